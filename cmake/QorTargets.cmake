@@ -1,0 +1,45 @@
+# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS])
+#   A GoogleTest program registered with ctest. THREADS marks suites that start
+#   threads: only those are built in the ThreadSanitizer tree.
+function(qor_test)
+  cmake_parse_arguments(T "THREADS" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(QOR_TSAN AND NOT T_THREADS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  qor_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qortestsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  set(labels unit)
+  if(T_THREADS)
+    list(APPEND labels threads)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QOR_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qor_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>])
+#   A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>. Under ctest
+#   it runs for QOR_FUZZ_SECONDS, writing new inputs to the build tree only.
+function(qor_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${F_NAME})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME ${F_NAME}
+    COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+            -print_final_stats=1 ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
+endfunction()
+
+# qor_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])
+function(qor_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  qor_warnings(${B_NAME})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${B_NAME} PRIVATE QOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()

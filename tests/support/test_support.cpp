@@ -1,0 +1,102 @@
+#include "support/test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qortest {
+
+namespace {
+
+std::string shellQuote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+void makeParents(const std::string& path)
+{
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+        ::mkdir(path.substr(0, pos).c_str(), 0700);
+}
+
+}  // namespace
+
+std::string sourcePath(const std::string& relative)
+{
+    const char* root = std::getenv("QOR_SOURCE_DIR");
+    std::string base = root && *root ? root : QOR_DEFAULT_SOURCE_DIR;
+    return base + "/" + relative;
+}
+
+TempDir::TempDir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/qortest.XXXXXX";
+    if (::mkdtemp(templ.data()))
+        path_ = templ;
+}
+
+TempDir::~TempDir()
+{
+    if (!path_.empty())
+        runCommand("rm -rf " + shellQuote(path_));
+}
+
+std::string TempDir::write(const std::string& name, const std::string& content) const
+{
+    std::string full = path_ + "/" + name;
+    makeParents(full);
+    writeFile(full, content);
+    return full;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return static_cast<bool>(out);
+}
+
+ProcessResult runCommand(const std::string& command, const std::string& input)
+{
+    ProcessResult result;
+    TempDir io;
+    if (io.path().empty())
+        return result;
+    std::string in = io.write("stdin", input);
+    std::string out = io.path() + "/stdout";
+    std::string full = "(" + command + ") < " + shellQuote(in) + " > " + shellQuote(out);
+    int rc = std::system(full.c_str());
+    if (rc != -1 && WIFEXITED(rc))
+        result.status = WEXITSTATUS(rc);
+    result.out = readFile(out);
+    return result;
+}
+
+ProcessResult runPython(const std::string& script, const std::string& input, const std::string& args)
+{
+    TempDir dir;
+    std::string file = dir.write("oracle.py", script);
+    return runCommand("/usr/bin/python3 " + shellQuote(file) + " " + args, input);
+}
+
+}  // namespace qortest

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace qortest {
+
+// Absolute path of a file in the source tree, e.g. sourcePath("tests/data/x").
+std::string sourcePath(const std::string& relative);
+
+// A fresh directory under the system temp folder, removed with its contents
+// when the object goes out of scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes a file below the directory (creating sub-folders) and returns its path.
+    std::string write(const std::string& name, const std::string& content) const;
+
+private:
+    std::string path_;
+};
+
+struct ProcessResult {
+    int status = -1;      // exit code, or -1 when the process could not run
+    std::string out;      // everything written to standard output
+};
+
+// Runs a Python 3 script (the system's /usr/bin/python3, standard library and
+// Debian packages only) with `input` on standard input. Extra arguments follow
+// the script. Used by oracle tests that compare our output with Python's.
+ProcessResult runPython(const std::string& script, const std::string& input = std::string(),
+                        const std::string& args = std::string());
+
+// Runs a shell command with `input` on standard input.
+ProcessResult runCommand(const std::string& command, const std::string& input = std::string());
+
+// Reads a whole file; empty on failure.
+std::string readFile(const std::string& path);
+// Writes a whole file; false on failure.
+bool writeFile(const std::string& path, const std::string& content);
+
+}  // namespace qortest
