@@ -1,0 +1,243 @@
+#include "common/style/css_box.h"
+
+#include "common/css/css_color.h"
+
+#include <cstring>
+
+namespace qorhtml {
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0x000000FFu;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+// Outset and inset borders are 40 % shade, 60 % border colour.
+constexpr unsigned kShadePercent = 60;
+
+// Property numbers of one border side.
+struct SideProperties {
+    CSS::Property width;
+    CSS::Property style;
+    CSS::Property color;
+};
+
+// Sides in the order top, right, bottom, left.
+constexpr SideProperties kSides[4] = {
+    {CSS::BORDER_TOP_WIDTH, CSS::BORDER_TOP_STYLE, CSS::BORDER_TOP_COLOR},
+    {CSS::BORDER_RIGHT_WIDTH, CSS::BORDER_RIGHT_STYLE, CSS::BORDER_RIGHT_COLOR},
+    {CSS::BORDER_BOTTOM_WIDTH, CSS::BORDER_BOTTOM_STYLE, CSS::BORDER_BOTTOM_COLOR},
+    {CSS::BORDER_LEFT_WIDTH, CSS::BORDER_LEFT_STYLE, CSS::BORDER_LEFT_COLOR},
+};
+
+// Corners in the order top-left, top-right, bottom-right, bottom-left.
+constexpr CSS::Property kCorners[4] = {
+    CSS::BORDER_TOP_LEFT_RADIUS, CSS::BORDER_TOP_RIGHT_RADIUS,
+    CSS::BORDER_BOTTOM_RIGHT_RADIUS, CSS::BORDER_BOTTOM_LEFT_RADIUS,
+};
+
+constexpr CSS::Property kPaddings[4] = {
+    CSS::PADDING_TOP, CSS::PADDING_RIGHT, CSS::PADDING_BOTTOM, CSS::PADDING_LEFT,
+};
+
+// The box parser reads every length with pixels as the default unit, so "1em" is 1 pixel.
+constexpr int kBoxUnit = 1;
+
+bool is(const char* text, const char* keyword) {
+    return std::strcmp(text, keyword) == 0;
+}
+
+// Style code of a keyword, or 0 for any other text (which leaves the code as it was).
+uint32_t style_code(const char* text) {
+    if (is(text, "none"))
+        return CSSBox::kStyleNone;
+    if (is(text, "solid"))
+        return CSSBox::kSolid;
+    if (is(text, "outset"))
+        return CSSBox::kOutset;
+    if (is(text, "inset"))
+        return CSSBox::kInset;
+    return 0;
+}
+
+// Only pixel lengths and unset values can be shared; a percentage carries block-specific pixels.
+bool same_value(const CSSValue& a, const CSSValue& b) {
+    return a.unit == b.unit && (a.unit == 0 || a.unit == 1) && a.number == b.number;
+}
+
+bool same_values(const CSSValue* a, const CSSValue* b) {
+    for (int i = 0; i < 4; ++i) {
+        if (!same_value(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+int pixels_of(const CSSValue& value) {
+    return value.level != 0 ? value.pixels : 0;
+}
+
+bool valid_side(int side) {
+    return side >= 0 && side < 4;
+}
+
+}  // namespace
+
+CSSBox::CSSBox() {
+    for (int state = 0; state < CSS::kStateCount; ++state) {
+        for (int side = 0; side < 4; ++side) {
+            border_colors[state][side] = kNoColor;
+            border_styles[state][side] = kStyleUndeclared;
+        }
+    }
+}
+
+void CSSBox::parse_border(const char* table[CSS::kStateCount][CSS::kPropertyCount]) {
+    if (table == nullptr)
+        return;
+    const char* const* normal = table[0];
+
+    // Horizontal margins and which of them are "auto".
+    const char* left = normal[CSS::MARGIN_LEFT];
+    const char* right = normal[CSS::MARGIN_RIGHT];
+    if (left != nullptr && is(left, "auto")) {
+        if (right == nullptr) {
+            auto_margins = 3;
+        } else if (is(right, "auto")) {
+            auto_margins = 2;
+        } else {
+            margins[1].parse(right, kBoxUnit);
+            auto_margins = 3;
+        }
+    } else {
+        if (left != nullptr)
+            margins[3].parse(left, kBoxUnit);
+        if (right != nullptr) {
+            if (is(right, "auto"))
+                auto_margins = 1;
+            else
+                margins[1].parse(right, kBoxUnit);
+        }
+    }
+    if (normal[CSS::MARGIN_TOP] != nullptr)
+        margins[0].parse(normal[CSS::MARGIN_TOP], kBoxUnit);
+    if (normal[CSS::MARGIN_BOTTOM] != nullptr)
+        margins[2].parse(normal[CSS::MARGIN_BOTTOM], kBoxUnit);
+
+    // Border widths hold in every state; styles and colours come from each state's row.
+    for (int side = 0; side < 4; ++side) {
+        const SideProperties& p = kSides[side];
+        if (normal[p.width] != nullptr)
+            border_widths[side].parse(normal[p.width], kBoxUnit);
+        for (int state = 0; state < CSS::kStateCount; ++state) {
+            const char* style = table[state][p.style];
+            if (style != nullptr) {
+                const uint32_t code = style_code(style);
+                if (code != 0)
+                    border_styles[state][side] = code;
+            }
+            const char* color = table[state][p.color];
+            if (color != nullptr)
+                border_colors[state][side] = parse_color(color);
+        }
+    }
+
+    // "h v" gives both radii; a single length serves for both.
+    for (int corner = 0; corner < 4; ++corner) {
+        const char* text = normal[kCorners[corner]];
+        if (text == nullptr)
+            continue;
+        radius_h[corner].parse(text, kBoxUnit);
+        const char* space = std::strrchr(text, ' ');
+        radius_v[corner].parse(space != nullptr ? space + 1 : text, kBoxUnit);
+    }
+
+    for (int side = 0; side < 4; ++side) {
+        if (normal[kPaddings[side]] != nullptr)
+            paddings[side].parse(normal[kPaddings[side]], kBoxUnit);
+    }
+}
+
+void CSSBox::resolve(const SizeRequest& width, const SizeRequest& height) {
+    // Vertical sides take their percentage from the containing height.
+    for (int side = 0; side < 4; ++side) {
+        const SizeRequest& base = (side == 0 || side == 2) ? height : width;
+        margins[side].resolve_percent(base);
+        border_widths[side].resolve_percent(base);
+        paddings[side].resolve_percent(base);
+    }
+    resolve_percent4(radius_h, width);
+    resolve_percent4(radius_v, height);
+}
+
+bool CSSBox::operator==(const CSSBox& other) const {
+    if (!same_values(margins, other.margins) || !same_values(border_widths, other.border_widths) ||
+        !same_values(paddings, other.paddings) || !same_values(radius_h, other.radius_h) ||
+        !same_values(radius_v, other.radius_v))
+        return false;
+    for (int state = 0; state < CSS::kStateCount; ++state) {
+        for (int side = 0; side < 4; ++side) {
+            if (border_colors[state][side] != other.border_colors[state][side] ||
+                border_styles[state][side] != other.border_styles[state][side])
+                return false;
+        }
+    }
+    return auto_margins == other.auto_margins;
+}
+
+int CSSBox::raw_border_width(int side) const {
+    if (!valid_side(side))
+        return 0;
+    // A border declared without a width is 3 pixels wide.
+    if (border_widths[side].unit == 0)
+        return 3;
+    return pixels_of(border_widths[side]);
+}
+
+int CSSBox::border_width(int side) const {
+    if (!valid_side(side) || border_styles[0][side] < kSolid)
+        return 0;
+    return raw_border_width(side);
+}
+
+uint32_t CSSBox::border_color(int side, int state) const {
+    if (!valid_side(side))
+        return 0;
+    // States outside 0-4 carry no pseudo-class, so they look like the normal state.
+    if (state < 0 || state >= CSS::kStateCount)
+        state = 0;
+    const uint32_t style = border_styles[state][side];
+    if (style < kSolid || border_styles[0][side] < kSolid || raw_border_width(side) == 0)
+        return 0;
+    uint32_t color = border_colors[state][side];
+    if (color == kNoColor)
+        color = kOpaqueBlack;
+    if (color == 0)
+        return 0;
+    // Light from the top left: outset lightens top and left and darkens the rest, inset the reverse.
+    const bool top_left = side == 0 || side == 3;
+    if (style == kOutset)
+        return blend_color(top_left ? kOpaqueWhite : kOpaqueBlack, color, kShadePercent);
+    if (style == kInset)
+        return blend_color(top_left ? kOpaqueBlack : kOpaqueWhite, color, kShadePercent);
+    return color;
+}
+
+BorderColors::BorderColors(const CSSBox& box, int state) {
+    for (int side = 0; side < 4; ++side)
+        colors[side] = box.border_color(side, state);
+}
+
+BorderMetrics::BorderMetrics(const CSSBox& box, float zoom) {
+    for (int side = 0; side < 4; ++side)
+        widths[side] = round_to_int(static_cast<float>(box.border_width(side)) * zoom);
+    // Pixel radii are zoomed; resolved percentages were taken of a device-pixel base already.
+    const auto device = [zoom](const CSSValue& radius) {
+        const int pixels = pixels_of(radius);
+        return radius.unit == 1 ? round_to_int(static_cast<float>(pixels) * zoom) : pixels;
+    };
+    for (int corner = 0; corner < 4; ++corner) {
+        radii[2 * corner] = device(box.radius_h[corner]);
+        radii[2 * corner + 1] = device(box.radius_v[corner]);
+    }
+}
+
+}  // namespace qorhtml
