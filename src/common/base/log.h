@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace qorhtml {
+
+// Severity levels in syslog order; bit n of a mask enables level n.
+constexpr unsigned kLogEmerg = 0;
+constexpr unsigned kLogAlert = 1;
+constexpr unsigned kLogCritical = 2;
+constexpr unsigned kLogError = 3;
+constexpr unsigned kLogWarning = 4;
+constexpr unsigned kLogNote = 5;
+constexpr unsigned kLogInfo = 6;
+constexpr unsigned kLogDebug = 7;
+
+// Mask values: every level, or none.
+constexpr int kLogMaskAll = 255;
+constexpr int kLogMaskNone = 0;
+
+// Log channels of a thread (see dbgLogChannel); any other value is invalid.
+constexpr int kLogChannelGui = 0;        // "GUI", GUI mask
+constexpr int kLogChannelGuiClient = 1;  // "GUICL", GUI mask
+constexpr int kLogChannelPrt = 2;        // "PRT", printer mask
+constexpr int kLogChannelPrtClient = 3;  // "PRTCL", printer mask
+
+// Level mask of channels 0 and 1, from GUI_LOGMASK; others may assign it after dbgLogInit().
+extern std::atomic<int> dbgLogGuiMask;
+// Level mask of channels 2 and 3, from PRT_LOGMASK; others may assign it after dbgLogInit().
+extern std::atomic<int> dbgLogPrtMask;
+
+// Writes one line "app|file:line|PID n|s.mmm|channel:level|message" when the
+// calling thread's channel and its mask want the level. The format ends with "\n".
+void dbgLog(const char* file, int line, unsigned level, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// dbgLog with an argument list.
+void dbgLogV(const char* file, int line, unsigned level, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
+
+// Reads GUI_LOGMASK and PRT_LOGMASK once per process; later calls return at once.
+void dbgLogInit();
+
+// Makes `stream` the log file (stderr initially). The caller keeps ownership and
+// may close the old stream once this returns: no line is being written to it then.
+void dbgLogSetFile(FILE* stream);
+
+// The calling thread's log channel, -1 until the thread sets it.
+int& dbgLogChannel();
+
+}  // namespace qorhtml

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qorhtml {
+
+// The words between runs of white space, in order.
+void splitWords(std::vector<std::string>& words, const std::string& text);
+
+// The parts between occurrences of `separator`, empty ones included, each trimmed
+// when `trimParts` is set; an empty text gives one empty part.
+void split(std::vector<std::string>& parts, const std::string& text, char separator, bool trimParts);
+
+// Tokens separated by white space; a token starting with ' or " runs to the same
+// quote (or the end) and loses its quotes.
+void splitQuoted(std::vector<std::string>& tokens, const std::string& text);
+
+// Copy without leading and trailing white space.
+std::string trim(const std::string& text);
+
+// Copy with every byte passed through tolower.
+std::string toLower(const std::string& text);
+
+// Copies the environment variable into `value`; false, value untouched, when unset or name is null.
+bool getEnv(const char* name, std::string& value);
+
+// Answer to integer properties that are not supported: always 0.
+int getUnsupportedInt();
+
+}  // namespace qorhtml

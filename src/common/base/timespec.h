@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include <pthread.h>
+
+namespace qorhtml {
+
+// Seconds and nanoseconds; normalised values keep 0 <= nsec <= 999999999, so a
+// negative duration has sec < 0 and a positive nsec (-0.25 s is {-1, 750000000}).
+struct TimeSpec {
+    int64_t sec = 0;
+    int32_t nsec = 0;
+
+    TimeSpec() = default;
+    // The normalised value of (sec, nsec).
+    TimeSpec(int64_t sec, int64_t nsec);
+
+    // Brings nsec into 0..999999999, carrying whole seconds into sec.
+    void normalize();
+
+    TimeSpec operator-(const TimeSpec& other) const;
+    TimeSpec operator+(const TimeSpec& other) const;
+};
+
+// Wall clock (CLOCK_REALTIME); {0, 0} when the clock cannot be read.
+TimeSpec realtimeNow();
+// Monotonic clock (CLOCK_MONOTONIC); {0, 0} when the clock cannot be read.
+TimeSpec monotonicNow();
+
+// Geometry assumed when no display is known: 240 x 320 at 24 bits.
+void defaultDisplayInfo(int* width, int* height, int* depth);
+
+}  // namespace qorhtml
+
+// Starts func(arg) on a new detached thread, its handle stored in *thread (may be
+// null); 0, or the error number of the failing thread call. Never join the handle.
+int create_detached_thread(pthread_t* thread, void* (*func)(void*), void* arg);
+// The same for a function without result; ownership of arg passes to the thread.
+int create_detached_thread(void (*func)(void*), void* arg);
