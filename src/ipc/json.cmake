@@ -1,0 +1,1 @@
+list(APPEND QORIPC_SOURCES json.cpp)

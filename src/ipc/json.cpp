@@ -1,0 +1,792 @@
+#include "ipc/json.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace qoripc {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skipSpace(const char* p)
+{
+    while (isSpace(*p))
+        ++p;
+    return p;
+}
+
+// The null handed out by failed const lookups; const, so never written.
+const JSObject& sharedNull()
+{
+    static const JSObject null;
+    return null;
+}
+
+struct ScannedString {
+    const char* end = nullptr;  // the closing quote, null when unterminated
+    bool escaped = false;
+};
+
+// Finds the closing quote of a string body; a backslash takes the next
+// character with it, and one just before the end of the text ends the scan.
+ScannedString scanString(const char* p)
+{
+    ScannedString s;
+    for (;;) {
+        char c = *p;
+        if (c == '"') {
+            s.end = p;
+            return s;
+        }
+        if (c == '\0')
+            return s;
+        if (c == '\\') {
+            s.escaped = true;
+            if (p[1] == '\0')
+                return s;
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+}
+
+int32_t saturate32(long long v)
+{
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+void setInteger(JSObject& v, long long value)
+{
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+        v.kind = JSObject::kInt;
+        v.integer = static_cast<int32_t>(value);
+    } else {
+        v.kind = JSObject::kNumber;
+        v.number = static_cast<double>(value);
+    }
+}
+
+// Converts the taken characters of a number like strtod would: a text without
+// a number leaves the field as it was.
+void readDouble(double& field, const char* begin, const char* end)
+{
+    double value = 0;
+    auto r = std::from_chars(begin, end, value);
+    if (r.ec == std::errc())
+        field = value;
+    else if (r.ec == std::errc::result_out_of_range)
+        field = std::strtod(begin, nullptr);  // infinity or the underflowed value, as the C library gives it
+}
+
+const char* parseNumber(JSObject& v, const char* p)
+{
+    const char* begin = p;
+    if (*p == '-')
+        ++p;
+    const char* digits = p;
+    while (isDigit(*p))
+        ++p;
+    const char* digitsEnd = p;
+    bool real = false;
+    if (*p == '.') {
+        real = true;
+        ++p;
+        while (isDigit(*p))
+            ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+        real = true;
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        while (isDigit(*p))
+            ++p;
+    }
+    if (real) {
+        v.kind = JSObject::kNumber;
+        readDouble(v.number, begin, p);
+        return p;
+    }
+    v.kind = JSObject::kInt;
+    if (digits == digitsEnd)
+        return p;  // a lone '-' holds no number: the field stays as it was
+    // 18 decimal digits always fit in 64 bits; longer integers go through the
+    // double conversion instead of overflowing
+    if (digitsEnd - digits <= 18) {
+        long long value = 0;
+        for (const char* d = digits; d != digitsEnd; ++d)
+            value = value * 10 + (*d - '0');
+        setInteger(v, *begin == '-' ? -value : value);
+    } else {
+        v.kind = JSObject::kNumber;
+        readDouble(v.number, begin, p);
+    }
+    return p;
+}
+
+const char* parseLiteral(JSObject& v, const char* p)
+{
+    // compared one byte at a time, so a short text stops at its NUL
+    if (p[0] == 't' && p[1] == 'r' && p[2] == 'u' && p[3] == 'e') {
+        v.kind = JSObject::kBool;
+        v.boolean = true;
+        return p + 4;
+    }
+    if (p[0] == 'f' && p[1] == 'a' && p[2] == 'l' && p[3] == 's' && p[4] == 'e') {
+        v.kind = JSObject::kBool;
+        v.boolean = false;
+        return p + 5;
+    }
+    if (p[0] == 'n' && p[1] == 'u' && p[2] == 'l' && p[3] == 'l') {
+        v.kind = JSObject::kNull;
+        return p + 4;
+    }
+    return p;
+}
+
+const char* parseValue(JSObject& v, const char* p, int depth);
+
+const char* parseArray(JSObject& v, const char* p, int depth)
+{
+    v.kind = JSObject::kArray;
+    p = skipSpace(p);
+    while (*p != ']') {
+        v.elements.emplace_back();
+        const char* start = p;
+        p = parseValue(v.elements.back(), p, depth);
+        if (!p)
+            return nullptr;
+        // an unknown token consumes nothing; only a closing bracket may follow it
+        if (p == start && *p != ']')
+            return nullptr;
+        p = skipSpace(p);
+        if (*p == ',')
+            p = skipSpace(p + 1);
+    }
+    return p + 1;
+}
+
+const char* parseObject(JSObject& v, const char* p, int depth)
+{
+    v.kind = JSObject::kObject;
+    p = skipSpace(p);
+    std::string key;
+    for (;;) {
+        if (*p == '}')
+            return p + 1;
+        if (*p != '"')
+            return nullptr;  // also the end of the text
+        ScannedString s = scanString(p + 1);
+        if (!s.end)
+            return nullptr;
+        key.assign(p + 1, s.end);
+        if (s.escaped)
+            JSObject::unescape(key);
+        p = skipSpace(s.end + 1);
+        if (*p != ':')
+            return nullptr;
+        // a repeated key parses into the earlier member, replacing its value
+        JSObject& member = v.members[key];
+        p = parseValue(member, p + 1, depth);
+        if (!p)
+            return nullptr;
+        p = skipSpace(p);
+        if (*p == ',')
+            p = skipSpace(p + 1);
+    }
+}
+
+// Parses one value with the white space around it; the end of what it took,
+// or null on malformed text. `depth` counts the arrays and objects around it.
+const char* parseValue(JSObject& v, const char* p, int depth)
+{
+    if (v.kind != JSObject::kNull) {
+        v.members.clear();
+        v.elements.clear();
+    }
+    p = skipSpace(p);
+    switch (*p) {
+    case '"': {
+        ScannedString s = scanString(p + 1);
+        if (!s.end)
+            return nullptr;
+        v.text.assign(p + 1, s.end);
+        if (s.escaped)
+            JSObject::unescape(v.text);
+        v.kind = JSObject::kString;
+        p = s.end + 1;
+        break;
+    }
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        p = parseNumber(v, p);
+        break;
+    case '[':
+        // nesting is bounded so that hostile text cannot exhaust the stack
+        if (depth >= JSObject::kMaxDepth)
+            return nullptr;
+        p = parseArray(v, p + 1, depth + 1);
+        break;
+    case '{':
+        if (depth >= JSObject::kMaxDepth)
+            return nullptr;
+        p = parseObject(v, p + 1, depth + 1);
+        break;
+    default:
+        p = parseLiteral(v, p);
+        break;
+    }
+    return p ? skipSpace(p) : nullptr;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Four characters read as hexadecimal, stopping at the first non-hex one.
+unsigned readHex4(const char* p)
+{
+    unsigned code = 0;
+    for (int i = 0; i < 4; ++i) {
+        int d = hexValue(p[i]);
+        if (d < 0)
+            break;
+        code = code * 16 + static_cast<unsigned>(d);
+    }
+    return code;
+}
+
+bool isHighSurrogate(unsigned c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Writes a code point as UTF-8 at `out`; the number of bytes written.
+size_t encodeUtf8(unsigned code, char* out)
+{
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (code >> 12));
+        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (code >> 18));
+    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (code & 0x3F));
+    return 4;
+}
+
+// Bytes that a JSON string cannot hold as they are: 0 none, else the letter of
+// the short escape, or 'u' for the \u00XX form.
+struct EscapeTable {
+    char code[256];
+    EscapeTable()
+    {
+        std::memset(code, 0, sizeof code);
+        for (int c = 0; c < 0x20; ++c)
+            code[c] = 'u';
+        code['\b'] = 'b';
+        code['\t'] = 't';
+        code['\n'] = 'n';
+        code['\f'] = 'f';
+        code['\r'] = 'r';
+        code['"'] = '"';
+        code['\\'] = '\\';
+    }
+};
+
+const EscapeTable kEscapes;
+
+void appendInt(std::string& out, long long value)
+{
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void appendNumber(std::string& out, double value)
+{
+    // JSON has no infinity or NaN
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buf[40];
+    // the form of printf's "%.16g", without its locale
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 16);
+    out.append(buf, r.ptr);
+}
+
+void dumpTo(const JSObject& v, std::string& out)
+{
+    switch (v.kind) {
+    case JSObject::kNull:
+        out += "null";
+        break;
+    case JSObject::kBool:
+        out += v.boolean ? "true" : "false";
+        break;
+    case JSObject::kString:
+        out += '"';
+        JSObject::escape(out, v.text);
+        out += '"';
+        break;
+    case JSObject::kInt:
+        appendInt(out, v.integer);
+        break;
+    case JSObject::kNumber:
+        appendNumber(out, v.number);
+        break;
+    case JSObject::kObject: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : v.members) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += '"';
+            JSObject::escape(out, key);
+            out += "\":";
+            dumpTo(member, out);
+        }
+        out += '}';
+        break;
+    }
+    case JSObject::kArray: {
+        out += '[';
+        bool first = true;
+        for (const JSObject& element : v.elements) {
+            if (!first)
+                out += ',';
+            first = false;
+            dumpTo(element, out);
+        }
+        out += ']';
+        break;
+    }
+    default:
+        break;  // not a kind: prints nothing
+    }
+}
+
+}  // namespace
+
+JSObject::JSObject() : kind(kNull), boolean(false), number(0), integer(0) {}
+
+JSObject::JSObject(bool value) : JSObject()
+{
+    kind = kBool;
+    boolean = value;
+}
+
+JSObject::JSObject(int value) : JSObject()
+{
+    kind = kInt;
+    integer = value;
+}
+
+JSObject::JSObject(long value) : JSObject() { setInteger(*this, value); }
+
+JSObject::JSObject(long long value) : JSObject() { setInteger(*this, value); }
+
+JSObject::JSObject(unsigned value) : JSObject() { setInteger(*this, static_cast<long long>(value)); }
+
+JSObject::JSObject(unsigned long value) : JSObject(static_cast<unsigned long long>(value)) {}
+
+JSObject::JSObject(unsigned long long value) : JSObject()
+{
+    if (value <= static_cast<unsigned long long>(INT32_MAX)) {
+        kind = kInt;
+        integer = static_cast<int32_t>(value);
+    } else {
+        kind = kNumber;
+        number = static_cast<double>(value);
+    }
+}
+
+JSObject::JSObject(double value) : JSObject()
+{
+    kind = kNumber;
+    number = value;
+}
+
+JSObject::JSObject(const char* value) : JSObject()
+{
+    kind = kString;
+    if (value)
+        text = value;
+}
+
+JSObject::JSObject(const std::string& value) : JSObject()
+{
+    kind = kString;
+    text = value;
+}
+
+JSObject::JSObject(std::string&& value) : JSObject()
+{
+    kind = kString;
+    text = std::move(value);
+}
+
+JSObject::JSObject(const JSObject& other) = default;
+
+JSObject::JSObject(JSObject&& other) noexcept
+    : kind(other.kind),
+      boolean(other.boolean),
+      text(std::move(other.text)),
+      number(other.number),
+      integer(other.integer),
+      members(std::move(other.members)),
+      elements(std::move(other.elements))
+{
+}
+
+JSObject& JSObject::operator=(const JSObject& other)
+{
+    if (this != &other) {
+        JSObject copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+JSObject& JSObject::operator=(JSObject&& other) noexcept
+{
+    if (this != &other) {
+        // moved through a temporary: `other` may be a member of this value
+        JSObject taken(std::move(other));
+        swap(taken);
+    }
+    return *this;
+}
+
+JSObject::~JSObject() = default;
+
+int JSObject::parse(const char* text)
+{
+    if (!text)
+        return -1;
+    const char* end = parseValue(*this, text, 0);
+    if (!end || end - text > INT_MAX)
+        return -1;
+    return static_cast<int>(end - text);
+}
+
+std::string JSObject::dump() const
+{
+    std::string out;
+    dumpTo(*this, out);
+    return out;
+}
+
+void JSObject::dump(std::string& out) const { dumpTo(*this, out); }
+
+int32_t JSObject::getInt() const
+{
+    switch (kind) {
+    case kBool:
+        return boolean ? 1 : 0;
+    case kString: {
+        long long value = std::strtoll(text.c_str(), nullptr, 10);
+        return saturate32(value);  // out of range saturates, as strtoll does at 64 bits
+    }
+    case kInt:
+        return integer;
+    case kNumber:
+        // truncation toward zero; outside the 32-bit range it saturates, NaN gives 0
+        if (std::isnan(number))
+            return 0;
+        if (number >= 2147483647.0)
+            return INT32_MAX;
+        if (number <= -2147483648.0)
+            return INT32_MIN;
+        return static_cast<int32_t>(number);
+    default:
+        return 0;
+    }
+}
+
+double JSObject::getNumber() const
+{
+    switch (kind) {
+    case kBool:
+        return boolean ? 1 : 0;
+    case kString:
+        return std::strtod(text.c_str(), nullptr);
+    case kInt:
+        return integer;
+    case kNumber:
+        return number;
+    default:
+        return 0;
+    }
+}
+
+bool JSObject::getBool() const
+{
+    switch (kind) {
+    case kBool:
+        return boolean;
+    case kString:
+        if (strcasecmp(text.c_str(), "true") == 0)
+            return true;
+        // a text without a number reads as 0; NaN differs from 0 and counts as true
+        return std::strtod(text.c_str(), nullptr) != 0;
+    case kInt:
+        return integer != 0;
+    case kNumber:
+        return number != 0;
+    default:
+        return false;
+    }
+}
+
+std::string JSObject::getString() const
+{
+    if (kind == kString)
+        return text;
+    return dump();
+}
+
+std::string* JSObject::getStringP() { return kind == kString ? &text : nullptr; }
+
+const std::string* JSObject::getStringP() const { return kind == kString ? &text : nullptr; }
+
+bool JSObject::exists(const char* key) const
+{
+    return members.find(key) != members.end();
+}
+
+const JSObject& JSObject::operator()(const char* key) const
+{
+    if (kind != kObject)
+        return sharedNull();
+    auto it = members.find(key);
+    return it == members.end() ? sharedNull() : it->second;
+}
+
+JSObject& JSObject::operator()(const char* key) { return (*this)(std::string(key)); }
+
+JSObject& JSObject::operator()(const std::string& key)
+{
+    if (kind != kObject) {
+        elements.clear();
+        kind = kObject;
+    }
+    return members[key];
+}
+
+JSObject& JSObject::operator[](int index)
+{
+    if (kind != kArray) {
+        members.clear();
+        kind = kArray;
+    }
+    if (index < 0) {
+        // each thread gets its own scratch value, fresh on every return, so a
+        // caller writing into it disturbs neither later lookups nor other threads
+        thread_local JSObject scratch;
+        scratch = JSObject();
+        return scratch;
+    }
+    size_t i = static_cast<size_t>(index);
+    if (i >= elements.size())
+        elements.resize(i + 1);
+    return elements[i];
+}
+
+const JSObject& JSObject::operator[](int index) const
+{
+    if (kind != kArray || index < 0 || static_cast<size_t>(index) >= elements.size())
+        return sharedNull();
+    return elements[static_cast<size_t>(index)];
+}
+
+void JSObject::swap(JSObject& other) noexcept
+{
+    std::swap(kind, other.kind);
+    std::swap(boolean, other.boolean);
+    text.swap(other.text);
+    std::swap(number, other.number);
+    std::swap(integer, other.integer);
+    members.swap(other.members);
+    elements.swap(other.elements);
+}
+
+void JSObject::escape(std::string& out, const std::string& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        char code = kEscapes.code[static_cast<unsigned char>(*p)];
+        if (!code)
+            continue;
+        out.append(run, p);
+        run = p + 1;
+        if (code == 'u') {
+            // every other control byte as \u00XX, which strict JSON readers accept
+            unsigned char c = static_cast<unsigned char>(*p);
+            char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.append(esc, 6);
+        } else {
+            char esc[2] = {'\\', code};
+            out.append(esc, 2);
+        }
+    }
+    out.append(run, p);
+}
+
+void JSObject::unescape(std::string& text)
+{
+    size_t n = text.size();
+    size_t r = text.find('\\');
+    if (r == std::string::npos)
+        return;
+    size_t w = r;
+    char* s = &text[0];
+    while (r < n) {
+        char c = s[r];
+        if (c != '\\') {
+            s[w++] = c;
+            ++r;
+            continue;
+        }
+        if (r + 1 >= n)
+            break;  // a backslash with nothing after it is dropped
+        char e = s[r + 1];
+        r += 2;
+        switch (e) {
+        case 'b':
+            s[w++] = '\b';
+            break;
+        case 'f':
+            s[w++] = '\f';
+            break;
+        case 'n':
+            s[w++] = '\n';
+            break;
+        case 'r':
+            s[w++] = '\r';
+            break;
+        case 't':
+            s[w++] = '\t';
+            break;
+        case 'u': {
+            if (n - r < 4) {
+                s[w++] = 'u';
+                break;
+            }
+            unsigned code = readHex4(s + r);
+            r += 4;
+            if (isHighSurrogate(code)) {
+                unsigned low = 0;
+                if (n - r >= 6 && s[r] == '\\' && s[r + 1] == 'u')
+                    low = readHex4(s + r + 2);
+                if (isLowSurrogate(low)) {
+                    // a surrogate pair encodes one code point above U+FFFF
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    r += 6;
+                } else {
+                    code = 0xFFFD;  // a lone surrogate cannot be encoded: replace it
+                }
+            } else if (isLowSurrogate(code)) {
+                code = 0xFFFD;
+            }
+            // at most 4 bytes for the 6 or 12 characters read: writing stays behind reading
+            w += encodeUtf8(code, s + w);
+            break;
+        }
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7': {
+            // three octal characters counted from the digit itself
+            if (n - r < 2) {
+                s[w++] = e;
+                break;
+            }
+            unsigned value = 0;
+            for (size_t i = r - 1; i < r + 2 && s[i] >= '0' && s[i] <= '7'; ++i)
+                value = value * 8 + static_cast<unsigned>(s[i] - '0');
+            r += 2;
+            s[w++] = static_cast<char>(value & 0xFF);
+            break;
+        }
+        default:
+            s[w++] = e;
+            break;
+        }
+    }
+    text.resize(w);
+}
+
+}  // namespace qoripc
+
+namespace qorhtml {
+
+bool readJSON(qoripc::JSObject& value, const std::string& path)
+{
+    value.kind = qoripc::JSObject::kNull;
+    value.text.clear();
+    value.members.clear();
+    value.elements.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+        size_t got = std::fread(chunk, 1, sizeof chunk, f);
+        content.append(chunk, got);
+        if (got < sizeof chunk)
+            break;
+    }
+    std::fclose(f);
+    int consumed = value.parse(content.c_str());
+    return consumed >= 0 && static_cast<size_t>(consumed) == content.size();
+}
+
+}  // namespace qorhtml
