@@ -1,0 +1,67 @@
+#include "common/csscache.h"
+
+#include "common/base/log.h"
+
+#include <boost/make_shared.hpp>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <mutex>
+
+namespace qorhtml {
+
+namespace {
+
+// Line number the system's "using cached file" log lines carry.
+constexpr int kCachedLogLine = 27;
+
+// The one cached sheet. Print jobs load style sheets on their own threads, so every look-up and
+// replacement holds the mutex; reading and parsing a file happen outside it.
+struct CacheEntry {
+    std::mutex mutex;
+    std::string path;
+    int32_t size = 0;   // a file of 2 GiB or more never matches a 32-bit size
+    int64_t mtime = 0;  // modification time in seconds
+    boost::shared_ptr<CSS> sheet;
+};
+
+CacheEntry& cache_entry() {
+    // Created on first use and never freed, so late users at process exit still find it.
+    static CacheEntry* const entry = new CacheEntry;
+    return *entry;
+}
+
+}  // namespace
+
+boost::shared_ptr<CSS> load_css_cached(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return boost::shared_ptr<CSS>();
+    const int64_t size = status.st_size;
+    const int64_t mtime = status.st_mtime;
+
+    CacheEntry& entry = cache_entry();
+    {
+        std::lock_guard<std::mutex> lock(entry.mutex);
+        if (entry.sheet && entry.path == path && static_cast<int64_t>(entry.size) == size &&
+            entry.mtime == mtime) {
+            dbgLog(__FILE__, kCachedLogLine, kLogInfo, "using cached file %s\n", path.c_str());
+            return entry.sheet;
+        }
+    }
+
+    boost::shared_ptr<CSS> sheet = boost::make_shared<CSS>();
+    // A failed load leaves the cached entry as it was.
+    if (!sheet->read_file(path))
+        return boost::shared_ptr<CSS>();
+
+    std::lock_guard<std::mutex> lock(entry.mutex);
+    entry.path = path;
+    entry.size = static_cast<int32_t>(size);
+    entry.mtime = mtime;
+    entry.sheet = sheet;
+    return sheet;
+}
+
+}  // namespace qorhtml
