@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace qorhtml {
+
+// Both "/" and "\" separate path parts; "/" is the separator written.
+
+// True for "/x", for a name whose first part ends with ":" ("C:", "C:/x", "file://x").
+bool isAbsolutePath(const std::string& path);
+
+// The directory part of a path: "." when it has none, the root separator for "/file".
+std::string dirName(const std::string& path);
+
+// Removes empty and "." parts and resolves ".." against the part before it; "." when nothing is left.
+std::string normalizePath(const std::string& path);
+
+// `file` unchanged when absolute, else the normalised `directory` + "/" + `file`.
+std::string joinPath(const std::string& directory, const std::string& file);
+
+// The process's current directory (any length); "" when it cannot be read.
+std::string currentDir();
+
+}  // namespace qorhtml
