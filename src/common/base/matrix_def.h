@@ -79,19 +79,20 @@ public:
         std::size_t area = std::size_t(w) * h;
         if (area > cells_.size())
             cells_.resize(area, fill);
-        auto at = [this](std::size_t i) { return cells_.begin() + static_cast<std::ptrdiff_t>(i); };
+        auto pos = [this](std::size_t i) { return cells_.begin() + static_cast<std::ptrdiff_t>(i); };
         if (w < oldW) {
             // rows move to closer positions: from the first row on
             for (std::size_t y = 1; y < keepH; ++y)
-                std::move(at(y * oldW), at(y * oldW + keepW), at(y * w));
+                std::move(pos(y * oldW), pos(y * oldW + keepW), pos(y * w));
         } else if (w > oldW) {
             // rows move further apart: from the last kept row backwards
             for (std::size_t y = keepH; y-- > 0;) {
-                std::move_backward(at(y * oldW), at(y * oldW + oldW), at(y * w + oldW));
-                std::fill(at(y * w + oldW), at(y * w + w), fill);
+                if (y > 0)
+                    std::move_backward(pos(y * oldW), pos(y * oldW + oldW), pos(y * w + oldW));
+                std::fill(pos(y * w + oldW), pos(y * w + w), fill);
             }
         }
-        std::fill(at(keepH * w), at(area), fill);
+        std::fill(pos(keepH * w), pos(area), fill);
         cells_.resize(area, fill);
         width_ = w;
         height_ = h;

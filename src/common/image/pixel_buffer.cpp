@@ -1,0 +1,178 @@
+#include "common/image/pixel_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace qorhtml {
+
+namespace {
+
+// Bytes of a w x h buffer; a size that does not fit fails like any allocation
+// that is too large instead of wrapping around to a small buffer.
+std::size_t bufferBytes(unsigned w, unsigned h, unsigned bytesPerPixel)
+{
+    std::size_t n = 0;
+    if (__builtin_mul_overflow(std::size_t(w) * h, std::size_t(bytesPerPixel), &n))
+        throw std::length_error("PixelBuffer: size too large");
+    return n;
+}
+
+// The part [begin, end) of a run of `length` positions starting at `origin`
+// that lies inside [0, limit); empty when begin >= end.
+struct Span {
+    long long begin;
+    long long end;
+};
+
+Span clipSpan(long long origin, long long length, long long limit)
+{
+    return {std::max(origin, 0LL), std::min(origin + length, limit)};
+}
+
+unsigned char gray(unsigned r, unsigned g, unsigned b)
+{
+    return static_cast<unsigned char>((r + 2 * g + b) >> 2);
+}
+
+}  // namespace
+
+PixelBuffer::PixelBuffer(unsigned w, unsigned h, unsigned bytesPerPixel, std::uint32_t colour)
+    : data(bufferBytes(w, h, bytesPerPixel)), width(w), height(h), bytesPerPixel(bytesPerPixel)
+{
+    fillRun(data.data(), bytesPerPixel, std::size_t(w) * h, colour);
+}
+
+PixelBuffer::PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int x, int y)
+    : data(bufferBytes(w, h, source.bytesPerPixel)), width(w), height(h), bytesPerPixel(source.bytesPerPixel)
+{
+    Span cols = clipSpan(x, w, source.width);
+    Span rows = clipSpan(y, h, source.height);
+    if (cols.begin >= cols.end)
+        return;
+    std::size_t bytes = std::size_t(cols.end - cols.begin) * bytesPerPixel;
+    for (long long sy = rows.begin; sy < rows.end; ++sy)
+        std::memcpy(pixel(unsigned(cols.begin - x), unsigned(sy - y)),
+                    source.pixel(unsigned(cols.begin), unsigned(sy)), bytes);
+}
+
+void PixelBuffer::fillRect(std::uint32_t colour, int x, int y, unsigned w, unsigned h)
+{
+    // frame rectangles of animated images come from files: clip them
+    Span cols = clipSpan(x, w, width);
+    Span rows = clipSpan(y, h, height);
+    if (cols.begin >= cols.end)
+        return;
+    for (long long py = rows.begin; py < rows.end; ++py)
+        fillRun(pixel(unsigned(cols.begin), unsigned(py)), bytesPerPixel, std::size_t(cols.end - cols.begin), colour);
+}
+
+void PixelBuffer::blit(const PixelBuffer& source, int x, int y)
+{
+    Span cols = clipSpan(x, source.width, width);
+    Span rows = clipSpan(y, source.height, height);
+    if (cols.begin >= cols.end)
+        return;
+    std::size_t n = std::size_t(cols.end - cols.begin);
+    for (long long py = rows.begin; py < rows.end; ++py) {
+        unsigned char* to = pixel(unsigned(cols.begin), unsigned(py));
+        const unsigned char* from = source.pixel(unsigned(cols.begin - x), unsigned(py - y));
+        if (source.bytesPerPixel == bytesPerPixel)
+            std::memmove(to, from, n * bytesPerPixel);
+        else
+            convertRow(to, bytesPerPixel, from, source.bytesPerPixel, n);
+    }
+}
+
+void PixelBuffer::resize(unsigned w, unsigned h, std::uint32_t colour)
+{
+    std::size_t bpp = bytesPerPixel;
+    std::size_t oldRow = std::size_t(width) * bpp;
+    std::size_t newRow = std::size_t(w) * bpp;
+    std::size_t keepH = std::min(height, h);
+    std::size_t size = bufferBytes(w, h, bytesPerPixel);
+    if (size > data.size())
+        data.resize(size);
+    unsigned char* base = data.data();
+    if (newRow < oldRow) {
+        // rows move to closer positions: from the first row on
+        for (std::size_t y = 1; y < keepH; ++y)
+            std::memmove(base + y * newRow, base + y * oldRow, newRow);
+    } else if (newRow > oldRow) {
+        // rows move further apart: from the last kept row backwards
+        for (std::size_t y = keepH; y-- > 0;) {
+            std::memmove(base + y * newRow, base + y * oldRow, oldRow);
+            fillRun(base + y * newRow + oldRow, bytesPerPixel, w - width, colour);
+        }
+    }
+    fillRun(base + keepH * newRow, bytesPerPixel, (h - keepH) * std::size_t(w), colour);
+    data.resize(size);
+    width = w;
+    height = h;
+}
+
+void PixelBuffer::fillRun(unsigned char* pixels, unsigned bytesPerPixel, std::size_t n, std::uint32_t colour)
+{
+    unsigned char r = colour & 0xFF, g = colour >> 8 & 0xFF, b = colour >> 16 & 0xFF, a = colour >> 24 & 0xFF;
+    switch (bytesPerPixel) {
+    case 1:
+        std::memset(pixels, g, n);  // the green byte stands for gray, not a luminance
+        break;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i, pixels += 2)
+            pixels[0] = g, pixels[1] = a;
+        break;
+    case 3:
+        for (std::size_t i = 0; i < n; ++i, pixels += 3)
+            pixels[0] = r, pixels[1] = g, pixels[2] = b;
+        break;
+    case 4:
+        for (std::size_t i = 0; i < n; ++i, pixels += 4)
+            pixels[0] = r, pixels[1] = g, pixels[2] = b, pixels[3] = a;
+        break;
+    default:
+        break;
+    }
+}
+
+void PixelBuffer::convertRow(unsigned char* destination, unsigned destinationBytes, const unsigned char* source,
+                             unsigned sourceBytes, std::size_t n)
+{
+    if (destinationBytes < 1 || destinationBytes > 4 || sourceBytes < 1 || sourceBytes > 4)
+        return;
+    if (destinationBytes == sourceBytes) {
+        std::memmove(destination, source, n * sourceBytes);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i, source += sourceBytes, destination += destinationBytes) {
+        // the source pixel as gray value v or red, green, blue, and its alpha
+        unsigned r, g, b, a = 255;
+        if (sourceBytes <= 2) {
+            r = g = b = source[0];
+            if (sourceBytes == 2)
+                a = source[1];
+        } else {
+            r = source[0], g = source[1], b = source[2];
+            if (sourceBytes == 4)
+                a = source[3];
+        }
+        unsigned char v = sourceBytes <= 2 ? source[0] : gray(r, g, b);
+        switch (destinationBytes) {
+        case 1:
+            destination[0] = v;
+            break;
+        case 2:
+            // opaque even from RGBA: the source alpha is not carried over
+            destination[0] = v, destination[1] = 255;
+            break;
+        case 3:
+            destination[0] = r, destination[1] = g, destination[2] = b;
+            break;
+        case 4:
+            destination[0] = r, destination[1] = g, destination[2] = b, destination[3] = a;
+            break;
+        }
+    }
+}
+
+}  // namespace qorhtml
