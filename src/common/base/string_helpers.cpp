@@ -1,0 +1,100 @@
+#include "common/base/string_helpers.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace qorhtml {
+
+namespace {
+
+// isspace of the default "C" locale, whatever locale the process has set.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+void splitWords(std::vector<std::string>& words, const std::string& text)
+{
+    words.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !isSpace(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+}
+
+void split(std::vector<std::string>& parts, const std::string& text, char separator, bool trimParts)
+{
+    parts.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        parts.push_back(trimParts ? trim(part) : std::move(part));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+void splitQuoted(std::vector<std::string>& tokens, const std::string& text)
+{
+    tokens.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (isSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        const char quote = text[i];
+        if (quote == '\'' || quote == '"') {
+            const std::size_t close = text.find(quote, i + 1);
+            const std::size_t end = close == std::string::npos ? text.size() : close;
+            tokens.push_back(text.substr(i + 1, end - i - 1));
+            i = close == std::string::npos ? text.size() : close + 1;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && !isSpace(text[i]))
+            ++i;
+        tokens.push_back(text.substr(start, i - start));
+    }
+}
+
+std::string trim(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string toLower(const std::string& text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool getEnv(const char* name, std::string& value)
+{
+    if (!name)
+        return false;
+    const char* found = std::getenv(name);
+    if (!found)
+        return false;
+    value = found;
+    return true;
+}
+
+int getUnsupportedInt() { return 0; }
+
+}  // namespace qorhtml
