@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ipc/ipc.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace qoripc {
+
+// Bits of IpcPrivate::flags.
+constexpr uint32_t kFlagRegistered = 1;    // a data callback is registered
+constexpr uint32_t kFlagNotConnected = 2;  // no connected socket
+constexpr uint32_t kFlagArmed = 4;         // the select thread may report the channel
+
+// Socket state of one channel. Readers hold readMutex, writers writeMutex;
+// the fields that both sides and the select thread touch are atomic.
+class IPC::IpcPrivate {
+public:
+    IpcPrivate() = default;
+    IpcPrivate(const IpcPrivate&) = delete;
+    IpcPrivate& operator=(const IpcPrivate&) = delete;
+    virtual ~IpcPrivate();
+    // Sends all bytes under the write mutex.
+    virtual bool write(const void* data, int len);
+    // Receives up to len bytes (see IPC::read); rearm re-arms the data callback.
+    virtual int read(void* buffer, int len, int firstMs, int nextMs, bool rearm);
+    // Data, end of stream or an error pending within ms.
+    virtual bool readable(int ms);
+    // Back to the closed state (not connected, no socket, flags of eof and error clear).
+    virtual void reset();
+
+    // Sends a frame header and its payload in one go under the write mutex.
+    bool writeFrame(const unsigned char* header, const void* data, int len);
+    // Reads and drops n bytes (the payload of a refused frame); true when all went.
+    bool discard(int64_t n, int ms);
+    // Sets the armed bit and wakes the select thread when the channel is registered.
+    void rearm();
+    // Takes a freshly connected socket into the channel.
+    void attach(int fd, const std::string& peerText);
+    void setPeer(const std::string& text);
+    std::string peerText() const;
+
+    std::atomic<bool> eof{false};
+    std::atomic<bool> error{false};
+    std::atomic<int> socket{-1};
+    std::atomic<bool> listening{false};
+    std::atomic<uint32_t> flags{kFlagNotConnected};
+    std::mutex readMutex;
+    std::mutex writeMutex;
+
+private:
+    mutable std::mutex peerMutex_;
+    std::string peer_;
+};
+
+// Waits up to ms (negative: forever) for events on one descriptor, retrying
+// interrupted waits with the time that is left. The returned events, 0 on
+// timeout, -1 when the wait failed.
+int waitFd(int fd, short events, int ms);
+
+// Applies the options of a connected TCP socket (no delay, keep-alive).
+void tuneTcpSocket(int fd);
+
+// Shuts down and closes the channel's socket under its locks (the body of IPC::close).
+void closeChannel(IPC::IpcPrivate& state);
+
+}  // namespace qoripc
