@@ -1,0 +1,469 @@
+#include "common/engine/html_core.h"
+
+#include "common/base/matrix_def.h"
+#include "common/style/css_box.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace qorhtml {
+
+namespace {
+
+const HtmlCore::SizeRequest kNoRequest = {2, -1000};
+
+// Spans are capped so that a table built from outside input keeps a bounded cell grid.
+constexpr unsigned kMaxGridColumns = 1000;
+
+// A CSSValue counts as its pixels when it has a pixel value at all.
+int64_t pixelsOf(const CSSValue& value)
+{
+    return value.level != 0 ? value.pixels : 0;
+}
+
+int scaledSum(float zoom, int64_t value)
+{
+    return round_to_int(zoom * static_cast<float>(value));
+}
+
+int wrapFlagsOf(const HtmlCore::InheritedStyle& style)
+{
+    int flags = 0;
+    if (style.white_space == 1)
+        flags = 2;
+    else if (style.white_space == 3 || style.white_space == 4)
+        flags = 1;
+    if (style.word_break == 1)
+        flags += 4;
+    else if (style.word_break == 2)
+        flags += 8;
+    return flags;
+}
+
+}  // namespace
+
+HtmlCore::Block::Block(HtmlCore* core, Block* parent, int type, const std::string& text, const InheritedStyle& style,
+                       const Attributes& attributes)
+    : type(type), core(core), parent(parent), text(text), attributes(attributes)
+{
+    text_align = style.align;
+    vertical_align = style.valign;
+    z_level = style.z_level;
+    direction = style.direction;
+    wrap_flags = wrapFlagsOf(style);
+    font = boost::make_shared<FontStyle>(style.font);
+    reset();
+    auto name = this->attributes.find("name");
+    if (core && name != this->attributes.end())
+        core->named_blocks[name->second] = this;
+}
+
+HtmlCore::Block::Block(const Block& other)
+    : type(other.type),
+      core(other.core),
+      parent(other.parent),
+      position(other.position),
+      top(other.top),
+      right(other.right),
+      bottom(other.bottom),
+      left(other.left),
+      z_level(other.z_level),
+      text(other.text),
+      font(other.font),
+      box(other.box),
+      box_sizing(other.box_sizing),
+      spacing_x(other.spacing_x),
+      spacing_y(other.spacing_y),
+      fixed_layout(other.fixed_layout),
+      width_value(other.width_value),
+      height_value(other.height_value),
+      x(other.x),
+      y(other.y),
+      width(other.width),
+      height(other.height),
+      screen_x(other.screen_x),
+      screen_y(other.screen_y),
+      screen_w(other.screen_w),
+      screen_h(other.screen_h),
+      content_width(other.content_width),
+      content_height(other.content_height),
+      ink_left(other.ink_left),
+      last_width_request(other.last_width_request),
+      last_height_request(other.last_height_request),
+      last_pass(other.last_pass),
+      extent_width(other.extent_width),
+      extent_height(other.extent_height),
+      baseline(other.baseline),
+      break_before(other.break_before),
+      break_after(other.break_after),
+      wrap_flags(other.wrap_flags),
+      text_align(other.text_align),
+      vertical_align(other.vertical_align),
+      content_valign(other.content_valign),
+      direction(other.direction),
+      display(other.display),
+      attributes(other.attributes),
+      colspan(other.colspan),
+      rowspan(other.rowspan),
+      image(other.image),
+      overflow(other.overflow)
+{
+    // The back-end objects and the children stay with the original, which alone returns them.
+    std::copy(std::begin(other.background_color), std::end(other.background_color), background_color);
+    for (int s = 0; s < CSS::kStateCount; ++s) {
+        bg_image[s] = other.bg_image[s];
+        border_image[s] = other.border_image[s];
+    }
+    for (int i = 0; i < 2; ++i) {
+        width_request[i] = other.width_request[i];
+        intrinsic_width[i] = other.intrinsic_width[i];
+    }
+}
+
+HtmlCore::Block::~Block()
+{
+    children.clear();
+    release_backend_objects();
+    forget_name();
+}
+
+void HtmlCore::Block::release_backend_objects()
+{
+    // Each pointer is taken off the Block before the back end sees it, so nothing is returned twice.
+    Video* v = video;
+    Audio* a = audio;
+    Input* in = input;
+    ScrollArea* area = scroll_area;
+    video = nullptr;
+    audio = nullptr;
+    input = nullptr;
+    scroll_area = nullptr;
+    if (!core || core->backend_gone_) {
+        // the back end's part of the object is already destroyed: its delete operations cannot be
+        // called, so the objects are released through their own virtual destructors
+        delete v;
+        delete a;
+        delete in;
+        delete area;
+        return;
+    }
+    if (v)
+        core->delete_video(v);
+    if (a)
+        core->delete_audio(a);
+    if (in)
+        core->delete_input(in);
+    if (area)
+        core->delete_scroll_area(area);
+}
+
+void HtmlCore::Block::forget_name()
+{
+    auto name = attributes.find("name");
+    if (!core || name == attributes.end())
+        return;
+    auto entry = core->named_blocks.find(name->second);
+    if (entry != core->named_blocks.end() && entry->second == this)
+        core->named_blocks.erase(entry);
+}
+
+void HtmlCore::Block::reset()
+{
+    position = 0;
+    std::fill(std::begin(background_color), std::end(background_color), 0u);
+    spacing_x = spacing_y = 0;
+    fixed_layout = 0;
+    x = y = width = height = 0;
+    screen_x = screen_y = screen_w = screen_h = 0;
+    content_width = content_height = 0;
+    ink_left = 0;
+    extent_width = extent_height = 0;
+    baseline = -1;
+    content_valign = 0;
+    break_before = break_after = 0;
+    colspan = rowspan = 1;
+    image.reset();
+    for (int s = 0; s < CSS::kStateCount; ++s) {
+        bg_image[s].reset();
+        border_image[s].reset();
+    }
+    // objects still held here are returned rather than dropped
+    release_backend_objects();
+    display = 0;
+    overflow = 0;
+    for (int i = 0; i < 2; ++i) {
+        width_request[i] = kNoRequest;
+        intrinsic_width[i] = 0;
+    }
+    last_width_request = kNoRequest;
+    last_height_request = kNoRequest;
+    last_pass = 0;
+    box = boost::make_shared<CSSBox>();
+    box_sizing = 0;
+}
+
+void HtmlCore::Block::clear()
+{
+    children.clear();
+    release_backend_objects();
+    forget_name();
+    attributes.clear();
+    type = ROOT;
+    text_align = vertical_align = wrap_flags = z_level = direction = 0;
+    font = boost::make_shared<FontStyle>("times", 12, 0, 255);
+    reset();
+}
+
+void HtmlCore::Block::share_styles()
+{
+    if (!parent)
+        return;
+    Block* grandparent = parent->parent;
+    const auto& siblings = parent->children;
+    const Block* previous = siblings.size() >= 2 ? siblings[siblings.size() - 2].get() : nullptr;
+
+    if (grandparent && grandparent->box && *grandparent->box == *box)
+        box = grandparent->box;
+    else if (previous && previous->box && *previous->box == *box)
+        box = previous->box;
+
+    if (grandparent && grandparent->font && *grandparent->font == *font)
+        font = grandparent->font;
+    else if (previous && previous->font && *previous->font == *font)
+        font = previous->font;
+}
+
+void HtmlCore::Block::resolve_box(const SizeRequest& w, const SizeRequest& h)
+{
+    box->resolve(w, h);
+    width_value.resolve_percent(w);
+    height_value.resolve_percent(h);
+}
+
+void HtmlCore::Block::trim_trailing_space()
+{
+    for (size_t i = children.size(); i-- > 0;) {
+        Block* child = children[i].get();
+        if (child->type == SPACE || child->type == FRAGMENT)
+            continue;
+        if (child->type != TEXT)
+            return;
+        if (!child->text.empty() && child->text.back() != ' ')
+            return;
+        while (!child->text.empty() && child->text.back() == ' ')
+            child->text.pop_back();
+        if (!child->text.empty())
+            return;
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void HtmlCore::Block::paint_background(int px, int py, int pw, int ph)
+{
+    int s = core->state;
+    if (s < 0 || s >= CSS::kStateCount)
+        s = 0;  // a state outside the five rows paints as normal
+    BGImage* image_s = bg_image[s].get();
+    bool fill = !image_s || image_s->needs_fill();
+    if (fill && (background_color[s] & 0xFF) != 0) {
+        core->set_color(background_color[s]);
+        core->fill_rect(px, py, pw, ph);
+    }
+    if (image_s)
+        image_s->draw(px, py, pw, ph);
+}
+
+void HtmlCore::Block::draw_background(int px, int py, int pw, int ph)
+{
+    if (type == SELECT)
+        return;
+    paint_background(px, py, pw, ph);
+}
+
+void paint_background_of(HtmlCore::Block* block, int x, int y, int w, int h)
+{
+    block->paint_background(x, y, w, h);
+}
+
+void HtmlCore::Block::border_box(int& bx, int& by, int& bw, int& bh) const
+{
+    float z = core->zoom;
+    int mt = scaledSum(z, pixelsOf(box->margins[0]));
+    int mr = scaledSum(z, pixelsOf(box->margins[1]));
+    int mb = scaledSum(z, pixelsOf(box->margins[2]));
+    int ml = scaledSum(z, pixelsOf(box->margins[3]));
+    bx = screen_x + ml;
+    by = screen_y + mt;
+    bw = screen_w - ml - mr;
+    bh = screen_h - mt - mb;
+}
+
+void HtmlCore::Block::padding_box(int& px, int& py, int& pw, int& ph) const
+{
+    border_box(px, py, pw, ph);
+    float z = core->zoom;
+    int bt = scaledSum(z, box->border_width(0));
+    int br = scaledSum(z, box->border_width(1));
+    int bb = scaledSum(z, box->border_width(2));
+    int bl = scaledSum(z, box->border_width(3));
+    px += bl;
+    py += bt;
+    pw -= bl + br;
+    ph -= bt + bb;
+}
+
+void HtmlCore::Block::content_box(int& cx, int& cy, int& cw, int& ch) const
+{
+    float z = core->zoom;
+    int64_t side[4];
+    for (int i = 0; i < 4; ++i)
+        side[i] = pixelsOf(box->paddings[i]) + box->border_width(i) + pixelsOf(box->margins[i]);
+    // each side's sum is rounded once
+    cx = screen_x + scaledSum(z, side[3]);
+    cy = screen_y + scaledSum(z, side[0]);
+    cw = screen_w - scaledSum(z, side[3] + side[1]);
+    ch = screen_h - scaledSum(z, side[0] + side[2]);
+}
+
+void HtmlCore::Block::content_size(int& cw, int& ch) const
+{
+    int cx, cy;
+    content_box(cx, cy, cw, ch);
+}
+
+int HtmlCore::Block::edge_width(int side) const
+{
+    if (side < 0 || side > 3)
+        return 0;
+    int64_t sum = pixelsOf(box->paddings[side]) + box->border_width(side) + pixelsOf(box->margins[side]);
+    return static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+}
+
+void HtmlCore::Block::add_z(Block* block, int delta)
+{
+    block->z_level += delta;
+    for (auto& child : block->children)
+        add_z(child.get(), delta);
+}
+
+void HtmlCore::Block::set_z(Block* block, int value)
+{
+    block->z_level = value;
+    for (auto& child : block->children)
+        set_z(child.get(), value);
+}
+
+void HtmlCore::Block::build_table_grid(matrix<Block*>& grid, const Block& table)
+{
+    static char marker;
+    Block* const kOccupied = reinterpret_cast<Block*>(&marker);  // an address no cell can have
+    grid.clear();
+    unsigned rows_left = 0;
+    for (const auto& row : table.children)
+        if (row->type == TR)
+            ++rows_left;
+    unsigned r = 0;
+    for (const auto& row : table.children) {
+        if (row->type != TR)
+            continue;
+        if (grid.height() < r + 1)
+            grid.resize(grid.width(), r + 1, nullptr);
+        unsigned c = 0;
+        for (const auto& cell : row->children) {
+            while (c < grid.width() && grid.at(c, r) != nullptr)
+                ++c;
+            if (cell->type != TH && cell->type != TD)
+                continue;
+            if (c >= kMaxGridColumns)
+                break;
+            // a span never reaches beyond the table's rows or the column limit
+            unsigned cs = static_cast<unsigned>(std::max(cell->colspan, 1));
+            unsigned rs = static_cast<unsigned>(std::max(cell->rowspan, 1));
+            cs = std::min(cs, kMaxGridColumns - c);
+            rs = std::min(rs, rows_left);
+            unsigned w = std::max(grid.width(), c + cs);
+            unsigned h = std::max(grid.height(), r + rs);
+            if (w != grid.width() || h != grid.height())
+                grid.resize(w, h, nullptr);
+            for (unsigned j = 0; j < rs; ++j)
+                for (unsigned i = 0; i < cs; ++i)
+                    grid.at(c + i, r + j) = kOccupied;
+            grid.at(c, r) = cell.get();
+        }
+        ++r;
+        --rows_left;
+    }
+    for (unsigned j = 0; j < grid.height(); ++j)
+        for (unsigned i = 0; i < grid.width(); ++i)
+            if (grid.at(i, j) == kOccupied)
+                grid.at(i, j) = nullptr;
+}
+
+// Navigator
+
+namespace {
+
+const char* tagOfType(int type)
+{
+    static const char* const kTags[] = {
+        "",   "",   "",   "br", "hr",     "img", "input", "source", "",   "",     "p",  "h1",
+        "h2", "h3", "h4", "h5", "h6",     "pre", "div",   "span",   "center", "ul", "ol", "li",
+        "table", "tr", "th", "td", "button", "select", "option", "video", "audio"};
+    if (type < 0 || type >= static_cast<int>(sizeof(kTags) / sizeof(kTags[0])))
+        return "";
+    return kTags[type];
+}
+
+std::string attributeOf(const HtmlCore::Block* block, const char* name)
+{
+    if (!block)
+        return std::string();
+    auto it = block->attributes.find(name);
+    return it == block->attributes.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+CSS::NodeNavigator* HtmlCore::Navigator::clone() const
+{
+    auto* copy = new Navigator(current);
+    copy->at_start = at_start;
+    return copy;
+}
+
+bool HtmlCore::Navigator::valid() const
+{
+    return current != nullptr;
+}
+
+bool HtmlCore::Navigator::to_parent()
+{
+    if (!current)
+        return false;
+    if (at_start) {
+        at_start = 0;
+        return true;
+    }
+    current = current->parent;
+    return current != nullptr;
+}
+
+std::string HtmlCore::Navigator::tag() const
+{
+    return current ? tagOfType(current->type) : "";
+}
+
+std::string HtmlCore::Navigator::class_name() const
+{
+    return attributeOf(current, "class");
+}
+
+std::string HtmlCore::Navigator::id() const
+{
+    return attributeOf(current, "id");
+}
+
+}  // namespace qorhtml

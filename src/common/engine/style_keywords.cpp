@@ -1,0 +1,84 @@
+#include "common/engine/style_keywords.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace qorhtml {
+
+namespace {
+
+struct Keyword {
+    const char* text;
+    int code;
+};
+
+template <size_t N>
+int lookup(const Keyword (&table)[N], const char* value)
+{
+    for (const Keyword& k : table)
+        if (std::strcmp(k.text, value) == 0)
+            return k.code;
+    return 0;
+}
+
+}  // namespace
+
+bool isItalic(const char* value)
+{
+    return std::strcmp(value, "italic") == 0 || std::strcmp(value, "oblique") == 0;
+}
+
+int weightCode(const char* value)
+{
+    static const Keyword kWeights[] = {{"100", 1}, {"200", 2}, {"lighter", 2}, {"300", 3}, {"500", 5}, {"600", 6},
+                                       {"700", 7}, {"bold", 7}, {"800", 8},     {"bolder", 8}, {"900", 9}};
+    return lookup(kWeights, value);
+}
+
+int stretchCode(const char* value)
+{
+    static const Keyword kStretches[] = {{"ultra-condensed", 1}, {"extra-condensed", 2}, {"condensed", 3},
+                                         {"semi-condensed", 4},  {"semi-expanded", 6},   {"expanded", 7},
+                                         {"extra-expanded", 8},  {"ultra-expanded", 9}};
+    return lookup(kStretches, value);
+}
+
+int decorationBits(const char* value)
+{
+    static const Keyword kDecorations[] = {{"underline", 2}, {"line-through", 4}, {"overline", 8}};
+    return lookup(kDecorations, value);
+}
+
+void parseLineHeight(const char* value, CSSValue& line_height)
+{
+    if (std::strcmp(value, "normal") == 0 || std::strcmp(value, "initial") == 0)
+        return;
+    line_height.parse(value, 3);
+    if (line_height.unit == 3) {
+        // a bare factor becomes a percentage of the font size; only its integer digits count
+        long long factor = line_height.level != 0 ? line_height.pixels : 0;
+        line_height.unit = 2;
+        line_height.number = static_cast<int>(std::min<long long>(factor * 100, INT_MAX));
+        line_height.pixels = 0;
+    }
+}
+
+void setEllipsis(int& flags, bool on)
+{
+    if (on)
+        flags |= INT_MIN;
+    else
+        flags &= INT_MAX;
+}
+
+int atoiClamped(const char* text)
+{
+    errno = 0;
+    long value = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+}  // namespace qorhtml
