@@ -1,0 +1,1 @@
+qor_fuzzer(NAME fuzz_json SOURCES fuzz_json.cpp LIBS qoripc)
