@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace qorhtml {
 
@@ -32,14 +33,29 @@ CacheEntry& cache_entry() {
     return *entry;
 }
 
+// Size and modification time (seconds) of a file, the key of a cached sheet.
+struct Stamp {
+    int64_t size;
+    int64_t mtime;
+    bool operator==(const Stamp& other) const { return size == other.size && mtime == other.mtime; }
+    bool operator!=(const Stamp& other) const { return !(*this == other); }
+};
+
+std::optional<Stamp> file_stamp(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return Stamp{static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtime)};
+}
+
 }  // namespace
 
 boost::shared_ptr<CSS> load_css_cached(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    const std::optional<Stamp> stamp = file_stamp(path);
+    if (!stamp)
         return boost::shared_ptr<CSS>();
-    const int64_t size = status.st_size;
-    const int64_t mtime = status.st_mtime;
+    const int64_t size = stamp->size;
+    const int64_t mtime = stamp->mtime;
 
     CacheEntry& entry = cache_entry();
     {
@@ -55,6 +71,11 @@ boost::shared_ptr<CSS> load_css_cached(const std::string& path) {
     // A failed load leaves the cached entry as it was.
     if (!sheet->read_file(path))
         return boost::shared_ptr<CSS>();
+
+    // A file replaced while it was read may pair new stamps with old text: hand that sheet out
+    // but do not keep it, or the stale text would be served until the file changes again.
+    if (file_stamp(path) != stamp)
+        return sheet;
 
     std::lock_guard<std::mutex> lock(entry.mutex);
     entry.path = path;
