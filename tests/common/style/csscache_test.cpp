@@ -19,8 +19,8 @@
 namespace qorhtml {
 namespace {
 
-// A scratch directory removed with its files. (qortest::TempDir's destructor recurses through
-// runCommand, so this suite keeps its own until that is mended.)
+// A scratch directory removed with its files. qortest::TempDir removes itself through runCommand,
+// which makes a TempDir of its own and so recurses; this suite stays clear of that.
 class ScratchDir {
 public:
     ScratchDir() {
