@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,8 +50,9 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    std::error_code ignored;
     if (!path_.empty())
-        runCommand("rm -rf " + shellQuote(path_));
+        std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TempDir::write(const std::string& name, const std::string& content) const
