@@ -1,0 +1,367 @@
+#include "channel_pair.h"
+#include "ipc/ipc.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using qoripc::IPC;
+using qoripc::Pipe;
+using qoripc::TCP;
+
+namespace {
+
+constexpr unsigned kType = qoripc::kTypeGui;
+
+std::string header(unsigned type, int lengthField, int id)
+{
+    std::string h(12, '\0');
+    uint32_t v[3] = {htonl(type), htonl(static_cast<uint32_t>(lengthField)), htonl(static_cast<uint32_t>(id))};
+    std::memcpy(&h[0], v, 12);
+    return h;
+}
+
+std::string frame(unsigned type, int id, const std::string& payload)
+{
+    return header(type, static_cast<int>(payload.size()) + 4, id) + payload;
+}
+
+bool rawWrite(IPC& channel, const std::string& bytes)
+{
+    return channel.write(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+class ChannelTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        pair_ = GetParam() == "tcp" ? qortest::tcpPair() : qortest::pipePair(dir_.path());
+        ASSERT_TRUE(pair_.a && pair_.b);
+        a = pair_.a.get();
+        b = pair_.b.get();
+    }
+
+    qortest::TempDir dir_;
+    qortest::ChannelPair pair_;
+    IPC* a = nullptr;
+    IPC* b = nullptr;
+};
+
+TEST_P(ChannelTest, FramesTravelWhole)
+{
+    struct Case {
+        unsigned type;
+        int id;
+        size_t size;
+    };
+    const Case cases[] = {
+        {kType, 1, 0}, {kType, -7, 1}, {qoripc::kTypeCommand, 0x7fffffff, 64},
+        {0xffffffffu, 42, 65536}, {qoripc::kTypeNotify, 3, 300000},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::vector<unsigned char> sent(c.size);
+        for (size_t k = 0; k < sent.size(); ++k)
+            sent[k] = static_cast<unsigned char>(k * 31 + i);
+        // big payloads exceed the socket buffers: write while the other side reads
+        bool written = false;
+        std::thread writer([&] { written = a->write_msg(c.type, c.id, sent); });
+        int id = 0;
+        std::vector<unsigned char> got{9};
+        bool read = b->read_msg(c.type, id, got, 1 << 20, 5000);
+        writer.join();
+        EXPECT_TRUE(written) << "case " << i;
+        EXPECT_TRUE(read) << "case " << i;
+        EXPECT_EQ(id, c.id) << "case " << i;
+        EXPECT_TRUE(got == sent) << "case " << i;
+    }
+}
+
+TEST_P(ChannelTest, ContainersOfEachKind)
+{
+    ASSERT_TRUE(a->write_msg(kType, 1, std::string("text")));
+    ASSERT_TRUE(a->write_msg(kType, 2, std::vector<char>{'c', 'h'}));
+    ASSERT_TRUE(a->write_msg(kType, 3, "raw", 3));
+    int id = 0;
+    std::string s;
+    std::vector<char> v;
+    std::vector<unsigned char> u;
+    EXPECT_TRUE(b->read_msg(kType, id, v, 100, 1000));
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(std::string(v.begin(), v.end()), "text");
+    EXPECT_TRUE(b->read_msg(kType, id, s, 100, 1000));
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(s, "ch");
+    EXPECT_TRUE(b->read_msg(kType, id, u, 100, 1000));
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(std::string(u.begin(), u.end()), "raw");
+}
+
+TEST_P(ChannelTest, RefusedFrames)
+{
+    struct Case {
+        std::string bytes;  // what the peer sends, followed by a good frame with id 99
+        int max;
+        bool ok;
+        int id;
+        std::string payload;
+    };
+    std::string embedded = frame(kType, 66, "inner");
+    const Case cases[] = {
+        {"junk" + frame(kType, 5, "after junk"), 100, true, 5, "after junk"},
+        {std::string("\x16GU\x16G", 5) + frame(kType, 6, "x"), 100, true, 6, "x"},
+        {header(kType, 0, 7), 100, false, 0, ""},
+        {header(kType, 3, 7), 100, false, 0, ""},
+        {header(kType, -5, 7), 100, false, 0, ""},
+        // an oversized payload is consumed whole: the frame inside it is never seen
+        {frame(kType, 8, embedded + std::string(200, 'z')), 100, false, 0, ""},
+        {frame(kType, 9, "exactly"), 7, true, 9, "exactly"},
+        {frame(kType, 10, "one over"), 7, false, 0, ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(rawWrite(*a, c.bytes + frame(kType, 99, "next"))) << "case " << i;
+        int id = 0;
+        std::string got = "stale";
+        EXPECT_EQ(b->read_msg(kType, id, got, c.max, 1000), c.ok) << "case " << i;
+        EXPECT_EQ(got, c.payload) << "case " << i;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << "case " << i;
+        }
+        EXPECT_TRUE(b->read_msg(kType, id, got, 100, 1000)) << "case " << i;
+        EXPECT_EQ(id, 99) << "case " << i;
+        EXPECT_EQ(got, "next") << "case " << i;
+    }
+}
+
+TEST_P(ChannelTest, WriteRefusesBadArguments)
+{
+    EXPECT_FALSE(a->write_msg(kType, 1, "abc", -1));
+    EXPECT_FALSE(a->write_msg(kType, 1, nullptr, 3));
+    EXPECT_TRUE(a->write(nullptr, 0));
+    EXPECT_FALSE(b->hasData(50));  // nothing was sent
+    EXPECT_FALSE(a->error());
+}
+
+TEST_P(ChannelTest, ShortPayloadThenEndOfStream)
+{
+    ASSERT_TRUE(rawWrite(*a, header(kType, 104, 12) + "0123456789"));
+    a->close();
+    int id = 0;
+    std::vector<unsigned char> got;
+    EXPECT_FALSE(b->read_msg(kType, id, got, 1000, 1000));
+    EXPECT_EQ(id, 12);
+    ASSERT_EQ(got.size(), 100u);
+    EXPECT_EQ(std::string(got.begin(), got.begin() + 10), "0123456789");
+    EXPECT_EQ(got[10], 0);
+    EXPECT_TRUE(b->eof());
+    EXPECT_TRUE(b->hasData(0));  // end of stream counts as pending
+}
+
+TEST_P(ChannelTest, TimeoutsAndData)
+{
+    char buf[8];
+    EXPECT_EQ(b->read(buf, 8, 100), 0);
+    EXPECT_FALSE(b->hasData(100));
+    int id = 0;
+    std::string got;
+    EXPECT_FALSE(b->read_msg(kType, id, got, 100, 100));
+    EXPECT_FALSE(b->eof());
+    EXPECT_FALSE(b->error());
+    ASSERT_TRUE(rawWrite(*a, "abc"));
+    EXPECT_TRUE(b->hasData(1000));
+    EXPECT_EQ(b->read(buf, 8, 1000, 100), 3);  // a short count after the pause
+}
+
+TEST_P(ChannelTest, WriteToClosedPeerFailsQuietly)
+{
+    b->close();
+    std::string big(1 << 20, 'x');
+    bool ok = true;
+    for (int i = 0; i < 20 && ok; ++i)
+        ok = a->write_msg(kType, i, big);
+    EXPECT_FALSE(ok);  // no SIGPIPE: the process is still here
+    EXPECT_TRUE(a->error());
+}
+
+TEST_P(ChannelTest, CloseWakesBlockedReader)
+{
+    int got = -1;
+    std::thread reader([&] {
+        char buf[4];
+        got = b->read(buf, 4, -1);
+    });
+    ::usleep(50000);
+    b->close();
+    reader.join();
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(b->getFD(), -1);
+    EXPECT_EQ(b->peer(), "");
+    b->close();  // a second close changes nothing
+    EXPECT_EQ(b->getFD(), -1);
+    char buf[4];
+    EXPECT_EQ(b->read(buf, 4, 0), 0);
+    EXPECT_TRUE(b->error());  // use of a closed channel
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest, ::testing::Values("tcp", "pipe"));
+
+TEST(TcpTest, ConnectForms)
+{
+    TCP server;
+    ASSERT_TRUE(server.listen(0, "127.0.0.1"));
+    int port = qortest::localPort(server);
+    TCP closed;
+    ASSERT_TRUE(closed.listen(0, "127.0.0.1"));
+    int refusedPort = qortest::localPort(closed);
+    closed.close();
+
+    struct Case {
+        std::string host;
+        int port;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", port, true},
+        {"localhost", port, true},
+        {"127.0.0.1:" + std::to_string(port), 0, true},
+        {"127.0.0.1", 0, false},
+        {"127.0.0.1:0", 0, false},
+        {"127.0.0.1:99999", 0, false},
+        {"127.0.0.1:x", 0, false},
+        {"no-such-host.invalid", port, false},
+        {"127.0.0.1", refusedPort, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        for (int ms : {-1, 2000}) {
+            TCP client;
+            EXPECT_EQ(client.connect(c.host.c_str(), static_cast<unsigned short>(c.port), ms), c.ok)
+                << "case " << i << " ms " << ms;
+            if (c.ok) {
+                EXPECT_EQ(client.peer(), "127.0.0.1:" + std::to_string(port)) << "case " << i;
+                std::unique_ptr<IPC> accepted(server.accept(2000));
+                ASSERT_TRUE(accepted) << "case " << i;
+                EXPECT_EQ(accepted->peer().rfind("127.0.0.1:", 0), 0u) << "case " << i;
+            } else {
+                EXPECT_EQ(client.getFD(), -1) << "case " << i;
+            }
+        }
+    }
+}
+
+TEST(TcpTest, ConnectTimesOutOnFullBacklog)
+{
+    // a listener that never accepts, with the smallest queue: later connects are not answered
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<std::unique_ptr<TCP>> clients;
+    bool timedOut = false;
+    for (int i = 0; i < 6 && !timedOut; ++i) {
+        clients.push_back(std::make_unique<TCP>());
+        timedOut = !clients.back()->connect("127.0.0.1", ntohs(addr.sin_port), 200);
+    }
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(clients.back()->getFD(), -1);
+    ::close(fd);
+}
+
+TEST(TcpTest, AcceptOnlyOnListeningChannel)
+{
+    TCP idle;
+    EXPECT_EQ(idle.accept(1000), nullptr);  // not listening: at once
+    auto pair = qortest::tcpPair();
+    ASSERT_TRUE(pair.a);
+    EXPECT_EQ(pair.a->accept(1000), nullptr);
+
+    TCP server;
+    ASSERT_TRUE(server.listen(0, "127.0.0.1"));
+    EXPECT_EQ(server.accept(100), nullptr);  // timeout
+    char buf[1];
+    EXPECT_EQ(server.read(buf, 1, 0), 0);
+    EXPECT_TRUE(server.error());  // a listening channel carries no data
+}
+
+TEST(TcpTest, ListenAgainOnSamePort)
+{
+    TCP server;
+    ASSERT_TRUE(server.listen(0, "127.0.0.1"));
+    unsigned short port = static_cast<unsigned short>(qortest::localPort(server));
+    {
+        TCP client;
+        ASSERT_TRUE(client.connect("127.0.0.1", port, 1000));
+        std::unique_ptr<IPC> accepted(server.accept(1000));
+        ASSERT_TRUE(accepted);
+        accepted->close();  // the server side closes first: its port lingers in TIME_WAIT
+    }
+    server.close();
+    EXPECT_TRUE(server.listen(port, "127.0.0.1"));
+}
+
+TEST(ListenerTest, CloseWakesBlockedAccept)
+{
+    qortest::TempDir dir;
+    std::string path = dir.path() + "/accept.sock";
+    TCP tcp;
+    Pipe pipe;
+    ASSERT_TRUE(tcp.listen(0, "127.0.0.1"));
+    ASSERT_TRUE(pipe.listen(path.c_str()));
+    for (IPC* server : {static_cast<IPC*>(&tcp), static_cast<IPC*>(&pipe)}) {
+        IPC* got = reinterpret_cast<IPC*>(1);
+        std::thread acceptor([&] { got = server->accept(-1); });
+        ::usleep(50000);
+        server->close();
+        acceptor.join();
+        EXPECT_EQ(got, nullptr);
+    }
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);  // the endpoint went with the listener
+}
+
+TEST(PipeTest, EndpointPaths)
+{
+    qortest::TempDir dir;
+    sockaddr_un probe;
+    std::string longest = dir.path() + "/" + std::string(sizeof probe.sun_path - dir.path().size() - 2, 'p');
+    struct Case {
+        std::string path;
+        bool listens;
+    };
+    const Case cases[] = {
+        {longest, true},
+        {longest + "q", false},  // one byte too long: refused, not truncated
+        {"", false},
+        {dir.path() + "/missing/dir.sock", false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Pipe server;
+        EXPECT_EQ(server.listen(cases[i].path.c_str()), cases[i].listens) << "case " << i;
+        Pipe client;
+        EXPECT_EQ(client.connect(cases[i].path.c_str()), cases[i].listens) << "case " << i;
+        if (cases[i].listens) {
+            std::unique_ptr<IPC> accepted(server.accept(1000));
+            ASSERT_TRUE(accepted) << "case " << i;
+            EXPECT_TRUE(client.write_msg(kType, 1, std::string("hi")));
+            int id = 0;
+            std::string got;
+            EXPECT_TRUE(accepted->read_msg(kType, id, got, 10, 1000)) << "case " << i;
+            EXPECT_EQ(client.peer(), cases[i].path);
+        }
+    }
+    Pipe none;
+    EXPECT_FALSE(none.connect(nullptr));
+}
+
+}  // namespace

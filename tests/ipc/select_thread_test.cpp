@@ -1,0 +1,288 @@
+#include "channel_pair.h"
+#include "ipc/ipc.h"
+#include "ipc/select_thread.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+using qoripc::IPC;
+
+namespace {
+
+constexpr unsigned kType = qoripc::kTypePrinter;
+constexpr auto kPatience = std::chrono::seconds(10);
+// Long enough for a wrongly repeated callback to show up; no result depends on speed.
+constexpr useconds_t kQuietUs = 200000;
+
+// Counts callback calls; tests wait on it instead of sleeping.
+struct Calls {
+    std::mutex mutex;
+    std::condition_variable cond;
+    int count = 0;
+    int frames = 0;
+    int ends = 0;
+
+    void add(int frame, int end)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++count;
+        frames += frame;
+        ends += end;
+        cond.notify_all();
+    }
+    bool waitCount(int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cond.wait_for(lock, kPatience, [&] { return count >= n; });
+    }
+    int get()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return count;
+    }
+};
+
+int taskCount()
+{
+    int n = 0;
+    DIR* dir = ::opendir("/proc/self/task");
+    while (dirent* e = ::readdir(dir))
+        n += e->d_name[0] != '.';
+    ::closedir(dir);
+    return n;
+}
+
+void countOnly(void* user, IPC*) { static_cast<Calls*>(user)->add(0, 0); }
+
+// Reads one frame per call; at end of stream counts the end.
+void readOne(void* user, IPC* channel)
+{
+    int id = 0;
+    std::string payload;
+    bool ok = channel->read_msg(kType, id, payload, 1024, 1000);
+    static_cast<Calls*>(user)->add(ok ? 1 : 0, channel->eof() ? 1 : 0);
+}
+
+// At end of stream the channel deletes itself, as a server would.
+void readOrDelete(void* user, IPC* channel)
+{
+    int id = 0;
+    std::string payload;
+    bool ok = channel->read_msg(kType, id, payload, 1024, 1000);
+    bool end = !ok && channel->eof();
+    if (end)
+        delete channel;
+    static_cast<Calls*>(user)->add(ok ? 1 : 0, end ? 1 : 0);
+}
+
+TEST(SelectThreadTest, OneCallPerArming)
+{
+    auto pair = qortest::tcpPair();
+    ASSERT_TRUE(pair.a && pair.b);
+    Calls calls;
+    ASSERT_TRUE(pair.b->setDataCallback(countOnly, &calls));
+    ASSERT_TRUE(pair.a->write_msg(kType, 1, std::string("one")));
+    ASSERT_TRUE(calls.waitCount(1));
+    ASSERT_TRUE(pair.a->write_msg(kType, 2, std::string("two")));
+    ::usleep(kQuietUs);
+    EXPECT_EQ(calls.get(), 1);  // not re-armed: not called again
+
+    int id = 0;
+    std::string got;
+    ASSERT_TRUE(pair.b->read_msg(kType, id, got, 100, 1000));  // re-arms
+    EXPECT_EQ(got, "one");
+    ASSERT_TRUE(calls.waitCount(2));  // "two" is still pending
+    EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr));
+}
+
+TEST(SelectThreadTest, EmptyFramesKeepTheChannelArmed)
+{
+    auto pair = qortest::tcpPair();
+    ASSERT_TRUE(pair.a && pair.b);
+    Calls calls;
+    ASSERT_TRUE(pair.b->setDataCallback(readOne, &calls));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pair.a->write_msg(kType, i, std::string()));
+        ASSERT_TRUE(calls.waitCount(i + 1)) << "frame " << i;
+    }
+    EXPECT_EQ(calls.frames, 3);
+    EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr));
+}
+
+TEST(SelectThreadTest, EndOfStreamReportedOnce)
+{
+    auto pair = qortest::tcpPair();
+    ASSERT_TRUE(pair.a && pair.b);
+    Calls calls;
+    ASSERT_TRUE(pair.b->setDataCallback(readOne, &calls));
+    ASSERT_TRUE(pair.a->write_msg(kType, 1, std::string("last")));
+    pair.a->close();
+    {
+        std::unique_lock<std::mutex> lock(calls.mutex);
+        ASSERT_TRUE(calls.cond.wait_for(lock, kPatience, [&] { return calls.ends >= 1; }));
+    }
+    ::usleep(kQuietUs);
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    EXPECT_EQ(calls.frames, 1);
+    EXPECT_EQ(calls.ends, 1);
+    EXPECT_TRUE(pair.b->eof());
+}
+
+TEST(SelectThreadTest, ThreadLivesWhileCallbacksAreRegistered)
+{
+    auto first = qortest::tcpPair();
+    auto second = qortest::tcpPair();
+    ASSERT_TRUE(first.b && second.b);
+    Calls calls;
+    int before = taskCount();
+    ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls));
+    EXPECT_EQ(taskCount(), before + 1);
+    ASSERT_TRUE(second.b->setDataCallback(countOnly, &calls));
+    EXPECT_EQ(taskCount(), before + 1);  // one thread serves both
+    EXPECT_TRUE(first.b->setDataCallback(nullptr, nullptr));
+    EXPECT_FALSE(first.b->setDataCallback(nullptr, nullptr));  // nothing left to remove
+    EXPECT_TRUE(second.b->setDataCallback(nullptr, nullptr));
+    EXPECT_EQ(taskCount(), before);  // joined
+    ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls));  // a fresh thread
+    EXPECT_EQ(taskCount(), before + 1);
+    EXPECT_TRUE(first.b->setDataCallback(nullptr, nullptr));
+}
+
+TEST(SelectThreadTest, RegistrationIsInEffectOnReturn)
+{
+    auto pair = qortest::tcpPair();
+    ASSERT_TRUE(pair.a && pair.b);
+    Calls wrong;
+    Calls right;
+    ASSERT_TRUE(pair.a->write_msg(kType, 1, std::string("waiting")));
+    ASSERT_TRUE(pair.b->setDataCallback(countOnly, &wrong));
+    ASSERT_TRUE(wrong.waitCount(1));
+    // registering again replaces callback and user pointer, and arms the channel
+    ASSERT_TRUE(pair.b->setDataCallback(readOne, &right));
+    ASSERT_TRUE(right.waitCount(1));
+    EXPECT_EQ(wrong.get(), 1);
+    EXPECT_EQ(right.frames, 1);
+    EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr));
+
+    // after unregistration the callback is never called: the channel can go at once
+    auto gone = qortest::tcpPair();
+    ASSERT_TRUE(gone.a && gone.b);
+    ASSERT_TRUE(gone.b->setDataCallback(countOnly, &wrong));
+    EXPECT_TRUE(gone.b->setDataCallback(nullptr, nullptr));
+    gone.a->write_msg(kType, 2, std::string("late"));
+    gone.b.reset();
+    ::usleep(kQuietUs);
+    EXPECT_EQ(wrong.get(), 1);
+}
+
+TEST(SelectThreadTest, CallbackMayDeleteItsChannel)
+{
+    Calls calls;
+    int before = taskCount();
+    std::vector<qortest::ChannelPair> pairs;
+    for (int i = 0; i < 3; ++i) {
+        pairs.push_back(qortest::tcpPair());
+        ASSERT_TRUE(pairs.back().b);
+        ASSERT_TRUE(pairs.back().b->setDataCallback(readOrDelete, &calls));
+    }
+    for (auto& p : pairs) {
+        p.b.release();  // owned by its callback from now on
+        ASSERT_TRUE(p.a->write_msg(kType, 1, std::string("bye")));
+        p.a->close();
+    }
+    std::unique_lock<std::mutex> lock(calls.mutex);
+    ASSERT_TRUE(calls.cond.wait_for(lock, kPatience, [&] { return calls.ends == 3; }));
+    EXPECT_EQ(calls.frames, 3);
+    lock.unlock();
+    // the last one took the thread with it; a new registration starts another
+    auto again = qortest::tcpPair();
+    ASSERT_TRUE(again.b->setDataCallback(countOnly, &calls));
+    EXPECT_TRUE(again.b->setDataCallback(nullptr, nullptr));
+    for (int i = 0; i < 100 && taskCount() != before; ++i)
+        ::usleep(10000);  // the detached thread ends on its own
+    EXPECT_EQ(taskCount(), before);
+}
+
+TEST(SelectThreadTest, ReconnectedChannelIsWatchedAgain)
+{
+    qoripc::TCP server;
+    ASSERT_TRUE(server.listen(0, "127.0.0.1"));
+    auto port = static_cast<unsigned short>(qortest::localPort(server));
+    qoripc::TCP client;
+    Calls calls;
+    ASSERT_TRUE(client.setDataCallback(readOne, &calls));  // before connecting
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(client.connect("127.0.0.1", port, 1000)) << "round " << round;
+        std::unique_ptr<IPC> peer(server.accept(1000));
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(peer->write_msg(kType, round, std::string("hello")));
+        ASSERT_TRUE(calls.waitCount(2 * round + 1)) << "round " << round;
+        peer.reset();  // end of stream
+        ASSERT_TRUE(calls.waitCount(2 * round + 2)) << "round " << round;
+    }
+    EXPECT_EQ(calls.frames, 2);
+    EXPECT_EQ(calls.ends, 2);
+    EXPECT_TRUE(client.setDataCallback(nullptr, nullptr));
+}
+
+TEST(SelectThreadTest, ManyChannelsReadAndRearmedConcurrently)
+{
+    constexpr int kChannels = 80;  // more than a select set would hold
+    constexpr int kFrames = 50;
+    std::vector<qortest::ChannelPair> pairs(kChannels);
+    std::vector<Calls> calls(kChannels);
+    for (int i = 0; i < kChannels; ++i) {
+        pairs[i] = qortest::tcpPair();
+        ASSERT_TRUE(pairs[i].b) << i;
+        ASSERT_TRUE(pairs[i].b->setDataCallback(readOne, &calls[i]));
+    }
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            for (int k = 0; k < kFrames; ++k)
+                for (int i = w; i < kChannels; i += 4)
+                    pairs[i].a->write_msg(kType, k, std::string(16 + k, 'f'));
+        });
+    }
+    for (auto& t : writers)
+        t.join();
+    for (int i = 0; i < kChannels; ++i) {
+        std::unique_lock<std::mutex> lock(calls[i].mutex);
+        EXPECT_TRUE(calls[i].cond.wait_for(lock, kPatience, [&] { return calls[i].frames == kFrames; }))
+            << "channel " << i << " got " << calls[i].frames;
+    }
+    // registrations from several threads while the select thread works
+    std::vector<std::thread> changers;
+    for (int w = 0; w < 4; ++w) {
+        changers.emplace_back([&, w] {
+            for (int i = w; i < kChannels; i += 4)
+                EXPECT_TRUE(pairs[i].b->setDataCallback(nullptr, nullptr));
+        });
+    }
+    for (auto& t : changers)
+        t.join();
+}
+
+TEST(SelectThreadTest, StartThreadAndWake)
+{
+    std::atomic<int> ran{0};
+    pthread_t thread;
+    ASSERT_EQ(qoripc::startThread(
+                  &thread, [](void* arg) -> void* { static_cast<std::atomic<int>*>(arg)->fetch_add(1); return nullptr; },
+                  &ran),
+              0);
+    ::pthread_join(thread, nullptr);
+    EXPECT_EQ(ran, 1);
+    qoripc::wakeSelectThread(true);  // no thread: returns at once
+    qoripc::wakeSelectThread(false);
+}
+
+}  // namespace
