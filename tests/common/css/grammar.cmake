@@ -1,0 +1,2 @@
+# CSS scanner, grammar, properties and colours.
+qor_test(NAME css_scanner_test SOURCES css_scanner_test.cpp LIBS qorcommon)
