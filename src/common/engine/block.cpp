@@ -133,6 +133,8 @@ HtmlCore::Block::~Block()
 void HtmlCore::Block::release_backend_objects()
 {
     // Each pointer is taken off the Block before the back end sees it, so nothing is returned twice.
+    if (!video && !audio && !input && !scroll_area)
+        return;  // also keeps the root's construction off the engine's members, not yet made
     Video* v = video;
     Audio* a = audio;
     Input* in = input;

@@ -171,10 +171,9 @@ void dumpBox(std::string& line, const CSSBox& box)
         line += " radius=" + fourValues(box.radius_h) + "/" + fourValues(box.radius_v);
 }
 
-void dumpBlock(std::string& out, const Block& b, int depth)
+std::string blockLine(const Block& b)
 {
-    std::string line(static_cast<size_t>(depth) * 2, ' ');
-    line += typeName(b.type);
+    std::string line = typeName(b.type);
     line += format(" @%d,%d %dx%d", b.x, b.y, b.width, b.height);
     static const char* const kDisplay[] = {"inline", "cell", "block", "inline-block"};
     if (b.display > 0 && b.display <= 3)
@@ -230,6 +229,11 @@ void dumpBlock(std::string& out, const Block& b, int depth)
     }
     if (bg_images)
         line += format(" bg-images=%d", bg_images);
+    if (const HtmlCore::BGImage* bg = b.bg_image[0].get()) {
+        line += format(" bg-repeat=%d bg-pos=", bg->repeat) + value(bg->pos_x) + "," + value(bg->pos_y);
+        if (bg->size_mode != 0 || bg->size_w != 0 || bg->size_h != 0)
+            line += format(" bg-size=%d,%d,%d", bg->size_mode, bg->size_w, bg->size_h);
+    }
     if (border_images)
         line += format(" border-images=%d", border_images);
     if (b.input) {
@@ -253,19 +257,29 @@ void dumpBlock(std::string& out, const Block& b, int depth)
         line += " video";
     if (b.audio)
         line += " audio=" + quoted(b.audio->src);
-    for (const char* key : {"id", "class", "name"}) {
+    for (const char* key : {"id", "class", "name", "formfeed"}) {
         auto it = b.attributes.find(key);
         if (it != b.attributes.end())
             line += std::string(" ") + key + "=" + quoted(it->second);
     }
     if (!b.text.empty())
         line += " " + quoted(b.text);
-    out += line + "\n";
+    return line;
+}
+
+void dumpBlock(std::string& out, const Block& b, int depth)
+{
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + blockLine(b) + "\n";
     for (const auto& child : b.children)
         dumpBlock(out, *child, depth + 1);
 }
 
 }  // namespace
+
+std::string dumpBlockLine(const HtmlCore::Block& block)
+{
+    return blockLine(block);
+}
 
 std::string dumpBlockTree(const HtmlCore& core)
 {

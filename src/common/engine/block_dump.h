@@ -14,4 +14,7 @@ namespace qorhtml {
 // for the bidi controls.
 std::string dumpBlockTree(const HtmlCore& core);
 
+// The line of one Block in that format, without indent or line end.
+std::string dumpBlockLine(const HtmlCore::Block& block);
+
 }  // namespace qorhtml

@@ -125,7 +125,8 @@ StubBackend::StubBackend(int width, int height) : HtmlCore(width, height) {}
 StubBackend::~StubBackend()
 {
     // the tree's objects go back through this back end while it still exists
-    root.clear();
+    if (clears_on_destruction)
+        root.clear();
 }
 
 boost::shared_ptr<HtmlCore::Image> StubBackend::create_image(Block*, const std::string& src)

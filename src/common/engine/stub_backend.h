@@ -59,6 +59,8 @@ public:
     bool decline_scroll_areas = false;
     bool offer_video = false;
     bool offer_audio = false;
+    // Whether the destructor empties the tree (as every back end should) before the engine goes.
+    bool clears_on_destruction = true;
 
     // What the build handed over.
     std::vector<std::string> hidden_values;  // "name=value"
