@@ -353,19 +353,52 @@ void MonoBitmap::thickLine(int x0, int y0, int x1, int y1, int value, int thickn
         line(x0, y0, x1, y1, value);
         return;
     }
+    // Strokes offset by (+-j, +-i) for the outer ring of a disc of diameter 2r - 1:
+    // 0 <= i, j <= r with 4(i^2 + j^2) < d <= 4((i+1)^2 + (j+1)^2). The ring is
+    // walked along one axis, the other coordinate's range found directly, and
+    // only offsets whose stroke can reach the bitmap are visited: a thick stroke
+    // costs time for the part of it near the bitmap, not for r^2 offsets.
     long long r = (static_cast<long long>(thickness) + 1) / 2;
     long long d = (2 * r - 1) * (2 * r - 1);
-    // The offsets (j, i), 0 <= i, j <= r, with 4(i^2 + j^2) < d <= 4((i+1)^2 + (j+1)^2):
-    // for each i they form one range of j, found directly so that a wide stroke
-    // costs time in proportion to r, not r^2.
-    for (long long i = 0; i <= r; ++i) {
-        long long jEnd = std::min(countBelow(d - 4 * i * i), r + 1);
-        long long jBegin = std::max(countBelow(d - 4 * (i + 1) * (i + 1)) - 1, 0LL);
-        for (long long j = jBegin; j < jEnd; ++j) {
-            drawLine(*this, x0 + j, y0 + i, x1 + j, y1 + i, value);
-            drawLine(*this, x0 + j, y0 - i, x1 + j, y1 - i, value);
-            drawLine(*this, x0 - j, y0 + i, x1 - j, y1 + i, value);
-            drawLine(*this, x0 - j, y0 - i, x1 - j, y1 - i, value);
+    if (r < 0)
+        return;
+    struct Axis {
+        long long lo, hi, size;
+    };
+    // the edge rounding of a clipped stroke may land one pixel beyond its
+    // extent: leave two pixels of slack
+    Axis xs{std::min(x0, x1) - 2LL, std::max(x0, x1) + 2LL, width};
+    Axis ys{std::min(y0, y1) - 2LL, std::max(y0, y1) + 2LL, height};
+    // offsets k (0 <= k <= r) that move [lo, hi] by sign * k onto [0, size - 1]
+    auto window = [r](const Axis& a, int sign) {
+        return sign > 0 ? std::make_pair(std::max(0LL, -a.hi), std::min(r, a.size - 1 - a.lo))
+                        : std::make_pair(std::max(0LL, a.lo - a.size + 1), std::min(r, a.hi));
+    };
+    auto span = [&](const Axis& a) {
+        auto p = window(a, 1), m = window(a, -1);
+        return std::max(0LL, p.second - p.first + 1) + std::max(0LL, m.second - m.first + 1);
+    };
+    bool alongX = span(xs) < span(ys);  // walk the axis with fewer offsets to visit
+    const Axis& outer = alongX ? xs : ys;
+    const Axis& inner = alongX ? ys : xs;
+    for (int outerSign : {1, -1}) {
+        auto wo = window(outer, outerSign);
+        for (long long u = wo.first; u <= wo.second; ++u) {
+            if (u == 0 && outerSign < 0)
+                continue;  // the same stroke as +0
+            long long vEnd = std::min(countBelow(d - 4 * u * u), r + 1);
+            long long vBegin = std::max(countBelow(d - 4 * (u + 1) * (u + 1)) - 1, 0LL);
+            for (int innerSign : {1, -1}) {
+                auto wi = window(inner, innerSign);
+                long long first = std::max(vBegin, wi.first), last = std::min(vEnd - 1, wi.second);
+                for (long long v = first; v <= last; ++v) {
+                    if (v == 0 && innerSign < 0)
+                        continue;
+                    long long ox = alongX ? outerSign * u : innerSign * v;
+                    long long oy = alongX ? innerSign * v : outerSign * u;
+                    drawLine(*this, x0 + ox, y0 + oy, x1 + ox, y1 + oy, value);
+                }
+            }
         }
     }
 }
