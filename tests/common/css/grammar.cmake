@@ -1,2 +1,3 @@
 # CSS scanner, grammar, properties and colours.
 qor_test(NAME css_scanner_test SOURCES css_scanner_test.cpp LIBS qorcommon)
+qor_test(NAME css_test SOURCES css_test.cpp LIBS qorcommon)
