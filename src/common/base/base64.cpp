@@ -2,6 +2,7 @@
 
 #include "common/base/encoding.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -45,7 +46,7 @@ bool hasBase64Marker(const char* header, std::size_t length)
         return false;
     const char* tail = header + length - markerLength;
     for (std::size_t i = 0; i < markerLength; ++i)
-        if ((tail[i] | 0x20) != kMarker[i] && tail[i] != kMarker[i])
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != kMarker[i])
             return false;
     return true;
 }

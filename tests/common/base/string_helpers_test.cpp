@@ -1,0 +1,96 @@
+#include "common/base/string_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace qorhtml;
+
+namespace {
+
+using Parts = std::vector<std::string>;
+
+TEST(Split, Cases)
+{
+    struct Case {
+        std::string text;
+        char separator;
+        bool trim;
+        Parts want;
+    };
+    const Case cases[] = {
+        {"a, b,,", ',', true, {"a", "b", "", ""}},
+        {"a, b,,", ',', false, {"a", " b", "", ""}},
+        {"", ',', true, {""}},
+        {",", ',', false, {"", ""}},
+        {" x \t", ';', true, {"x"}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Parts parts = {"stale"};
+        split(parts, cases[i].text, cases[i].separator, cases[i].trim);
+        EXPECT_EQ(parts, cases[i].want) << "case " << i;
+    }
+}
+
+TEST(SplitWords, Cases)
+{
+    struct Case {
+        std::string text;
+        Parts want;
+    };
+    const Case cases[] = {
+        {"  a \t bc\n\vd\f\r", {"a", "bc", "d"}},
+        {"", {}},
+        {" \n ", {}},
+        {"one", {"one"}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Parts words = {"stale"};
+        splitWords(words, cases[i].text);
+        EXPECT_EQ(words, cases[i].want) << "case " << i;
+    }
+}
+
+TEST(SplitQuoted, Cases)
+{
+    struct Case {
+        std::string text;
+        Parts want;
+    };
+    const Case cases[] = {
+        {"a 'b c'd \"\"", {"a", "b c", "d", ""}},
+        {"\"open to end", {"open to end"}},
+        {"x\"y z\"", {"x\"y", "z\""}},       // a quote inside a plain token is no quote
+        {"'it\"s' \"a'b\"", {"it\"s", "a'b"}},
+        {"  ", {}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Parts tokens = {"stale"};
+        splitQuoted(tokens, cases[i].text);
+        EXPECT_EQ(tokens, cases[i].want) << "case " << i;
+    }
+}
+
+TEST(Trim, Cases)
+{
+    EXPECT_EQ(trim(" \t\r\n\v\fa b\n "), "a b");
+    EXPECT_EQ(trim("   "), "");
+    EXPECT_EQ(trim("\xa0x\xa0"), "\xa0x\xa0");   // only ASCII white space
+    EXPECT_EQ(toLower("AbC-\xC3\x89"), "abc-\xC3\x89");
+}
+
+TEST(GetEnv, SetUnsetAndNull)
+{
+    setenv("QOR_BASE_TEST_VAR", "value", 1);
+    unsetenv("QOR_BASE_TEST_UNSET");
+    std::string value = "old";
+    EXPECT_TRUE(getEnv("QOR_BASE_TEST_VAR", value));
+    EXPECT_EQ(value, "value");
+    value = "old";
+    EXPECT_FALSE(getEnv("QOR_BASE_TEST_UNSET", value));
+    EXPECT_FALSE(getEnv(nullptr, value));
+    EXPECT_EQ(value, "old");
+    EXPECT_EQ(getUnsupportedInt(), 0);
+}
+
+}  // namespace
