@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -38,8 +39,11 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+    // An exact-size copy without a terminating zero, so that any read past the end is caught.
+    const std::unique_ptr<char[]> exact(new char[size]);
+    std::memcpy(exact.get(), data, size);
+    const char* begin = exact.get();
+    const char* end = begin + size;
 
     qorhtml::HtmlTokenizer tokenizer(begin, end);
     qorhtml::HtmlToken token;
