@@ -1,6 +1,6 @@
 #include "common/fs/directory.h"
 
-#include "common/fs/scratch_support.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ protected:
             ASSERT_EQ(::utime((root_ + "/" + name).c_str(), &times), 0);
     }
 
-    scratch::ScratchDir dir_;
+    qortest::TempDir dir_;
     std::string root_;
 };
 
@@ -79,7 +79,7 @@ for entry in os.scandir(root):
     print("%s|%s|%d|%d|%d|%d-%d-%d %d:%d:%d" % (entry.name, root + "/" + entry.name, is_dir, mode, st.st_size,
           t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec))
 )PY";
-    const scratch::PythonResult python = scratch::runPython(script, "'" + root_ + "'");
+    const qortest::ProcessResult python = qortest::runPython(script, "", "'" + root_ + "'");
     ASSERT_EQ(python.status, 0);
     std::set<std::string> want;
     std::istringstream lines(python.out);

@@ -1,6 +1,6 @@
 #include "common/fs/path.h"
 
-#include "common/fs/scratch_support.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ while count < 2000:
     print("%s\t%s\t%s" % (d, f, posixpath.normpath(joined)))
     count += 1
 )PY";
-    const scratch::PythonResult python = scratch::runPython(script);
+    const qortest::ProcessResult python = qortest::runPython(script);
     ASSERT_EQ(python.status, 0);
     std::istringstream lines(python.out);
     std::string line;
@@ -179,7 +179,7 @@ TEST(Path, CurrentDir)
     EXPECT_EQ(qorhtml::currentDir(), start);
 
     // A directory longer than any fixed buffer is still reported whole.
-    scratch::ScratchDir dir;
+    qortest::TempDir dir;
     std::string deep = realPath(dir.path());
     ASSERT_FALSE(deep.empty());
     while (deep.size() < 1200) {

@@ -1,7 +1,7 @@
 #include "common/html/entities.h"
 
 #include "common/html/entity_table.h"
-#include "common/fs/scratch_support.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +189,7 @@ for n in list(range(32, 127)) + [0xA0, 0xE9, 0x2AFD, 0x20AC, 0xFFFD, 0x1F600, 0x
         ref = form % n
         print("%s %d 1" % (ref, ord(html.unescape(ref))))
 )PY";
-    const scratch::PythonResult python = scratch::runPython(script);
+    const qortest::ProcessResult python = qortest::runPython(script);
     ASSERT_EQ(python.status, 0);
     std::istringstream lines(python.out);
     std::string reference;
