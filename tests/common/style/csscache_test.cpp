@@ -19,31 +19,6 @@
 namespace qorhtml {
 namespace {
 
-// A scratch directory removed with its files. qortest::TempDir removes itself through runCommand,
-// which makes a TempDir of its own and so recurses; this suite stays clear of that.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string templ = std::filesystem::temp_directory_path().string() + "/qorcss.XXXXXX";
-        if (::mkdtemp(templ.data()) != nullptr)
-            path_ = templ;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string write(const std::string& name, const std::string& content) const {
-        const std::string full = path_ + "/" + name;
-        qortest::writeFile(full, content);
-        return full;
-    }
-
-private:
-    std::string path_;
-};
-
 // Diverts the log into a file with every level enabled on this thread's channel.
 class LogCapture {
 public:
@@ -98,7 +73,7 @@ std::string rulesText(int n) {
 }
 
 TEST_F(CssCache, UnchangedFileIsSharedAndLoggedOnSecondLoadOnly) {
-    ScratchDir dir;
+    qortest::TempDir dir;
     const std::string path = dir.write("a.css", rulesText(2));
     LogCapture log(dir.path() + "/log.txt");
     const std::string line = "|csscache.cpp:27|";
@@ -117,7 +92,7 @@ TEST_F(CssCache, UnchangedFileIsSharedAndLoggedOnSecondLoadOnly) {
 }
 
 TEST_F(CssCache, ChangedFileIsReadAgain) {
-    ScratchDir dir;
+    qortest::TempDir dir;
     const std::string path = dir.write("a.css", rulesText(1));
     setModificationTime(path, 1000000000);
     const boost::shared_ptr<CSS> first = load_css_cached(path);
@@ -142,7 +117,7 @@ TEST_F(CssCache, ChangedFileIsReadAgain) {
 }
 
 TEST_F(CssCache, HoldsOneEntryKeyedByPathText) {
-    ScratchDir dir;
+    qortest::TempDir dir;
     const std::string a = dir.write("a.css", rulesText(1));
     const std::string b = dir.write("b.css", rulesText(2));
     const boost::shared_ptr<CSS> a1 = load_css_cached(a);
@@ -159,7 +134,7 @@ TEST_F(CssCache, HoldsOneEntryKeyedByPathText) {
 }
 
 TEST_F(CssCache, FailedLoadsLeaveTheEntry) {
-    ScratchDir dir;
+    qortest::TempDir dir;
     const std::string a = dir.write("a.css", rulesText(1));
     const std::string broken = dir.write("d.css", "a { color: red } @font-face { src: x } b { color: blue }");
     const std::string missing = dir.path() + "/missing.css";
@@ -175,7 +150,7 @@ TEST_F(CssCache, FailedLoadsLeaveTheEntry) {
 }
 
 TEST_F(CssCache, ThreadsLoadWhileTheFileChanges) {
-    ScratchDir dir;
+    qortest::TempDir dir;
     const std::string path = dir.write("live.css", rulesText(1));
     const int kVersions = 40;  // every version is longer, so no two share size and time
     const int kReaders = 4;
