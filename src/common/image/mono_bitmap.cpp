@@ -1,6 +1,7 @@
 #include "common/image/mono_bitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -434,8 +435,8 @@ void MonoBitmap::blitRows(int x, int y, const unsigned char* rows, int sx, int s
 {
     if (op < 0 || op > 7 || !rows)
         return;
-    const long long unbounded = 1LL << 40;
-    auto area = clipBlit(x, y, sx, sy, w, h, width, height, unbounded, unbounded);
+    // raw rows have no known size: bound only the bit and row numbers
+    auto area = clipBlit(x, y, sx, sy, w, h, width, height, INT_MAX, INT_MAX);
     if (!area)
         return;
     RowOp combine = rowOperation(op);

@@ -69,6 +69,12 @@ void PixelBuffer::fillRect(std::uint32_t colour, int x, int y, unsigned w, unsig
 
 void PixelBuffer::blit(const PixelBuffer& source, int x, int y)
 {
+    if (&source == this) {
+        // rows moved down would be overwritten before they are read
+        PixelBuffer copy = source;
+        blit(copy, x, y);
+        return;
+    }
     Span cols = clipSpan(x, source.width, width);
     Span rows = clipSpan(y, source.height, height);
     if (cols.begin >= cols.end)

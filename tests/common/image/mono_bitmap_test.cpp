@@ -314,6 +314,9 @@ TEST(MonoBitmap, BlitRows)
     EXPECT_EQ(art(b), "####..|..#.#.");
     b.blitRows(0, 0, rows, 0, 0, 8, 1, 2, 9);
     EXPECT_EQ(art(b), "####..|..#.#.");
+    // a source position that moves past the largest bit number is left out
+    b.blitRows(-5, 0, rows, INT_MAX - 2, 0, 10, 1, 2, 0);
+    EXPECT_EQ(art(b), "####..|..#.#.");
 }
 
 TEST(MonoBitmap, Rotations)

@@ -124,6 +124,10 @@ TEST(PixelBuffer, BlitClipsToBothBuffers)
         p.blit(source, cases[i].x, cases[i].y);
         EXPECT_EQ(rows(p), cases[i].want) << "case " << i;
     }
+    PixelBuffer self(3, 3, 1, gray(0));
+    self.blit(source, 0, 0);
+    self.blit(self, 1, 1);
+    EXPECT_EQ(rows(self), "123|412|045");
 }
 
 TEST(PixelBuffer, BlitConvertsFormats)
