@@ -1,5 +1,6 @@
 // htmldump: loads an HTML dialog into the device-less back end and prints its Block tree.
 //   htmldump [--width W] [--height H] [--css FILE] [--zoom Z] FILE.html
+#include "common/base/log.h"
 #include "common/engine/block_dump.h"
 #include "common/engine/stub_backend.h"
 
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     std::ostringstream text;
     text << in.rdbuf();
 
+    qorhtml::dbgLogInit();
+    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
     qorhtml::StubBackend engine(width, height);
     engine.load_css_file(css_file);
     engine.load(text.str(), directoryOf(file), false);

@@ -1,5 +1,6 @@
 // The document build: which tokens make which Blocks, levels, implicit ends, inline elements,
 // and what the back end is asked for and how the build degrades when it declines.
+#include "common/style/css_box.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,23 @@ TEST(DocumentBuild, ImagesAndPositions)
     EXPECT_EQ(3, fixed->position);
     EXPECT_EQ(&engine.root, fixed->parent);
     EXPECT_EQ((std::set<int>{0, 4}), engine.z_levels);
+}
+
+TEST(DocumentBuild, CellsNeverEditTheBoxOfTheirTable)
+{
+    // a cell's box equals its table's until the table is finished, so the two start out shared
+    StubBackend engine(240, 320);
+    engine.load("<table border=2><tr><td>x<td>y</table>", ".", true);
+    Block* table = engine.root.children[0].get();
+    Block* td = qortest::findType(*table, Block::TD);
+    ASSERT_NE(table->box, td->box);
+    for (int side = 0; side < 4; ++side) {
+        EXPECT_EQ(0, table->box->margins[side].unit) << side;
+        EXPECT_EQ(2, table->box->border_width(side)) << side;
+        EXPECT_EQ(3u, table->box->border_styles[0][side]) << side;
+        EXPECT_EQ(1, td->box->border_width(side)) << side;
+        EXPECT_EQ(4u, td->box->border_styles[0][side]) << side;
+    }
 }
 
 TEST(DocumentBuild, NestingIsCappedButContentStillBuilt)

@@ -70,6 +70,9 @@ TEST(StyleApply, BlockElements)
         {"div { background-color: red; background-image: url(a.png); background-position: right;"
          " background-repeat: repeat-x }", "<div>x</div>", Block::DIV,
          "div @0,0 0x0 display=block breaks=11 bg=#ff0000ff bg-images=5 bg-repeat=1 bg-pos=100%,50%"},
+        {"div { background-image: linear-gradient(red,blue); background-position: 10 20; background-size: contain }",
+         "<div>x</div>", Block::DIV,
+         "div @0,0 0x0 display=block breaks=11 bg-images=5 bg-repeat=0 bg-pos=10%,20% bg-size=1,0,0"},
         {"div:focus { background-color: blue; border: 1px solid red }", "<div>x</div>", Block::DIV,
          "div @0,0 0x0 display=block breaks=11 bg=#00000000/#00000000/#0000ffff/#0000ffff/#00000000"},
         {"div { border: 2px solid red; border-image: url(b.png) 30 round }", "<div>x</div>", Block::DIV,
