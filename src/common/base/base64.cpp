@@ -2,6 +2,7 @@
 
 #include "common/base/encoding.h"
 
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -11,22 +12,20 @@ namespace qorhtml {
 
 namespace {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int decodeValue(unsigned char c)
+constexpr std::array<signed char, 256> makeDecodeTable()
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    std::array<signed char, 256> table{};
+    for (auto& v : table)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+    return table;
 }
+
+// Alphabet value of each byte, -1 outside the alphabet.
+constexpr std::array<signed char, 256> kDecodeTable = makeDecodeTable();
 
 bool overlaps(const void* a, std::size_t aLength, const void* b, std::size_t bLength)
 {
@@ -118,7 +117,7 @@ int base64Decode(const char* text, int length, void* out, int size)
     uint32_t bits = 0;
     int pending = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const int v = decodeValue(static_cast<unsigned char>(text[i]));
+        const int v = kDecodeTable[static_cast<unsigned char>(text[i])];
         if (v < 0)
             continue;  // padding, line breaks and everything else outside the alphabet
         bits = (bits << 6) | unsigned(v);
