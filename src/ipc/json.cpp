@@ -1,5 +1,6 @@
 #include "ipc/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -333,71 +334,142 @@ struct EscapeTable {
 
 const EscapeTable kEscapes;
 
-void appendInt(std::string& out, long long value)
-{
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
-}
+// Capacity of the per-thread print buffer kept between calls of dump().
+constexpr size_t kKeptDumpBuffer = 1 << 20;
 
-void appendNumber(std::string& out, double value)
-{
-    // JSON has no infinity or NaN
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
+// Writes JSON text at the end of a string. Room is made ahead of each piece
+// (doubling the string) and the string is cut to what was written at the end,
+// so that small pieces cost no capacity check each.
+class Printer {
+public:
+    explicit Printer(std::string& out) : out_(out), used_(out.size()) {}
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+    ~Printer() { out_.resize(used_); }
+
+    void value(const JSObject& v);
+    // The text escaped, between double quotes unless `quoted` is false.
+    void string(const std::string& text, bool quoted = true);
+
+private:
+    char* room(size_t n)
+    {
+        if (out_.size() - used_ < n)
+            out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+        return &out_[used_];
     }
-    char buf[40];
-    // the form of printf's "%.16g", without its locale
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 16);
-    out.append(buf, r.ptr);
+    void advance(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++used_;
+    }
+    void put(const char* text, size_t n)
+    {
+        std::memcpy(room(n), text, n);
+        used_ += n;
+    }
+
+    std::string& out_;
+    size_t used_;
+};
+
+void Printer::string(const std::string& text, bool quoted)
+{
+    static const char kHex[] = "0123456789abcdef";
+    // taken in slices, so that the room made for the worst case (six
+    // characters for one byte) stays small however long the text is
+    constexpr size_t kSlice = 4096;
+    if (quoted)
+        put('"');
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p != end) {
+        const unsigned char* stop = p + std::min(static_cast<size_t>(end - p), kSlice);
+        char* w = room(static_cast<size_t>(stop - p) * 6);
+        while (p != stop) {
+            const unsigned char* run = p;
+            while (p != stop && !kEscapes.code[*p])
+                ++p;
+            std::memcpy(w, run, static_cast<size_t>(p - run));
+            w += p - run;
+            if (p == stop)
+                break;
+            char code = kEscapes.code[*p];
+            *w++ = '\\';
+            if (code == 'u') {
+                // every other control byte as \u00XX, which strict JSON readers accept
+                *w++ = 'u';
+                *w++ = '0';
+                *w++ = '0';
+                *w++ = kHex[*p >> 4];
+                *w++ = kHex[*p & 15];
+            } else {
+                *w++ = code;
+            }
+            ++p;
+        }
+        advance(w);
+    }
+    if (quoted)
+        put('"');
 }
 
-void dumpTo(const JSObject& v, std::string& out)
+void Printer::value(const JSObject& v)
 {
     switch (v.kind) {
     case JSObject::kNull:
-        out += "null";
+        put("null", 4);
         break;
     case JSObject::kBool:
-        out += v.boolean ? "true" : "false";
+        if (v.boolean)
+            put("true", 4);
+        else
+            put("false", 5);
         break;
     case JSObject::kString:
-        out += '"';
-        JSObject::escape(out, v.text);
-        out += '"';
+        string(v.text);
         break;
-    case JSObject::kInt:
-        appendInt(out, v.integer);
+    case JSObject::kInt: {
+        char* w = room(16);
+        advance(std::to_chars(w, w + 16, v.integer).ptr);
         break;
-    case JSObject::kNumber:
-        appendNumber(out, v.number);
+    }
+    case JSObject::kNumber: {
+        // JSON has no infinity or NaN
+        if (!std::isfinite(v.number)) {
+            put("null", 4);
+            break;
+        }
+        // the form of printf's "%.16g", without its locale
+        char* w = room(32);
+        advance(std::to_chars(w, w + 32, v.number, std::chars_format::general, 16).ptr);
         break;
+    }
     case JSObject::kObject: {
-        out += '{';
+        put('{');
         bool first = true;
         for (const auto& [key, member] : v.members) {
             if (!first)
-                out += ',';
+                put(',');
             first = false;
-            out += '"';
-            JSObject::escape(out, key);
-            out += "\":";
-            dumpTo(member, out);
+            string(key);
+            put(':');
+            value(member);
         }
-        out += '}';
+        put('}');
         break;
     }
     case JSObject::kArray: {
-        out += '[';
+        put('[');
         bool first = true;
         for (const JSObject& element : v.elements) {
             if (!first)
-                out += ',';
+                put(',');
             first = false;
-            dumpTo(element, out);
+            value(element);
         }
-        out += ']';
+        put(']');
         break;
     }
     default:
@@ -511,12 +583,18 @@ int JSObject::parse(const char* text)
 
 std::string JSObject::dump() const
 {
-    std::string out;
-    dumpTo(*this, out);
+    // printed into a per-thread buffer that keeps its capacity and copied once
+    // at the final size, instead of regrowing a fresh text from nothing
+    thread_local std::string buffer;
+    buffer.clear();
+    Printer(buffer).value(*this);
+    std::string out(buffer);
+    if (buffer.capacity() > kKeptDumpBuffer)
+        std::string().swap(buffer);  // an unusually large text: give its memory back
     return out;
 }
 
-void JSObject::dump(std::string& out) const { dumpTo(*this, out); }
+void JSObject::dump(std::string& out) const { Printer(out).value(*this); }
 
 int32_t JSObject::getInt() const
 {
@@ -652,27 +730,7 @@ void JSObject::swap(JSObject& other) noexcept
 
 void JSObject::escape(std::string& out, const std::string& text)
 {
-    static const char kHex[] = "0123456789abcdef";
-    const char* p = text.data();
-    const char* end = p + text.size();
-    const char* run = p;
-    for (; p != end; ++p) {
-        char code = kEscapes.code[static_cast<unsigned char>(*p)];
-        if (!code)
-            continue;
-        out.append(run, p);
-        run = p + 1;
-        if (code == 'u') {
-            // every other control byte as \u00XX, which strict JSON readers accept
-            unsigned char c = static_cast<unsigned char>(*p);
-            char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-            out.append(esc, 6);
-        } else {
-            char esc[2] = {'\\', code};
-            out.append(esc, 2);
-        }
-    }
-    out.append(run, p);
+    Printer(out).string(text, false);
 }
 
 void JSObject::unescape(std::string& text)

@@ -11,6 +11,7 @@ namespace {
 
 // Failed lookups on several threads at once: the null they return is shared
 // for const lookups and per thread for negative indices, and never written.
+// Printing the same value at the same time is safe as well.
 TEST(JsonThreads, FailedLookupsAreRaceFree)
 {
     JSObject shared;
@@ -30,6 +31,8 @@ TEST(JsonThreads, FailedLookupsAreRaceFree)
                 if (scratch.getKind() != JSObject::kNull)
                     ++failures[t];
                 scratch = i;
+                if (in.dump() != "{\"a\":[1,2],\"b\":\"x\"}")
+                    ++failures[t];
             }
         });
     }

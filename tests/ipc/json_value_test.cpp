@@ -80,11 +80,22 @@ TEST(JsonDump, AppendsAndRoundTripsControlBytes)
     JSObject(1).dump(out);
     EXPECT_EQ(out, "x1");
 
-    // a NUL, also one followed by a digit, comes back unchanged
+    std::string escaped = "<";
+    JSObject::escape(escaped, "a\"\x01/");
+    EXPECT_EQ(escaped, "<a\\\"\\u0001/");
+
+    // a NUL, also one followed by a digit, comes back unchanged; a long text
+    // with escapes everywhere too
     std::string raw("\0" "7\x01z", 4);
-    JSObject back;
-    ASSERT_GT(back.parse(JSObject(raw).dump().c_str()), 0);
-    EXPECT_EQ(back.text, raw);
+    std::string longRaw;
+    for (int i = 0; i < 3000; ++i)
+        longRaw += "ab\"\x02\n\\\xC3\xA9"[i % 8];
+    for (const std::string& text : {raw, longRaw}) {
+        std::string printed = JSObject(text).dump();
+        JSObject back;
+        ASSERT_EQ(back.parse(printed.c_str()), static_cast<int>(printed.size()));
+        EXPECT_EQ(back.text, text);
+    }
 }
 
 TEST(JsonGetters, Table)
