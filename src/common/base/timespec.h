@@ -6,7 +6,7 @@
 
 namespace qorhtml {
 
-// Seconds and nanoseconds; normalised values keep 0 <= nsec <= 999999999, so a
+// Seconds (64-bit, so no wrap in 2038) and nanoseconds; normalised values keep 0 <= nsec <= 999999999, so a
 // negative duration has sec < 0 and a positive nsec (-0.25 s is {-1, 750000000}).
 struct TimeSpec {
     int64_t sec = 0;
@@ -19,7 +19,9 @@ struct TimeSpec {
     // Brings nsec into 0..999999999, carrying whole seconds into sec.
     void normalize();
 
+    // Field-wise difference, normalised; seconds are not checked for overflow.
     TimeSpec operator-(const TimeSpec& other) const;
+    // Field-wise sum, normalised.
     TimeSpec operator+(const TimeSpec& other) const;
 };
 
