@@ -11,20 +11,23 @@ namespace {
 
 using qorhtml::CSS;
 
-std::string readSheet() {
+std::string readSheet()
+{
     std::ifstream in(QOR_SOURCE_DIR "/bench/data/css_dialog.css", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-const std::string& sheetText() {
+const std::string& sheetText()
+{
     static const std::string text = readSheet();
     return text;
 }
 
 // A whole app.css: scanning, grammar, url() resolution and shorthand expansion.
-void BM_ParseStyleSheet(benchmark::State& state) {
+void BM_ParseStyleSheet(benchmark::State& state)
+{
     const std::string& text = sheetText();
     if (text.empty()) {
         state.SkipWithError("bench/data/css_dialog.css missing");
@@ -39,7 +42,8 @@ void BM_ParseStyleSheet(benchmark::State& state) {
 BENCHMARK(BM_ParseStyleSheet);
 
 // The scanner alone over the same text, one token after the other.
-void BM_ScanStyleSheet(benchmark::State& state) {
+void BM_ScanStyleSheet(benchmark::State& state)
+{
     const std::string& text = sheetText();
     for (auto _ : state) {
         CSS::Scanner scanner(text);
@@ -55,4 +59,4 @@ void BM_ScanStyleSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanStyleSheet);
 
-}  // namespace
+} // namespace

@@ -16,7 +16,8 @@ namespace {
 constexpr int kMaxCompounds = 256;
 constexpr int kMaxFunctionNesting = 64;
 
-std::string lowerCopy(std::string text) {
+std::string lowerCopy(std::string text)
+{
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + 32);
@@ -24,13 +25,15 @@ std::string lowerCopy(std::string text) {
     return text;
 }
 
-bool isCSpace(char c) {
+bool isCSpace(char c)
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // A term after the first is quoted when its text holds a blank, a double quote or a control
 // byte from tab to carriage return, so that consumers can split the value into words again.
-std::string quoteTerm(const std::string& term) {
+std::string quoteTerm(const std::string& term)
+{
     bool plain = true;
     for (char c : term) {
         if (c == ' ' || c == '"' || (c >= '\t' && c <= '\r')) {
@@ -61,12 +64,14 @@ public:
     void skipSpace(uint32_t& off) { CSS::skip_space(sc_, off); }
 
     // Kind of the token at `off` without consuming it (0 for none).
-    int32_t peek(uint32_t off) {
+    int32_t peek(uint32_t off)
+    {
         const CSS::Token* token = sc_.next(off);
         return token ? token->kind : 0;
     }
 
-    bool stylesheet(uint32_t& off, std::vector<CSS::Selector>& rules) {
+    bool stylesheet(uint32_t& off, std::vector<CSS::Selector>& rules)
+    {
         off = 0;
         uint32_t save = off;
         if (accept(off, CSS::CHARSET_SYM)) {
@@ -90,12 +95,14 @@ public:
     }
 
     // [ CDO S* | CDC S* ]*
-    void skipMarkers(uint32_t& off) {
+    void skipMarkers(uint32_t& off)
+    {
         while (accept(off, CSS::CDO) || accept(off, CSS::CDC))
             skipSpace(off);
     }
 
-    bool import(uint32_t& off) {
+    bool import(uint32_t& off)
+    {
         uint32_t save = off;
         if (!accept(off, CSS::IMPORT_SYM))
             return false;
@@ -110,7 +117,8 @@ public:
         return true;
     }
 
-    bool media(uint32_t& off) {
+    bool media(uint32_t& off)
+    {
         uint32_t save = off;
         if (!accept(off, CSS::MEDIA_SYM))
             return false;
@@ -127,7 +135,8 @@ public:
         return true;
     }
 
-    bool mediumList(uint32_t& off) {
+    bool mediumList(uint32_t& off)
+    {
         if (!medium(off))
             return false;
         for (;;) {
@@ -142,14 +151,16 @@ public:
         }
     }
 
-    bool medium(uint32_t& off) {
+    bool medium(uint32_t& off)
+    {
         if (!accept(off, CSS::IDENT))
             return false;
         skipSpace(off);
         return true;
     }
 
-    bool page(uint32_t& off) {
+    bool page(uint32_t& off)
+    {
         uint32_t save = off;
         if (!accept(off, CSS::PAGE_SYM))
             return false;
@@ -171,7 +182,8 @@ public:
         return true;
     }
 
-    bool pseudoPage(uint32_t& off) {
+    bool pseudoPage(uint32_t& off)
+    {
         uint32_t save = off;
         if (!accept(off, ':') || !accept(off, CSS::IDENT))
             return fail(off, save);
@@ -179,7 +191,8 @@ public:
         return true;
     }
 
-    bool ruleset(uint32_t& off, std::vector<CSS::Selector>& out) {
+    bool ruleset(uint32_t& off, std::vector<CSS::Selector>& out)
+    {
         uint32_t save = off;
         std::vector<CSS::Selector> records;
         CSS::Selector record;
@@ -238,7 +251,8 @@ public:
     }
 
     // The subject compound stays in `out`; the compounds to its left hang on its chain.
-    bool selector(uint32_t& off, CSS::Selector& out, int depth) {
+    bool selector(uint32_t& off, CSS::Selector& out, int depth)
+    {
         uint32_t save = off;
         if (depth > kMaxCompounds || !simpleSelector(off, out))
             return fail(off, save);
@@ -271,7 +285,8 @@ public:
 
     // `out` holds the left compound L and `rest` the parsed right part: after the swap `out` is the
     // right part and L is appended at the far end of its chain.
-    static void join(CSS::Selector& out, CSS::Selector& rest, int32_t comb) {
+    static void join(CSS::Selector& out, CSS::Selector& rest, int32_t comb)
+    {
         out.swap(rest);
         auto link = boost::shared_ptr<CSS::CombinedSelector>(new CSS::CombinedSelector());
         link->combinator = comb;
@@ -282,7 +297,8 @@ public:
         tail->next = link;
     }
 
-    bool combinator(uint32_t& off, int32_t& comb) {
+    bool combinator(uint32_t& off, int32_t& comb)
+    {
         if (accept(off, '+'))
             comb = 2;
         else if (accept(off, '>'))
@@ -293,7 +309,8 @@ public:
         return true;
     }
 
-    bool simpleSelector(uint32_t& off, CSS::Selector& out) {
+    bool simpleSelector(uint32_t& off, CSS::Selector& out)
+    {
         uint32_t save = off;
         std::string text;
         std::string tag;
@@ -328,7 +345,8 @@ public:
         return true;
     }
 
-    bool className(uint32_t& off, std::string& name) {
+    bool className(uint32_t& off, std::string& name)
+    {
         uint32_t save = off;
         if (!accept(off, '.') || !accept(off, CSS::IDENT, name))
             return fail(off, save);
@@ -336,7 +354,8 @@ public:
     }
 
     // Attribute selectors are taken for their form and otherwise ignored.
-    bool attrib(uint32_t& off) {
+    bool attrib(uint32_t& off)
+    {
         uint32_t save = off;
         if (!accept(off, '['))
             return false;
@@ -358,7 +377,8 @@ public:
     }
 
     // ":" IDENT, or ":" FUNCTION S* [IDENT S*]? ... ")" kept as ":" + function + ident + ")".
-    bool pseudo(uint32_t& off, std::string& out) {
+    bool pseudo(uint32_t& off, std::string& out)
+    {
         uint32_t save = off;
         if (!accept(off, ':'))
             return false;
@@ -382,7 +402,8 @@ public:
     }
 
     // Consumes tokens up to and including the first token of `kind`; false at the end of the text.
-    bool skipTo(uint32_t& off, int32_t kind) {
+    bool skipTo(uint32_t& off, int32_t kind)
+    {
         for (;;) {
             const CSS::Token* token = sc_.next(off);
             if (!token)
@@ -392,7 +413,8 @@ public:
         }
     }
 
-    bool declaration(uint32_t& off, CSS::Property& property, std::string& value) {
+    bool declaration(uint32_t& off, CSS::Property& property, std::string& value)
+    {
         uint32_t save = off;
         std::string name;
         if (!accept(off, CSS::IDENT, name))
@@ -409,7 +431,8 @@ public:
         return true;
     }
 
-    bool expr(uint32_t& off, std::string& value, int nesting) {
+    bool expr(uint32_t& off, std::string& value, int nesting)
+    {
         std::string text;
         if (!term(off, text, nesting))
             return false;
@@ -432,7 +455,8 @@ public:
         }
     }
 
-    bool term(uint32_t& off, std::string& out, int nesting) {
+    bool term(uint32_t& off, std::string& out, int nesting)
+    {
         static const int32_t kNumberKinds[] = {CSS::NUMBER, CSS::PERCENTAGE, CSS::LENGTH, CSS::EMS,
                                                CSS::EXS,    CSS::ANGLE,      CSS::TIME,   CSS::FREQ};
         uint32_t save = off;
@@ -466,7 +490,8 @@ public:
         return function(off, out, nesting);
     }
 
-    bool function(uint32_t& off, std::string& out, int nesting) {
+    bool function(uint32_t& off, std::string& out, int nesting)
+    {
         uint32_t save = off;
         std::string name;
         if (nesting >= kMaxFunctionNesting || !accept(off, CSS::FUNCTION, name))
@@ -481,7 +506,8 @@ public:
     }
 
     // Relative URLs are joined to the sheet's directory; data URLs and empty ones stay as written.
-    std::string resolveUrl(const std::string& token) const {
+    std::string resolveUrl(const std::string& token) const
+    {
         if (token.size() < 5)
             return token;
         size_t begin = 4;
@@ -491,7 +517,8 @@ public:
         while (end > begin && isCSpace(token[end - 1]))
             --end;
         // Only a pair of quotes is stripped: a lone quote is a one-byte path, not an empty one.
-        if (end - begin >= 2 && (token[begin] == '"' || token[begin] == '\'') && token[end - 1] == token[begin]) {
+        if (end - begin >= 2 && (token[begin] == '"' || token[begin] == '\'') &&
+            token[end - 1] == token[begin]) {
             ++begin;
             --end;
         }
@@ -507,7 +534,8 @@ public:
         return token.substr(0, begin) + joinPath(baseDir_, path) + token.substr(end);
     }
 
-    static bool fail(uint32_t& off, uint32_t save) {
+    static bool fail(uint32_t& off, uint32_t save)
+    {
         off = save;
         return false;
     }
@@ -517,9 +545,10 @@ private:
     const std::string& baseDir_;
 };
 
-}  // namespace
+} // namespace
 
-void CSS::Selector::swap(Selector& other) {
+void CSS::Selector::swap(Selector& other)
+{
     id.swap(other.id);
     classes.swap(other.classes);
     tag.swap(other.tag);
@@ -529,7 +558,8 @@ void CSS::Selector::swap(Selector& other) {
 
 CSS::CSS() = default;
 
-CSS::CSS(const std::string& text, const std::string& base_dir) : base_dir(base_dir) {
+CSS::CSS(const std::string& text, const std::string& base_dir) : base_dir(base_dir)
+{
     Scanner scanner(text);
     parse(scanner);
     expand_shorthands();
@@ -537,13 +567,15 @@ CSS::CSS(const std::string& text, const std::string& base_dir) : base_dir(base_d
 
 CSS::~CSS() = default;
 
-bool CSS::parse(Scanner& scanner) {
+bool CSS::parse(Scanner& scanner)
+{
     Parser parser(scanner, base_dir);
     uint32_t offset = 0;
     return parser.stylesheet(offset, rules);
 }
 
-bool CSS::read_file(const std::string& path) {
+bool CSS::read_file(const std::string& path)
+{
     rules.clear();
     FILE* file = fopen(path.c_str(), "rb");
     if (!file)
@@ -565,7 +597,8 @@ bool CSS::read_file(const std::string& path) {
     return complete;
 }
 
-void CSS::expand_shorthands() {
+void CSS::expand_shorthands()
+{
     // Records of one rule set share their map and stand side by side: expand each map once.
     const Declarations* previous = nullptr;
     for (Selector& record : rules) {
@@ -576,7 +609,8 @@ void CSS::expand_shorthands() {
     }
 }
 
-void CSS::parse_class_list(const std::string& text, std::set<std::string>& set) {
+void CSS::parse_class_list(const std::string& text, std::set<std::string>& set)
+{
     set.clear();
     Scanner scanner(text);
     uint32_t offset = 0;
@@ -596,11 +630,12 @@ void CSS::parse_class_list(const std::string& text, std::set<std::string>& set) 
         }
         scanner.next(offset);
         if (offset == before)
-            break;  // nothing more can be scanned
+            break; // nothing more can be scanned
     }
 }
 
-bool CSS::accept(Scanner& scanner, uint32_t& offset, int32_t kind, std::string& out) {
+bool CSS::accept(Scanner& scanner, uint32_t& offset, int32_t kind, std::string& out)
+{
     uint32_t save = offset;
     const Token* token = scanner.next(offset);
     if (!token || token->kind != kind) {
@@ -611,7 +646,8 @@ bool CSS::accept(Scanner& scanner, uint32_t& offset, int32_t kind, std::string& 
     return true;
 }
 
-bool CSS::accept(Scanner& scanner, uint32_t& offset, int32_t kind) {
+bool CSS::accept(Scanner& scanner, uint32_t& offset, int32_t kind)
+{
     uint32_t save = offset;
     const Token* token = scanner.next(offset);
     if (!token || token->kind != kind) {
@@ -621,9 +657,10 @@ bool CSS::accept(Scanner& scanner, uint32_t& offset, int32_t kind) {
     return true;
 }
 
-bool CSS::skip_space(Scanner& scanner, uint32_t& offset) {
+bool CSS::skip_space(Scanner& scanner, uint32_t& offset)
+{
     accept(scanner, offset, S);
     return true;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -109,17 +109,17 @@ public:
 
     // One compound selector; in `rules` it is the subject and `next` leads to the compound on its left.
     struct Selector {
-        std::string id;                 // lower-cased, without '#'; empty for any
-        std::set<std::string> classes;  // lower-cased class names and ":pseudo" entries
-        std::string tag;                // lower-cased element name; empty for any
-        boost::shared_ptr<Declarations> declarations;  // set on records of `rules` only
-        boost::shared_ptr<CombinedSelector> next;      // compound to the left, or empty
+        std::string id;                               // lower-cased, without '#'; empty for any
+        std::set<std::string> classes;                // lower-cased class names and ":pseudo" entries
+        std::string tag;                              // lower-cased element name; empty for any
+        boost::shared_ptr<Declarations> declarations; // set on records of `rules` only
+        boost::shared_ptr<CombinedSelector> next;     // compound to the left, or empty
 
         void swap(Selector& other);
     };
 
     struct CombinedSelector {
-        int32_t combinator = 0;  // 0 descendant, 1 child ('>'), 2 adjacent sibling ('+')
+        int32_t combinator = 0; // 0 descendant, 1 child ('>'), 2 adjacent sibling ('+')
         Selector selector;
     };
 
@@ -127,7 +127,7 @@ public:
     class NodeNavigator {
     public:
         virtual ~NodeNavigator() = default;
-        virtual NodeNavigator* clone() const = 0;  // caller owns the copy
+        virtual NodeNavigator* clone() const = 0; // caller owns the copy
         virtual bool valid() const = 0;
         virtual bool to_parent() = 0;
         virtual std::string tag() const = 0;
@@ -150,10 +150,12 @@ public:
     // Clears `set` and fills it with the lower-cased class names and ":pseudo" entries of a class attribute.
     static void parse_class_list(const std::string& text, std::set<std::string>& set);
 
-    // Writes the declarations of matching rules into the five state rows of `table`, lowest specificity first.
+    // Writes the declarations of matching rules into the five state rows of `table`, lowest specificity
+    // first.
     void match(const char* table[kStateCount][kPropertyCount], const char* tag, const char* id,
                const char* classes, NodeNavigator* navigator) const;
-    // Empties `result` and fills it with the records matching the element in `state`, by ascending specificity.
+    // Empties `result` and fills it with the records matching the element in `state`, by ascending
+    // specificity.
     void collect_matches(std::vector<const Selector*>& result, const char* tag, const char* id,
                          const char* classes, int state, NodeNavigator* navigator) const;
 
@@ -172,4 +174,4 @@ public:
     std::vector<Selector> rules;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

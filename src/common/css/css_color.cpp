@@ -9,15 +9,18 @@ namespace {
 
 constexpr uint32_t kOpaqueBlack = 0x000000FF;
 
-bool isCSpace(char c) {
+bool isCSpace(char c)
+{
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool isHex(char c) {
+bool isHex(char c)
+{
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-uint32_t hexValue(char c) {
+uint32_t hexValue(char c)
+{
     if (c >= '0' && c <= '9')
         return static_cast<uint32_t>(c - '0');
     return static_cast<uint32_t>((c | 0x20) - 'a' + 10);
@@ -25,7 +28,8 @@ uint32_t hexValue(char c) {
 
 // Reads like a "%x" scan: blanks, a sign, an optional "0x", then hex digits up to the first
 // other byte. No digits at all gives 0. At most eight digits follow '#', so nothing overflows.
-uint32_t scanHex(const std::string& text, size_t i) {
+uint32_t scanHex(const std::string& text, size_t i)
+{
     while (i < text.size() && isCSpace(text[i]))
         ++i;
     bool negative = false;
@@ -41,7 +45,8 @@ uint32_t scanHex(const std::string& text, size_t i) {
 }
 
 // Like atoi (blanks, a sign, digits, the rest ignored), but saturating instead of overflowing.
-long long scanInt(const std::string& text) {
+long long scanInt(const std::string& text)
+{
     size_t i = 0;
     while (i < text.size() && isCSpace(text[i]))
         ++i;
@@ -59,7 +64,8 @@ long long scanInt(const std::string& text) {
 }
 
 // A percentage scales to 0..255; anything outside 0..255, negative values included, becomes 255.
-uint32_t component(const std::string& text) {
+uint32_t component(const std::string& text)
+{
     long long v = scanInt(text);
     if (text.find('%') != std::string::npos)
         v = v * 255 / 100;
@@ -68,7 +74,8 @@ uint32_t component(const std::string& text) {
     return static_cast<uint32_t>(v);
 }
 
-uint32_t doubled(uint32_t nibble) {
+uint32_t doubled(uint32_t nibble)
+{
     return nibble * 0x11;
 }
 
@@ -78,16 +85,17 @@ struct NamedColor {
 };
 
 const NamedColor kNamedColors[] = {
-    {"aqua", 0x00FFFFFF},  {"cyan", 0x00FFFFFF},   {"black", 0x000000FF},  {"blue", 0x0000FFFF},
-    {"fuchsia", 0xFF00FFFF}, {"magenta", 0xFF00FFFF}, {"gray", 0x808080FF}, {"green", 0x008000FF},
-    {"lime", 0x00FF00FF},  {"maroon", 0x800000FF}, {"navy", 0x000080FF},   {"olive", 0x808000FF},
-    {"orange", 0xFFA500FF}, {"purple", 0x800080FF}, {"red", 0xFF0000FF},   {"silver", 0xC0C0C0FF},
-    {"teal", 0x008080FF},  {"white", 0xFFFFFFFF},  {"yellow", 0xFFFF00FF}, {"transparent", 0x00000000},
+    {"aqua", 0x00FFFFFF},    {"cyan", 0x00FFFFFF},    {"black", 0x000000FF},  {"blue", 0x0000FFFF},
+    {"fuchsia", 0xFF00FFFF}, {"magenta", 0xFF00FFFF}, {"gray", 0x808080FF},   {"green", 0x008000FF},
+    {"lime", 0x00FF00FF},    {"maroon", 0x800000FF},  {"navy", 0x000080FF},   {"olive", 0x808000FF},
+    {"orange", 0xFFA500FF},  {"purple", 0x800080FF},  {"red", 0xFF0000FF},    {"silver", 0xC0C0C0FF},
+    {"teal", 0x008080FF},    {"white", 0xFFFFFFFF},   {"yellow", 0xFFFF00FF}, {"transparent", 0x00000000},
 };
 
-}  // namespace
+} // namespace
 
-uint32_t parse_color(const std::string& text) {
+uint32_t parse_color(const std::string& text)
+{
     size_t n = text.size();
     if (!text.empty() && text[0] == '#' && (n == 9 || n == 7 || n == 5 || n == 4)) {
         uint32_t v = scanHex(text, 1);
@@ -128,7 +136,8 @@ uint32_t parse_color(const std::string& text) {
     return kOpaqueBlack;
 }
 
-uint32_t blend_color(uint32_t first, uint32_t second, unsigned percent) {
+uint32_t blend_color(uint32_t first, uint32_t second, unsigned percent)
+{
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         uint32_t a = (first >> shift) & 0xFF;
@@ -139,4 +148,4 @@ uint32_t blend_color(uint32_t first, uint32_t second, unsigned percent) {
     return out;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -11,4 +11,4 @@ uint32_t parse_color(const std::string& text);
 // Per byte: (first * (100 - percent) + second * percent) / 100; percent is expected in 0..100.
 uint32_t blend_color(uint32_t first, uint32_t second, unsigned percent);
 
-}  // namespace qorhtml
+} // namespace qorhtml

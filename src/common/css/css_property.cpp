@@ -97,11 +97,13 @@ const Name kNames[] = {
 
 constexpr size_t kLongestName = sizeof "border-bottom-right-radius" - 1;
 
-bool startsWithDigit(const std::string& word) {
+bool startsWithDigit(const std::string& word)
+{
     return !word.empty() && word[0] >= '0' && word[0] <= '9';
 }
 
-bool isOneOf(const std::string& word, std::initializer_list<const char*> keywords) {
+bool isOneOf(const std::string& word, std::initializer_list<const char*> keywords)
+{
     for (const char* keyword : keywords) {
         if (word == keyword)
             return true;
@@ -109,7 +111,8 @@ bool isOneOf(const std::string& word, std::initializer_list<const char*> keyword
     return false;
 }
 
-void expandFont(CSS::Declarations& map) {
+void expandFont(CSS::Declarations& map)
+{
     auto font = map.find(CSS::FONT);
     if (font == map.end())
         return;
@@ -156,7 +159,8 @@ const Side kSides[] = {
 };
 
 // Only these four words are styles; anything else is a width (leading digit) or a colour.
-void expandSide(CSS::Declarations& map, const Side& side) {
+void expandSide(CSS::Declarations& map, const Side& side)
+{
     auto found = map.find(side.shorthand);
     if (found == map.end())
         return;
@@ -188,7 +192,8 @@ const FourSided kFourSided[] = {
 };
 
 // One word for all sides, two as vertical/horizontal, three as top/horizontal/bottom, four in order.
-void expandFourSided(CSS::Declarations& map, const FourSided& group) {
+void expandFourSided(CSS::Declarations& map, const FourSided& group)
+{
     auto found = map.find(group.shorthand);
     if (found == map.end())
         return;
@@ -204,7 +209,8 @@ void expandFourSided(CSS::Declarations& map, const FourSided& group) {
 }
 
 // Corner words in the order top-left, top-right, bottom-right, bottom-left.
-void pickCorners(const std::vector<std::string>& w, const std::string* corner[4]) {
+void pickCorners(const std::vector<std::string>& w, const std::string* corner[4])
+{
     size_t n = w.size();
     corner[0] = &w[0];
     corner[1] = n >= 2 ? &w[1] : &w[0];
@@ -212,12 +218,14 @@ void pickCorners(const std::vector<std::string>& w, const std::string* corner[4]
     corner[3] = &w[(n >> 1) | (n >> 2)];
 }
 
-void expandRadius(CSS::Declarations& map) {
+void expandRadius(CSS::Declarations& map)
+{
     auto found = map.find(CSS::BORDER_RADIUS);
     if (found == map.end())
         return;
     static const CSS::Property kCorners[4] = {CSS::BORDER_TOP_LEFT_RADIUS, CSS::BORDER_TOP_RIGHT_RADIUS,
-                                              CSS::BORDER_BOTTOM_RIGHT_RADIUS, CSS::BORDER_BOTTOM_LEFT_RADIUS};
+                                              CSS::BORDER_BOTTOM_RIGHT_RADIUS,
+                                              CSS::BORDER_BOTTOM_LEFT_RADIUS};
     const std::string value = found->second;
     size_t slash = value.find('/');
     std::vector<std::string> words;
@@ -238,7 +246,8 @@ void expandRadius(CSS::Declarations& map) {
         map[kCorners[i]] += " " + *corner[i];
 }
 
-void expandBorderImage(CSS::Declarations& map) {
+void expandBorderImage(CSS::Declarations& map)
+{
     auto found = map.find(CSS::BORDER_IMAGE);
     if (found == map.end())
         return;
@@ -265,9 +274,10 @@ void expandBorderImage(CSS::Declarations& map) {
         map[kParts[i]] = parts[i];
 }
 
-}  // namespace
+} // namespace
 
-CSS::Property css_property(const std::string& name) {
+CSS::Property css_property(const std::string& name)
+{
     if (name.empty() || name.size() > kLongestName)
         return CSS::UNKNOWN_PROPERTY;
     std::string lower = name;
@@ -276,14 +286,15 @@ CSS::Property css_property(const std::string& name) {
             c = static_cast<char>(c + 32);
     }
     const Name* end = kNames + sizeof kNames / sizeof kNames[0];
-    const Name* found = std::lower_bound(kNames, end, lower,
-                                         [](const Name& n, const std::string& key) { return key.compare(n.text) > 0; });
+    const Name* found = std::lower_bound(
+        kNames, end, lower, [](const Name& n, const std::string& key) { return key.compare(n.text) > 0; });
     if (found == end || lower != found->text)
         return CSS::UNKNOWN_PROPERTY;
     return found->property;
 }
 
-void expand_declarations(CSS::Declarations& map) {
+void expand_declarations(CSS::Declarations& map)
+{
     expandFont(map);
     auto size = map.find(CSS::FONT_SIZE);
     if (size != map.end() && size->second == "inherit")
@@ -302,4 +313,4 @@ void expand_declarations(CSS::Declarations& map) {
     expandBorderImage(map);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

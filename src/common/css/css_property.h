@@ -12,4 +12,4 @@ CSS::Property css_property(const std::string& name);
 // Expands the shorthand declarations of one rule set in place; repeating it gives the same map.
 void expand_declarations(CSS::Declarations& map);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -11,29 +11,35 @@ namespace {
 constexpr size_t kMaxScanned = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 constexpr size_t kNoMatch = static_cast<size_t>(-1);
 
-bool isHex(unsigned char b) {
+bool isHex(unsigned char b)
+{
     return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
 }
 
-bool isDigit(unsigned char b) {
+bool isDigit(unsigned char b)
+{
     return b >= '0' && b <= '9';
 }
 
 // Scanner white space; vertical tab is deliberately not part of it.
-bool isSpace(unsigned char b) {
+bool isSpace(unsigned char b)
+{
     return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f';
 }
 
 // The C isspace set used by escape decoding, which does include vertical tab.
-bool isCSpace(unsigned char b) {
+bool isCSpace(unsigned char b)
+{
     return isSpace(b) || b == '\v';
 }
 
-unsigned char lower(unsigned char b) {
+unsigned char lower(unsigned char b)
+{
     return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
 }
 
-int hexValue(unsigned char b) {
+int hexValue(unsigned char b)
+{
     if (b >= '0' && b <= '9')
         return b - '0';
     return lower(b) - 'a' + 10;
@@ -43,12 +49,16 @@ int hexValue(unsigned char b) {
 // match, or kNoMatch; none reads at or past `end`.
 class Matcher {
 public:
-    Matcher(const std::string& text, size_t end) : s_(reinterpret_cast<const unsigned char*>(text.data())), end_(end) {}
+    Matcher(const std::string& text, size_t end)
+        : s_(reinterpret_cast<const unsigned char*>(text.data())), end_(end)
+    {
+    }
 
     unsigned char at(size_t p) const { return s_[p]; }
 
     // Unicode escape or escape. A backslash that is the last byte counts as a complete escape.
-    size_t escape(size_t p) const {
+    size_t escape(size_t p) const
+    {
         if (p >= end_ || s_[p] != '\\')
             return kNoMatch;
         if (p + 1 >= end_)
@@ -65,7 +75,8 @@ public:
         return p + 2;
     }
 
-    size_t nameStart(size_t p) const {
+    size_t nameStart(size_t p) const
+    {
         if (p >= end_)
             return kNoMatch;
         unsigned char b = s_[p];
@@ -74,26 +85,30 @@ public:
         return escape(p);
     }
 
-    size_t nameChar(size_t p) const {
+    size_t nameChar(size_t p) const
+    {
         if (p < end_ && (isDigit(s_[p]) || s_[p] == '-'))
             return p + 1;
         return nameStart(p);
     }
 
-    size_t nameChars(size_t p) const {
+    size_t nameChars(size_t p) const
+    {
         for (size_t q = nameChar(p); q != kNoMatch; q = nameChar(p))
             p = q;
         return p;
     }
 
-    size_t ident(size_t p) const {
+    size_t ident(size_t p) const
+    {
         if (p < end_ && s_[p] == '-')
             ++p;
         size_t q = nameStart(p);
         return q == kNoMatch ? kNoMatch : nameChars(q);
     }
 
-    size_t number(size_t p) const {
+    size_t number(size_t p) const
+    {
         size_t q = p;
         while (q < end_ && isDigit(s_[q]))
             ++q;
@@ -105,7 +120,8 @@ public:
         return q == p ? kNoMatch : q;
     }
 
-    size_t spaces(size_t p) const {
+    size_t spaces(size_t p) const
+    {
         while (p < end_ && isSpace(s_[p]))
             ++p;
         return p;
@@ -113,7 +129,8 @@ public:
 
     // A comment runs to the first "*/"; an unclosed one runs to the end of the text, so that a
     // stray "/*" costs one pass and never a rescan from every later byte.
-    size_t comment(size_t p) const {
+    size_t comment(size_t p) const
+    {
         if (p + 1 >= end_ || s_[p] != '/' || s_[p + 1] != '*')
             return kNoMatch;
         const void* found = nullptr;
@@ -124,7 +141,8 @@ public:
         return static_cast<size_t>(static_cast<const unsigned char*>(found) - s_) + 2;
     }
 
-    size_t spacesAndComments(size_t p) const {
+    size_t spacesAndComments(size_t p) const
+    {
         for (;;) {
             size_t q = spaces(p);
             size_t c = comment(q);
@@ -141,7 +159,8 @@ public:
 
     // A quoted string. When it is not closed (a line break or the end of the text comes first)
     // `end` is where the bad string stops.
-    StringMatch string(size_t p) const {
+    StringMatch string(size_t p) const
+    {
         StringMatch m;
         if (p >= end_ || (s_[p] != '"' && s_[p] != '\''))
             return m;
@@ -178,7 +197,8 @@ public:
         return m;
     }
 
-    size_t urlChars(size_t p) const {
+    size_t urlChars(size_t p) const
+    {
         while (p < end_) {
             unsigned char b = s_[p];
             if (b == '\\') {
@@ -197,14 +217,16 @@ public:
 
     // One letter of a unit name or at-keyword: the letter in either case, a hex escape of its
     // code with at most four leading zeros, or (for letters that are no hex digits) "\" + letter.
-    size_t keywordLetter(size_t p, char letter) const {
+    size_t keywordLetter(size_t p, char letter) const
+    {
         if (p >= end_)
             return kNoMatch;
         if (lower(s_[p]) == static_cast<unsigned char>(letter))
             return p + 1;
         if (s_[p] != '\\' || p + 1 >= end_)
             return kNoMatch;
-        if (!isHex(static_cast<unsigned char>(letter)) && lower(s_[p + 1]) == static_cast<unsigned char>(letter))
+        if (!isHex(static_cast<unsigned char>(letter)) &&
+            lower(s_[p + 1]) == static_cast<unsigned char>(letter))
             return p + 2;
         size_t q = p + 1;
         while (q < end_ && q < p + 5 && s_[q] == '0')
@@ -217,13 +239,15 @@ public:
         return optionalEscapeSpace(q + 2);
     }
 
-    size_t keyword(size_t p, const char* word) const {
+    size_t keyword(size_t p, const char* word) const
+    {
         for (; *word != '\0' && p != kNoMatch; ++word)
             p = keywordLetter(p, *word);
         return p;
     }
 
-    bool startsWith(size_t p, const char* literal, bool anyCase) const {
+    bool startsWith(size_t p, const char* literal, bool anyCase) const
+    {
         for (; *literal != '\0'; ++literal, ++p) {
             if (p >= end_)
                 return false;
@@ -236,7 +260,8 @@ public:
 
 private:
     // After hex digits of an escape: CR LF or one white-space byte belong to the escape.
-    size_t optionalEscapeSpace(size_t q) const {
+    size_t optionalEscapeSpace(size_t q) const
+    {
         if (q + 1 < end_ && s_[q] == '\r' && s_[q + 1] == '\n')
             return q + 2;
         if (q < end_ && isSpace(s_[q]))
@@ -253,7 +278,8 @@ struct Match {
     size_t end = 0;
 
     // Longest match wins; on equal length the earlier candidate stays.
-    void offer(int32_t candidate, size_t candidateEnd) {
+    void offer(int32_t candidate, size_t candidateEnd)
+    {
         if (candidateEnd != kNoMatch && (kind == 0 || candidateEnd > end)) {
             kind = candidate;
             end = candidateEnd;
@@ -268,13 +294,13 @@ struct Unit {
 
 // In token-table order, so that a tie keeps the earlier kind.
 const Unit kUnits[] = {
-    {"em", CSS::EMS},     {"ex", CSS::EXS},      {"px", CSS::LENGTH},  {"cm", CSS::LENGTH},
-    {"mm", CSS::LENGTH},  {"in", CSS::LENGTH},   {"pt", CSS::LENGTH},  {"pc", CSS::LENGTH},
-    {"deg", CSS::ANGLE},  {"rad", CSS::ANGLE},   {"grad", CSS::ANGLE}, {"ms", CSS::TIME},
-    {"s", CSS::TIME},     {"hz", CSS::FREQ},     {"khz", CSS::FREQ},
+    {"em", CSS::EMS},     {"ex", CSS::EXS},    {"px", CSS::LENGTH}, {"cm", CSS::LENGTH}, {"mm", CSS::LENGTH},
+    {"in", CSS::LENGTH},  {"pt", CSS::LENGTH}, {"pc", CSS::LENGTH}, {"deg", CSS::ANGLE}, {"rad", CSS::ANGLE},
+    {"grad", CSS::ANGLE}, {"ms", CSS::TIME},   {"s", CSS::TIME},    {"hz", CSS::FREQ},   {"khz", CSS::FREQ},
 };
 
-void scanNumeric(const Matcher& m, size_t p, Match& best) {
+void scanNumeric(const Matcher& m, size_t p, Match& best)
+{
     size_t n = m.number(p);
     if (n == kNoMatch)
         return;
@@ -285,7 +311,8 @@ void scanNumeric(const Matcher& m, size_t p, Match& best) {
     best.offer(CSS::NUMBER, n);
 }
 
-void scanIdentLike(const Matcher& m, size_t p, Match& best) {
+void scanIdentLike(const Matcher& m, size_t p, Match& best)
+{
     size_t id = m.ident(p);
     if (id == kNoMatch)
         return;
@@ -311,7 +338,8 @@ void scanIdentLike(const Matcher& m, size_t p, Match& best) {
 }
 
 // Longest token at p (p < end, the byte there is not NUL).
-Match scanToken(const Matcher& m, size_t p) {
+Match scanToken(const Matcher& m, size_t p)
+{
     Match best;
     unsigned char b = m.at(p);
     if (isSpace(b) || m.comment(p) != kNoMatch)
@@ -348,11 +376,12 @@ Match scanToken(const Matcher& m, size_t p) {
     return best;
 }
 
-}  // namespace
+} // namespace
 
 CSS::Scanner::Scanner(const std::string& text) : text_(text) {}
 
-const CSS::Token* CSS::Scanner::next(uint32_t& position) {
+const CSS::Token* CSS::Scanner::next(uint32_t& position)
+{
     if (remembered_start_ >= 0 && position == static_cast<uint32_t>(remembered_start_)) {
         position = remembered_end_;
         return remembered_.kind == 0 ? nullptr : &remembered_;
@@ -364,7 +393,7 @@ const CSS::Token* CSS::Scanner::next(uint32_t& position) {
     size_t start = position;
     Match found;
     if (m.at(start) == 0) {
-        found.end = start + 1;  // a NUL byte ends the token stream like the end of the text
+        found.end = start + 1; // a NUL byte ends the token stream like the end of the text
     } else {
         found = scanToken(m, start);
     }
@@ -381,7 +410,8 @@ const CSS::Token* CSS::Scanner::next(uint32_t& position) {
     return found.kind == 0 ? nullptr : &remembered_;
 }
 
-std::string CSS::unescape(const std::string& text) {
+std::string CSS::unescape(const std::string& text)
+{
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -416,7 +446,8 @@ std::string CSS::unescape(const std::string& text) {
     return out;
 }
 
-std::string CSS::encode_utf8(uint32_t v) {
+std::string CSS::encode_utf8(uint32_t v)
+{
     std::string out;
     auto put = [&out](uint32_t byte) { out += static_cast<char>(byte & 0xFF); };
     if (v < 0x80) {
@@ -450,4 +481,4 @@ std::string CSS::encode_utf8(uint32_t v) {
     return out;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

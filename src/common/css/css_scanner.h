@@ -62,4 +62,4 @@ private:
     uint32_t remembered_end_ = 0;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -10,12 +10,14 @@
 namespace qorhtml {
 namespace {
 
-std::string kindName(int32_t kind) {
-    static const char* const kNames[] = {"ANGLE", "257", "258", "BAD_STRING", "BAD_URI", "CDC", "CDO",
-                                         "CHARSET_SYM", "264", "DASHMATCH", "EMS", "EXS", "FREQ", "FUNCTION",
-                                         "HASH", "IDENT", "IMPORT_SYM", "IMPORTANT_SYM", "INCLUDES", "LENGTH",
-                                         "MEDIA_SYM", "NUMBER", "PAGE_SYM", "PERCENTAGE", "S", "STRING", "TIME",
-                                         "URI"};
+std::string kindName(int32_t kind)
+{
+    static const char* const kNames[] = {
+        "ANGLE",    "257",         "258",       "BAD_STRING", "BAD_URI",    "CDC",
+        "CDO",      "CHARSET_SYM", "264",       "DASHMATCH",  "EMS",        "EXS",
+        "FREQ",     "FUNCTION",    "HASH",      "IDENT",      "IMPORT_SYM", "IMPORTANT_SYM",
+        "INCLUDES", "LENGTH",      "MEDIA_SYM", "NUMBER",     "PAGE_SYM",   "PERCENTAGE",
+        "S",        "STRING",      "TIME",      "URI"};
     if (kind >= 256 && kind <= 283)
         return kNames[kind - 256];
     char buf[16];
@@ -27,7 +29,8 @@ std::string kindName(int32_t kind) {
 }
 
 // Every token of the text as KIND(text), single bytes as 'c' or #code, a NUL byte as <nul>.
-std::string scanAll(const std::string& text) {
+std::string scanAll(const std::string& text)
+{
     CSS::Scanner scanner(text);
     std::string out;
     uint32_t pos = 0;
@@ -49,26 +52,31 @@ std::string scanAll(const std::string& text) {
     return out;
 }
 
-TEST(CssScanner, TokenTable) {
+TEST(CssScanner, TokenTable)
+{
     struct Case {
         std::string in;
         std::string want;
     };
     const Case cases[] = {
         {"div.cls > p:hover { color: red !important; }",
-         "IDENT(div) '.' IDENT(cls) S( ) '>' S( ) IDENT(p) ':' IDENT(hover) S( ) '{' S( ) IDENT(color) ':' S( ) "
+         "IDENT(div) '.' IDENT(cls) S( ) '>' S( ) IDENT(p) ':' IDENT(hover) S( ) '{' S( ) IDENT(color) ':' "
+         "S( ) "
          "IDENT(red) S( ) IMPORTANT_SYM(!important) ';' S( ) '}'"},
         {"/* c */x", "S(/* c */) IDENT(x)"},
         {" /* a */ /* b */ c", "S( /* a */ /* b */ ) IDENT(c)"},
         {"! /*x*/ important", "IMPORTANT_SYM(! /*x*/ important)"},
         {"!imp", "'!' IDENT(imp)"},
         {"!IMPORTANT", "IMPORTANT_SYM(!IMPORTANT)"},
-        {"1.5em 2ex 3% .5 12", "EMS(1.5em) S( ) EXS(2ex) S( ) PERCENTAGE(3%) S( ) NUMBER(.5) S( ) NUMBER(12)"},
+        {"1.5em 2ex 3% .5 12",
+         "EMS(1.5em) S( ) EXS(2ex) S( ) PERCENTAGE(3%) S( ) NUMBER(.5) S( ) NUMBER(12)"},
         {"10PX 10Px 10\\70 x", "LENGTH(10PX) S( ) LENGTH(10Px) S( ) LENGTH(10px)"},
         {"10\\0050x 10\\px", "LENGTH(10Px) S( ) LENGTH(10px)"},
-        {"10kHz 10grad 10s 10ms 10deg 10rad 10Hz", "FREQ(10kHz) S( ) ANGLE(10grad) S( ) TIME(10s) S( ) TIME(10ms) S( ) "
-                                                   "ANGLE(10deg) S( ) ANGLE(10rad) S( ) FREQ(10Hz)"},
-        {"1cm 2mm 3in 4pt 5pc", "LENGTH(1cm) S( ) LENGTH(2mm) S( ) LENGTH(3in) S( ) LENGTH(4pt) S( ) LENGTH(5pc)"},
+        {"10kHz 10grad 10s 10ms 10deg 10rad 10Hz",
+         "FREQ(10kHz) S( ) ANGLE(10grad) S( ) TIME(10s) S( ) TIME(10ms) S( ) "
+         "ANGLE(10deg) S( ) ANGLE(10rad) S( ) FREQ(10Hz)"},
+        {"1cm 2mm 3in 4pt 5pc",
+         "LENGTH(1cm) S( ) LENGTH(2mm) S( ) LENGTH(3in) S( ) LENGTH(4pt) S( ) LENGTH(5pc)"},
         {"\\41 BC", "IDENT(ABC)"},
         {"#\\31 x", "HASH(#1x)"},
         {"'a\\'b'", "STRING('a'b')"},
@@ -91,7 +99,9 @@ TEST(CssScanner, TokenTable) {
         {"@\\p\\age", "'@' IDENT(p\nge)"},
         {"@font-face", "'@' IDENT(font-face)"},
         {"@importx !importantx", "IMPORT_SYM(@import) IDENT(x) S( ) IMPORTANT_SYM(!important) IDENT(x)"},
-        {"a\xC4\x81" "b", "IDENT(a\xC4) #129 IDENT(b)"},
+        {"a\xC4\x81"
+         "b",
+         "IDENT(a\xC4) #129 IDENT(b)"},
         {"\x85\x9F\xA0", "#133 #159 IDENT(\xA0)"},
         {"10foo 1e3", "NUMBER(10) IDENT(foo) S( ) NUMBER(1) IDENT(e3)"},
         {"10pxx 10emx", "LENGTH(10px) IDENT(x) S( ) EMS(10em) IDENT(x)"},
@@ -103,7 +113,9 @@ TEST(CssScanner, TokenTable) {
         {"\\\nx", "'\\' S(\n) IDENT(x)"},
         {"a\\", "IDENT(a\\)"},
         {"\\", "IDENT(\\)"},
-        {"a\x0b" "b", "IDENT(a) #11 IDENT(b)"},
+        {"a\x0b"
+         "b",
+         "IDENT(a) #11 IDENT(b)"},
         {"a/* open", "IDENT(a) S(/* open)"},
         {"/*/*/*", "S(/*/*/) '*'"},
         {"/* /* /*", "S(/* /* /*)"},
@@ -115,13 +127,14 @@ TEST(CssScanner, TokenTable) {
         EXPECT_EQ(scanAll(cases[i].in), cases[i].want) << "case " << i;
 }
 
-TEST(CssScanner, NulBytesAndEnd) {
+TEST(CssScanner, NulBytesAndEnd)
+{
     const std::string text("a\0b", 3);
     CSS::Scanner scanner(text);
     uint32_t pos = 1;
     EXPECT_EQ(scanner.next(pos), nullptr);
     EXPECT_EQ(pos, 2u);
-    pos = 1;  // asked again at the NUL: still no token, still one byte on
+    pos = 1; // asked again at the NUL: still no token, still one byte on
     EXPECT_EQ(scanner.next(pos), nullptr);
     EXPECT_EQ(pos, 2u);
 
@@ -129,7 +142,7 @@ TEST(CssScanner, NulBytesAndEnd) {
     const CSS::Token* b = scanner.next(pos);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->text, "b");
-    pos = 3;  // at the end: no token, offset kept, memory untouched
+    pos = 3; // at the end: no token, offset kept, memory untouched
     EXPECT_EQ(scanner.next(pos), nullptr);
     EXPECT_EQ(pos, 3u);
     pos = 2;
@@ -140,7 +153,8 @@ TEST(CssScanner, NulBytesAndEnd) {
     EXPECT_EQ(pos, 100u);
 }
 
-TEST(CssScanner, RepeatedRequestIsAnsweredFromMemory) {
+TEST(CssScanner, RepeatedRequestIsAnsweredFromMemory)
+{
     CSS::Scanner scanner("abc def");
     uint32_t pos = 0;
     const CSS::Token* first = scanner.next(pos);
@@ -153,7 +167,8 @@ TEST(CssScanner, RepeatedRequestIsAnsweredFromMemory) {
     EXPECT_EQ(first->text, "abc");
 }
 
-TEST(CssScanner, Unescape) {
+TEST(CssScanner, Unescape)
+{
     struct Case {
         std::string in;
         std::string want;
@@ -171,7 +186,8 @@ TEST(CssScanner, Unescape) {
         {"\\;x", ";x"},
         {"\\0", std::string(1, '\0')},
         {"abc\\", "abc\\"},
-        {"\\1234567", "\xF4\xA3\x91\x96" "7"},
+        {"\\1234567", "\xF4\xA3\x91\x96"
+                      "7"},
         {"\\FFFFFF", "\xF8\xBF\xBF\xBF\xBF"},
         {"\\e9t\\E9", "\xC3\xA9t\xC3\xA9"},
         {"no escapes", "no escapes"},
@@ -180,7 +196,8 @@ TEST(CssScanner, Unescape) {
         EXPECT_EQ(CSS::unescape(cases[i].in), cases[i].want) << "case " << i;
 }
 
-TEST(CssScanner, EncodeUtf8LongForms) {
+TEST(CssScanner, EncodeUtf8LongForms)
+{
     struct Case {
         uint32_t in;
         std::string want;
@@ -198,7 +215,8 @@ TEST(CssScanner, EncodeUtf8LongForms) {
 }
 
 // Python's UTF-8 codec (with surrogates passed through) is the reference for one to four bytes.
-TEST(CssScanner, EncodeUtf8MatchesPython) {
+TEST(CssScanner, EncodeUtf8MatchesPython)
+{
     std::string ours;
     std::string input;
     for (uint32_t v = 0; v < 0x110000; v += (v < 0x1000 ? 1 : 97)) {
@@ -210,14 +228,14 @@ TEST(CssScanner, EncodeUtf8MatchesPython) {
         }
         ours += '\n';
     }
-    qortest::ProcessResult py = qortest::runPython(
-        "import sys\n"
-        "for line in sys.stdin:\n"
-        "    print(chr(int(line)).encode('utf-8', 'surrogatepass').hex())\n",
-        input);
+    qortest::ProcessResult py =
+        qortest::runPython("import sys\n"
+                           "for line in sys.stdin:\n"
+                           "    print(chr(int(line)).encode('utf-8', 'surrogatepass').hex())\n",
+                           input);
     ASSERT_EQ(py.status, 0);
     EXPECT_TRUE(py.out == ours);
 }
 
-}  // namespace
-}  // namespace qorhtml
+} // namespace
+} // namespace qorhtml

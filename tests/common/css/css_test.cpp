@@ -12,7 +12,8 @@ namespace qorhtml {
 namespace {
 
 // A compound as tag#id{classes}; "*" when it names nothing.
-std::string compound(const CSS::Selector& s) {
+std::string compound(const CSS::Selector& s)
+{
     std::string out = s.tag;
     if (!s.id.empty())
         out += "#" + s.id;
@@ -26,7 +27,8 @@ std::string compound(const CSS::Selector& s) {
 }
 
 // Subject first, then "<combinator compound" for each link leftwards, then "=> property=value; ...".
-std::string describe(const CSS::Selector& record) {
+std::string describe(const CSS::Selector& record)
+{
     std::string out = compound(record);
     for (const CSS::CombinedSelector* link = record.next.get(); link; link = link->selector.next.get())
         out += " <" + std::to_string(link->combinator) + " " + compound(link->selector);
@@ -38,7 +40,8 @@ std::string describe(const CSS::Selector& record) {
     return out;
 }
 
-std::vector<std::string> describeAll(const CSS& css) {
+std::vector<std::string> describeAll(const CSS& css)
+{
     std::vector<std::string> out;
     for (const CSS::Selector& record : css.rules)
         out.push_back(describe(record));
@@ -51,7 +54,8 @@ struct Parsed {
 };
 
 // Grammar only: parse() without the shorthand expansion the constructor adds.
-Parsed parseSheet(const std::string& text, const std::string& baseDir = "/d") {
+Parsed parseSheet(const std::string& text, const std::string& baseDir = "/d")
+{
     CSS css;
     css.base_dir = baseDir;
     CSS::Scanner scanner(text);
@@ -59,21 +63,25 @@ Parsed parseSheet(const std::string& text, const std::string& baseDir = "/d") {
     return {complete, describeAll(css)};
 }
 
-TEST(CssGrammar, WholeSheets) {
+TEST(CssGrammar, WholeSheets)
+{
     struct Case {
         std::string in;
         bool complete;
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {"a, B.x > c:Hover { color: red; margin: 0 }", true,
+        {"a, B.x > c:Hover { color: red; margin: 0 }",
+         true,
          {"a => 40=red; 51=0;", "c{:hover} <1 b{x} => 40=red; 51=0;"}},
         {"ul li a {}", true, {"a <0 li <0 ul =>"}},
         {"#Main.Box {x:1}", true, {"#main{box} => 0=1;"}},
-        {"a+b{} a > b c{} a >b+ c{} * {} .a.b.A{} a#x#y{}", true,
+        {"a+b{} a > b c{} a >b+ c{} * {} .a.b.A{} a#x#y{}",
+         true,
          {"b <2 a =>", "c <0 b <1 a =>", "c <2 b <1 a =>", "* =>", "{a,b} =>", "a#y =>"}},
         {"div p , span{}", true, {"p <0 div =>", "span =>"}},
-        {"a:hover, b:FOCUS, p:nth-child(2n+1), p:lang(en), q:not(.x) {}", true,
+        {"a:hover, b:FOCUS, p:nth-child(2n+1), p:lang(en), q:not(.x) {}",
+         true,
          {"a{:hover} =>", "b{:focus} =>", "p{:nth-child()} =>", "p{:lang(en)} =>", "q{:not()} =>"}},
         {"a { color: red; color: blue }", true, {"a => 40=blue;"}},
         {"a { color: ; width: 5px }", true, {"a => 73=5px;"}},
@@ -115,7 +123,8 @@ TEST(CssGrammar, WholeSheets) {
     }
 }
 
-TEST(CssGrammar, DeclarationValues) {
+TEST(CssGrammar, DeclarationValues)
+{
     struct Case {
         std::string value;
         std::string want;
@@ -158,7 +167,8 @@ TEST(CssGrammar, DeclarationValues) {
     }
 }
 
-TEST(CssGrammar, RuleSetSharesOneMap) {
+TEST(CssGrammar, RuleSetSharesOneMap)
+{
     CSS css("a, b > c, d { color: red }", ".");
     ASSERT_EQ(css.rules.size(), 3u);
     EXPECT_EQ(css.rules[0].declarations, css.rules[1].declarations);
@@ -167,7 +177,8 @@ TEST(CssGrammar, RuleSetSharesOneMap) {
     EXPECT_FALSE(css.rules[1].next->selector.declarations);
 }
 
-TEST(CssGrammar, ConstructorExpandsAndParseAppends) {
+TEST(CssGrammar, ConstructorExpandsAndParseAppends)
+{
     CSS css("a { margin: 1px 2px }", "/d");
     EXPECT_EQ(css.base_dir, "/d");
     ASSERT_EQ(css.rules.size(), 1u);
@@ -179,7 +190,8 @@ TEST(CssGrammar, ConstructorExpandsAndParseAppends) {
 }
 
 // Author text can nest selectors and functions arbitrarily deep: parsing must stay bounded.
-TEST(CssGrammar, DeepNestingIsRefused) {
+TEST(CssGrammar, DeepNestingIsRefused)
+{
     std::string compounds256, compounds257;
     for (int i = 0; i < 256; ++i)
         compounds256 += "a ";
@@ -196,7 +208,8 @@ TEST(CssGrammar, DeepNestingIsRefused) {
         open += "f(";
         close += ")";
     }
-    EXPECT_EQ(parseSheet("a{x:" + open + "1" + close + "}").rules.at(0), "a => 0=" + open + "1" + close + ";");
+    EXPECT_EQ(parseSheet("a{x:" + open + "1" + close + "}").rules.at(0),
+              "a => 0=" + open + "1" + close + ";");
     EXPECT_EQ(parseSheet("a{x:f(" + open + "1" + close + ")}").rules.at(0), "a =>");
 
     std::string deep(200000, '(');
@@ -209,7 +222,8 @@ TEST(CssGrammar, DeepNestingIsRefused) {
     EXPECT_FALSE(parseSheet(chain + "a{}").complete);
 }
 
-TEST(CssGrammar, UnterminatedConstructsEndTheParse) {
+TEST(CssGrammar, UnterminatedConstructsEndTheParse)
+{
     struct Case {
         std::string in;
         bool complete;
@@ -229,7 +243,8 @@ TEST(CssGrammar, UnterminatedConstructsEndTheParse) {
     }
 }
 
-TEST(CssGrammar, ClassLists) {
+TEST(CssGrammar, ClassLists)
+{
     struct Case {
         std::string in;
         std::set<std::string> want;
@@ -251,7 +266,8 @@ TEST(CssGrammar, ClassLists) {
     }
 }
 
-TEST(CssGrammar, ReadFile) {
+TEST(CssGrammar, ReadFile)
+{
     qortest::TempDir dir;
     CSS css("x {}", ".");
     EXPECT_FALSE(css.read_file(dir.path() + "/missing.css"));
@@ -272,5 +288,5 @@ TEST(CssGrammar, ReadFile) {
     EXPECT_TRUE(css.rules.empty());
 }
 
-}  // namespace
-}  // namespace qorhtml
+} // namespace
+} // namespace qorhtml
