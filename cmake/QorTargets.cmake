@@ -9,9 +9,10 @@ function(qor_test)
   add_executable(${T_NAME} ${T_SOURCES})
   qor_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qortestsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  # One label only: gtest_discover_tests flattens a list of labels.
   set(labels unit)
   if(T_THREADS)
-    list(APPEND labels threads)
+    set(labels threads)
   endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

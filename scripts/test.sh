@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every test: the GoogleTest suites under AddressSanitizer and UBSan, the
-# threaded suites again under ThreadSanitizer, then each fuzz target for a
+# threaded suites again under ThreadSanitizer (the only ones built there), then each fuzz target for a
 # short fixed time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrac
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON >/dev/null
 cmake --build build/tsan -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L threads --timeout 600
+  ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON \
   -DQOR_TESTS=OFF -DQOR_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
