@@ -6,14 +6,10 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 using qoripc::JSObject;
 
@@ -83,26 +79,6 @@ void canon(const JSObject& v, std::string& out)
         out += '}';
         break;
     }
-}
-
-// Runs a Python script on `input` through files in a scratch folder of its own
-// (qortest::runPython recurses without end through qortest::TempDir at the moment).
-qortest::ProcessResult runPython(const std::string& script, const std::string& input = std::string())
-{
-    qortest::ProcessResult result;
-    std::string dir = (std::filesystem::temp_directory_path() / "jsonoracle.XXXXXX").string();
-    if (!::mkdtemp(dir.data()))
-        return result;
-    qortest::writeFile(dir + "/oracle.py", script);
-    qortest::writeFile(dir + "/stdin", input);
-    std::string command = "/usr/bin/python3 '" + dir + "/oracle.py' < '" + dir + "/stdin' > '" + dir + "/stdout'";
-    int rc = std::system(command.c_str());
-    if (rc != -1 && WIFEXITED(rc))
-        result.status = WEXITSTATUS(rc);
-    result.out = qortest::readFile(dir + "/stdout");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return result;
 }
 
 std::string canon(const JSObject& v)
@@ -222,7 +198,7 @@ sys.setrecursionlimit(10000)
 for line in sys.stdin.buffer.read().decode('utf-8').split('\n')[:-1]:
     print(canon(json.loads(line)))
 )";
-    qortest::ProcessResult r = runPython(script, input);
+    qortest::ProcessResult r = qortest::runPython(script, input);
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> got = lines(r.out);
     ASSERT_EQ(got.size(), docs.size());
@@ -267,7 +243,7 @@ for i, d in enumerate(docs):
     out.append(canon(d))
 sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 )";
-    qortest::ProcessResult r = runPython(script);
+    qortest::ProcessResult r = qortest::runPython(script);
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> got = lines(r.out);
     ASSERT_EQ(got.size(), 602u);

@@ -5,36 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <string>
 
 using qoripc::JSObject;
 
 namespace {
-
-// A scratch folder removed with its files (qortest::TempDir recurses without end
-// in its destructor at the moment).
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        std::string templ = (std::filesystem::temp_directory_path() / "jsontest.XXXXXX").string();
-        if (::mkdtemp(templ.data()))
-            path = templ;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string write(const std::string& name, const std::string& content) const
-    {
-        qortest::writeFile(path + "/" + name, content);
-        return path + "/" + name;
-    }
-};
 
 JSObject parsed(const char* text)
 {
@@ -224,7 +200,7 @@ TEST(JsonReadFile, Table)
         {"\"" + std::string(5000, 'a') + "\"", true, nullptr},
         {"\"" + std::string(8190, 'b') + "\"", true, nullptr},
     };
-    ScratchDir dir;
+    qortest::TempDir dir;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         std::string path = dir.write("f" + std::to_string(i) + ".json", c.content);
@@ -237,7 +213,7 @@ TEST(JsonReadFile, Table)
     }
 
     JSObject v = parsed("[1]");
-    EXPECT_FALSE(qorhtml::readJSON(v, dir.path + "/missing.json"));
+    EXPECT_FALSE(qorhtml::readJSON(v, dir.path() + "/missing.json"));
     EXPECT_EQ(v.dump(), "null");
 }
 
