@@ -15,6 +15,7 @@ namespace {
 // released), so author text must not be able to nest them without bound.
 constexpr int kMaxCompounds = 256;
 constexpr int kMaxFunctionNesting = 64;
+constexpr size_t kMaxSheetBytes = 0x7FFFFFFF;
 
 std::string lowerCopy(std::string text)
 {
@@ -583,10 +584,15 @@ bool CSS::read_file(const std::string& path)
     std::string text;
     char chunk[4096];
     size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+    // Scanner offsets are 32-bit: a longer text could never parse to its end, so reading stops
+    // there (a device such as /dev/zero must not fill the memory).
+    bool tooLong = false;
+    while (!tooLong && (got = fread(chunk, 1, sizeof chunk, file)) > 0) {
         text.append(chunk, got);
+        tooLong = text.size() > kMaxSheetBytes;
+    }
     // A path that opens but cannot be read (a directory) is no style sheet.
-    bool unreadable = ferror(file) != 0;
+    bool unreadable = tooLong || ferror(file) != 0;
     fclose(file);
     if (unreadable)
         return false;
