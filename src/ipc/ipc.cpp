@@ -47,7 +47,8 @@ class BufferAdaptor final : public IPC::IpcBuffer {
 public:
     explicit BufferAdaptor(Container& c) : c_(c) {}
     void clear() override { c_.clear(); }
-    void resize(size_t n) override { c_.assign(n, 0); }
+    // bytes kept from before are overwritten by the payload, or zeroed after a short one
+    void resize(size_t n) override { c_.resize(n); }
     unsigned char* data() override
     {
         return c_.empty() ? nullptr : reinterpret_cast<unsigned char*>(&c_[0]);
@@ -127,6 +128,7 @@ void IPC::IpcPrivate::attach(int fd, const std::string& peerText)
     socket = fd;
     eof = false;
     error = false;
+    receiveTimeout_ = 0;
     setPeer(peerText);
     // a (re)connected channel is watched again by the select thread
     flags.fetch_or(kFlagArmed);
@@ -211,6 +213,24 @@ bool IPC::IpcPrivate::writeFrame(const unsigned char* header, const void* data, 
 
 int IPC::IpcPrivate::read(void* buffer, int len, int firstMs, int nextMs, bool rearm)
 {
+    return receive(buffer, len, firstMs, nextMs, rearm, false);
+}
+
+bool IPC::IpcPrivate::setReceiveTimeout(int fd, int ms)
+{
+    // the kernel's 0 means no limit, as our negative does
+    int wanted = ms < 0 ? 0 : ms;
+    if (wanted == receiveTimeout_)
+        return true;
+    timeval tv{wanted / 1000, (wanted % 1000) * 1000};
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+        return false;
+    receiveTimeout_ = wanted;
+    return true;
+}
+
+int IPC::IpcPrivate::receive(void* buffer, int len, int firstMs, int nextMs, bool rearm, bool expectData)
+{
     int got = 0;
     {
         std::lock_guard<std::mutex> lock(readMutex);
@@ -220,36 +240,34 @@ int IPC::IpcPrivate::read(void* buffer, int len, int firstMs, int nextMs, bool r
         } else {
             char* p = static_cast<char*>(buffer);
             int timeout = firstMs;
+            // a receive that waits with the socket's own timeout costs one call per piece;
+            // where data is likely there already, a call that does not wait comes first
+            bool tryFirst = expectData;
             while (got < len) {
-                int ev = waitFd(fd, POLLIN, timeout);
-                if (ev == 0)
-                    break;
-                if (ev < 0) {
+                bool wait = timeout != 0 && !tryFirst;
+                if (wait && !setReceiveTimeout(fd, timeout)) {
                     error = true;
                     break;
                 }
-                if (ev & POLLIN) {
-                    ssize_t n = ::recv(fd, p + got, static_cast<size_t>(len - got), MSG_DONTWAIT);
-                    if (n == 0) {
-                        eof = true;
-                        break;
-                    }
-                    if (n < 0) {
-                        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                            continue;
-                        error = true;
-                        break;
-                    }
+                ssize_t n = ::recv(fd, p + got, static_cast<size_t>(len - got), wait ? 0 : MSG_DONTWAIT);
+                if (n > 0) {
                     got += static_cast<int>(n);
                     timeout = nextMs;
                     continue;
                 }
-                if (ev & POLLHUP)
+                if (n == 0) {
                     eof = true;
-                if (ev & (POLLERR | POLLNVAL))
-                    error = true;
-                if (ev & (POLLHUP | POLLERR | POLLNVAL))
                     break;
+                }
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                    error = true;
+                    break;
+                }
+                if (wait || timeout == 0)
+                    break;  // timed out
+                tryFirst = false;
             }
         }
     }
@@ -428,7 +446,10 @@ bool IPC::read_msg(unsigned type, int& id, IpcBuffer& buffer, int max, int ms)
         return true;
     }
     int len = static_cast<int>(n);
-    return d->read(buffer.data(), len, t, t, true) == len;
+    int got = d->receive(buffer.data(), len, t, t, true, true);
+    if (got < len)
+        std::memset(buffer.data() + got, 0, static_cast<size_t>(len - got));
+    return got == len;
 }
 
 bool IPC::hasData(int ms) { return d->readable(ms); }

@@ -33,6 +33,8 @@ public:
 
     // Sends a frame header and its payload in one go under the write mutex.
     bool writeFrame(const unsigned char* header, const void* data, int len);
+    // read with a first attempt that does not wait when data is expected (a payload after its header).
+    int receive(void* buffer, int len, int firstMs, int nextMs, bool rearm, bool expectData);
     // Reads and drops n bytes (the payload of a refused frame); true when all went.
     bool discard(int64_t n, int ms);
     // Sets the armed bit and wakes the select thread when the channel is registered.
@@ -51,6 +53,10 @@ public:
     std::mutex writeMutex;
 
 private:
+    // Sets SO_RCVTIMEO when it differs from the last value set (read mutex held).
+    bool setReceiveTimeout(int fd, int ms);
+
+    int receiveTimeout_ = 0;  // SO_RCVTIMEO of the socket in ms, 0 = no limit
     mutable std::mutex peerMutex_;
     std::string peer_;
 };

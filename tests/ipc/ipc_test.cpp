@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -155,12 +156,12 @@ TEST_P(ChannelTest, ShortPayloadThenEndOfStream)
     ASSERT_TRUE(rawWrite(*a, header(kType, 104, 12) + "0123456789"));
     a->close();
     int id = 0;
-    std::vector<unsigned char> got;
+    std::vector<unsigned char> got(200, 0xaa);  // old content must not show in the tail
     EXPECT_FALSE(b->read_msg(kType, id, got, 1000, 1000));
     EXPECT_EQ(id, 12);
     ASSERT_EQ(got.size(), 100u);
     EXPECT_EQ(std::string(got.begin(), got.begin() + 10), "0123456789");
-    EXPECT_EQ(got[10], 0);
+    EXPECT_EQ(std::count(got.begin() + 10, got.end(), 0), 90);
     EXPECT_TRUE(b->eof());
     EXPECT_TRUE(b->hasData(0));  // end of stream counts as pending
 }
