@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
+#include <cctype>
 
 namespace qorhtml {
 
@@ -77,6 +77,26 @@ int codePoints(const char* text, int length)
     return n;
 }
 
+// The first "WxH" in a name (one to five digits each side) gives a natural size.
+bool sizeFromName(const std::string& name, int& w, int& h)
+{
+    auto digit = [&name](size_t i) { return i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); };
+    for (size_t x = name.find('x'); x != std::string::npos; x = name.find('x', x + 1)) {
+        size_t begin = x;
+        while (begin > 0 && digit(begin - 1) && x - begin < 5)
+            --begin;
+        size_t end = x + 1;
+        while (digit(end) && end - x - 1 < 5)
+            ++end;
+        if (begin == x || end == x + 1)
+            continue;
+        w = std::atoi(name.substr(begin, x - begin).c_str());
+        h = std::atoi(name.substr(x + 1, end - x - 1).c_str());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 StubBackend::LiveCounts StubBackend::live()
@@ -131,11 +151,10 @@ StubBackend::~StubBackend()
 
 boost::shared_ptr<HtmlCore::Image> StubBackend::create_image(Block*, const std::string& src)
 {
-    static const std::regex kSize("([0-9]{1,5})x([0-9]{1,5})");
-    std::smatch m;
-    if (!std::regex_search(src, m, kSize))
+    int w = 0, h = 0;
+    if (!sizeFromName(src, w, h))
         return boost::shared_ptr<Image>();
-    return boost::shared_ptr<Image>(new StubImage(std::atoi(m[1].str().c_str()), std::atoi(m[2].str().c_str())));
+    return boost::shared_ptr<Image>(new StubImage(w, h));
 }
 
 boost::shared_ptr<HtmlCore::BGImage> StubBackend::create_bg_image(const std::string& value)
