@@ -93,6 +93,8 @@ struct Element {
     };
     std::unique_ptr<Table> table{new Table()};
     std::unique_ptr<CSS> inline_sheet;
+    // the sheet the declarations point into, held even if the document sheet is replaced meanwhile
+    boost::shared_ptr<CSS> sheet;
 
     DeclarationRows rows() { return table->rows; }
 };
@@ -191,6 +193,7 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
     }
 
     Element body;
+    body.sheet = css;
     css->match(body.rows(), "body", "", "", nullptr);
     FontStyle font = rootFont(*this, body.rows());
 
@@ -302,7 +305,8 @@ DocumentBuild::Flow DocumentBuild::startTag(Level& level, const HtmlToken& token
     const char* class_text = cls != element.attributes.end() ? cls->second.c_str() : "";
     {
         HtmlCore::Navigator navigator(level.parent);
-        core.css->match(element.rows(), element.tag.c_str(), id_text, class_text, &navigator);
+        element.sheet = core.css;
+        element.sheet->match(element.rows(), element.tag.c_str(), id_text, class_text, &navigator);
     }
     element.inline_sheet->match(element.rows(), element.tag.c_str(), id_text, class_text, nullptr);
 
