@@ -4,6 +4,7 @@
 #include "common/css/css_scanner.h"
 #include "common/fs/path.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -438,6 +439,10 @@ public:
         if (!term(off, text, nesting))
             return false;
         value = std::move(text);
+        // After an operator whose term failed, the next pass would try the same term at the same
+        // offset again; with nested functions that doubles the work per level. A term's outcome
+        // depends only on its offset, so the known failure is reused.
+        uint32_t failedTerm = UINT32_MAX;
         for (;;) {
             uint32_t save = off;
             if (accept(off, '/') || accept(off, ',')) {
@@ -445,9 +450,11 @@ public:
                 skipSpace(off);
                 if (term(off, text, nesting))
                     value += quoteTerm(text);
+                else
+                    failedTerm = off;
                 continue;
             }
-            if (!term(off, text, nesting)) {
+            if (save == failedTerm || !term(off, text, nesting)) {
                 off = save;
                 return true;
             }

@@ -229,11 +229,15 @@ TEST(CssGrammar, UnterminatedConstructsEndTheParse)
         bool complete;
         size_t rules;
     };
+    std::string openCalls;
+    for (int i = 0; i < 60; ++i)
+        openCalls += "f(a, ";
     const Case cases[] = {
         {"a{} b{x:'" + std::string(100000, 'y'), false, 1},
         {"a{} b{x:url(" + std::string(100000, 'y'), false, 1},
         {"a{} /*" + std::string(100000, '/') + std::string(100000, '*'), true, 1},
         {"a{} " + std::string(100000, '['), false, 1},
+        {"a{x:" + openCalls + "} b{}", true, 2},
         {"a{x:" + std::string(100000, '!'), false, 0},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
