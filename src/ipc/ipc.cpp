@@ -118,6 +118,7 @@ void IPC::IpcPrivate::reset()
     socket = -1;
     eof = false;
     error = false;
+    dropAhead();
     setPeer(std::string());
 }
 
@@ -129,10 +130,18 @@ void IPC::IpcPrivate::attach(int fd, const std::string& peerText)
     eof = false;
     error = false;
     receiveTimeout_ = 0;
+    dropAhead();
     setPeer(peerText);
     // a (re)connected channel is watched again by the select thread
     flags.fetch_or(kFlagArmed);
     flags.fetch_and(~kFlagNotConnected);
+}
+
+void IPC::IpcPrivate::dropAhead()
+{
+    ahead_.reset();
+    aheadLen_ = aheadPos_ = 0;
+    aheadBytes = 0;
 }
 
 void IPC::IpcPrivate::setPeer(const std::string& text)
@@ -229,6 +238,19 @@ bool IPC::IpcPrivate::setReceiveTimeout(int fd, int ms)
     return true;
 }
 
+int IPC::IpcPrivate::takeAhead(char* out, int len)
+{
+    int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(len), aheadLen_ - aheadPos_));
+    if (n <= 0)
+        return 0;
+    std::memcpy(out, ahead_.get() + aheadPos_, static_cast<size_t>(n));
+    aheadPos_ += static_cast<size_t>(n);
+    if (aheadPos_ == aheadLen_)
+        aheadPos_ = aheadLen_ = 0;
+    aheadBytes = aheadLen_ - aheadPos_;
+    return n;
+}
+
 int IPC::IpcPrivate::receive(void* buffer, int len, int firstMs, int nextMs, bool rearm, bool expectData)
 {
     int got = 0;
@@ -239,19 +261,29 @@ int IPC::IpcPrivate::receive(void* buffer, int len, int firstMs, int nextMs, boo
             error = true;
         } else {
             char* p = static_cast<char*>(buffer);
-            int timeout = firstMs;
+            got = takeAhead(p, len);
+            int timeout = got > 0 ? nextMs : firstMs;
             // a receive that waits with the socket's own timeout costs one call per piece;
             // where data is likely there already, a call that does not wait comes first
-            bool tryFirst = expectData;
+            bool tryFirst = expectData && got == 0;
             while (got < len) {
                 bool wait = timeout != 0 && !tryFirst;
                 if (wait && !setReceiveTimeout(fd, timeout)) {
                     error = true;
                     break;
                 }
-                ssize_t n = ::recv(fd, p + got, static_cast<size_t>(len - got), wait ? 0 : MSG_DONTWAIT);
+                // small requests (a header, a short payload) read ahead into the channel's
+                // buffer, so that a whole small frame costs one receive
+                int want = len - got;
+                bool viaAhead = want < kAheadSize;
+                if (viaAhead && !ahead_)
+                    ahead_.reset(new char[kAheadSize]);
+                ssize_t n = ::recv(fd, viaAhead ? ahead_.get() : p + got,
+                                   viaAhead ? size_t(kAheadSize) : static_cast<size_t>(want), wait ? 0 : MSG_DONTWAIT);
+                if (viaAhead && n > 0)
+                    aheadLen_ = static_cast<size_t>(n);
                 if (n > 0) {
-                    got += static_cast<int>(n);
+                    got += viaAhead ? takeAhead(p + got, want) : static_cast<int>(n);
                     timeout = nextMs;
                     continue;
                 }
@@ -297,6 +329,8 @@ bool IPC::IpcPrivate::readable(int ms)
         int fd = socket;
         if (fd < 0 || listening) {
             error = true;
+        } else if (aheadBytes > 0) {
+            pending = true;  // already received, not yet taken
         } else {
             int ev = waitFd(fd, POLLIN, ms);
             if (ev < 0) {

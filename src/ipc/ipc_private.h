@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -35,6 +36,8 @@ public:
     bool writeFrame(const unsigned char* header, const void* data, int len);
     // read with a first attempt that does not wait when data is expected (a payload after its header).
     int receive(void* buffer, int len, int firstMs, int nextMs, bool rearm, bool expectData);
+    // Drops bytes read ahead (read mutex held, or the channel not in use).
+    void dropAhead();
     // Reads and drops n bytes (the payload of a refused frame); true when all went.
     bool discard(int64_t n, int ms);
     // Sets the armed bit and wakes the select thread when the channel is registered.
@@ -49,6 +52,8 @@ public:
     std::atomic<int> socket{-1};
     std::atomic<bool> listening{false};
     std::atomic<uint32_t> flags{kFlagNotConnected};
+    // Bytes received ahead of what readers took: pending input that no wait on the socket shows.
+    std::atomic<size_t> aheadBytes{0};
     std::mutex readMutex;
     std::mutex writeMutex;
 
@@ -56,7 +61,14 @@ private:
     // Sets SO_RCVTIMEO when it differs from the last value set (read mutex held).
     bool setReceiveTimeout(int fd, int ms);
 
+    // Copies up to len bytes read ahead; the count.
+    int takeAhead(char* out, int len);
+
+    static constexpr int kAheadSize = 8192;
     int receiveTimeout_ = 0;  // SO_RCVTIMEO of the socket in ms, 0 = no limit
+    std::unique_ptr<char[]> ahead_;  // bytes aheadPos_ to aheadLen_ are received, not yet taken
+    size_t aheadLen_ = 0;
+    size_t aheadPos_ = 0;
     mutable std::mutex peerMutex_;
     std::string peer_;
 };

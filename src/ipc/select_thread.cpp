@@ -88,32 +88,40 @@ void closeWakeLine(SelectState& s)
 }
 
 // The watched set: the wake-up line, then every armed, connected channel in registry order.
-void rebuild(SelectState& s, std::vector<pollfd>& set, std::vector<IPC::IpcPrivate*>& owners)
+// The result is the wait for the next pass: none when a watched channel holds bytes read
+// ahead, which no wait on its socket would show.
+int rebuild(SelectState& s, std::vector<pollfd>& set, std::vector<IPC::IpcPrivate*>& owners)
 {
     set.assign(1, pollfd{s.wakeFd, POLLIN, 0});
     owners.assign(1, nullptr);
+    int timeout = -1;
     if (!s.registry)
-        return;
+        return timeout;
     for (auto& [priv, entry] : *s.registry) {
         int fd = priv->socket;
         uint32_t f = priv->flags;
         if (fd >= 0 && (f & kFlagArmed) && !(f & kFlagNotConnected)) {
             set.push_back(pollfd{fd, POLLIN, 0});
             owners.push_back(priv);
+            if (priv->aheadBytes > 0)
+                timeout = 0;
         }
     }
+    return timeout;
 }
 
 void runCallbacks(SelectState& s, const std::vector<pollfd>& set, const std::vector<IPC::IpcPrivate*>& owners)
 {
     for (size_t i = 1; i < set.size(); ++i) {
-        if (!set[i].revents || !s.registry)
-            continue;
+        if (!s.registry)
+            break;
         // an earlier callback may have removed or replaced this channel
         auto it = s.registry->find(owners[i]);
         if (it == s.registry->end())
             continue;
         IPC::IpcPrivate* priv = it->first;
+        if (!set[i].revents && priv->aheadBytes == 0)
+            continue;
         Entry entry = it->second;
         if (priv->socket != set[i].fd || !entry.callback || (priv->flags & kFlagNotConnected))
             continue;
@@ -145,17 +153,17 @@ void* selectThreadMain(void*)
     endPass(s);
     std::vector<pollfd> set;
     std::vector<IPC::IpcPrivate*> owners;
-    rebuild(s, set, owners);
+    int timeout = rebuild(s, set, owners);
     for (;;) {
         lock.unlock();
-        int rc = ::poll(set.data(), set.size(), -1);
+        int rc = ::poll(set.data(), set.size(), timeout);
         lock.lock();
         if (rc > 0 && (set[0].revents & POLLIN)) {
             uint64_t count;
             while (::read(set[0].fd, &count, sizeof count) < 0 && errno == EINTR) {
             }
         }
-        if (rc > 0 && s.registry)
+        if (rc >= 0 && s.registry)
             runCallbacks(s, set, owners);
         if (!s.registry) {
             closeWakeLine(s);
@@ -168,7 +176,7 @@ void* selectThreadMain(void*)
             return nullptr;
         }
         // also after a failed wait: the set never keeps a socket closed meanwhile
-        rebuild(s, set, owners);
+        timeout = rebuild(s, set, owners);
         endPass(s);
     }
 }

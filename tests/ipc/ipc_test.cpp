@@ -142,6 +142,19 @@ TEST_P(ChannelTest, RefusedFrames)
     }
 }
 
+TEST_P(ChannelTest, FramesReceivedTogetherStayPending)
+{
+    ASSERT_TRUE(rawWrite(*a, frame(kType, 1, "first") + frame(kType, 2, "second")));
+    int id = 0;
+    std::string got;
+    ASSERT_TRUE(b->read_msg(kType, id, got, 100, 1000));
+    EXPECT_EQ(got, "first");
+    EXPECT_TRUE(b->hasData(0));  // the second frame may already be off the socket
+    ASSERT_TRUE(b->read_msg(kType, id, got, 100, 0));
+    EXPECT_EQ(got, "second");
+    EXPECT_FALSE(b->hasData(0));
+}
+
 TEST_P(ChannelTest, WriteRefusesBadArguments)
 {
     EXPECT_FALSE(a->write_msg(kType, 1, "abc", -1));

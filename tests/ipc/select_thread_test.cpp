@@ -117,6 +117,24 @@ TEST(SelectThreadTest, EmptyFramesKeepTheChannelArmed)
     EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr));
 }
 
+TEST(SelectThreadTest, FramesArrivingTogetherAreEachReported)
+{
+    auto pair = qortest::tcpPair();
+    ASSERT_TRUE(pair.a && pair.b);
+    Calls calls;
+    ASSERT_TRUE(pair.b->setDataCallback(readOne, &calls));
+    std::vector<unsigned char> three;
+    for (int i = 0; i < 3; ++i) {
+        unsigned char frame[] = {0x16, 'L', 'P', 'D', 0, 0, 0, 5, 0, 0, 0, static_cast<unsigned char>(i), 'x'};
+        three.insert(three.end(), frame, frame + sizeof frame);
+    }
+    ASSERT_TRUE(pair.a->write(three.data(), static_cast<int>(three.size())));  // one piece on the wire
+    std::unique_lock<std::mutex> lock(calls.mutex);
+    EXPECT_TRUE(calls.cond.wait_for(lock, kPatience, [&] { return calls.frames == 3; })) << calls.frames;
+    lock.unlock();
+    EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr));
+}
+
 TEST(SelectThreadTest, EndOfStreamReportedOnce)
 {
     auto pair = qortest::tcpPair();
