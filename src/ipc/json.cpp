@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 namespace qoripc {
@@ -79,16 +80,17 @@ void setInteger(JSObject& v, long long value)
     }
 }
 
-// Converts the taken characters of a number like strtod would: a text without
-// a number leaves the field as it was.
-void readDouble(double& field, const char* begin, const char* end)
+// Converts the taken characters of a number as strtod would; nothing when
+// they hold no number.
+std::optional<double> readDouble(const char* begin, const char* end)
 {
     double value = 0;
     auto r = std::from_chars(begin, end, value);
     if (r.ec == std::errc())
-        field = value;
-    else if (r.ec == std::errc::result_out_of_range)
-        field = std::strtod(begin, nullptr);  // infinity or the underflowed value, as the C library gives it
+        return value;
+    if (r.ec == std::errc::result_out_of_range)
+        return std::strtod(begin, nullptr);  // infinity or the underflowed value, as the C library gives it
+    return std::nullopt;
 }
 
 const char* parseNumber(JSObject& v, const char* p)
@@ -116,8 +118,10 @@ const char* parseNumber(JSObject& v, const char* p)
             ++p;
     }
     if (real) {
+        // a conversion that finds no number leaves the field as it was
         v.kind = JSObject::kNumber;
-        readDouble(v.number, begin, p);
+        if (auto value = readDouble(begin, p))
+            v.number = *value;
         return p;
     }
     v.kind = JSObject::kInt;
@@ -132,7 +136,7 @@ const char* parseNumber(JSObject& v, const char* p)
         setInteger(v, *begin == '-' ? -value : value);
     } else {
         v.kind = JSObject::kNumber;
-        readDouble(v.number, begin, p);
+        v.number = readDouble(begin, p).value_or(v.number);
     }
     return p;
 }
