@@ -263,7 +263,7 @@ int IPC::IpcPrivate::receive(void* buffer, int len, int firstMs, int nextMs, boo
             char* p = static_cast<char*>(buffer);
             got = takeAhead(p, len);
             int timeout = got > 0 ? nextMs : firstMs;
-            // a receive that waits with the socket's own timeout costs one call per piece;
+            // a receive that waits with the socket's own timeout costs one call per chunk;
             // where data is likely there already, a call that does not wait comes first
             bool tryFirst = expectData && got == 0;
             while (got < len) {

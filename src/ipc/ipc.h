@@ -48,8 +48,8 @@ public:
     virtual void close();
     // Sends all len bytes; true for len 0.
     virtual bool write(const void* data, int len);
-    // Receives up to len bytes: waits firstMs for the first piece, nextMs for each
-    // further one (negative: forever); returns the count and re-arms the data callback.
+    // Receives up to len bytes: waits firstMs for the first bytes, nextMs for each
+    // further chunk (negative: forever); returns the count and re-arms the data callback.
     virtual int read(void* buffer, int len, int firstMs, int nextMs);
     // read with ms as both timeouts.
     virtual int read(void* buffer, int len, int ms);
@@ -71,7 +71,8 @@ public:
     virtual bool write_msg(unsigned type, int id, const std::string& data);
     virtual bool read_msg(unsigned type, int& id, std::string& data, int max, int ms);
 
-    // The socket descriptor, -1 when none.
+    // The socket descriptor, -1 when none; for watching a listening channel from an
+    // event loop (input of a connected channel may already be read ahead: ask hasData).
     int getFD() const;
 
 protected:

@@ -21,10 +21,10 @@ def frame(ftype, fid, payload):
 def recv_exact(conn, n):
     data = b""
     while len(data) < n:
-        piece = conn.recv(n - len(data))
-        if not piece:
+        chunk = conn.recv(n - len(data))
+        if not chunk:
             raise EOFError("stream ended after %d of %d bytes" % (len(data), n))
-        data += piece
+        data += chunk
     return data
 
 

@@ -128,7 +128,7 @@ TEST(SelectThreadTest, FramesArrivingTogetherAreEachReported)
         unsigned char frame[] = {0x16, 'L', 'P', 'D', 0, 0, 0, 5, 0, 0, 0, static_cast<unsigned char>(i), 'x'};
         three.insert(three.end(), frame, frame + sizeof frame);
     }
-    ASSERT_TRUE(pair.a->write(three.data(), static_cast<int>(three.size())));  // one piece on the wire
+    ASSERT_TRUE(pair.a->write(three.data(), static_cast<int>(three.size())));  // one chunk on the wire
     std::unique_lock<std::mutex> lock(calls.mutex);
     EXPECT_TRUE(calls.cond.wait_for(lock, kPatience, [&] { return calls.frames == 3; })) << calls.frames;
     lock.unlock();
