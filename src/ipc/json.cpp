@@ -354,6 +354,8 @@ public:
     void value(const JSObject& v);
     // The text escaped, between double quotes unless `quoted` is false.
     void string(const std::string& text, bool quoted = true);
+    // A member's key with its colon, after a comma unless it is the first.
+    void key(const std::string& key, bool first);
 
 private:
     char* room(size_t n)
@@ -378,45 +380,83 @@ private:
     size_t used_;
 };
 
-void Printer::string(const std::string& text, bool quoted)
+// Writes the bytes escaped at `w`, which has room for six characters per
+// byte; the end of what was written.
+char* writeEscaped(char* w, const unsigned char* p, const unsigned char* stop)
 {
     static const char kHex[] = "0123456789abcdef";
-    // taken in slices, so that the room made for the worst case (six
-    // characters for one byte) stays small however long the text is
-    constexpr size_t kSlice = 4096;
-    if (quoted)
-        put('"');
+    while (p != stop) {
+        const unsigned char* run = p;
+        while (p != stop && !kEscapes.code[*p])
+            ++p;
+        std::memcpy(w, run, static_cast<size_t>(p - run));
+        w += p - run;
+        if (p == stop)
+            break;
+        char code = kEscapes.code[*p];
+        *w++ = '\\';
+        if (code == 'u') {
+            // every other control byte as \u00XX, which strict JSON readers accept
+            *w++ = 'u';
+            *w++ = '0';
+            *w++ = '0';
+            *w++ = kHex[*p >> 4];
+            *w++ = kHex[*p & 15];
+        } else {
+            *w++ = code;
+        }
+        ++p;
+    }
+    return w;
+}
+
+// Texts longer than this are escaped in slices of this size, so that the room
+// made for the worst case (six characters for one byte) stays small.
+constexpr size_t kSlice = 4096;
+
+void Printer::string(const std::string& text, bool quoted)
+{
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
-    while (p != end) {
-        const unsigned char* stop = p + std::min(static_cast<size_t>(end - p), kSlice);
-        char* w = room(static_cast<size_t>(stop - p) * 6);
-        while (p != stop) {
-            const unsigned char* run = p;
-            while (p != stop && !kEscapes.code[*p])
-                ++p;
-            std::memcpy(w, run, static_cast<size_t>(p - run));
-            w += p - run;
-            if (p == stop)
-                break;
-            char code = kEscapes.code[*p];
-            *w++ = '\\';
-            if (code == 'u') {
-                // every other control byte as \u00XX, which strict JSON readers accept
-                *w++ = 'u';
-                *w++ = '0';
-                *w++ = '0';
-                *w++ = kHex[*p >> 4];
-                *w++ = kHex[*p & 15];
-            } else {
-                *w++ = code;
-            }
-            ++p;
-        }
+    if (text.size() <= kSlice) {
+        char* w = room(text.size() * 6 + 2);
+        if (quoted)
+            *w++ = '"';
+        w = writeEscaped(w, p, end);
+        if (quoted)
+            *w++ = '"';
         advance(w);
+        return;
     }
     if (quoted)
         put('"');
+    while (p != end) {
+        const unsigned char* stop = p + std::min(static_cast<size_t>(end - p), kSlice);
+        advance(writeEscaped(room(static_cast<size_t>(stop - p) * 6), p, stop));
+        p = stop;
+    }
+    if (quoted)
+        put('"');
+}
+
+void Printer::key(const std::string& key, bool first)
+{
+    if (key.size() > kSlice) {
+        if (!first)
+            put(',');
+        string(key);
+        put(':');
+        return;
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(key.data());
+    char* w = room(key.size() * 6 + 4);
+    if (!first)
+        *w++ = ',';
+    *w++ = '"';
+    w = writeEscaped(w, p, p + key.size());
+    *w++ = '"';
+    *w++ = ':';
+    advance(w);
 }
 
 void Printer::value(const JSObject& v)
@@ -453,12 +493,9 @@ void Printer::value(const JSObject& v)
     case JSObject::kObject: {
         put('{');
         bool first = true;
-        for (const auto& [key, member] : v.members) {
-            if (!first)
-                put(',');
+        for (const auto& [name, member] : v.members) {
+            key(name, first);
             first = false;
-            string(key);
-            put(':');
             value(member);
         }
         put('}');

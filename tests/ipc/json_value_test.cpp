@@ -71,6 +71,15 @@ TEST(JsonDump, AppendsAndRoundTripsControlBytes)
         JSObject back;
         ASSERT_EQ(back.parse(printed.c_str()), static_cast<int>(printed.size()));
         EXPECT_EQ(back.text, text);
+
+        JSObject keyed;
+        keyed(text) = 1;
+        keyed("b") = 2;
+        JSObject keyedBack;
+        std::string keyedText = keyed.dump();
+        ASSERT_EQ(keyedBack.parse(keyedText.c_str()), static_cast<int>(keyedText.size()));
+        EXPECT_EQ(keyedBack(text).getInt(), 1);
+        EXPECT_EQ(keyedBack("b").getInt(), 2);
     }
 }
 
