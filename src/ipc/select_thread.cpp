@@ -46,8 +46,9 @@ struct SelectState {
 
 SelectState& state()
 {
-    static SelectState s;
-    return s;
+    // never destroyed: a select thread still running at exit must not meet a dead mutex
+    static SelectState* s = new SelectState;
+    return *s;
 }
 
 std::atomic<long> gStackSize{-1};
