@@ -341,9 +341,9 @@ const EscapeTable kEscapes;
 // Capacity of the per-thread print buffer kept between calls of dump().
 constexpr size_t kKeptDumpBuffer = 1 << 20;
 
-// Writes JSON text at the end of a string. Room is made ahead of each piece
+// Writes JSON text at the end of a string. Room is made ahead of each write
 // (doubling the string) and the string is cut to what was written at the end,
-// so that small pieces cost no capacity check each.
+// so that small writes cost no capacity check each.
 class Printer {
 public:
     explicit Printer(std::string& out) : out_(out), used_(out.size()) {}

@@ -156,16 +156,16 @@ private:
 
     std::string text()
     {
-        static const char* kPieces[] = {"a", "Z", " ", "\"", "\\", "/", "\b", "\f", "\n", "\r", "\t",
+        static const char* kFragments[] = {"a", "Z", " ", "\"", "\\", "/", "\b", "\f", "\n", "\r", "\t",
                                         "" /* NUL */, "\x01", "\x1f", "\x7f", "\xC3\xA9",
                                         "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\xA8", "\xEF\xBF\xBF", "0"};
         std::string s;
         for (unsigned n = rng_() % 8; n > 0; --n) {
-            unsigned k = rng_() % (sizeof kPieces / sizeof kPieces[0]);
+            unsigned k = rng_() % (sizeof kFragments / sizeof kFragments[0]);
             if (k == 11)
                 s += '\0';
             else
-                s += kPieces[k];
+                s += kFragments[k];
         }
         return s;
     }
@@ -212,12 +212,12 @@ TEST(JsonOracle, WeReadPythonDump)
 import json, random, sys
 sys.setrecursionlimit(10000)
 rng = random.Random(7)
-pieces = ['a', 'Z', ' ', '"', '\\', '/', '\b', '\f', '\n', '\r', '\t', '\0', '\x01', '\x1f', '\x7f',
+fragments = ['a', 'Z', ' ', '"', '\\', '/', '\b', '\f', '\n', '\r', '\t', '\0', '\x01', '\x1f', '\x7f',
           '\u00e9', '\u20ac', '\U0001F600', '\u2028', '\uffff', '0']
 numbers = [2**31 - 1, -2**31, 2**31, -2**31 - 1, 0, -1, 2**53 + 1, 2**63 + 5, 10**30,
            1e308, 5e-324, 0.1, -2.5e-7, 123456.789]
 def text():
-    return ''.join(rng.choice(pieces) for _ in range(rng.randrange(8)))
+    return ''.join(rng.choice(fragments) for _ in range(rng.randrange(8)))
 def number():
     k = rng.randrange(4)
     if k == 0: return rng.choice(numbers)

@@ -54,7 +54,7 @@ TEST(JsonParse, Table)
         {"\"abc", -1, nullptr},
         {"\"ab\\", -1, nullptr},
         {"\"ab\\\"", -1, nullptr},
-        // numbers: '.', 'e' or 'E' make a double, digits are optional in every part
+        // numbers: '.', 'e' or 'E' make a double, and digits may be missing anywhere
         {"-12", 3, "-12"},
         {"1.5", 3, "1.5"},
         {"1e3", 3, "1000"},
