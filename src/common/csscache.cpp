@@ -14,7 +14,8 @@ namespace qorhtml {
 
 namespace {
 
-// Line number the system's "using cached file" log lines carry.
+// Source name and line that the system's "using cached file" log lines carry.
+constexpr const char* kLogSource = "src/common/csscache";
 constexpr int kCachedLogLine = 27;
 
 // The one cached sheet. Print jobs load style sheets on their own threads, so every look-up and
@@ -62,7 +63,7 @@ boost::shared_ptr<CSS> load_css_cached(const std::string& path) {
         std::lock_guard<std::mutex> lock(entry.mutex);
         if (entry.sheet && entry.path == path && static_cast<int64_t>(entry.size) == size &&
             entry.mtime == mtime) {
-            dbgLog(__FILE__, kCachedLogLine, kLogInfo, "using cached file %s\n", path.c_str());
+            dbgLog(kLogSource, kCachedLogLine, kLogInfo, "using cached file %s\n", path.c_str());
             return entry.sheet;
         }
     }

@@ -75,7 +75,7 @@ TEST_F(CssCache, UnchangedFileIsSharedAndLoggedOnSecondLoadOnly) {
     qortest::TempDir dir;
     const std::string path = dir.write("a.css", rulesText(2));
     LogCapture log(dir.path() + "/log.txt");
-    const std::string line = "|csscache.cpp:27|";
+    const std::string line = "|csscache:27|";
     const std::string message = "using cached file " + path + "\n";
 
     const boost::shared_ptr<CSS> first = load_css_cached(path);
