@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <optional>
 
 namespace qorhtml {
 
 namespace {
 
-// Bytes of a w x h buffer; a size that does not fit fails like any allocation
-// that is too large instead of wrapping around to a small buffer.
-std::size_t bufferBytes(unsigned w, unsigned h, unsigned bytesPerPixel)
+// Bytes of a w x h buffer, or nothing when no vector can hold them (the
+// product overflows or passes the vector's limit): sizes come from image files,
+// and an exception must not leave the library.
+std::optional<std::size_t> bufferBytes(unsigned w, unsigned h, unsigned bytesPerPixel)
 {
     std::size_t n = 0;
-    if (__builtin_mul_overflow(std::size_t(w) * h, std::size_t(bytesPerPixel), &n))
-        throw std::length_error("PixelBuffer: size too large");
+    if (__builtin_mul_overflow(std::size_t(w) * h, std::size_t(bytesPerPixel), &n) ||
+        n > std::vector<unsigned char>().max_size())
+        return std::nullopt;
     return n;
 }
 
@@ -38,14 +40,26 @@ unsigned char gray(unsigned r, unsigned g, unsigned b)
 }  // namespace
 
 PixelBuffer::PixelBuffer(unsigned w, unsigned h, unsigned bytesPerPixel, std::uint32_t colour)
-    : data(bufferBytes(w, h, bytesPerPixel)), width(w), height(h), bytesPerPixel(bytesPerPixel)
+    : bytesPerPixel(bytesPerPixel)
 {
+    std::optional<std::size_t> size = bufferBytes(w, h, bytesPerPixel);
+    if (!size)
+        return;  // an impossible size gives an empty buffer
+    data.resize(*size);
+    width = w;
+    height = h;
     fillRun(data.data(), bytesPerPixel, std::size_t(w) * h, colour);
 }
 
 PixelBuffer::PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int x, int y)
-    : data(bufferBytes(w, h, source.bytesPerPixel)), width(w), height(h), bytesPerPixel(source.bytesPerPixel)
+    : bytesPerPixel(source.bytesPerPixel)
 {
+    std::optional<std::size_t> size = bufferBytes(w, h, bytesPerPixel);
+    if (!size)
+        return;  // an impossible size gives an empty buffer
+    data.resize(*size);
+    width = w;
+    height = h;
     Span cols = clipSpan(x, w, source.width);
     Span rows = clipSpan(y, h, source.height);
     if (cols.begin >= cols.end)
@@ -96,7 +110,14 @@ void PixelBuffer::resize(unsigned w, unsigned h, std::uint32_t colour)
     std::size_t oldRow = std::size_t(width) * bpp;
     std::size_t newRow = std::size_t(w) * bpp;
     std::size_t keepH = std::min(height, h);
-    std::size_t size = bufferBytes(w, h, bytesPerPixel);
+    std::optional<std::size_t> newSize = bufferBytes(w, h, bytesPerPixel);
+    if (!newSize) {
+        // an impossible size gives an empty buffer
+        data.clear();
+        width = height = 0;
+        return;
+    }
+    std::size_t size = *newSize;
     if (size > data.size())
         data.resize(size);
     unsigned char* base = data.data();

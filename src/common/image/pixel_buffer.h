@@ -19,10 +19,11 @@ public:
     unsigned bytesPerPixel = 4;
 
     PixelBuffer() = default;
-    // A w x h buffer with every pixel set to colour.
+    // A w x h buffer with every pixel set to colour; 0 x 0 when no vector can
+    // hold w x h x bytesPerPixel bytes.
     PixelBuffer(unsigned w, unsigned h, unsigned bytesPerPixel, std::uint32_t colour);
     // A copy of the w x h rectangle of `source` at (x, y), same pixel format;
-    // pixels outside `source` are zero bytes.
+    // pixels outside `source` are zero bytes. 0 x 0 for an impossible size.
     PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int x, int y);
 
     // Address of pixel (x, y); the caller keeps (x, y) inside the buffer.
@@ -35,6 +36,7 @@ public:
     // buffers; converts the pixels when the formats differ.
     void blit(const PixelBuffer& source, int x, int y);
     // New dimensions w x h: the top-left overlap is kept, new pixels are colour.
+    // An impossible size leaves an empty 0 x 0 buffer.
     void resize(unsigned w, unsigned h, std::uint32_t colour);
 
     // Writes colour into n consecutive pixels; a bytesPerPixel outside 1 to 4 writes nothing.

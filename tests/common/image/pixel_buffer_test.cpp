@@ -168,9 +168,36 @@ TEST(PixelBuffer, ResizeAndSubRectangle)
     EXPECT_EQ(PixelBuffer(1, 1, wide, 3, 0).data, (Bytes{1, 2, 3}));
 }
 
-TEST(PixelBuffer, SizeThatCannotExistFails)
+TEST(PixelBuffer, SizeThatCannotExistGivesAnEmptyBuffer)
 {
-    EXPECT_THROW(PixelBuffer(0xFFFFFFFF, 0xFFFFFFFF, 4, 0), std::length_error);
+    struct Case {
+        unsigned w, h, bytesPerPixel;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFF, 0xFFFFFFFF, 4},  // the byte count overflows 64 bits
+        {0xFFFFFFFF, 0xFFFFFFFF, 1},  // fits 64 bits, beyond what a vector can hold
+        {0x80000000, 0x80000000, 3},  // likewise, with a valid format
+    };
+    const PixelBuffer source(2, 2, 1, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const PixelBuffer filled(c.w, c.h, c.bytesPerPixel, kColour);
+        EXPECT_TRUE(filled.data.empty()) << "case " << i;
+        EXPECT_EQ(filled.width, 0u) << "case " << i;
+        EXPECT_EQ(filled.height, 0u) << "case " << i;
+        EXPECT_EQ(filled.bytesPerPixel, c.bytesPerPixel) << "case " << i;
+
+        PixelBuffer resized(2, 2, c.bytesPerPixel, kColour);
+        resized.resize(c.w, c.h, kColour);
+        EXPECT_TRUE(resized.data.empty()) << "case " << i;
+        EXPECT_EQ(resized.width * resized.height, 0u) << "case " << i;
+        resized.fillRect(kColour, 0, 0, 5, 5);  // an empty buffer takes every operation
+        resized.blit(source, 0, 0);
+        EXPECT_TRUE(resized.data.empty()) << "case " << i;
+    }
+    const PixelBuffer part(0xFFFFFFFF, 0xFFFFFFFF, source, 0, 0);
+    EXPECT_TRUE(part.data.empty());
+    EXPECT_EQ(part.width * part.height, 0u);
 }
 
 }  // namespace
