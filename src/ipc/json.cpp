@@ -127,6 +127,9 @@ const char* parseNumber(JSObject& v, const char* p)
     v.kind = JSObject::kInt;
     if (digits == digitsEnd)
         return p;  // a lone '-' holds no number: the field stays as it was
+    // leading zeros add nothing to the value, so they do not count towards its length
+    while (digitsEnd - digits > 1 && *digits == '0')
+        ++digits;
     // 18 decimal digits always fit in 64 bits; longer integers go through the
     // double conversion instead of overflowing
     if (digitsEnd - digits <= 18) {
@@ -265,28 +268,13 @@ const char* parseValue(JSObject& v, const char* p, int depth)
     return p ? skipSpace(p) : nullptr;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Four characters read as hexadecimal, stopping at the first non-hex one.
+// Four characters read by the standard unsigned conversion in base 16 (which
+// also takes leading space, a sign and "0x"), stopping at the first non-hex
+// one; the result is a 16-bit code.
 unsigned readHex4(const char* p)
 {
-    unsigned code = 0;
-    for (int i = 0; i < 4; ++i) {
-        int d = hexValue(p[i]);
-        if (d < 0)
-            break;
-        code = code * 16 + static_cast<unsigned>(d);
-    }
-    return code;
+    char four[5] = {p[0], p[1], p[2], p[3], '\0'};
+    return static_cast<unsigned>(std::strtoul(four, nullptr, 16) & 0xFFFF);
 }
 
 bool isHighSurrogate(unsigned c) { return c >= 0xD800 && c <= 0xDBFF; }

@@ -95,6 +95,10 @@ TEST(JsonParse, Kinds)
         {"null", JSObject::kNull}, {"false", JSObject::kBool},  {"\"\"", JSObject::kString},
         {"7", JSObject::kInt},     {"7.0", JSObject::kNumber}, {"7e0", JSObject::kNumber},
         {"{}", JSObject::kObject}, {"[]", JSObject::kArray},   {"4294967296", JSObject::kNumber},
+        // leading zeros do not push a small integer out of the 32-bit kind
+        {"0000000000000000000001", JSObject::kInt},
+        {"-00000000000000000000000000000002147483648", JSObject::kInt},
+        {"-0000000000000000000002147483649", JSObject::kNumber},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         JSObject v;
@@ -158,6 +162,12 @@ TEST(JsonUnescape, Table)
         // hex reading stops at the first non-hex character, the four are still taken
         {"\\u4zzzq", "\x04q"},
         {"\\u12", "u12"},
+        // the four are read by the standard unsigned conversion: leading space, sign
+        // and "0x" are taken, and the result is cut to 16 bits
+        {"\\u 0e9", "\xC3\xA9"},
+        {"\\u+041", "A"},
+        {"\\u0x41", "A"},
+        {"\\u-001", "\xEF\xBF\xBF"},
         // surrogate pairs combine; a lone surrogate becomes U+FFFD
         {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},
         {"\\uD83D\\uDE00!", "\xF0\x9F\x98\x80!"},
