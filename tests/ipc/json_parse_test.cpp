@@ -118,6 +118,15 @@ TEST(JsonParse, UnrecognisedTextKeepsKindAndScalars)
     EXPECT_EQ(v.parse("\"s\""), 3);
     EXPECT_EQ(v.integer, 5);
 
+    // a number that holds no digits keeps the field of its kind as it was
+    JSObject real = 2.5;
+    EXPECT_EQ(real.parse("-e5"), 3);
+    EXPECT_EQ(real.getKind(), JSObject::kNumber);
+    EXPECT_EQ(real.number, 2.5);
+    EXPECT_EQ(v.parse("-"), 1);
+    EXPECT_EQ(v.getKind(), JSObject::kInt);
+    EXPECT_EQ(v.integer, 5);
+
     JSObject list;
     list.parse("[1,2]");
     EXPECT_EQ(list.parse("-"), 1);
@@ -135,8 +144,11 @@ TEST(JsonParse, DepthIsBounded)
     EXPECT_EQ(v.parse(tooDeep.c_str()), -1);
 
     std::string objects;
-    for (int i = 0; i <= limit; ++i)
+    for (int i = 0; i < limit; ++i)
         objects += "{\"a\":";
+    std::string closed = objects + "1" + std::string(limit, '}');
+    EXPECT_EQ(v.parse(closed.c_str()), static_cast<int>(closed.size()));
+    objects += "{\"a\":";
     EXPECT_EQ(v.parse(objects.c_str()), -1);
 
     // far beyond the limit: fails without exhausting the stack
