@@ -44,14 +44,17 @@ TEST(Base64, EncodeBufferSize)
         std::string in;
         int size;
         int want;
+        std::string text;   // the buffer afterwards: untouched on -1
     };
     const Case cases[] = {
-        {"abc", 4, -1}, {"abc", 5, 4}, {"ab", 5, 4}, {"", 1, 0}, {"", 0, -1}, {"a", -3, -1},
+        {"abc", 4, -1, "xxxxxxx"}, {"abc", 5, 4, "YWJj"}, {"ab", 5, 4, "YWI="}, {"", 1, 0, ""},
+        {"", 0, -1, "xxxxxxx"},    {"a", -3, -1, "xxxxxxx"}, {"a", 5, 4, "YQ=="},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         char out[8] = "xxxxxxx";
         EXPECT_EQ(base64Encode(cases[i].in.data(), static_cast<int>(cases[i].in.size()), out, cases[i].size),
                   cases[i].want) << "case " << i;
+        EXPECT_EQ(std::string(out), cases[i].text) << "case " << i;
     }
     char out[8];
     EXPECT_EQ(base64Encode("abc", -5, out, 8), 0);   // a negative length encodes nothing

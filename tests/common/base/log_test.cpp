@@ -118,6 +118,7 @@ TEST(Log, MasksChooseLevelsPerChannel)
         {0, 255, 2, 5, true},  {0, 255, 3, 6, true},  {0, 255, 0, 3, false}, {0, 255, 1, 3, false},
         {8, 8, 1, 3, true},    {8, 8, 1, 4, false},   {8, 8, 3, 3, true},    {0, 0, 0, 0, false},
         {-1, 0, 0, 31, true},  {-1, 0, 0, 32, false}, {255, 255, 0, 100, false},
+        {255, 255, 4, 0, false}, {255, 255, -1, 0, false},   // invalid channels: nothing in the log file
     };
     dbgLogInit();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -128,6 +129,21 @@ TEST(Log, MasksChooseLevelsPerChannel)
         dbgLog("m.cpp", 1, cases[i].level, "x\n");
         EXPECT_EQ(!diversion.finish().empty(), cases[i].written) << "case " << i;
     }
+}
+
+// The caller ends its format with "\n": the front end adds none of its own.
+TEST(Log, AddsNoNewline)
+{
+    dbgLogInit();
+    dbgLogGuiMask = kLogMaskAll;
+    dbgLogChannel() = kLogChannelGui;
+    Diversion diversion;
+    dbgLog("a.cpp", 1, kLogInfo, "first ");
+    dbgLog("a.cpp", 2, kLogInfo, "second");
+    const std::string text = diversion.finish();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(^RUZERU\|a\.cpp:1\|PID \d+\|\d+\.\d{3}\|GUI:info\|first )"
+                                                  R"(RUZERU\|a\.cpp:2\|PID \d+\|\d+\.\d{3}\|GUI:info\|second$)")))
+        << text;
 }
 
 TEST(Log, ChannelIsPerThread)
@@ -220,6 +236,22 @@ TEST(LogProcess, Child)
     const char* scenario = std::getenv("QOR_LOG_SCENARIO");
     if (!scenario)
         GTEST_SKIP() << "runs only as a child of the LogProcess tests";
+    if (std::string(scenario) == "race") {
+        // eight first calls at once: the environment is read and announced once
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&go, t] {
+                dbgLogChannel() = kLogChannelGui;
+                while (!go)
+                    std::this_thread::yield();
+                dbgLog("race.cpp", 7, kLogInfo, "thread %d\n", t);
+            });
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        return;
+    }
     if (std::string(scenario) == "setfile") {
         FILE* file = std::fopen(std::getenv("QOR_LOG_PATH"), "w");
         ASSERT_NE(file, nullptr);
@@ -241,17 +273,18 @@ TEST(LogProcess, Child)
     dbgLog("dir/child.cpp", 6, kLogEmerg, "never\n");
 }
 
-std::string runChild(const std::string& env, const std::string& scenario)
+qortest::ProcessResult runChildProcess(const std::string& env, const std::string& scenario)
 {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
-        return std::string();
+        return qortest::ProcessResult();
     self[n] = '\0';
     return qortest::runCommand("env -u GUI_LOGMASK -u PRT_LOGMASK " + env + " QOR_LOG_SCENARIO=" + scenario + " '" +
-                               self + "' --gtest_filter=LogProcess.Child 2>&1")
-        .out;
+                               self + "' --gtest_filter=LogProcess.Child 2>&1");
 }
+
+std::string runChild(const std::string& env, const std::string& scenario) { return runChildProcess(env, scenario).out; }
 
 TEST(LogProcess, EnvironmentMasks)
 {
@@ -311,6 +344,24 @@ TEST(LogProcess, DivertedLogKeepsNoticesOnStandardError)
     }
     EXPECT_EQ(announcements, 1);
     EXPECT_EQ(notices, 1);
+}
+
+TEST(LogProcess, RacingFirstCallsInitialiseOnce)
+{
+    const qortest::ProcessResult child = runChildProcess("GUI_LOGMASK=64", "race");
+    EXPECT_EQ(child.status, 0) << child.out;
+    const std::regex announce(R"(^DBGLOG <PID \d+>: Use stderr for logging \(GUI_LOGMASK=64, PRT_LOGMASK=0\)$)");
+    const std::regex logLine(R"(^RUZERU\|race\.cpp:7\|PID \d+\|\d+\.\d{3}\|GUI:info\|thread (\d)$)");
+    int announcements = 0;
+    std::set<std::string> threads;
+    for (const std::string& line : lines(child.out)) {
+        std::smatch m;
+        announcements += std::regex_match(line, announce);
+        if (std::regex_match(line, m, logLine))
+            threads.insert(m[1]);
+    }
+    EXPECT_EQ(announcements, 1) << child.out;
+    EXPECT_EQ(threads.size(), 8u) << child.out;
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ TEST(Wide, Utf16ToUtf8)
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
         {std::u16string(1, char16_t(0xD83D)), "\xED\xA0\xBD"},        // lone high surrogate
         {std::u16string(1, char16_t(0xDE00)) + u"a", "\xED\xB8\x80" "a"},
+        {std::u16string(1, char16_t(0xD83D)) + u"a", "\xED\xA0\xBD" "a"},   // high surrogate without its low half
+        {std::u16string(2, char16_t(0xDE00)), "\xED\xB8\x80\xED\xB8\x80"},     // two low halves stay apart
         {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
