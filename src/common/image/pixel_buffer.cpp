@@ -60,6 +60,8 @@ PixelBuffer::PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int 
     data.resize(*size);
     width = w;
     height = h;
+    if (data.empty() || source.data.empty())
+        return;
     Span cols = clipSpan(x, w, source.width);
     Span rows = clipSpan(y, h, source.height);
     if (cols.begin >= cols.end)
@@ -89,6 +91,9 @@ void PixelBuffer::blit(const PixelBuffer& source, int x, int y)
         blit(copy, x, y);
         return;
     }
+    // a buffer without bytes (a zero side, or format 0) has nothing to copy
+    if (data.empty() || source.data.empty())
+        return;
     Span cols = clipSpan(x, source.width, width);
     Span rows = clipSpan(y, source.height, height);
     if (cols.begin >= cols.end)
@@ -140,6 +145,8 @@ void PixelBuffer::resize(unsigned w, unsigned h, std::uint32_t colour)
 
 void PixelBuffer::fillRun(unsigned char* pixels, unsigned bytesPerPixel, std::size_t n, std::uint32_t colour)
 {
+    if (n == 0)
+        return;  // an empty buffer has no byte to point at: its address may be null
     unsigned char r = colour & 0xFF, g = colour >> 8 & 0xFF, b = colour >> 16 & 0xFF, a = colour >> 24 & 0xFF;
     switch (bytesPerPixel) {
     case 1:
@@ -165,7 +172,7 @@ void PixelBuffer::fillRun(unsigned char* pixels, unsigned bytesPerPixel, std::si
 void PixelBuffer::convertRow(unsigned char* destination, unsigned destinationBytes, const unsigned char* source,
                              unsigned sourceBytes, std::size_t n)
 {
-    if (destinationBytes < 1 || destinationBytes > 4 || sourceBytes < 1 || sourceBytes > 4)
+    if (n == 0 || destinationBytes < 1 || destinationBytes > 4 || sourceBytes < 1 || sourceBytes > 4)
         return;
     if (destinationBytes == sourceBytes) {
         std::memmove(destination, source, n * sourceBytes);

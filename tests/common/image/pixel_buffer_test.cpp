@@ -168,6 +168,34 @@ TEST(PixelBuffer, ResizeAndSubRectangle)
     EXPECT_EQ(PixelBuffer(1, 1, wide, 3, 0).data, (Bytes{1, 2, 3}));
 }
 
+TEST(PixelBuffer, BuffersWithoutBytesTakeEveryOperation)
+{
+    // sizes with a zero side, and the format 0 that has no bytes at all
+    struct Case {
+        unsigned w, h, bytesPerPixel;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 3, 4}, {3, 0, 2}, {2, 2, 0}};
+    const PixelBuffer gray2x2(2, 2, 1, gray(1));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        PixelBuffer p(c.w, c.h, c.bytesPerPixel, kColour);
+        EXPECT_TRUE(p.data.empty()) << "case " << i;
+        p.fillRect(kColour, 0, 0, 3, 3);
+        p.blit(gray2x2, 0, 0);
+        p.blit(p, 1, 1);
+        p.blit(PixelBuffer(c.w, c.h, c.bytesPerPixel, 0), 0, 0);
+        EXPECT_TRUE(p.data.empty()) << "case " << i;
+        EXPECT_TRUE(PixelBuffer(2, 2, p, 0, 0).data.size() == 4 * c.bytesPerPixel) << "case " << i;
+
+        PixelBuffer target(2, 2, 1, gray(3));
+        target.blit(p, 0, 0);
+        EXPECT_EQ(rows(target), "33|33") << "case " << i;
+    }
+    PixelBuffer::fillRun(nullptr, 3, 0, kColour);
+    PixelBuffer::convertRow(nullptr, 1, nullptr, 3, 0);
+    PixelBuffer::convertRow(nullptr, 2, nullptr, 2, 0);
+}
+
 TEST(PixelBuffer, SizeThatCannotExistGivesAnEmptyBuffer)
 {
     struct Case {
