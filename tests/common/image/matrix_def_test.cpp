@@ -67,6 +67,18 @@ TEST(Matrix, ResizeByteGrid)
     EXPECT_EQ(m.width(), 4u);
     EXPECT_EQ(m.at(3, 4), 7);
 
+    // narrowed to 4 x 5: each row keeps its own first four columns
+    matrix<unsigned char> numbered(10, 5);
+    for (unsigned y = 0; y < 5; ++y)
+        for (unsigned x = 0; x < 10; ++x)
+            numbered.at(x, y) = static_cast<unsigned char>(x + 10 * y);
+    numbered.resize(4, 5, 0xFF);
+    ASSERT_EQ(numbered.width(), 4u);
+    ASSERT_EQ(numbered.height(), 5u);
+    for (unsigned y = 0; y < 5; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+            EXPECT_EQ(numbered.at(x, y), x + 10 * y) << "at " << x << "," << y;
+
     matrix<unsigned char> empty;
     empty.resize(3, 2, 9);
     for (unsigned y = 0; y < 2; ++y)
