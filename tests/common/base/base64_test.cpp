@@ -73,6 +73,22 @@ TEST(Base64, EncodesInPlace)
     }
 }
 
+// Input anywhere inside a roomier buffer, its end included, encodes as from outside.
+TEST(Base64, EncodesFromAnyOffsetInTheBuffer)
+{
+    for (std::size_t n = 1; n < 20; ++n) {
+        const std::string data = qortest::sampleBytes(n, unsigned(n) + 50);
+        const std::size_t size = (n + 2) / 3 * 4 + 3;
+        for (std::size_t offset = 0; offset + n <= size; ++offset) {
+            std::vector<char> buffer(size, '#');
+            std::memcpy(buffer.data() + offset, data.data(), n);
+            EXPECT_EQ(base64Encode(buffer.data() + offset, int(n), buffer.data(), int(size)), int(size) - 3)
+                << "length " << n << " offset " << offset;
+            EXPECT_EQ(std::string(buffer.data()), encode(data)) << "length " << n << " offset " << offset;
+        }
+    }
+}
+
 TEST(Base64, DecodeCases)
 {
     struct Case {
