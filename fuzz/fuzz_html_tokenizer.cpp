@@ -77,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          amp = static_cast<const char*>(std::memchr(amp + 1, '&', static_cast<size_t>(end - amp - 1)))) {
         const int32_t codePoint = qorhtml::decode_entity(amp, end);
         check(codePoint == -1 || (codePoint > 0 && codePoint <= 0x10FFFF));
+        // Read as zero-terminated text, the same reference decodes the same way.
+        const char* terminated = text.c_str() + (amp - begin);
+        check(qorhtml::decode_entity(terminated) ==
+              qorhtml::decode_entity(terminated, terminated + std::strlen(terminated)));
     }
 
     std::string escaped = text;

@@ -147,8 +147,16 @@ int32_t decode_entity(const char* text, const char* end)
 {
     if (!text)
         return -1;
-    if (!end)
-        end = text + std::strlen(text);
+    if (!end) {
+        // Nothing past the first ";" decides the result: the scan stops there, so decoding one
+        // reference costs its own length, not that of the whole rest of the text.
+        if (*text != '&')
+            return -1;
+        const char* stop = text + std::strcspn(text, ";");
+        if (*stop != ';')
+            return -1;
+        end = stop + 1;
+    }
     if (text >= end || *text != '&')
         return -1;
     const char* semicolon = static_cast<const char*>(std::memchr(text, ';', static_cast<size_t>(end - text)));

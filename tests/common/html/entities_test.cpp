@@ -71,6 +71,12 @@ TEST(Entities, DecodeEntityStaysInsideItsRange)
     EXPECT_EQ(decode_entity(number, number + 3), -1);
     const char* zero = "&a\0mp;";
     EXPECT_EQ(decode_entity(zero, zero + 6), -1);
+
+    // Without an end the scan stops at the first ";": these buffers hold no terminating zero.
+    const char named[] = {'&', 'a', 'm', 'p', ';'};
+    EXPECT_EQ(decode_entity(named), 38);
+    const char numeric[] = {'&', '#', 'x', '4', '1', ';'};
+    EXPECT_EQ(decode_entity(numeric), 65);
 }
 
 TEST(Entities, DecodeEntities)
@@ -174,6 +180,17 @@ TEST(Entities, TableOrderAndBounds)
     EXPECT_EQ(largest, 0x2AFD);
 }
 
+std::string hex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
 // Python's html.unescape is the reference for every named reference with ";" and for numeric
 // references to ordinary characters; where HTML5 gives two characters only the first is kept,
 // and the names beyond U+2AFD are not supported.
@@ -183,30 +200,31 @@ TEST(Entities, AgreesWithPythonUnescape)
 import html, html.entities, sys
 for name, chars in sorted(html.entities.html5.items()):
     if name.endswith(";"):
-        print("&%s %d %d" % (name, ord(chars[0]), len(chars)))
+        print("&%s %d %s" % (name, ord(chars[0]), chars[0].encode("utf-8").hex()))
 for n in list(range(32, 127)) + [0xA0, 0xE9, 0x2AFD, 0x20AC, 0xFFFD, 0x1F600, 0x10FFFD, 0xD800, 0xDFFF, 0x110000, 0]:
     for form in ("&#%d;", "&#x%x;", "&#X%X;"):
         ref = form % n
-        print("%s %d 1" % (ref, ord(html.unescape(ref))))
+        char = html.unescape(ref)
+        print("%s %d %s" % (ref, ord(char), char.encode("utf-8").hex()))
 )PY";
     const qortest::ProcessResult python = qortest::runPython(script);
     ASSERT_EQ(python.status, 0);
     std::istringstream lines(python.out);
     std::string reference;
     int32_t first = 0;
-    int count = 0;
+    std::string utf8Hex;
     int checked = 0;
     int beyond = 0;
-    while (lines >> reference >> first >> count) {
+    while (lines >> reference >> first >> utf8Hex) {
         const int32_t got = decode_entity(reference.c_str());
         if (first > 0x2AFD && reference[1] != '#') {
             EXPECT_EQ(got, -1) << reference;
+            EXPECT_EQ(decode_entities(reference.c_str()), "") << reference;
             ++beyond;
             continue;
         }
         EXPECT_EQ(got, first) << reference;
-        std::string utf8 = decode_entities(reference.c_str());
-        EXPECT_FALSE(utf8.empty()) << reference;
+        EXPECT_EQ(hex(decode_entities(reference.c_str())), utf8Hex) << reference;
         ++checked;
     }
     EXPECT_EQ(beyond, 138);
