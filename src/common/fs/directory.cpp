@@ -13,15 +13,21 @@ DIR* asDir(void* handle)
     return static_cast<DIR*>(handle);
 }
 
-// Collapses doubled "/" and drops leading "./" while more than one byte would remain.
-std::string tidyEntryPath(std::string path)
+// Collapses doubled "/" and drops leading "./" while more than one byte would remain; one pass
+// each, so a path made of many separators costs its length.
+std::string tidyEntryPath(const std::string& path)
 {
-    size_t at;
-    while ((at = path.find("//")) != std::string::npos)
-        path.erase(at, 1);
-    while (path.size() > 2 && path[0] == '.' && path[1] == '/')
-        path.erase(0, 2);
-    return path;
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out += c;
+    }
+    size_t from = 0;
+    while (out.size() - from > 2 && out[from] == '.' && out[from + 1] == '/')
+        from += 2;
+    return out.substr(from);
 }
 
 }  // namespace
@@ -37,7 +43,8 @@ bool Directory::open(const std::string& directoryPath)
     path_ = directoryPath;
     while (path_.size() > 1 && path_.back() == '/')
         path_.pop_back();
-    DIR* dir = opendir(path_.c_str());
+    // The search covers path + "/": an empty path lists the root.
+    DIR* dir = opendir((path_ + "/").c_str());
     if (!dir)
         return false;
     handle_ = dir;

@@ -113,6 +113,7 @@ TEST_F(DirectoryTest, EntryPaths)
         {name + "/", name + "/"},
         {name + "///", name + "/"},
         {"./" + name, name + "/"},
+        {"././" + name + "//sub", name + "/sub/"},  // doubled separators collapse, every leading "./" goes
         {name + "/sub", name + "/sub/"},
         {".", ""},                     // no leading "./"
     };
@@ -132,8 +133,21 @@ TEST_F(DirectoryTest, EntryPaths)
 
     Directory rootListing;
     ASSERT_TRUE(rootListing.open("/"));
-    for (const DirEntry& e : listAll(rootListing))
+    std::set<std::string> rootNames;
+    for (const DirEntry& e : listAll(rootListing)) {
         EXPECT_EQ(e.path, "/" + e.name);
+        rootNames.insert(e.name);
+    }
+
+    // An empty path searches "" + "/": the root.
+    Directory emptyListing;
+    ASSERT_TRUE(emptyListing.open(""));
+    std::set<std::string> emptyNames;
+    for (const DirEntry& e : listAll(emptyListing)) {
+        EXPECT_EQ(e.path, "/" + e.name);
+        emptyNames.insert(e.name);
+    }
+    EXPECT_EQ(emptyNames, rootNames);
 }
 
 TEST_F(DirectoryTest, EndsAndFailures)
@@ -154,6 +168,10 @@ TEST_F(DirectoryTest, EndsAndFailures)
     EXPECT_EQ(listAll(directory).size(), 3u);
     directory.close();
     directory.close();
+    EXPECT_FALSE(directory.next(entry));
+
+    ASSERT_TRUE(directory.open(root_ + "/sub"));
+    EXPECT_FALSE(directory.open(root_ + "/missing"));     // the open listing is closed first
     EXPECT_FALSE(directory.next(entry));
 }
 
