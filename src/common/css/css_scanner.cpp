@@ -33,6 +33,13 @@ bool isCSpace(unsigned char b)
     return isSpace(b) || b == '\v';
 }
 
+// A byte that stands for itself in an unquoted URL: "!", "#" to "&", "*" to "~" (the backslash
+// included) and non-ASCII.
+bool isUrlByte(unsigned char b)
+{
+    return b == 0x21 || (b >= 0x23 && b <= 0x26) || (b >= 0x2A && b <= 0x7E) || b >= 0xA0;
+}
+
 unsigned char lower(unsigned char b)
 {
     return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
@@ -197,22 +204,57 @@ public:
         return m;
     }
 
-    size_t urlChars(size_t p) const
+    // Longest ends of the URI and BAD_URI candidates seen so far after "url(".
+    struct UrlEnds {
+        size_t uri = kNoMatch;
+        size_t bad = kNoMatch;
+    };
+
+    // The URL body ends at `after`: optional white space, then ")" closes a URI; without it the
+    // match is a BAD_URI that keeps the white space.
+    void closeUrl(size_t after, UrlEnds& ends) const
     {
-        while (p < end_) {
-            unsigned char b = s_[p];
-            if (b == '\\') {
-                size_t q = escape(p);
-                if (q == kNoMatch)
-                    break;
-                p = q;
-            } else if (b == 0x21 || (b >= 0x23 && b <= 0x26) || (b >= 0x2A && b <= 0x7E) || b >= 0xA0) {
-                ++p;
-            } else {
-                break;
+        size_t q = spaces(after);
+        if (ends.bad == kNoMatch || q > ends.bad)
+            ends.bad = q;
+        if (q < end_ && s_[q] == ')' && (ends.uri == kNoMatch || q + 1 > ends.uri))
+            ends.uri = q + 1;
+    }
+
+    // URL characters, closed at every place where a reading of them ends. A backslash is a URL
+    // byte of its own as well as the start of an escape, so the readings branch: an escape may take
+    // a ")", a quote, white space or another backslash that the plain reading stops at or reads
+    // differently ("url(a\)" is a URI). The positions still reachable are kept in a small ring,
+    // since no escape is longer than nine bytes; every position is visited once.
+    void urlChars(size_t p, UrlEnds& ends) const
+    {
+        constexpr size_t kRing = 16;
+        bool reachable[kRing] = {};
+        size_t pending = 1;
+        reachable[p % kRing] = true;
+        auto reach = [&](size_t q) {
+            if (!reachable[q % kRing]) {
+                reachable[q % kRing] = true;
+                ++pending;
             }
+        };
+        for (; pending > 0; ++p) {
+            if (!reachable[p % kRing])
+                continue;
+            reachable[p % kRing] = false;
+            --pending;
+            bool goesOn = false;
+            if (p < end_ && isUrlByte(s_[p])) {
+                reach(p + 1);
+                goesOn = true;
+            }
+            if (size_t q = escape(p); q != kNoMatch) {
+                reach(q);
+                goesOn = true;
+            }
+            if (!goesOn)
+                closeUrl(p, ends);
         }
-        return p;
     }
 
     // One letter of a unit name or at-keyword: the letter in either case, a hex escape of its
@@ -319,19 +361,14 @@ void scanIdentLike(const Matcher& m, size_t p, Match& best)
     best.offer(CSS::IDENT, id);
     if (m.startsWith(p, "url(", true)) {
         size_t inner = m.spaces(p + 4);
+        Matcher::UrlEnds ends;
         Matcher::StringMatch quoted = m.string(inner);
-        size_t paths[2] = {quoted.closed ? quoted.end : kNoMatch, m.urlChars(inner)};
-        for (size_t after : paths) {
-            if (after == kNoMatch)
-                continue;
-            size_t q = m.spaces(after);
-            if (m.startsWith(q, ")", false))
-                best.offer(CSS::URI, q + 1);
-        }
-        for (size_t after : paths) {
-            if (after != kNoMatch)
-                best.offer(CSS::BAD_URI, m.spaces(after));
-        }
+        if (quoted.closed)
+            m.closeUrl(quoted.end, ends);
+        m.urlChars(inner, ends);
+        // URI before BAD_URI, so that a tie keeps the URI
+        best.offer(CSS::URI, ends.uri);
+        best.offer(CSS::BAD_URI, ends.bad);
     }
     if (m.startsWith(id, "(", false))
         best.offer(CSS::FUNCTION, id + 1);

@@ -86,6 +86,11 @@ TEST(CssScanner, TokenTable)
         {"url( 'a.png' ) URL(x)", "URI(url( 'a.png' )) S( ) URI(URL(x))"},
         {"url(a\\)b)", "URI(url(a)b))"},
         {"url(a'b')", "BAD_URI(url(a) STRING('b') ')'"},
+        // a backslash in a URL is a URL byte as well as an escape: the longer reading wins
+        {"url(a\\)", "URI(url(a))"},
+        {"url(a\\\n)", "URI(url(a\n))"},
+        {"url(a\\\nb)", "BAD_URI(url(a\n) IDENT(b) ')'"},
+        {std::string("url(\\\\'~\0", 9), "BAD_URI(url(\\'~) <nul>"},
         {"url(a b)", "BAD_URI(url(a ) IDENT(b) ')'"},
         {"url(", "BAD_URI(url()"},
         {"url()", "URI(url())"},
