@@ -446,26 +446,27 @@ bool IPC::read_msg(unsigned type, int& id, std::string& data, int max, int ms)
 
 bool IPC::read_msg(unsigned type, int& id, IpcBuffer& buffer, int max, int ms)
 {
+    // the header reads do not re-arm the channel; a call that ends early must, or
+    // the bytes it left behind (possibly read ahead) would never be reported
+    auto refuse = [&] {
+        buffer.clear();
+        d->rearm();
+        return false;
+    };
     unsigned char header[kHeaderSize];
     int t = ms;
-    if (d->read(header, kHeaderSize, t, kFrameWaitMs, false) < kHeaderSize) {
-        buffer.clear();
-        return false;
-    }
+    if (d->read(header, kHeaderSize, t, kFrameWaitMs, false) < kHeaderSize)
+        return refuse();
     t = std::max(t, kFrameWaitMs);
     // foreign bytes before a frame are skipped one at a time
     while (getBE32(header) != type) {
         std::memmove(header, header + 1, kHeaderSize - 1);
-        if (d->read(header + kHeaderSize - 1, 1, t, kFrameWaitMs, false) < 1) {
-            buffer.clear();
-            return false;
-        }
+        if (d->read(header + kHeaderSize - 1, 1, t, kFrameWaitMs, false) < 1)
+            return refuse();
     }
     int64_t n = int64_t(int32_t(getBE32(header + 4))) - 4;
-    if (n < 0) {
-        buffer.clear();
-        return false;
-    }
+    if (n < 0)
+        return refuse();
     if (n > max) {
         // the refused payload is consumed so that its bytes are never taken for a frame
         buffer.clear();

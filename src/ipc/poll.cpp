@@ -21,9 +21,11 @@ int poll(PollRecord* records, unsigned count, int ms)
             events |= POLLIN;
         if (r.events & kPollWrite)
             events |= POLLOUT;
-        readOrWrite = readOrWrite || (r.events & (kPollRead | kPollWrite));
-        valid = valid || r.fd >= 0;
-        // a negative descriptor is ignored by poll(2), as it never enters a select set
+        // a negative descriptor never enters a select set (poll(2) ignores it): its interest does not count
+        if (r.fd >= 0) {
+            readOrWrite = readOrWrite || (r.events & (kPollRead | kPollWrite));
+            valid = true;
+        }
         set.push_back(pollfd{r.fd, events, 0});
     }
     if (!valid || !readOrWrite)

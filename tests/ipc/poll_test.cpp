@@ -27,6 +27,8 @@ TEST(PollTest, Events)
         {{}, -1, {}},
         {{{r, qoripc::kPollExcept, 0}}, -1, {0}},  // only exceptional interest: no wait
         {{{-1, qoripc::kPollRead, 0}}, -1, {0}},
+        // reading asked only for a descriptor that is not there: no read set, no wait
+        {{{-1, qoripc::kPollRead, 0}, {w, qoripc::kPollExcept, 0}}, -1, {0, 0}},
         {{{r, qoripc::kPollRead, 7}}, 1, {qoripc::kPollRead}},
         {{{highFd, qoripc::kPollRead, 0}}, 1, {qoripc::kPollRead}},
         {{{w, qoripc::kPollRead, 0}}, 0, {0}},  // ms 0: at once

@@ -117,6 +117,41 @@ TEST(SelectThreadTest, EmptyFramesKeepTheChannelArmed)
     EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr));
 }
 
+// A frame the callback refuses must not leave the channel unwatched: the frames
+// behind it, already received with it, are still reported.
+TEST(SelectThreadTest, RefusedFrameKeepsTheChannelArmed)
+{
+    auto header = [](int lengthField) {
+        std::vector<unsigned char> h = {0x16, 'L', 'P', 'D'};
+        for (int shift = 24; shift >= 0; shift -= 8)
+            h.push_back(static_cast<unsigned char>(static_cast<uint32_t>(lengthField) >> shift));
+        h.insert(h.end(), {0, 0, 0, 1});
+        return h;
+    };
+    struct Case {
+        std::vector<unsigned char> refused;
+    };
+    std::vector<unsigned char> oversized = header(2004);
+    oversized.resize(oversized.size() + 2000, 'z');
+    const Case cases[] = {{header(2)}, {header(-1)}, {header(0)}, {oversized}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto pair = qortest::tcpPair();
+        ASSERT_TRUE(pair.a && pair.b) << "case " << i;
+        Calls calls;
+        std::vector<unsigned char> bytes = cases[i].refused;
+        std::vector<unsigned char> good = header(5);
+        good.push_back('x');
+        bytes.insert(bytes.end(), good.begin(), good.end());
+        ASSERT_TRUE(pair.b->setDataCallback(readOne, &calls)) << "case " << i;
+        ASSERT_TRUE(pair.a->write(bytes.data(), static_cast<int>(bytes.size()))) << "case " << i;
+        std::unique_lock<std::mutex> lock(calls.mutex);
+        EXPECT_TRUE(calls.cond.wait_for(lock, kPatience, [&] { return calls.frames == 1; }))
+            << "case " << i << " calls " << calls.count;
+        lock.unlock();
+        EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr)) << "case " << i;
+    }
+}
+
 TEST(SelectThreadTest, FramesArrivingTogetherAreEachReported)
 {
     auto pair = qortest::tcpPair();
