@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 
@@ -40,12 +41,27 @@ TEST(TimeSpec, Normalises)
 
 TEST(TimeSpec, NormaliseInPlace)
 {
-    TimeSpec t;
-    t.sec = 4;
-    t.nsec = -1;
-    t.normalize();
-    EXPECT_EQ(t.sec, 3);
-    EXPECT_EQ(t.nsec, 999999999);
+    struct InPlace {
+        int64_t sec;
+        int32_t nsec;
+        int64_t wantSec;
+        int32_t wantNsec;
+    };
+    const InPlace cases[] = {
+        {4, -1, 3, 999999999},
+        {0, INT32_MAX, 2, 147483647},
+        {-1, INT32_MIN, -4, 852516352},
+        {7, 1000000000, 8, 0},
+        {7, 0, 7, 0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        TimeSpec t;
+        t.sec = cases[i].sec;
+        t.nsec = cases[i].nsec;
+        t.normalize();
+        EXPECT_EQ(t.sec, cases[i].wantSec) << "case " << i;
+        EXPECT_EQ(t.nsec, cases[i].wantNsec) << "case " << i;
+    }
 }
 
 TEST(TimeSpec, ClocksGiveNormalisedValues)
