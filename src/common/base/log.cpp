@@ -26,10 +26,11 @@ std::mutex gLogMutex;
 FILE* gLogFile = nullptr;
 std::once_flag gInitOnce;
 
+// Never destroyed: detached threads and static destructors may still log during exit.
 std::string& applicationName()
 {
-    static std::string name;
-    return name;
+    static std::string* name = new std::string;
+    return *name;
 }
 
 std::string processText() { return "PID " + std::to_string(getpid()); }
