@@ -239,7 +239,8 @@ bool unregisterCallback(SelectState& s, IPC::IpcPrivate* priv, std::unique_lock<
     }
     pthread_t thread = s.thread;
     sendWake(s);
-    s.cond.wait(*lock, [&] { return !s.running; });
+    // a registry that exists again belongs to a newer thread, started only after this one ended
+    s.cond.wait(*lock, [&] { return !s.running || s.registry; });
     lock->unlock();
     ::pthread_join(thread, nullptr);
     return true;

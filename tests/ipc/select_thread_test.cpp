@@ -324,6 +324,38 @@ TEST(SelectThreadTest, ManyChannelsReadAndRearmedConcurrently)
         t.join();
 }
 
+// The last unregistration waits for the thread to end; a registration that starts
+// the next thread meanwhile must not keep it waiting for that thread as well.
+TEST(SelectThreadTest, LastUnregistrationRacingARegistration)
+{
+    auto first = qortest::tcpPair();
+    auto second = qortest::tcpPair();
+    ASSERT_TRUE(first.b && second.b);
+    Calls calls;
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls)) << "round " << round;
+        std::mutex mutex;
+        std::condition_variable cond;
+        bool removed = false;
+        std::thread remover([&] {
+            EXPECT_TRUE(first.b->setDataCallback(nullptr, nullptr)) << "round " << round;
+            std::lock_guard<std::mutex> lock(mutex);
+            removed = true;
+            cond.notify_all();
+        });
+        EXPECT_TRUE(second.b->setDataCallback(countOnly, &calls)) << "round " << round;
+        bool returned;
+        {
+            // the second registration stays while the first one's removal is awaited
+            std::unique_lock<std::mutex> lock(mutex);
+            returned = cond.wait_for(lock, kPatience, [&] { return removed; });
+        }
+        EXPECT_TRUE(second.b->setDataCallback(nullptr, nullptr)) << "round " << round;
+        remover.join();
+        ASSERT_TRUE(returned) << "round " << round;
+    }
+}
+
 TEST(SelectThreadTest, StartThreadAndWake)
 {
     std::atomic<int> ran{0};
