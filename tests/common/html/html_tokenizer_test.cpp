@@ -94,6 +94,10 @@ TEST(HtmlTokenizer, Tokens)
         {std::string("x\0y", 3), std::string("text(x\0y)", 9)},
         {"<style>p{}</style>", "tag(style) gt(>) text(p{}) end(style)"},
         {"<A HREF=1>T</A>", "tag(A) attr(HREF=1) gt(>) text(T) end(A)"},
+        {"<a b=\"\" c= >", "tag(a) attr(b=\") attr(c=) gt(>)"},  // empty values, quoted and not
+        {"<1>x</1>", "tag(1) gt(>) text(x) end(1)"},
+        {"<!DOCTYPE><!--->-->", "doctype() comment(->)"},  // the "--" of "-->" starts after "<!--"
+        {"<a/b>", "tag(a) error(/) attr(b) gt(>)"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(tokenize(cases[i].in), cases[i].want) << "case " << i;
