@@ -227,6 +227,51 @@ TEST_P(ChannelTest, CloseWakesBlockedReader)
 
 INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest, ::testing::Values("tcp", "pipe"));
 
+// Once part of a frame is in, every later wait lasts 10 s whatever the caller asked:
+// a peer that pauses that long inside a frame ends the call. The cases share one pause.
+TEST(FrameWaitTest, PauseInsideAFrameEndsTheRead)
+{
+    struct Case {
+        std::string bytes;  // sent before the pause
+        int ms;
+        int id;             // the id read_msg reports, 0 when it never gets that far
+        size_t size;        // the payload size left in the container
+    };
+    const Case cases[] = {
+        {header(kType, 14, 3).substr(0, 5), -1, 0, 0},
+        {std::string(100, 'j'), 100, 0, 0},  // never the expected type: consumed byte by byte
+        {header(kType, 14, 4) + "012", -1, 4, 10},
+    };
+    std::vector<std::unique_ptr<qortest::TempDir>> dirs;
+    std::vector<qortest::ChannelPair> pairs;
+    for (size_t i = 0; i < 2 * std::size(cases); ++i) {
+        dirs.push_back(std::make_unique<qortest::TempDir>());
+        pairs.push_back(i % 2 ? qortest::pipePair(dirs.back()->path()) : qortest::tcpPair());
+        ASSERT_TRUE(pairs.back().a && pairs.back().b) << "case " << i / 2;
+    }
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        readers.emplace_back([&, i] {
+            const Case& c = cases[i / 2];
+            IPC& a = *pairs[i].a;
+            IPC& b = *pairs[i].b;
+            ASSERT_TRUE(rawWrite(a, c.bytes)) << "case " << i / 2;
+            int id = 0;
+            std::string got = "stale";
+            EXPECT_FALSE(b.read_msg(kType, id, got, 100, c.ms)) << "case " << i / 2;
+            EXPECT_EQ(id, c.id) << "case " << i / 2;
+            EXPECT_EQ(got.size(), c.size) << "case " << i / 2;
+            EXPECT_FALSE(b.eof() || b.error()) << "case " << i / 2;
+            EXPECT_FALSE(b.hasData(0)) << "case " << i / 2;  // nothing of it is left over
+            ASSERT_TRUE(rawWrite(a, frame(kType, 5, "after"))) << "case " << i / 2;
+            EXPECT_TRUE(b.read_msg(kType, id, got, 100, 1000)) << "case " << i / 2;
+            EXPECT_EQ(got, "after") << "case " << i / 2;
+        });
+    }
+    for (auto& t : readers)
+        t.join();
+}
+
 TEST(TcpTest, ConnectForms)
 {
     TCP server;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -37,6 +40,35 @@ TEST(RWLockTest, SharedHoldersOrOneWriter)
 
     qoripc::RWLock::Guard odd(lock);
     odd.lock(2);  // no such mode: nothing happens
+    EXPECT_EQ(countOf(lock), 0);
+}
+
+TEST(RWLockTest, WaitingWriterDoesNotBlockNewReaders)
+{
+    qoripc::RWLock lock;
+    qoripc::RWLock::Guard first(lock);
+    first.lock(0);
+    std::thread writer([&] {
+        qoripc::RWLock::Guard guard(lock);
+        guard.lock(1);
+    });
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool in = false;
+    std::thread reader([&] {
+        qoripc::RWLock::Guard guard(lock);
+        guard.lock(0);  // shares with the first reader although a writer may wait
+        std::lock_guard<std::mutex> done(mutex);
+        in = true;
+        cond.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> wait(mutex);
+        EXPECT_TRUE(cond.wait_for(wait, std::chrono::seconds(10), [&] { return in; }));
+    }
+    first.unlock();  // lets the writer in whatever happened
+    reader.join();
+    writer.join();
     EXPECT_EQ(countOf(lock), 0);
 }
 

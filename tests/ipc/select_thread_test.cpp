@@ -60,6 +60,18 @@ int taskCount()
     return n;
 }
 
+// A joined thread may still be listed for a moment while the kernel finishes its exit.
+bool waitTaskCount(int n)
+{
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (taskCount() != n) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
+}
+
 void countOnly(void* user, IPC*) { static_cast<Calls*>(user)->add(0, 0); }
 
 // Reads one frame per call; at end of stream counts the end.
@@ -197,16 +209,17 @@ TEST(SelectThreadTest, ThreadLivesWhileCallbacksAreRegistered)
     Calls calls;
     int before = taskCount();
     ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls));
-    EXPECT_EQ(taskCount(), before + 1);
+    EXPECT_TRUE(waitTaskCount(before + 1));
     ASSERT_TRUE(second.b->setDataCallback(countOnly, &calls));
     EXPECT_EQ(taskCount(), before + 1);  // one thread serves both
     EXPECT_TRUE(first.b->setDataCallback(nullptr, nullptr));
     EXPECT_FALSE(first.b->setDataCallback(nullptr, nullptr));  // nothing left to remove
     EXPECT_TRUE(second.b->setDataCallback(nullptr, nullptr));
-    EXPECT_EQ(taskCount(), before);  // joined
+    EXPECT_TRUE(waitTaskCount(before));  // joined
     ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls));  // a fresh thread
-    EXPECT_EQ(taskCount(), before + 1);
+    EXPECT_TRUE(waitTaskCount(before + 1));
     EXPECT_TRUE(first.b->setDataCallback(nullptr, nullptr));
+    EXPECT_TRUE(waitTaskCount(before));
 }
 
 TEST(SelectThreadTest, RegistrationIsInEffectOnReturn)
@@ -259,9 +272,7 @@ TEST(SelectThreadTest, CallbackMayDeleteItsChannel)
     auto again = qortest::tcpPair();
     ASSERT_TRUE(again.b->setDataCallback(countOnly, &calls));
     EXPECT_TRUE(again.b->setDataCallback(nullptr, nullptr));
-    for (int i = 0; i < 100 && taskCount() != before; ++i)
-        ::usleep(10000);  // the detached thread ends on its own
-    EXPECT_EQ(taskCount(), before);
+    EXPECT_TRUE(waitTaskCount(before));  // the detached thread ends on its own
 }
 
 TEST(SelectThreadTest, ReconnectedChannelIsWatchedAgain)
