@@ -159,6 +159,7 @@ TEST(CssGrammar, DeclarationValues)
         {"url('')", "url('')"},
         {"url(  )", "url(  )"},
         {"url(\\\")", "url(/d/\")"},
+        {"url(a\\\n)", "url(/d/a\n)"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         Parsed got = parseSheet("a{x:" + cases[i].value + "}");
