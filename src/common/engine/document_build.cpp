@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 
 namespace qorhtml {
@@ -157,7 +158,10 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
 {
     clear();
     in_load_ = true;
-    // every document starts from the base sheet, so rules of earlier documents do not pile up
+    // every document starts from the base sheet, so rules of earlier documents do not pile up; a sheet
+    // put into `css` since the last load (by any means) is the new base
+    if (css != loaded_css_)
+        base_css_ = css;
     css = base_css_;
 
     const char* begin = html.data();
@@ -219,6 +223,7 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
             bg->set_size(row[CSS::BACKGROUND_SIZE]);
     }
     in_load_ = false;
+    loaded_css_ = css;
 
     SizeRequest w = {2, width};
     SizeRequest h = {2, height};
@@ -854,24 +859,27 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
     }
     select->input = core.create_input(select.get(), kind, record, select->attributes, rows);
     if (!select->input) {
+        // the select was attached before its content, so it stands at or near the end: look from there,
+        // or a page of declined selects (every select on the printer) costs time quadratic in its length
         auto& siblings = select->parent->children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), select), siblings.end());
+        auto it = std::find(siblings.rbegin(), siblings.rend(), select);
+        if (it != siblings.rend())
+            siblings.erase(std::next(it).base());
         return;
     }
+    // everything but the options goes, in one pass: text between options can be a long list
     auto& children = select->children;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [](const boost::shared_ptr<Block>& b) { return b->type != Block::OPTION; }),
+                   children.end());
     int index = 0;
     int selected = -1;
-    for (auto it = children.begin(); it != children.end();) {
-        Block* child = it->get();
-        if (child->type != Block::OPTION) {
-            it = children.erase(it);
-            continue;
-        }
+    for (auto& option : children) {
+        Block* child = option.get();
         select->input->add_option(child->text, child->attributes["value"], child->attributes["action"]);
         if (child->attributes.count("selected"))
             selected = index;
         ++index;
-        ++it;
     }
     if (selected >= 0)
         select->input->select_option(selected);

@@ -74,12 +74,14 @@ void HtmlCore::load_css_file(const std::string& path)
 
 void HtmlCore::build_style_sheet(const std::string& text, const std::string& name)
 {
+    // outside a load, rules go onto the base rather than onto the last document's head style
+    const boost::shared_ptr<CSS>& current = !in_load_ && css && css == loaded_css_ ? base_css_ : css;
     boost::shared_ptr<CSS> sheet;
-    if (css) {
+    if (current) {
         // the old sheet is never changed: the file cache or another engine may hold it
         sheet = boost::make_shared<CSS>();
-        sheet->base_dir = css->base_dir;
-        sheet->rules = css->rules;
+        sheet->base_dir = current->base_dir;
+        sheet->rules = current->rules;
         CSS added(text, name);
         sheet->rules.insert(sheet->rules.end(), added.rules.begin(), added.rules.end());
     } else {

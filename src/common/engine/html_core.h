@@ -400,8 +400,11 @@ private:
 
     friend class DocumentBuild;
 
-    // The sheet a load starts from: the last CSS file, or what was appended outside a load.
+    // The sheet a load starts from: the last CSS file, what was appended outside a load, or a sheet
+    // a back end put into `css` itself.
     boost::shared_ptr<CSS> base_css_;
+    // The sheet the last load ended with (the base plus that document's head style).
+    boost::shared_ptr<CSS> loaded_css_;
     bool in_load_ = false;
     // Set while ~HtmlCore runs: the back end is gone, so Blocks must not call its operations.
     bool backend_gone_ = false;

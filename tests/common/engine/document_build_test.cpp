@@ -72,6 +72,10 @@ TEST(DocumentBuild, Structure)
         {"<p x='", true, "p"},
         {"<div><</div>", true, "div"},
         {"</p>x</body>y", true, "\"x\""},
+        // an absolute div inside a static p goes to the nearest positioned ancestor
+        {"<div style='position:relative'><p>x<div style='position:absolute'>y</div>z</p></div>", true,
+         "div(p(\"x\" \"z\") div(\"y\"))"},
+        {"<p><img src=gone.png>", true, "p()"},  // an empty text Block in the picture's place
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
         EXPECT_EQ(cases[i].shape, built(cases[i].html, cases[i].body_only)) << "case " << i << ": " << cases[i].html;
@@ -105,6 +109,19 @@ TEST(DocumentBuild, AttributesAndInlineFonts)
         EXPECT_EQ(fonts[i].family, f.family) << "font " << i;
     }
     EXPECT_EQ(0x00FF00FFu, kids[6]->font->color[2]);
+}
+
+TEST(DocumentBuild, AnInlineElementLeftOpenEndsWithItsLevel)
+{
+    StubBackend engine(240, 320);
+    engine.load("<p><b>a<i>b</i>c</p>d", ".", true);
+    Block* p = engine.root.children[0].get();
+    ASSERT_EQ(3u, p->children.size());
+    EXPECT_EQ(0x700, p->children[0]->font->flags);
+    EXPECT_EQ(0x701, p->children[1]->font->flags);
+    EXPECT_EQ(0x700, p->children[2]->font->flags);
+    ASSERT_EQ(2u, engine.root.children.size());
+    EXPECT_EQ(0, engine.root.children[1]->font->flags);
 }
 
 TEST(DocumentBuild, BodyStylesTheRoot)
@@ -179,6 +196,36 @@ TEST(DocumentBuild, DeclinedControlsLeaveNoNameBehind)
     EXPECT_EQ(button, engine.named_blocks["ok"]);
 }
 
+TEST(DocumentBuild, DeclinedSelectsLeaveTheirNeighboursInOrder)
+{
+    struct Case {
+        const char* html;
+        const char* shape;
+    } cases[] = {
+        {"a<select><option>x</option></select>b<select></select>c", "\"a\" \"b\" \"c\""},
+        // an absolute child stands after the select in the positioned div's list; it stays there
+        {"<div style='position:relative'>a<select><p style='position:absolute'>p</p><option>x</option></select>b</div>",
+         "div(\"a\" p(\"p\") \"b\")"},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        StubBackend engine(240, 320);
+        engine.decline_inputs = true;
+        engine.load(cases[i].html, ".", true);
+        EXPECT_EQ(cases[i].shape, qortest::shape(engine)) << "case " << i << ": " << cases[i].html;
+    }
+    // a long page of them: every select goes and every text stays
+    std::string html;
+    for (int n = 0; n < 2000; ++n)
+        html += "x<select name=s><option>o</option></select>";
+    StubBackend engine(240, 320);
+    engine.decline_inputs = true;
+    engine.load(html, ".", true);
+    ASSERT_EQ(2000u, engine.root.children.size());
+    for (auto& child : engine.root.children)
+        EXPECT_EQ(Block::TEXT, child->type);
+    EXPECT_EQ(0u, engine.named_blocks.count("s"));
+}
+
 TEST(DocumentBuild, SelectOptions)
 {
     struct Case {
@@ -192,6 +239,8 @@ TEST(DocumentBuild, SelectOptions)
         {"<select size=1><option selected>A</option><option action='return 2' selected>B &amp; C</option></select>",
          15, {"A||", "B & C||return 2"}, 1},
         {"<select size=5> <option>A</option> </select>", 14, {"A||"}, -1},
+        // non-options among the options go; the options keep their order and indexes
+        {"<select>x<p>y</p><option>A</option>z<option selected>B</option><b>w</b></select>", 15, {"A||", "B||"}, 1},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         StubBackend engine(240, 320);

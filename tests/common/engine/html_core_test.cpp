@@ -3,6 +3,7 @@
 #include "engine_test_support.h"
 #include "support/test_support.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,6 +94,26 @@ TEST(HtmlCore, SheetsBuiltOutsideALoadBecomeTheBase)
     EXPECT_EQ(20, p->font->size);
     engine.load("<body><p>b</p></body>", ".", false);
     EXPECT_EQ(1u, engine.css->rules.size());
+}
+
+TEST(HtmlCore, NoDocumentsRulesReachTheNextThroughTheBase)
+{
+    // rules appended between two loads join the base, without the head style of the document before
+    StubBackend engine(100, 50);
+    engine.load("<html><head><style>p { color: red }</style></head><body><p>a</p></body></html>", ".", false);
+    engine.build_style_sheet("b { color: blue }", ".");
+    engine.load("<body><p>a</p></body>", ".", false);
+    ASSERT_EQ(1u, engine.css->rules.size());
+    EXPECT_EQ("b", engine.css->rules[0].tag);
+    EXPECT_EQ(0x000000FFu, engine.root.children[0]->font->color[0]);
+
+    // a sheet a back end puts into css itself is what the next documents start from
+    auto own = boost::make_shared<CSS>("p { color: #00ff00 }", ".");
+    engine.css = own;
+    engine.load("<html><head><style>div { color: red }</style></head><body><p>a</p></body></html>", ".", false);
+    EXPECT_EQ(0x00FF00FFu, engine.root.children[0]->font->color[0]);
+    engine.load("<body><p>a</p></body>", ".", false);
+    EXPECT_EQ(own, engine.css);
 }
 
 TEST(HtmlCore, LoadCssFile)
