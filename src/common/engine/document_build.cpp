@@ -107,6 +107,25 @@ struct SavedStyle {
     bool opened_embedding;
 };
 
+// The Block that a new element with these attributes will replace in named_blocks, or null.
+Block* namedBefore(const HtmlCore& core, const HtmlCore::Attributes& attributes)
+{
+    auto name = attributes.find("name");
+    if (name == attributes.end())
+        return nullptr;
+    auto entry = core.named_blocks.find(name->second);
+    return entry == core.named_blocks.end() ? nullptr : entry->second;
+}
+
+// A declined control took its name entry with it; the earlier Block of that name, still in the tree,
+// is found under it again.
+void restoreName(HtmlCore& core, const HtmlCore::Attributes& attributes, Block* previous)
+{
+    auto name = attributes.find("name");
+    if (previous && name != attributes.end() && core.named_blocks.count(name->second) == 0)
+        core.named_blocks[name->second] = previous;
+}
+
 }  // namespace
 
 // The recursive builder behind HtmlCore::load; a friend for the nesting depth.
@@ -657,6 +676,7 @@ void DocumentBuild::buildInput(Level& level, Element& element)
 
     InheritedStyle style = level.style;
     style.font.parse(rows);
+    Block* shadowed = namedBefore(core, attributes);
     auto block = boost::make_shared<Block>(&core, level.parent, Block::INPUT, std::string(), style, attributes);
     for (int s = 0; s < CSS::kStateCount; ++s)
         block->background_color[s] =
@@ -672,8 +692,12 @@ void DocumentBuild::buildInput(Level& level, Element& element)
         style.direction = 1;
 
     block->input = core.create_input(block.get(), kind, style, block->attributes, rows);
-    if (!block->input)
-        return;  // declined: the element leaves nothing, its name entry included
+    if (!block->input) {
+        // declined: the element leaves nothing, its name entry included
+        block.reset();
+        restoreName(core, attributes, shadowed);
+        return;
+    }
     block->text_align = level.style.font.text_align;
     if (rows[0][CSS::WIDTH])
         block->width_value.parse(rows[0][CSS::WIDTH], 1);
@@ -713,6 +737,7 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
         record.white_space = 4;
     }
 
+    Block* shadowed = type == Block::SELECT ? namedBefore(core, element.attributes) : nullptr;
     auto block = boost::make_shared<Block>(&core, level.parent, type, std::string(), record, element.attributes);
     applyBlockStyle(core, block, record, rows, level.parent);
     applyElementPresentation(block.get(), record, rows);
@@ -756,8 +781,12 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
         finishTable(block.get(), rows);
     } else if (type == Block::SELECT) {
         finishSelect(core, block, record, rows);
-        if (!block->input)
-            return;  // taken off its parent with its options
+        if (!block->input) {
+            // taken off its parent with its options
+            block.reset();
+            restoreName(core, element.attributes, shadowed);
+            return;
+        }
     } else if (type == Block::VIDEO || type == Block::AUDIO) {
         finishMedia(core, block.get());
     } else if (type == Block::PRE) {

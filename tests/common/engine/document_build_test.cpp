@@ -194,6 +194,14 @@ TEST(DocumentBuild, DeclinedControlsLeaveNoNameBehind)
     EXPECT_EQ(0u, engine.named_blocks.count("choice"));
     EXPECT_EQ(0u, engine.named_blocks.count("inner"));
     EXPECT_EQ(button, engine.named_blocks["ok"]);
+
+    // an earlier Block of the same name, still in the tree, is found under it again
+    engine.load("<button name=a>A</button><input name=a><button name=b>B</button>"
+                "<select name=b><option name=b>x</option></select>",
+                ".", true);
+    ASSERT_EQ(2u, engine.root.children.size());
+    EXPECT_EQ(engine.root.children[0].get(), engine.named_blocks["a"]);
+    EXPECT_EQ(engine.root.children[1].get(), engine.named_blocks["b"]);
 }
 
 TEST(DocumentBuild, DeclinedSelectsLeaveTheirNeighboursInOrder)
