@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -155,6 +159,36 @@ TEST_P(ChannelTest, FramesReceivedTogetherStayPending)
     EXPECT_FALSE(b->hasData(0));
 }
 
+// Raw reads of any size, around the read-ahead buffer's size too, and frames in
+// between take the stream in order, each byte once.
+TEST_P(ChannelTest, ReadsOfMixedSizesKeepTheStreamInOrder)
+{
+    std::string stream(60000, '\0');
+    for (size_t k = 0; k < stream.size(); ++k)
+        stream[k] = static_cast<char>(k * 7 + k / 251);
+    const std::string tail = frame(kType, 21, "in between") + "after";
+    bool written = false;
+    std::thread writer([&] { written = rawWrite(*a, stream) && rawWrite(*a, tail); });
+    const int sizes[] = {1, 12, 8191, 8192, 8193, 3, 20000, 8191, 1, 0, 7216};
+    size_t at = 0;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        std::string got(static_cast<size_t>(sizes[i]), '\0');
+        ASSERT_EQ(b->read(&got[0], sizes[i], 5000), sizes[i]) << "case " << i;
+        EXPECT_EQ(got, stream.substr(at, got.size())) << "case " << i << " at " << at;
+        at += got.size();
+    }
+    EXPECT_EQ(at, stream.size());
+    int id = 0;
+    std::string payload;
+    EXPECT_TRUE(b->read_msg(kType, id, payload, 100, 5000));
+    EXPECT_EQ(payload, "in between");
+    char rest[8] = {};
+    EXPECT_EQ(b->read(rest, 8, 5000, 100), 5);
+    EXPECT_EQ(std::string(rest), "after");
+    writer.join();
+    EXPECT_TRUE(written);
+}
+
 TEST_P(ChannelTest, WriteRefusesBadArguments)
 {
     EXPECT_FALSE(a->write_msg(kType, 1, "abc", -1));
@@ -223,6 +257,42 @@ TEST_P(ChannelTest, CloseWakesBlockedReader)
     char buf[4];
     EXPECT_EQ(b->read(buf, 4, 0), 0);
     EXPECT_TRUE(b->error());  // use of a closed channel
+}
+
+// A close while a reader takes small frames (most of them from bytes read ahead)
+// ends the reader; every frame it got before came whole and in order.
+TEST_P(ChannelTest, CloseWhileReadingFrames)
+{
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int k = 0; !stop && a->write_msg(kType, k, std::string(1 + k % 40, char('a' + k % 26))); ++k) {
+        }
+    });
+    std::mutex mutex;
+    std::condition_variable cond;
+    int frames = 0;
+    std::string fault;
+    std::thread reader([&] {
+        int id = 0;
+        std::string got;
+        for (int k = 0; b->read_msg(kType, id, got, 100, 5000); ++k) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (fault.empty() && (id != k || got != std::string(1 + k % 40, char('a' + k % 26))))
+                fault = "frame " + std::to_string(k) + " came as id " + std::to_string(id) + " '" + got + "'";
+            ++frames;
+            cond.notify_all();
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(cond.wait_for(lock, std::chrono::seconds(10), [&] { return frames >= 2000; }));
+    }
+    b->close();
+    reader.join();
+    stop = true;
+    a->close();
+    writer.join();
+    EXPECT_EQ(fault, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest, ::testing::Values("tcp", "pipe"));
