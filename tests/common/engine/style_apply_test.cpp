@@ -117,6 +117,9 @@ TEST(StyleApply, BlockElements)
         {"p { font-size: 20px }", "<p>a<img src=x-4x4.png align=middle style='vertical-align:bottom;width:8px'></p>",
          Block::IMG, "img @0,0 0x0 valign=3 width=8 image=4x4"},
         {"", "<p dir=rtl>x</p>", Block::TEXT, "text @0,0 0x0 dir=2 \"x\""},
+        // keywords are compared byte for byte: upper-case attribute values do nothing
+        {"", "<p dir=RTL align=CENTER>x</p>", Block::P, "p @0,0 0x0 display=block breaks=11"},
+        {"", "<p>a<img src=x-4x4.png align=bottom></p>", Block::IMG, "img @0,0 0x0 valign=3 image=4x4"},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
         EXPECT_EQ(cases[i].want, line(cases[i].css, cases[i].html, cases[i].type))
