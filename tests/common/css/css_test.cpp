@@ -190,6 +190,17 @@ TEST(CssGrammar, ConstructorExpandsAndParseAppends)
     EXPECT_EQ(css.rules.size(), 2u);
 }
 
+// Appending the vertical radii is not repeatable: a map shared by a selector group is expanded
+// once, or a long group would grow its corner values with every member.
+TEST(CssGrammar, SharedMapIsExpandedOnce)
+{
+    CSS css("a, b, c { border-radius: \\/5px }", ".");
+    ASSERT_EQ(css.rules.size(), 3u);
+    EXPECT_EQ(css.rules[0].declarations->at(CSS::BORDER_RADIUS), "/5px");
+    EXPECT_EQ(css.rules[2].declarations->at(CSS::BORDER_TOP_LEFT_RADIUS), " 5px");
+    EXPECT_EQ(css.rules[2].declarations->at(CSS::BORDER_BOTTOM_LEFT_RADIUS), " 5px");
+}
+
 // Author text can nest selectors and functions arbitrarily deep: parsing must stay bounded.
 TEST(CssGrammar, DeepNestingIsRefused)
 {
