@@ -241,12 +241,16 @@ TEST(CssGrammar, UnterminatedConstructsEndTheParse)
         bool complete;
         size_t rules;
     };
-    std::string openCalls;
+    std::string openCalls, escapedParens;
+    for (int i = 0; i < 50000; ++i)
+        escapedParens += "\\)\\ ";
     for (int i = 0; i < 60; ++i)
         openCalls += "f(a, ";
     const Case cases[] = {
         {"a{} b{x:'" + std::string(100000, 'y'), false, 1},
         {"a{} b{x:url(" + std::string(100000, 'y'), false, 1},
+        {"a{} b{x:url(" + std::string(100000, '\\'), false, 1},
+        {"a{} b{x:url(" + escapedParens + "'", false, 1},
         {"a{} /*" + std::string(100000, '/') + std::string(100000, '*'), true, 1},
         {"a{} " + std::string(100000, '['), false, 1},
         {"a{x:" + openCalls + "} b{}", true, 2},
