@@ -411,19 +411,26 @@ bool IPC::write_msg(unsigned type, int id, const void* data, int len)
     return d->writeFrame(header, data, len);
 }
 
+namespace {
+
+// A container's size as a frame length; -1 (refused by write_msg) when an int cannot hold it.
+int payloadLength(size_t size) { return size > size_t(INT32_MAX) ? -1 : static_cast<int>(size); }
+
+}  // namespace
+
 bool IPC::write_msg(unsigned type, int id, const std::vector<unsigned char>& data)
 {
-    return write_msg(type, id, data.empty() ? nullptr : data.data(), static_cast<int>(data.size()));
+    return write_msg(type, id, data.empty() ? nullptr : data.data(), payloadLength(data.size()));
 }
 
 bool IPC::write_msg(unsigned type, int id, const std::vector<char>& data)
 {
-    return write_msg(type, id, data.empty() ? nullptr : data.data(), static_cast<int>(data.size()));
+    return write_msg(type, id, data.empty() ? nullptr : data.data(), payloadLength(data.size()));
 }
 
 bool IPC::write_msg(unsigned type, int id, const std::string& data)
 {
-    return write_msg(type, id, data.data(), static_cast<int>(data.size()));
+    return write_msg(type, id, data.data(), payloadLength(data.size()));
 }
 
 bool IPC::read_msg(unsigned type, int& id, std::vector<unsigned char>& data, int max, int ms)

@@ -1,5 +1,7 @@
 #include "ipc/json.h"
 
+#include "common/base/encoding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -279,31 +281,6 @@ unsigned readHex4(const char* p)
 
 bool isHighSurrogate(unsigned c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Writes a code point as UTF-8 at `out`; the number of bytes written.
-size_t encodeUtf8(unsigned code, char* out)
-{
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
-}
 
 // Bytes that a JSON string cannot hold as they are: 0 none, else the letter of
 // the short escape, or 'u' for the \u00XX form.
@@ -818,8 +795,9 @@ void JSObject::unescape(std::string& text)
             } else if (isLowSurrogate(code)) {
                 code = 0xFFFD;
             }
-            // at most 4 bytes for the 6 or 12 characters read: writing stays behind reading
-            w += encodeUtf8(code, s + w);
+            // at most 4 bytes (the value is at most U+10FFFF) for the 6 or 12 characters read:
+            // writing stays behind reading
+            w += qorhtml::encodeUtf8(code, s + w);
             break;
         }
         case '0':

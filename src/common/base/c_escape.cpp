@@ -4,17 +4,6 @@ namespace qorhtml {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string cEscape(const std::string& text)
@@ -75,7 +64,7 @@ std::string cUnescape(const std::string& text)
         case 'v': out += '\v'; break;
         case 'x': {
             unsigned value = 0;
-            for (int d; i < text.size() && (d = hexValue(text[i])) >= 0; ++i)
+            for (int d; i < text.size() && (d = hexDigitValue(text[i])) >= 0; ++i)
                 value = ((value << 4) | unsigned(d)) & 0xFF;
             out += static_cast<char>(value);
             break;

@@ -3,9 +3,17 @@
 #include "common/base/base64.h"
 #include "common/base/string_helpers.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qorhtml {
+
+// Writes the shortest UTF-8 form of a value (up to six bytes for values beyond
+// U+10FFFF) at `out`, which must have room for six; the number of bytes written.
+std::size_t encodeUtf8(uint32_t value, char* out);
+// Appends the shortest UTF-8 form of a value.
+void appendUtf8(std::string& out, uint32_t value);
 
 // CESU-8 (a character above U+FFFF as two 3-byte surrogates) to UTF-8; malformed
 // sequences and unpaired high surrogates are dropped.

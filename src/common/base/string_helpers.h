@@ -25,6 +25,9 @@ std::string toLower(const std::string& text);
 // Copies the environment variable into `value`; false, value untouched, when unset or name is null.
 bool getEnv(const char* name, std::string& value);
 
+// Value of a hexadecimal digit (either case); -1 for any other byte.
+int hexDigitValue(char c);
+
 // Answer to integer properties that are not supported: always 0.
 int getUnsupportedInt();
 

@@ -55,24 +55,6 @@ Utf8Sequence readUtf8(const std::string& text, std::size_t pos)
     return seq;
 }
 
-// Shortest UTF-8 form for the value, up to six bytes.
-void appendUtf8(std::string& out, uint32_t v)
-{
-    if (v < 0x80) {
-        out += static_cast<char>(v);
-        return;
-    }
-    int n = v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4 : v < 0x4000000 ? 5 : 6;
-    static const unsigned char kLeadBits[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    char bytes[6];
-    for (int k = n - 1; k > 0; --k) {
-        bytes[k] = static_cast<char>(0x80 | (v & 0x3F));
-        v >>= 6;
-    }
-    bytes[0] = static_cast<char>(kLeadBits[n] | v);
-    out.append(bytes, n);
-}
-
 bool isHighSurrogate(uint32_t v) { return v >= 0xD800 && v <= 0xDBFF; }
 bool isLowSurrogate(uint32_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
 
@@ -80,6 +62,29 @@ bool isLowSurrogate(uint32_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
 std::size_t fribidiSequenceLength(unsigned char lead) { return lead <= 0x7F ? 1 : lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : 4; }
 
 }  // namespace
+
+std::size_t encodeUtf8(uint32_t value, char* out)
+{
+    if (value < 0x80) {
+        out[0] = static_cast<char>(value);
+        return 1;
+    }
+    const int n = value < 0x800 ? 2 : value < 0x10000 ? 3 : value < 0x200000 ? 4 : value < 0x4000000 ? 5 : 6;
+    static const unsigned char kLeadBits[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    for (int k = n - 1; k > 0; --k) {
+        out[k] = static_cast<char>(0x80 | (value & 0x3F));
+        value >>= 6;
+    }
+    // a value above 2^31 keeps only the bit a six-byte lead has room for
+    out[0] = static_cast<char>(kLeadBits[n] | (n == 6 ? value & 0x01 : value));
+    return static_cast<std::size_t>(n);
+}
+
+void appendUtf8(std::string& out, uint32_t value)
+{
+    char bytes[6];
+    out.append(bytes, encodeUtf8(value, bytes));
+}
 
 void cesu8ToUtf8(std::string& out, const std::string& text)
 {

@@ -1,5 +1,7 @@
 #include "common/css/css_color.h"
 
+#include "common/base/string_helpers.h"
+
 #include <climits>
 #include <cstring>
 
@@ -19,13 +21,6 @@ bool isHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-uint32_t hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<uint32_t>(c - '0');
-    return static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-}
-
 // Reads like a "%x" scan: blanks, a sign, an optional "0x", then hex digits up to the first
 // other byte. No digits at all gives 0. At most eight digits follow '#', so nothing overflows.
 uint32_t scanHex(const std::string& text, size_t i)
@@ -40,7 +35,7 @@ uint32_t scanHex(const std::string& text, size_t i)
         i += 2;
     uint32_t v = 0;
     for (; i < text.size() && isHex(text[i]); ++i)
-        v = (v << 4) | hexValue(text[i]);
+        v = (v << 4) | static_cast<uint32_t>(hexDigitValue(text[i]));
     return negative ? 0u - v : v;
 }
 

@@ -1,5 +1,7 @@
 #include "common/css/css_scanner.h"
 
+#include "common/base/encoding.h"
+
 #include <cstring>
 #include <limits>
 
@@ -43,13 +45,6 @@ bool isUrlByte(unsigned char b)
 unsigned char lower(unsigned char b)
 {
     return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
-}
-
-int hexValue(unsigned char b)
-{
-    if (b >= '0' && b <= '9')
-        return b - '0';
-    return lower(b) - 'a' + 10;
 }
 
 // Matching of the token patterns over [0, end). Every function returns the offset after its
@@ -275,7 +270,7 @@ public:
             ++q;
         if (q + 1 >= end_ || !isHex(s_[q]) || !isHex(s_[q + 1]))
             return kNoMatch;
-        int code = hexValue(s_[q]) * 16 + hexValue(s_[q + 1]);
+        int code = hexDigitValue(s_[q]) * 16 + hexDigitValue(s_[q + 1]);
         if (lower(static_cast<unsigned char>(code)) != static_cast<unsigned char>(letter) || code > 0x7F)
             return kNoMatch;
         return optionalEscapeSpace(q + 2);
@@ -465,7 +460,7 @@ std::string CSS::unescape(const std::string& text)
             uint32_t value = 0;
             size_t q = slash + 1;
             while (q < n && q < slash + 7 && isHex(static_cast<unsigned char>(text[q])))
-                value = value * 16 + static_cast<uint32_t>(hexValue(static_cast<unsigned char>(text[q++])));
+                value = value * 16 + static_cast<uint32_t>(hexDigitValue(text[q++]));
             if (q + 1 < n && text[q] == '\r' && text[q + 1] == '\n')
                 q += 2;
             else if (q < n && isCSpace(static_cast<unsigned char>(text[q])))
@@ -486,35 +481,7 @@ std::string CSS::unescape(const std::string& text)
 std::string CSS::encode_utf8(uint32_t v)
 {
     std::string out;
-    auto put = [&out](uint32_t byte) { out += static_cast<char>(byte & 0xFF); };
-    if (v < 0x80) {
-        put(v);
-    } else if (v < 0x800) {
-        put(0xC0 | (v >> 6));
-        put(0x80 | (v & 0x3F));
-    } else if (v < 0x10000) {
-        put(0xE0 | (v >> 12));
-        put(0x80 | ((v >> 6) & 0x3F));
-        put(0x80 | (v & 0x3F));
-    } else if (v < 0x200000) {
-        put(0xF0 | (v >> 18));
-        put(0x80 | ((v >> 12) & 0x3F));
-        put(0x80 | ((v >> 6) & 0x3F));
-        put(0x80 | (v & 0x3F));
-    } else if (v < 0x4000000) {
-        put(0xF8 | (v >> 24));
-        put(0x80 | ((v >> 18) & 0x3F));
-        put(0x80 | ((v >> 12) & 0x3F));
-        put(0x80 | ((v >> 6) & 0x3F));
-        put(0x80 | (v & 0x3F));
-    } else {
-        put(0xFC | ((v >> 30) & 0x01));
-        put(0x80 | ((v >> 24) & 0x3F));
-        put(0x80 | ((v >> 18) & 0x3F));
-        put(0x80 | ((v >> 12) & 0x3F));
-        put(0x80 | ((v >> 6) & 0x3F));
-        put(0x80 | (v & 0x3F));
-    }
+    appendUtf8(out, v);
     return out;
 }
 
