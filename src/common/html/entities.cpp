@@ -123,7 +123,9 @@ int32_t decode_entity(const char* text, const char* end)
         // reference costs its own length, not that of the whole rest of the text.
         if (*text != '&')
             return -1;
-        const char* stop = text + std::strcspn(text, ";");
+        const char* stop = text;
+        while (*stop && *stop != ';')
+            ++stop;
         if (*stop != ';')
             return -1;
         end = stop + 1;
