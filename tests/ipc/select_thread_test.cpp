@@ -60,6 +60,22 @@ int taskCount()
     return n;
 }
 
+// The thread count before a test starts threads of its own. A first thread is started and
+// joined beforehand, so that helper threads a runtime adds with the first one (as
+// ThreadSanitizer does) are already counted; then the count is left to settle.
+int baselineTaskCount()
+{
+    std::thread([] {}).join();
+    int n = taskCount();
+    for (int quiet = 0; quiet < 20;) {
+        ::usleep(2000);
+        int now = taskCount();
+        quiet = now == n ? quiet + 1 : 0;
+        n = now;
+    }
+    return n;
+}
+
 // A joined thread may still be listed for a moment while the kernel finishes its exit.
 bool waitTaskCount(int n)
 {
@@ -207,7 +223,7 @@ TEST(SelectThreadTest, ThreadLivesWhileCallbacksAreRegistered)
     auto second = qortest::tcpPair();
     ASSERT_TRUE(first.b && second.b);
     Calls calls;
-    int before = taskCount();
+    int before = baselineTaskCount();
     ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls));
     EXPECT_TRUE(waitTaskCount(before + 1));
     ASSERT_TRUE(second.b->setDataCallback(countOnly, &calls));
@@ -252,7 +268,7 @@ TEST(SelectThreadTest, RegistrationIsInEffectOnReturn)
 TEST(SelectThreadTest, CallbackMayDeleteItsChannel)
 {
     Calls calls;
-    int before = taskCount();
+    int before = baselineTaskCount();
     std::vector<qortest::ChannelPair> pairs;
     for (int i = 0; i < 3; ++i) {
         pairs.push_back(qortest::tcpPair());
