@@ -81,6 +81,21 @@ int waitFd(int fd, short events, int ms)
     }
 }
 
+int acceptConnection(int fd, int ms, sockaddr* addr, socklen_t* len)
+{
+    for (;;) {
+        int ev = waitFd(fd, POLLIN, ms);
+        if (ev <= 0 || !(ev & POLLIN) || (ev & (POLLHUP | POLLERR | POLLNVAL)))
+            return -1;
+        int conn = ::accept4(fd, addr, len, SOCK_CLOEXEC);
+        if (conn >= 0)
+            return conn;
+        // the client may have given up between the wait and the accept
+        if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)
+            return -1;
+    }
+}
+
 void tuneTcpSocket(int fd)
 {
     int on = 1;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
 
 namespace qoripc {
 
@@ -77,6 +78,10 @@ private:
 // interrupted waits with the time that is left. The returned events, 0 on
 // timeout, -1 when the wait failed.
 int waitFd(int fd, short events, int ms);
+
+// Waits up to ms for a connection on a listening socket and accepts it (close on exec);
+// the new descriptor, or -1 on timeout or failure. addr and len may be null.
+int acceptConnection(int fd, int ms, sockaddr* addr, socklen_t* len);
 
 // Applies the options of a connected TCP socket (no delay, keep-alive).
 void tuneTcpSocket(int fd);

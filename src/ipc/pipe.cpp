@@ -121,20 +121,12 @@ IPC* Pipe::accept(int ms)
     int fd = d->socket;
     if (fd < 0 || !d->listening)
         return nullptr;
-    for (;;) {
-        int ev = waitFd(fd, POLLIN, ms);
-        if (ev <= 0 || !(ev & POLLIN) || (ev & (POLLHUP | POLLERR | POLLNVAL)))
-            return nullptr;
-        int conn = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (conn < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
-                continue;
-            return nullptr;
-        }
-        Pipe* channel = new Pipe;
-        channel->d->attach(conn, static_cast<PipePrivate*>(d)->boundPath);
-        return channel;
-    }
+    int conn = acceptConnection(fd, ms, nullptr, nullptr);
+    if (conn < 0)
+        return nullptr;
+    Pipe* channel = new Pipe;
+    channel->d->attach(conn, static_cast<PipePrivate*>(d)->boundPath);
+    return channel;
 }
 
 }  // namespace qoripc

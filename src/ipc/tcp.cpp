@@ -180,24 +180,15 @@ IPC* TCP::accept(int ms)
     int fd = d->socket;
     if (fd < 0 || !d->listening)
         return nullptr;
-    for (;;) {
-        int ev = waitFd(fd, POLLIN, ms);
-        if (ev <= 0 || !(ev & POLLIN) || (ev & (POLLHUP | POLLERR | POLLNVAL)))
-            return nullptr;
-        sockaddr_in addr{};
-        socklen_t len = sizeof addr;
-        int conn = ::accept4(fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
-        if (conn < 0) {
-            // the client may have given up between the wait and the accept
-            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
-                continue;
-            return nullptr;
-        }
-        tuneTcpSocket(conn);
-        TCP* channel = new TCP;
-        channel->d->attach(conn, peerText(addr));
-        return channel;
-    }
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    int conn = acceptConnection(fd, ms, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (conn < 0)
+        return nullptr;
+    tuneTcpSocket(conn);
+    TCP* channel = new TCP;
+    channel->d->attach(conn, peerText(addr));
+    return channel;
 }
 
 }  // namespace qoripc
