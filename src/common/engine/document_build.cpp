@@ -594,13 +594,8 @@ void DocumentBuild::buildImage(Level& level, Element& element)
         auto align = block->attributes.find("align");
         std::string a = align != block->attributes.end() ? toLower(align->second) : std::string();
         block->vertical_align = a == "middle" ? 2 : a == "top" ? 1 : 3;
-        const char* va = rows[0][CSS::VERTICAL_ALIGN];
-        if (is(va, "top"))
-            block->vertical_align = 1;
-        else if (is(va, "middle"))
-            block->vertical_align = 2;
-        else if (is(va, "bottom"))
-            block->vertical_align = 3;
+        if (int code = valignCode(rows[0][CSS::VERTICAL_ALIGN]))
+            block->vertical_align = code;
         block->text_align = level.style.font.text_align;
         auto w = block->attributes.find("width");
         if (w != block->attributes.end())
@@ -705,13 +700,8 @@ void DocumentBuild::buildInput(Level& level, Element& element)
         block->height_value.parse(rows[0][CSS::HEIGHT], 1);
     applyBorderImages(core, block.get(), rows);
     applyPosition(core, block.get(), rows, nullptr);
-    const char* va = rows[0][CSS::VERTICAL_ALIGN];
-    if (is(va, "top"))
-        block->vertical_align = 1;
-    else if (is(va, "middle"))
-        block->vertical_align = 2;
-    else if (is(va, "bottom"))
-        block->vertical_align = 3;
+    if (int code = valignCode(rows[0][CSS::VERTICAL_ALIGN]))
+        block->vertical_align = code;
     attachBlock(core, block, level.parent);
     block->share_styles();
 }

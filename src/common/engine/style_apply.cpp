@@ -72,18 +72,6 @@ int alignCode(const char* value)
     return 0;
 }
 
-// "top" 1, "middle" 2, "bottom" 3; 0 for anything else.
-int valignCode(const char* value)
-{
-    if (is(value, "top"))
-        return 1;
-    if (is(value, "middle"))
-        return 2;
-    if (is(value, "bottom"))
-        return 3;
-    return 0;
-}
-
 // Overflow keywords; the ticker and marquee ones may be followed by white space and more text.
 int overflowCode(const char* value)
 {

@@ -81,4 +81,17 @@ int atoiClamped(const char* text)
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+int valignCode(const char* value)
+{
+    if (!value)
+        return 0;
+    if (std::strcmp(value, "top") == 0)
+        return 1;
+    if (std::strcmp(value, "middle") == 0)
+        return 2;
+    if (std::strcmp(value, "bottom") == 0)
+        return 3;
+    return 0;
+}
+
 }  // namespace qorhtml
