@@ -1,4 +1,5 @@
 #include "common/css/css.h"
+#include "common/engine/stub_navigator.h"
 #include "common/style/css_box.h"
 
 #include <benchmark/benchmark.h>
@@ -30,45 +31,17 @@ std::string dialogSheet() {
     return css;
 }
 
-struct Node {
-    const char* tag;
-    const char* classes;
-    const char* id;
-    const Node* parent;
-};
-
-class Navigator : public CSS::NodeNavigator {
-public:
-    explicit Navigator(const Node* start) : node_(start) {}
-    NodeNavigator* clone() const override { return new Navigator(*this); }
-    bool valid() const override { return node_ != nullptr; }
-    bool to_parent() override {
-        if (first_)
-            first_ = false;
-        else if (node_ != nullptr)
-            node_ = node_->parent;
-        return node_ != nullptr;
-    }
-    std::string tag() const override { return node_ ? node_->tag : ""; }
-    std::string class_name() const override { return node_ ? node_->classes : ""; }
-    std::string id() const override { return node_ ? node_->id : ""; }
-
-private:
-    const Node* node_;
-    bool first_ = true;
-};
-
-const Node kHtml{"html", "", "", nullptr};
-const Node kBody{"body", "", "", &kHtml};
-const Node kPage{"div", "c2 page", "id3", &kBody};
-const Node kRow{"div", "c5", "", &kPage};
-const Node kCell{"td", "c7 c9", "", &kRow};
+const qorhtml::StubNode kHtml{"html", "", "", nullptr};
+const qorhtml::StubNode kBody{"body", "", "", &kHtml};
+const qorhtml::StubNode kPage{"div", "c2 page", "id3", &kBody};
+const qorhtml::StubNode kRow{"div", "c5", "", &kPage};
+const qorhtml::StubNode kCell{"td", "c7 c9", "", &kRow};
 
 void BM_MatchElement(benchmark::State& state) {
     const CSS sheet(dialogSheet(), ".");
     for (auto _ : state) {
         const char* table[CSS::kStateCount][CSS::kPropertyCount] = {};
-        Navigator navigator(&kCell);
+        qorhtml::StubNavigator navigator(&kCell);
         sheet.match(table, "button", "", "c1 c4 c9", &navigator);
         benchmark::DoNotOptimize(table);
     }
@@ -78,7 +51,7 @@ BENCHMARK(BM_MatchElement);
 void BM_BuildBox(benchmark::State& state) {
     const CSS sheet(dialogSheet(), ".");
     const char* table[CSS::kStateCount][CSS::kPropertyCount] = {};
-    Navigator navigator(&kCell);
+    qorhtml::StubNavigator navigator(&kCell);
     sheet.match(table, "button", "", "c1 c4 c9", &navigator);
     for (auto _ : state) {
         qorhtml::CSSBox box;

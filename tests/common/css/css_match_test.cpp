@@ -1,5 +1,6 @@
 #include "common/css/css.h"
 #include "common/css/css_match.h"
+#include "common/engine/stub_navigator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,61 +11,32 @@
 namespace qorhtml {
 namespace {
 
-// A node of a test document.
-struct Node {
-    const char* tag;
-    const char* classes;
-    const char* id;
-    const Node* parent;
-};
-
-// Walks up the test document; the first to_parent() keeps the starting node.
-class TestNavigator : public CSS::NodeNavigator {
-public:
-    explicit TestNavigator(const Node* start) : node_(start) {}
-    NodeNavigator* clone() const override { return new TestNavigator(*this); }
-    bool valid() const override { return node_ != nullptr; }
-    bool to_parent() override {
-        if (first_)
-            first_ = false;
-        else if (node_ != nullptr)
-            node_ = node_->parent;
-        return node_ != nullptr;
-    }
-    std::string tag() const override { return node_ ? node_->tag : ""; }
-    std::string class_name() const override { return node_ ? node_->classes : ""; }
-    std::string id() const override { return node_ ? node_->id : ""; }
-
-private:
-    const Node* node_;
-    bool first_ = true;
-};
 
 //   html > body.page > div#main.Box.wide > p.intro > span#a.b.c.d
 //                                        > p#Main.b.a
 //   x > y > y > z
-const Node kHtml{"html", "", "", nullptr};
-const Node kBody{"body", "page", "", &kHtml};
-const Node kDiv{"div", "Box wide", "main", &kBody};
-const Node kP{"p", "intro", "", &kDiv};
-const Node kSpan{"span", "b c d", "a", &kP};
-const Node kMixed{"p", "b  A", "Main", &kDiv};
-const Node kX{"x", "", "", nullptr};
-const Node kY1{"y", "", "", &kX};
-const Node kY2{"y", "", "", &kY1};
-const Node kZ{"z", "", "", &kY2};
-const Node kUpper{"P", "", "", &kDiv};
+const StubNode kHtml{"html", "", "", nullptr};
+const StubNode kBody{"body", "page", "", &kHtml};
+const StubNode kDiv{"div", "Box wide", "main", &kBody};
+const StubNode kP{"p", "intro", "", &kDiv};
+const StubNode kSpan{"span", "b c d", "a", &kP};
+const StubNode kMixed{"p", "b  A", "Main", &kDiv};
+const StubNode kX{"x", "", "", nullptr};
+const StubNode kY1{"y", "", "", &kX};
+const StubNode kY2{"y", "", "", &kY1};
+const StubNode kZ{"z", "", "", &kY2};
+const StubNode kUpper{"P", "", "", &kDiv};
 
 using Table = const char* [CSS::kStateCount][CSS::kPropertyCount];
 
 // Matches `element` against `sheet` the way the document build does: navigator on the parent.
-void matchElement(const CSS& sheet, Table& table, const Node& element, bool withNavigator = true) {
-    TestNavigator navigator(element.parent);
+void matchElement(const CSS& sheet, Table& table, const StubNode& element, bool withNavigator = true) {
+    StubNavigator navigator(element.parent);
     sheet.match(table, element.tag, element.id, element.classes, withNavigator ? &navigator : nullptr);
 }
 
 // "01010": which of the five state rows received the rule's colour.
-std::string rowsWithColor(const CSS& sheet, const Node& element, bool withNavigator = true) {
+std::string rowsWithColor(const CSS& sheet, const StubNode& element, bool withNavigator = true) {
     Table table = {};
     matchElement(sheet, table, element, withNavigator);
     std::string rows;
@@ -76,7 +48,7 @@ std::string rowsWithColor(const CSS& sheet, const Node& element, bool withNaviga
 TEST(CSSMatch, SelectorsInEveryState) {
     struct Case {
         const char* selector;
-        const Node* element;
+        const StubNode* element;
         const char* rows;  // states 0 normal, 1 active, 2 focus, 3 active+focus, 4 disabled
     };
     const Case cases[] = {
@@ -153,7 +125,7 @@ std::string repeatedRules(const char* selector, int count, const char* prefix = 
 TEST(CSSMatch, CascadeOrder) {
     struct Case {
         std::string css;
-        const Node* element;
+        const StubNode* element;
         const char* want[CSS::kStateCount];  // colour text per state row, null for none
     };
     const Case cases[] = {
@@ -215,7 +187,7 @@ TEST(CSSMatch, InlineStyleOverridesAndUntouchedEntriesStay) {
 TEST(CSSMatch, CollectMatchesSortsBySpecificity) {
     const CSS sheet("#a {} span.b {} span {} * {} p span {} .b.c {} div {}", ".");
     std::vector<const CSS::Selector*> result = {nullptr};
-    TestNavigator navigator(kSpan.parent);
+    StubNavigator navigator(kSpan.parent);
     sheet.collect_matches(result, kSpan.tag, kSpan.id, kSpan.classes, 0, &navigator);
     const size_t want[] = {3, 2, 4, 1, 5, 0};  // indexes into rules: 0, 1, 2, 257, 512, 65536
     ASSERT_EQ(result.size(), std::size(want));
