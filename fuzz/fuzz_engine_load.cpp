@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a dialog. The first byte chooses the options (body only, which objects the
 // back end declines or offers); the rest is split at the first zero byte into the HTML and a style sheet
 // the engine starts from.
-#include "common/engine/block_dump.h"
-#include "common/engine/stub_backend.h"
+#include "common/stub/block_dump.h"
+#include "common/stub/stub_backend.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // htmldump: loads an HTML dialog into the device-less back end and prints its Block tree.
 //   htmldump [--width W] [--height H] [--css FILE] [--zoom Z] FILE.html
 #include "common/base/log.h"
-#include "common/engine/block_dump.h"
-#include "common/engine/stub_backend.h"
+#include "common/stub/block_dump.h"
+#include "common/stub/stub_backend.h"
 
 #include <cstdio>
 #include <cstdlib>

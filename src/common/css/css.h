@@ -96,6 +96,9 @@ public:
     };
     static constexpr int kPropertyCount = 77;
     static constexpr int kStateCount = 5;
+    // Declared value texts of one element: a row per interaction state (0 normal, 1 active, 2 focus,
+    // 3 active and focus, 4 disabled), indexed by Property; null where nothing is declared.
+    typedef const char* DeclarationTable[kStateCount][kPropertyCount];
 
     // Token kinds of the scanner (css_scanner.h); a byte that starts no token is its own kind (1..255).
     enum TokenKind : int32_t;

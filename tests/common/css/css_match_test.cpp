@@ -1,6 +1,6 @@
 #include "common/css/css.h"
 #include "common/css/css_match.h"
-#include "common/engine/stub_navigator.h"
+#include "common/stub/stub_navigator.h"
 
 #include <gtest/gtest.h>
 

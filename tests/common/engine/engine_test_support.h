@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/engine/block_dump.h"
-#include "common/engine/stub_backend.h"
+#include "common/stub/block_dump.h"
+#include "common/stub/stub_backend.h"
 
 #include <string>
 

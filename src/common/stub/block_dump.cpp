@@ -1,6 +1,6 @@
-#include "common/engine/block_dump.h"
+#include "common/stub/block_dump.h"
 
-#include "common/engine/stub_backend.h"
+#include "common/stub/stub_backend.h"
 #include "common/style/css_box.h"
 
 #include <cinttypes>

@@ -1,4 +1,4 @@
-#include "common/engine/stub_navigator.h"
+#include "common/stub/stub_navigator.h"
 
 namespace qorhtml {
 

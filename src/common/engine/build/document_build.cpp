@@ -2,8 +2,8 @@
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
-#include "common/engine/style_apply.h"
-#include "common/engine/style_keywords.h"
+#include "common/engine/style/style_apply.h"
+#include "common/engine/style/style_keywords.h"
 #include "common/html/entities.h"
 #include "common/html/html_tokenizer.h"
 #include "common/style/css_box.h"

@@ -1,8 +1,8 @@
-#include "common/engine/style_apply.h"
+#include "common/engine/style/style_apply.h"
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
-#include "common/engine/style_keywords.h"
+#include "common/engine/style/style_keywords.h"
 #include "common/style/css_box.h"
 
 #include <boost/make_shared.hpp>

@@ -6,9 +6,9 @@
 
 namespace qorhtml {
 
-// The engine's layout, inline, table and drawing steps. Until their full forms are in place every
-// Block keeps the sizes the build gave it (0), placement converts those to device rectangles,
-// and drawing paints nothing.
+// The engine's layout, inline and table steps and the placement. Until their full forms are in
+// place every Block keeps the sizes the build gave it (0) and placement converts those to device
+// rectangles.
 
 void HtmlCore::layout(Block* block, SizeRequest& w, SizeRequest& h, int pass)
 {
@@ -44,8 +44,8 @@ void HtmlCore::resize(int w, int h)
 
 void HtmlCore::layout_inline(Block*, SizeRequest&, SizeRequest&, int) {}
 
-LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>&, int, std::u32string&, std::vector<Block*>&,
-                                int, bool)
+LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>&, int, std::u32string&,
+                                std::vector<Block*>&, int, bool)
 {
     LineMetrics empty;
     empty.ascent = INT_MIN;
@@ -98,13 +98,9 @@ void HtmlCore::place_block(Block* block, int x0, int y0)
 void HtmlCore::place_children(Block* block, int x, int y)
 {
     for (size_t i = 0; i < block->children.size(); ++i) {
-        boost::shared_ptr<Block> child = block->children[i];  // held while it is placed
+        boost::shared_ptr<Block> child = block->children[i]; // held while it is placed
         place_block(child.get(), x, y);
     }
 }
 
-void HtmlCore::draw_block(Block*) {}
-
-void HtmlCore::draw_children(Block*) {}
-
-}  // namespace qorhtml
+} // namespace qorhtml

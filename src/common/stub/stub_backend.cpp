@@ -1,4 +1,4 @@
-#include "common/engine/stub_backend.h"
+#include "common/stub/stub_backend.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,0 +1,69 @@
+#include "common/engine/html_core.h"
+
+#include <string>
+
+namespace qorhtml {
+
+namespace {
+
+const char* tagOfType(int type)
+{
+    static const char* const kTags[] = {
+        "",   "",   "",      "br", "hr", "img", "input",  "source", "",       "",       "p",
+        "h1", "h2", "h3",    "h4", "h5", "h6",  "pre",    "div",    "span",   "center", "ul",
+        "ol", "li", "table", "tr", "th", "td",  "button", "select", "option", "video",  "audio"};
+    if (type < 0 || type >= static_cast<int>(sizeof(kTags) / sizeof(kTags[0])))
+        return "";
+    return kTags[type];
+}
+
+std::string attributeOf(const HtmlCore::Block* block, const char* name)
+{
+    if (!block)
+        return std::string();
+    auto it = block->attributes.find(name);
+    return it == block->attributes.end() ? std::string() : it->second;
+}
+
+} // namespace
+
+CSS::NodeNavigator* HtmlCore::Navigator::clone() const
+{
+    auto* copy = new Navigator(current);
+    copy->at_start = at_start;
+    return copy;
+}
+
+bool HtmlCore::Navigator::valid() const
+{
+    return current != nullptr;
+}
+
+bool HtmlCore::Navigator::to_parent()
+{
+    if (!current)
+        return false;
+    if (at_start) {
+        at_start = 0;
+        return true;
+    }
+    current = current->parent;
+    return current != nullptr;
+}
+
+std::string HtmlCore::Navigator::tag() const
+{
+    return current ? tagOfType(current->type) : "";
+}
+
+std::string HtmlCore::Navigator::class_name() const
+{
+    return attributeOf(current, "class");
+}
+
+std::string HtmlCore::Navigator::id() const
+{
+    return attributeOf(current, "id");
+}
+
+} // namespace qorhtml
