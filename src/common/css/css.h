@@ -155,7 +155,7 @@ public:
 
     // Writes the declarations of matching rules into the five state rows of `table`, lowest specificity
     // first.
-    void match(const char* table[kStateCount][kPropertyCount], const char* tag, const char* id,
+    void match(DeclarationTable table, const char* tag, const char* id,
                const char* classes, NodeNavigator* navigator) const;
     // Empties `result` and fills it with the records matching the element in `state`, by ascending
     // specificity.

@@ -136,7 +136,7 @@ void CSS::collect_matches(std::vector<const Selector*>& result, const char* tag,
         result.push_back(entry.second);
 }
 
-void CSS::match(const char* table[kStateCount][kPropertyCount], const char* tag, const char* id,
+void CSS::match(DeclarationTable table, const char* tag, const char* id,
                 const char* classes, NodeNavigator* navigator) const {
     if (table == nullptr)
         return;

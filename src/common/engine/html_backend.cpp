@@ -1,5 +1,7 @@
 #include "common/engine/html_backend.h"
 
+#include "common/base/string_helpers.h"
+
 #include <algorithm>
 
 namespace qorhtml {
@@ -112,9 +114,9 @@ void HtmlBackend::BGImage::set_size(const char* text)
         if (*p == '%')
             size_w = -size_w;
     }
-    while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\f' && *p != '\v')
+    while (*p && !isCSpace(*p))
         ++p;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+    while (*p && isCSpace(*p))
         ++p;
     if (isDigit(*p)) {
         size_h = readDigits(p);

@@ -1,5 +1,6 @@
 #include "common/stub/block_dump.h"
 
+#include "common/engine/block_types.h"
 #include "common/stub/stub_backend.h"
 #include "common/style/css_box.h"
 
@@ -12,17 +13,6 @@ namespace qorhtml {
 namespace {
 
 typedef HtmlCore::Block Block;
-
-const char* typeName(int type)
-{
-    static const char* const kNames[] = {
-        "text", "space", "fragment", "br",   "hr",    "img", "input",  "source", "hidden", "root",  "p",
-        "h1",   "h2",    "h3",       "h4",   "h5",    "h6",  "pre",    "div",    "span",   "center", "ul",
-        "ol",   "li",    "table",    "tr",   "th",    "td",  "button", "select", "option", "video",  "audio"};
-    if (type < 0 || type >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0])))
-        return "?";
-    return kNames[type];
-}
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -102,8 +92,7 @@ bool sameFont(const HtmlCore::FontStyle& a, const HtmlCore::FontStyle& b)
 }
 
 // Five per-state values: one when all are equal, else all five separated by "/".
-template <typename F>
-std::string perState(F get)
+template <typename F> std::string perState(F get)
 {
     std::string first = get(0);
     bool same = true;
@@ -173,7 +162,7 @@ void dumpBox(std::string& line, const CSSBox& box)
 
 std::string blockLine(const Block& b)
 {
-    std::string line = typeName(b.type);
+    std::string line = blockTypeName(b.type);
     line += format(" @%d,%d %dx%d", b.x, b.y, b.width, b.height);
     static const char* const kDisplay[] = {"inline", "cell", "block", "inline-block"};
     if (b.display > 0 && b.display <= 3)
@@ -183,7 +172,8 @@ std::string blockLine(const Block& b)
     if (b.position != 0) {
         line += format(" position=%d", b.position);
         if (isSet(b.top) || isSet(b.right) || isSet(b.bottom) || isSet(b.left))
-            line += " offsets=" + value(b.top) + "," + value(b.right) + "," + value(b.bottom) + "," + value(b.left);
+            line += " offsets=" + value(b.top) + "," + value(b.right) + "," + value(b.bottom) + "," +
+                    value(b.left);
     }
     if (b.z_level != 0)
         line += format(" z=%d", b.z_level);
@@ -274,7 +264,7 @@ void dumpBlock(std::string& out, const Block& b, int depth)
         dumpBlock(out, *child, depth + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::string dumpBlockLine(const HtmlCore::Block& block)
 {
@@ -288,4 +278,4 @@ std::string dumpBlockTree(const HtmlCore& core)
     return out;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

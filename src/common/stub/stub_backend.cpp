@@ -1,16 +1,17 @@
 #include "common/stub/stub_backend.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 
 namespace qorhtml {
 
 namespace {
 
 struct Counters {
-    std::atomic<int> images{0}, bg_images{0}, border_images{0}, inputs{0}, scroll_areas{0}, videos{0}, audios{0};
+    std::atomic<int> images{0}, bg_images{0}, border_images{0}, inputs{0}, scroll_areas{0}, videos{0},
+        audios{0};
 };
 
 Counters& counters()
@@ -80,7 +81,9 @@ int codePoints(const char* text, int length)
 // The first "WxH" in a name (one to five digits each side) gives a natural size.
 bool sizeFromName(const std::string& name, int& w, int& h)
 {
-    auto digit = [&name](size_t i) { return i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); };
+    auto digit = [&name](size_t i) {
+        return i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]));
+    };
     for (size_t x = name.find('x'); x != std::string::npos; x = name.find('x', x + 1)) {
         size_t begin = x;
         while (begin > 0 && digit(begin - 1) && x - begin < 5)
@@ -97,7 +100,7 @@ bool sizeFromName(const std::string& name, int& w, int& h)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 StubBackend::LiveCounts StubBackend::live()
 {
@@ -125,7 +128,8 @@ StubBackend::StubInput::~StubInput()
 
 void StubBackend::StubInput::set_geometry(int, int, int, int, float) {}
 
-void StubBackend::StubInput::add_option(const std::string& label, const std::string& value, const std::string& action)
+void StubBackend::StubInput::add_option(const std::string& label, const std::string& value,
+                                        const std::string& action)
 {
     options.push_back(label + "|" + value + "|" + action);
 }
@@ -165,8 +169,8 @@ boost::shared_ptr<HtmlCore::BGImage> StubBackend::create_bg_image(const std::str
     return boost::shared_ptr<BGImage>(new StubBGImage());
 }
 
-boost::shared_ptr<HtmlCore::BorderImage> StubBackend::create_border_image(
-    Block*, const char* table[CSS::kStateCount][CSS::kPropertyCount], int state)
+boost::shared_ptr<HtmlCore::BorderImage> StubBackend::create_border_image(Block*, DeclarationTable table,
+                                                                          int state)
 {
     const char* source = table[state][CSS::BORDER_IMAGE_SOURCE];
     if (!source || std::strncmp(source, "url(", 4) != 0)
@@ -250,8 +254,8 @@ void StubBackend::text_extents(const char* text, int length, int& dx, int& dy, i
     h = font_size_;
 }
 
-HtmlCore::Input* StubBackend::create_input(Block*, int kind, const InheritedStyle&, const Attributes& attributes,
-                                           const char* [CSS::kStateCount][CSS::kPropertyCount])
+HtmlCore::Input* StubBackend::create_input(Block*, int kind, const InheritedStyle&,
+                                           const Attributes& attributes, DeclarationTable)
 {
     if (decline_inputs)
         return nullptr;
@@ -276,4 +280,4 @@ void StubBackend::set_hidden_value(const std::string& name, const std::string& v
     hidden_values.push_back(name + "=" + value);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

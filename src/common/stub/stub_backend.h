@@ -15,7 +15,8 @@ class StubBackend : public HtmlCore {
 public:
     // How many back-end objects of each kind exist now, in the whole process.
     struct LiveCounts {
-        int images = 0, bg_images = 0, border_images = 0, inputs = 0, scroll_areas = 0, videos = 0, audios = 0;
+        int images = 0, bg_images = 0, border_images = 0, inputs = 0, scroll_areas = 0, videos = 0,
+            audios = 0;
     };
     static LiveCounts live();
 
@@ -28,12 +29,13 @@ public:
         int preferred_width() const override { return 100; }
         int preferred_height() const override { return 20; }
         int baseline() const override { return 15; }
-        void add_option(const std::string& label, const std::string& value, const std::string& action) override;
+        void add_option(const std::string& label, const std::string& value,
+                        const std::string& action) override;
         void draw() override {}
         void select_option(int index) override { selected = index; }
 
         int kind;
-        std::vector<std::string> options;  // "label|value|action"
+        std::vector<std::string> options; // "label|value|action"
         int selected = -1;
     };
 
@@ -47,7 +49,7 @@ public:
         void attach_block(Block*) override {}
         void set_mode(int parameter) override { mode_parameter = parameter; }
 
-        int mode_parameter = -1;  // -1: set_mode was not called
+        int mode_parameter = -1; // -1: set_mode was not called
         bool ended = false;
     };
 
@@ -63,13 +65,13 @@ public:
     bool clears_on_destruction = true;
 
     // What the build handed over.
-    std::vector<std::string> hidden_values;  // "name=value"
+    std::vector<std::string> hidden_values; // "name=value"
     std::vector<std::string> bg_image_values;
 
     boost::shared_ptr<Image> create_image(Block* block, const std::string& src) override;
     boost::shared_ptr<BGImage> create_bg_image(const std::string& value) override;
-    boost::shared_ptr<BorderImage> create_border_image(
-        Block* block, const char* table[CSS::kStateCount][CSS::kPropertyCount], int state) override;
+    boost::shared_ptr<BorderImage> create_border_image(Block* block, DeclarationTable table,
+                                                       int state) override;
     Video* create_video(const std::string& src, const Attributes& attributes) override;
     void delete_video(Video* video) override;
     Audio* create_audio(const std::string& src, const Attributes& attributes) override;
@@ -101,7 +103,7 @@ public:
     bool audio_available() const override { return offer_audio; }
 
     Input* create_input(Block* block, int kind, const InheritedStyle& style, const Attributes& attributes,
-                        const char* table[CSS::kStateCount][CSS::kPropertyCount]) override;
+                        DeclarationTable table) override;
     void delete_input(Input* input) override;
     void set_hidden_value(const std::string& name, const std::string& value) override;
 
@@ -110,4 +112,4 @@ private:
     int font_size_ = 12;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -1,5 +1,7 @@
 #include "common/engine/html_core.h"
 
+#include "common/engine/block_types.h"
+
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
 #include "common/engine/style/style_apply.h"
@@ -30,32 +32,10 @@ typedef HtmlCore::InheritedStyle InheritedStyle;
 constexpr uint32_t kLRE = 0x202A, kRLE = 0x202B, kPDF = 0x202C, kLRO = 0x202D, kRLO = 0x202E;
 constexpr uint32_t kLRI = 0x2066, kRLI = 0x2067, kFSI = 0x2068, kPDI = 0x2069;
 
-// Block elements: each gets a Block and a level of its own.
-const struct {
-    const char* tag;
-    int type;
-} kBlockElements[] = {{"p", 10},       {"h1", 11},    {"h2", 12},    {"h3", 13},    {"h4", 14},     {"h5", 15},
-                      {"h6", 16},      {"pre", 17},   {"div", 18},   {"center", 20}, {"ul", 21},    {"ol", 22},
-                      {"li", 23},      {"table", 24}, {"tr", 25},    {"th", 26},    {"td", 27},     {"button", 28},
-                      {"select", 29},  {"option", 30}, {"video", 31}, {"audio", 32}};
-
-int blockType(const std::string& tag)
-{
-    for (const auto& e : kBlockElements)
-        if (tag == e.tag)
-            return e.type;
-    return -1;
-}
-
 bool isInlineFormatting(const std::string& tag)
 {
     return tag == "font" || tag == "b" || tag == "strong" || tag == "u" || tag == "i" || tag == "em" ||
            tag == "span";
-}
-
-bool is(const char* value, const char* keyword)
-{
-    return value && std::strcmp(value, keyword) == 0;
 }
 
 bool equalsIgnoringCase(std::string_view text, const char* word)
@@ -74,15 +54,6 @@ int saturatingAdd(int a, int b)
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
 }
 
-CSSValue pixelValue(int px)
-{
-    CSSValue v;
-    v.unit = 1;
-    v.number = px;
-    v.pixels = px;
-    return v;
-}
-
 // One element while it is built: its attributes, declarations and inline style sheet, which the
 // declaration pointers refer to until the element's Block is finished.
 struct Element {
@@ -90,14 +61,14 @@ struct Element {
     HtmlCore::Attributes attributes;
     bool self_closing = false;
     struct Table {
-        const char* rows[CSS::kStateCount][CSS::kPropertyCount];
+        HtmlCore::DeclarationTable rows;
     };
     std::unique_ptr<Table> table{new Table()};
     std::unique_ptr<CSS> inline_sheet;
     // the sheet the declarations point into, held even if the document sheet is replaced meanwhile
     boost::shared_ptr<CSS> sheet;
 
-    DeclarationRows rows() { return table->rows; }
+    HtmlCore::DeclarationTable& rows() { return table->rows; }
 };
 
 // What an inline element saved on the stack: the style before it, and whether it opened an embedding
@@ -126,7 +97,7 @@ void restoreName(HtmlCore& core, const HtmlCore::Attributes& attributes, Block* 
         core.named_blocks[name->second] = previous;
 }
 
-}  // namespace
+} // namespace
 
 // The recursive builder behind HtmlCore::load; a friend for the nesting depth.
 class DocumentBuild {
@@ -165,11 +136,12 @@ private:
     static void buildInput(Level& level, Element& element);
     static void buildBlock(Level& level, Element& element, int type);
 
-    static void createScrollArea(HtmlCore& core, Block* block, DeclarationRows rows);
-    static void prepareButton(Level& level, Block* block, InheritedStyle& record, DeclarationRows rows);
+    static void createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows);
+    static void prepareButton(Level& level, Block* block, InheritedStyle& record,
+                              HtmlCore::DeclarationTable rows);
     static void readOption(HtmlTokenizer& tokenizer, Block* option);
-    static void finishSelect(HtmlCore& core, const boost::shared_ptr<Block>& select, const InheritedStyle& record,
-                             DeclarationRows rows);
+    static void finishSelect(HtmlCore& core, const boost::shared_ptr<Block>& select,
+                             const InheritedStyle& record, HtmlCore::DeclarationTable rows);
     static void finishMedia(HtmlCore& core, Block* block);
 };
 
@@ -204,7 +176,7 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
                 if (equalsIgnoringCase(token.text(), "head")) {
                     in_head = false;
                 } else if (in_head && in_style && equalsIgnoringCase(token.text(), "style")) {
-                    const char* style_end = token.start - 2;  // the "</" of the end tag
+                    const char* style_end = token.start - 2; // the "</" of the end tag
                     std::string text;
                     if (style_start && style_start <= style_end)
                         text.assign(style_start, style_end);
@@ -234,7 +206,7 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
     uint32_t background = row[CSS::BACKGROUND_COLOR] ? parse_color(row[CSS::BACKGROUND_COLOR]) : 0xFFFFFFFFu;
     std::fill(std::begin(root.background_color), std::end(root.background_color), background);
     const char* image = row[CSS::BACKGROUND_IMAGE];
-    if (image && !is(image, "none") && !is(image, "initial")) {
+    if (image && !isKeyword(image, "none") && !isKeyword(image, "initial")) {
         boost::shared_ptr<BGImage> bg = create_bg_image(image);
         for (auto& slot : root.bg_image)
             slot = bg;
@@ -249,7 +221,8 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
     layout_viewport(w, h, doc_width, doc_height);
 }
 
-void HtmlCore::build_block(Block* parent, HtmlTokenizer& tokenizer, InheritedStyle style, std::string parent_tag)
+void HtmlCore::build_block(Block* parent, HtmlTokenizer& tokenizer, InheritedStyle style,
+                           std::string parent_tag)
 {
     struct DepthGuard {
         int& depth;
@@ -257,7 +230,8 @@ void HtmlCore::build_block(Block* parent, HtmlTokenizer& tokenizer, InheritedSty
         ~DepthGuard() { --depth; }
     } guard(build_depth_);
     bool accepting = !parent_tag.empty();
-    DocumentBuild::Level level{*this, parent, tokenizer, std::move(style), std::move(parent_tag), accepting, {}, {}};
+    DocumentBuild::Level level{*this,     parent, tokenizer, std::move(style), std::move(parent_tag),
+                               accepting, {},     {}};
     DocumentBuild::run(level);
 }
 
@@ -354,7 +328,7 @@ DocumentBuild::Flow DocumentBuild::startTag(Level& level, const HtmlToken& token
         buildInput(level, element);
     else if (tag == "bdi" || tag == "bdo")
         buildIsolate(level, element);
-    else if (int type = blockType(tag); type >= 0)
+    else if (int type = blockElementType(tag); type >= 0)
         buildBlock(level, element, type);
     return Flow::kContinue;
 }
@@ -371,8 +345,9 @@ void DocumentBuild::readAttributes(HtmlTokenizer& tokenizer, Element& element)
         std::string value;
         if (token.valueStart) {
             if (name == "value" || name == "allowed_chars")
-                value = token.valueStart == token.valueEnd ? std::string()
-                                                           : decode_entities(token.valueStart, token.valueEnd);
+                value = token.valueStart == token.valueEnd
+                            ? std::string()
+                            : decode_entities(token.valueStart, token.valueEnd);
             else if (name == "class")
                 value = toLower(std::string(token.value()));
             else
@@ -487,7 +462,7 @@ void DocumentBuild::buildBreak(Level& level, Element& element)
     auto block = boost::make_shared<Block>(&level.core, level.parent, Block::BR, std::string(), level.style,
                                            element.attributes);
     block->break_after = 1;
-    if (is(element.rows()[0][CSS::PAGE_BREAK_AFTER], "always")) {
+    if (isKeyword(element.rows()[0][CSS::PAGE_BREAK_AFTER], "always")) {
         block->attributes["formfeed"] = "1";
         block->break_before = 1;
     }
@@ -497,7 +472,7 @@ void DocumentBuild::buildBreak(Level& level, Element& element)
 
 void DocumentBuild::buildRule(Level& level, Element& element)
 {
-    DeclarationRows rows = element.rows();
+    HtmlCore::DeclarationTable& rows = element.rows();
     auto block = boost::make_shared<Block>(&level.core, level.parent, Block::HR, std::string(), level.style,
                                            element.attributes);
     block->break_before = block->break_after = 1;
@@ -528,7 +503,7 @@ void DocumentBuild::buildInline(Level& level, Element& element)
         if (size != attributes.end()) {
             double n = std::atof(size->second.c_str());
             if (std::isnan(n))
-                n = 1;  // not a number
+                n = 1; // not a number
             n = std::min(std::max(n, 1.0), 7.0);
             double px = std::pow(1.2, n - 3) * core.default_font_size;
             style.font.size = static_cast<int>(std::clamp(px, double(INT_MIN), double(INT_MAX)));
@@ -582,7 +557,7 @@ void DocumentBuild::buildIsolate(Level& level, Element& element)
 void DocumentBuild::buildImage(Level& level, Element& element)
 {
     HtmlCore& core = level.core;
-    DeclarationRows rows = element.rows();
+    HtmlCore::DeclarationTable& rows = element.rows();
     auto block = boost::make_shared<Block>(&core, level.parent, Block::IMG, std::string(), level.style,
                                            element.attributes);
     block->image = core.create_image(block.get(), block->attributes["src"]);
@@ -597,12 +572,7 @@ void DocumentBuild::buildImage(Level& level, Element& element)
         if (int code = valignCode(rows[0][CSS::VERTICAL_ALIGN]))
             block->vertical_align = code;
         block->text_align = level.style.font.text_align;
-        auto w = block->attributes.find("width");
-        if (w != block->attributes.end())
-            block->width_value.parse(w->second.c_str(), 1);
-        auto h = block->attributes.find("height");
-        if (h != block->attributes.end())
-            block->height_value.parse(h->second.c_str(), 1);
+        applySizeAttributes(block.get());
         if (rows[0][CSS::WIDTH])
             block->width_value.parse(rows[0][CSS::WIDTH], 1);
         if (rows[0][CSS::HEIGHT])
@@ -630,9 +600,9 @@ int inputKind(const std::string& type)
     static const struct {
         const char* type;
         int kind;
-    } kKinds[] = {{"timeout", 0},  {"idletimeout", 1}, {"videoend", 2}, {"audioend", 3}, {"text", 4},
-                  {"number", 5},   {"mask", 6},        {"password", 7}, {"pin", 8},      {"checkbox", 9},
-                  {"radio", 10},   {"signature", 16},  {"plugin", 17},  {"range", 18}};
+    } kKinds[] = {{"timeout", 0}, {"idletimeout", 1}, {"videoend", 2}, {"audioend", 3}, {"text", 4},
+                  {"number", 5},  {"mask", 6},        {"password", 7}, {"pin", 8},      {"checkbox", 9},
+                  {"radio", 10},  {"signature", 16},  {"plugin", 17},  {"range", 18}};
     for (const auto& k : kKinds)
         if (type == k.type)
             return k.kind;
@@ -641,30 +611,21 @@ int inputKind(const std::string& type)
 
 bool hidesWhenInvisible(int kind)
 {
-    return kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 16 || kind == 18;
+    return kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 16 ||
+           kind == 18;
 }
 
-void applyBoxSizing(Block* block, const char* value)
-{
-    if (is(value, "initial"))
-        block->box_sizing = 0;
-    else if (is(value, "content-box"))
-        block->box_sizing = 1;
-    else if (is(value, "border-box"))
-        block->box_sizing = 2;
-}
-
-}  // namespace
+} // namespace
 
 void DocumentBuild::buildInput(Level& level, Element& element)
 {
     HtmlCore& core = level.core;
-    DeclarationRows rows = element.rows();
+    HtmlCore::DeclarationTable& rows = element.rows();
     auto& attributes = element.attributes;
     auto type_attr = attributes.find("type");
     std::string type = type_attr != attributes.end() ? toLower(type_attr->second) : std::string();
     int kind = inputKind(type);
-    if (type == "hidden" || (is(rows[0][CSS::VISIBILITY], "hidden") && hidesWhenInvisible(kind))) {
+    if (type == "hidden" || (isKeyword(rows[0][CSS::VISIBILITY], "hidden") && hidesWhenInvisible(kind))) {
         core.set_hidden_value(attributes["name"], attributes["value"]);
         return;
     }
@@ -672,12 +633,13 @@ void DocumentBuild::buildInput(Level& level, Element& element)
     InheritedStyle style = level.style;
     style.font.parse(rows);
     Block* shadowed = namedBefore(core, attributes);
-    auto block = boost::make_shared<Block>(&core, level.parent, Block::INPUT, std::string(), style, attributes);
+    auto block =
+        boost::make_shared<Block>(&core, level.parent, Block::INPUT, std::string(), style, attributes);
     for (int s = 0; s < CSS::kStateCount; ++s)
         block->background_color[s] =
             rows[s][CSS::BACKGROUND_COLOR] ? parse_color(rows[s][CSS::BACKGROUND_COLOR]) : 0xFFFFFFFFu;
     block->box->parse_border(rows);
-    applyBoxSizing(block.get(), rows[0][CSS::BOX_SIZING]);
+    block->box_sizing = boxSizingCode(rows[0][CSS::BOX_SIZING], block->box_sizing);
     if (kind != 9 && kind != 10)
         applyControlBorders(*block->box);
     auto dir = attributes.find("dir");
@@ -715,7 +677,7 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
             level.flattened.push_back(element.tag);
         return;
     }
-    DeclarationRows rows = element.rows();
+    HtmlCore::DeclarationTable& rows = element.rows();
 
     InheritedStyle record = level.style;
     record.valign = 0;
@@ -728,7 +690,8 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
     }
 
     Block* shadowed = type == Block::SELECT ? namedBefore(core, element.attributes) : nullptr;
-    auto block = boost::make_shared<Block>(&core, level.parent, type, std::string(), record, element.attributes);
+    auto block =
+        boost::make_shared<Block>(&core, level.parent, type, std::string(), record, element.attributes);
     applyBlockStyle(core, block, record, rows, level.parent);
     applyElementPresentation(block.get(), record, rows);
 
@@ -737,12 +700,7 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
     if (type == Block::BUTTON)
         prepareButton(level, block.get(), record, rows);
     if (type == Block::VIDEO || type == Block::AUDIO) {
-        auto w = block->attributes.find("width");
-        if (w != block->attributes.end())
-            block->width_value.parse(w->second.c_str(), 1);
-        auto h = block->attributes.find("height");
-        if (h != block->attributes.end())
-            block->height_value.parse(h->second.c_str(), 1);
+        applySizeAttributes(block.get());
         block->vertical_align = 3;
     }
 
@@ -789,7 +747,7 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
     block->share_styles();
 }
 
-void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, DeclarationRows rows)
+void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows)
 {
     block->scroll_area = core.create_scroll_area(block, block->overflow - 1, block->attributes["name"]);
     if (!block->scroll_area)
@@ -797,37 +755,32 @@ void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, DeclarationRo
     const char* value = rows[0][CSS::OVERFLOW];
     if (!value)
         return;
-    static const size_t kKeywordLength[] = {6, 9, 9, 7, 10, 10};  // ticker ... marquee-lr
     int code = block->overflow;
-    if (code >= 5 && code <= 7) {
-        size_t n = kKeywordLength[code - 5];
+    const char* keyword = overflowKeyword(code);
+    if (!keyword)
+        return;
+    size_t n = std::strlen(keyword);
+    if (code <= 7) {
+        // a ticker's number follows one white-space byte
         if (value[n] != 0)
             block->scroll_area->set_mode(atoiClamped(value + n + 1));
-    } else if (code >= 8 && code <= 10) {
-        block->scroll_area->set_mode(atoiClamped(value + kKeywordLength[code - 5]));
+    } else {
+        block->scroll_area->set_mode(atoiClamped(value + n));
     }
 }
 
-void DocumentBuild::prepareButton(Level& level, Block* block, InheritedStyle& record, DeclarationRows rows)
+void DocumentBuild::prepareButton(Level& level, Block* block, InheritedStyle& record,
+                                  HtmlCore::DeclarationTable rows)
 {
     HtmlCore& core = level.core;
     CSSBox& box = *block->box;
     static const uint32_t kStyles[CSS::kStateCount] = {CSSBox::kOutset, CSSBox::kInset, CSSBox::kOutset,
                                                        CSSBox::kInset, CSSBox::kSolid};
-    for (int side = 0; side < 4; ++side) {
-        if (box.border_widths[side].unit == 0)
-            box.border_widths[side] = pixelValue(2);
-        for (int s = 0; s < CSS::kStateCount; ++s) {
-            if (box.border_styles[s][side] == CSSBox::kStyleUndeclared)
-                box.border_styles[s][side] = kStyles[s];
-            if (box.border_colors[s][side] == CSSBox::kNoColor)
-                box.border_colors[s][side] = 0xC0C0C0FF;
-        }
-    }
+    applyDefaultBorders(box, 2, kStyles, 0xC0C0C0FF);
     if (block->box_sizing == 0)
         block->box_sizing = 2;
 
-    if (is(rows[0][CSS::VISIBILITY], "hidden")) {
+    if (isKeyword(rows[0][CSS::VISIBILITY], "hidden")) {
         block->type = Block::HIDDEN;
         block->input = core.create_input(block, 12, record, block->attributes, rows);
         return;
@@ -860,8 +813,8 @@ void DocumentBuild::readOption(HtmlTokenizer& tokenizer, Block* option)
     option->text = label;
 }
 
-void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>& select, const InheritedStyle& record,
-                                 DeclarationRows rows)
+void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>& select,
+                                 const InheritedStyle& record, HtmlCore::DeclarationTable rows)
 {
     auto size_attr = select->attributes.find("size");
     int size = size_attr != select->attributes.end() ? atoiClamped(size_attr->second.c_str()) : 0;
@@ -935,4 +888,4 @@ void DocumentBuild::finishMedia(HtmlCore& core, Block* block)
                    children.end());
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -21,7 +21,8 @@ bool HtmlCore::FontStyle::operator==(const FontStyle& other) const
     if (line_height.unit != 0 && line_height.unit != 1)
         return false;
     if (family != other.family || size != other.size || line_height.unit != other.line_height.unit ||
-        line_height.number != other.line_height.number || flags != other.flags || text_align != other.text_align)
+        line_height.number != other.line_height.number || flags != other.flags ||
+        text_align != other.text_align)
         return false;
     for (int s = 0; s < CSS::kStateCount; ++s)
         if (color[s] != other.color[s])
@@ -29,7 +30,7 @@ bool HtmlCore::FontStyle::operator==(const FontStyle& other) const
     return true;
 }
 
-void HtmlCore::FontStyle::parse(const char* table[CSS::kStateCount][CSS::kPropertyCount])
+void HtmlCore::FontStyle::parse(DeclarationTable table)
 {
     for (int s = 0; s < CSS::kStateCount; ++s)
         if (const char* value = table[s][CSS::COLOR])
@@ -61,4 +62,4 @@ void HtmlCore::FontStyle::parse(const char* table[CSS::kStateCount][CSS::kProper
         setEllipsis(flags, std::strcmp(value, "ellipsis") == 0);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -1,21 +1,12 @@
 #include "common/engine/html_core.h"
 
+#include "common/engine/block_types.h"
+
 #include <string>
 
 namespace qorhtml {
 
 namespace {
-
-const char* tagOfType(int type)
-{
-    static const char* const kTags[] = {
-        "",   "",   "",      "br", "hr", "img", "input",  "source", "",       "",       "p",
-        "h1", "h2", "h3",    "h4", "h5", "h6",  "pre",    "div",    "span",   "center", "ul",
-        "ol", "li", "table", "tr", "th", "td",  "button", "select", "option", "video",  "audio"};
-    if (type < 0 || type >= static_cast<int>(sizeof(kTags) / sizeof(kTags[0])))
-        return "";
-    return kTags[type];
-}
 
 std::string attributeOf(const HtmlCore::Block* block, const char* name)
 {
@@ -53,7 +44,7 @@ bool HtmlCore::Navigator::to_parent()
 
 std::string HtmlCore::Navigator::tag() const
 {
-    return current ? tagOfType(current->type) : "";
+    return current ? blockTypeTag(current->type) : "";
 }
 
 std::string HtmlCore::Navigator::class_name() const

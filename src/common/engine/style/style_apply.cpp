@@ -17,21 +17,6 @@ namespace {
 
 typedef HtmlCore::Block Block;
 
-bool is(const char* value, const char* keyword)
-{
-    return value && std::strcmp(value, keyword) == 0;
-}
-
-CSSValue pixelValue(int px)
-{
-    CSSValue v;
-    v.unit = 1;
-    v.number = px;
-    v.level = 2;
-    v.pixels = px;
-    return v;
-}
-
 CSSValue percentValue(int percent)
 {
     CSSValue v;
@@ -63,35 +48,16 @@ CSSBox& ownBox(Block* block)
 
 int alignCode(const char* value)
 {
-    if (is(value, "left"))
+    if (isKeyword(value, "left"))
         return 1;
-    if (is(value, "center"))
+    if (isKeyword(value, "center"))
         return 2;
-    if (is(value, "right"))
+    if (isKeyword(value, "right"))
         return 3;
     return 0;
 }
 
-// Overflow keywords; the ticker and marquee ones may be followed by white space and more text.
-int overflowCode(const char* value)
-{
-    static const char* const kPlain[] = {"hidden", "scroll", "auto", "autogrid"};
-    for (int i = 0; i < 4; ++i)
-        if (is(value, kPlain[i]))
-            return i + 1;
-    static const char* const kMoving[] = {"ticker",  "ticker-rl",  "ticker-lr",
-                                          "marquee", "marquee-rl", "marquee-lr"};
-    for (int i = 0; i < 6; ++i) {
-        size_t n = std::strlen(kMoving[i]);
-        if (std::strncmp(value, kMoving[i], n) == 0 &&
-            (value[n] == 0 || value[n] == ' ' || value[n] == '\t' || value[n] == '\n' || value[n] == '\r' ||
-             value[n] == '\f'))
-            return i + 5;
-    }
-    return 0;
-}
-
-void applyBackgrounds(HtmlCore& core, Block* block, DeclarationRows table)
+void applyBackgrounds(HtmlCore& core, Block* block, HtmlCore::DeclarationTable table)
 {
     for (int s = 0; s < CSS::kStateCount; ++s) {
         const char* const* row = table[s];
@@ -100,7 +66,7 @@ void applyBackgrounds(HtmlCore& core, Block* block, DeclarationRows table)
         else if (block->type == Block::BUTTON)
             block->background_color[s] = 0xC0C0C0FF;
         if (const char* image = row[CSS::BACKGROUND_IMAGE]) {
-            if (is(image, "none") || is(image, "initial")) {
+            if (isKeyword(image, "none") || isKeyword(image, "initial")) {
                 block->bg_image[s].reset();
             } else {
                 block->bg_image[s] = core.create_bg_image(image);
@@ -112,13 +78,13 @@ void applyBackgrounds(HtmlCore& core, Block* block, DeclarationRows table)
         if (!bg)
             continue;
         if (const char* repeat = row[CSS::BACKGROUND_REPEAT]) {
-            if (is(repeat, "repeat"))
+            if (isKeyword(repeat, "repeat"))
                 bg->repeat = 3;
-            else if (is(repeat, "repeat-x"))
+            else if (isKeyword(repeat, "repeat-x"))
                 bg->repeat = 1;
-            else if (is(repeat, "repeat-y"))
+            else if (isKeyword(repeat, "repeat-y"))
                 bg->repeat = 2;
-            else if (is(repeat, "no-repeat"))
+            else if (isKeyword(repeat, "no-repeat"))
                 bg->repeat = 0;
         }
         std::vector<std::string> words;
@@ -151,14 +117,14 @@ void applyBackgrounds(HtmlCore& core, Block* block, DeclarationRows table)
     }
 }
 
-}  // namespace
+} // namespace
 
-HtmlCore::FontStyle rootFont(const HtmlCore& core, DeclarationRows table)
+HtmlCore::FontStyle rootFont(const HtmlCore& core, HtmlCore::DeclarationTable table)
 {
     const char* const* row = table[0];
     HtmlCore::FontStyle font(row[CSS::FONT_FAMILY] ? std::string(row[CSS::FONT_FAMILY]) : core.default_font,
-                             row[CSS::FONT_SIZE] ? atoiClamped(row[CSS::FONT_SIZE]) : core.default_font_size, 0,
-                             row[CSS::COLOR] ? parse_color(row[CSS::COLOR]) : 0x000000FFu);
+                             row[CSS::FONT_SIZE] ? atoiClamped(row[CSS::FONT_SIZE]) : core.default_font_size,
+                             0, row[CSS::COLOR] ? parse_color(row[CSS::COLOR]) : 0x000000FFu);
     if (row[CSS::FONT_STYLE] && isItalic(row[CSS::FONT_STYLE]))
         font.flags |= 1;
     if (row[CSS::FONT_WEIGHT])
@@ -170,7 +136,7 @@ HtmlCore::FontStyle rootFont(const HtmlCore& core, DeclarationRows table)
     if (row[CSS::LINE_HEIGHT])
         parseLineHeight(row[CSS::LINE_HEIGHT], font.line_height);
     if (row[CSS::TEXT_OVERFLOW])
-        setEllipsis(font.flags, is(row[CSS::TEXT_OVERFLOW], "ellipsis"));
+        setEllipsis(font.flags, isKeyword(row[CSS::TEXT_OVERFLOW], "ellipsis"));
     return font;
 }
 
@@ -187,15 +153,16 @@ void attachBlock(HtmlCore& core, const boost::shared_ptr<Block>& block, Block* p
     target->children.push_back(block);
 }
 
-void applyPosition(HtmlCore& core, Block* block, DeclarationRows table, HtmlCore::InheritedStyle* record)
+void applyPosition(HtmlCore& core, Block* block, HtmlCore::DeclarationTable table,
+                   HtmlCore::InheritedStyle* record)
 {
     const char* const* row = table[0];
     if (const char* position = row[CSS::POSITION]) {
-        if (is(position, "relative"))
+        if (isKeyword(position, "relative"))
             block->position = 1;
-        else if (is(position, "absolute"))
+        else if (isKeyword(position, "absolute"))
             block->position = 2;
-        else if (is(position, "fixed"))
+        else if (isKeyword(position, "fixed"))
             block->position = 3;
     }
     if (block->position != 0) {
@@ -216,67 +183,86 @@ void applyPosition(HtmlCore& core, Block* block, DeclarationRows table, HtmlCore
     }
 }
 
-void applyWhiteSpace(HtmlCore::InheritedStyle& record, DeclarationRows table)
+void applyWhiteSpace(HtmlCore::InheritedStyle& record, HtmlCore::DeclarationTable table)
 {
     const char* const* row = table[0];
     if (const char* ws = row[CSS::WHITE_SPACE]) {
         static const char* const kCodes[] = {"normal", "nowrap", "pre-line", "pre-wrap", "pre"};
         for (int i = 0; i < 5; ++i)
-            if (is(ws, kCodes[i]))
+            if (isKeyword(ws, kCodes[i]))
                 record.white_space = i;
     }
     if (const char* wrap = row[CSS::WORD_WRAP]) {
-        if (is(wrap, "break-word"))
+        if (isKeyword(wrap, "break-word"))
             record.word_break = 1;
         else if (record.word_break == 1)
             record.word_break = 0;
     }
     if (const char* brk = row[CSS::WORD_BREAK]) {
-        if (is(brk, "break-all"))
+        if (isKeyword(brk, "break-all"))
             record.word_break = 2;
         else if (record.word_break == 2)
             record.word_break = 0;
     }
 }
 
-void applyBorderImages(HtmlCore& core, Block* block, DeclarationRows table)
+void applyBorderImages(HtmlCore& core, Block* block, HtmlCore::DeclarationTable table)
 {
     for (int s = 0; s < CSS::kStateCount; ++s)
         block->border_image[s] = core.create_border_image(block, table, s);
 }
 
-void applyControlBorders(CSSBox& box)
+void applyDefaultBorders(CSSBox& box, int width, const uint32_t (&styles)[CSS::kStateCount], uint32_t color)
 {
     for (int side = 0; side < 4; ++side) {
         if (box.border_widths[side].unit == 0)
-            box.border_widths[side] = pixelValue(1);
+            box.border_widths[side] = pixelValue(width);
         for (int s = 0; s < CSS::kStateCount; ++s) {
             if (box.border_styles[s][side] == CSSBox::kStyleUndeclared)
-                box.border_styles[s][side] = CSSBox::kSolid;
+                box.border_styles[s][side] = styles[s];
             if (box.border_colors[s][side] == CSSBox::kNoColor)
-                box.border_colors[s][side] = 0x777777FF;
+                box.border_colors[s][side] = color;
         }
     }
 }
 
+void applyDefaultBorders(CSSBox& box, int width, uint32_t style, uint32_t color)
+{
+    const uint32_t styles[CSS::kStateCount] = {style, style, style, style, style};
+    applyDefaultBorders(box, width, styles, color);
+}
+
+void applyControlBorders(CSSBox& box)
+{
+    applyDefaultBorders(box, 1, CSSBox::kSolid, 0x777777FF);
+}
+
+void applySizeAttributes(Block* block)
+{
+    if (const char* w = attribute(block, "width"))
+        block->width_value.parse(w, 1);
+    if (const char* h = attribute(block, "height"))
+        block->height_value.parse(h, 1);
+}
+
 void applyBlockStyle(HtmlCore& core, const boost::shared_ptr<Block>& shared, HtmlCore::InheritedStyle& record,
-                     DeclarationRows table, Block* parent)
+                     HtmlCore::DeclarationTable table, Block* parent)
 {
     Block* block = shared.get();
     const char* const* row = table[0];
 
     if (const char* dir = attribute(block, "dir")) {
-        if (is(dir, "rtl"))
+        if (isKeyword(dir, "rtl"))
             block->direction = record.direction = 2;
-        else if (is(dir, "ltr"))
+        else if (isKeyword(dir, "ltr"))
             block->direction = record.direction = 1;
     }
 
     if (const char* display = row[CSS::DISPLAY]) {
         // no value hides an element or makes a block element inline
-        if (is(display, "inline-block"))
+        if (isKeyword(display, "inline-block"))
             block->display = 3;
-        else if (is(display, "table-cell"))
+        else if (isKeyword(display, "table-cell"))
             block->display = 1;
         else
             block->display = 2;
@@ -296,14 +282,14 @@ void applyBlockStyle(HtmlCore& core, const boost::shared_ptr<Block>& shared, Htm
 
     if (int align = alignCode(row[CSS::TEXT_ALIGN]))
         record.font.text_align = align;
-    else if (is(row[CSS::TEXT_ALIGN], "justify"))
+    else if (isKeyword(row[CSS::TEXT_ALIGN], "justify"))
         record.font.text_align = 4;
 
     if (block->type != Block::TD && block->display != 1 && row[CSS::VERTICAL_ALIGN]) {
         const char* va = row[CSS::VERTICAL_ALIGN];
         if (int code = valignCode(va))
             record.valign = code;
-        else if (is(va, "initial"))
+        else if (isKeyword(va, "initial"))
             record.valign = 0;
     }
 
@@ -320,14 +306,7 @@ void applyBlockStyle(HtmlCore& core, const boost::shared_ptr<Block>& shared, Htm
     block->vertical_align = record.valign;
 
     block->box->parse_border(table);
-    if (const char* sizing = row[CSS::BOX_SIZING]) {
-        if (is(sizing, "initial"))
-            block->box_sizing = 0;
-        else if (is(sizing, "content-box"))
-            block->box_sizing = 1;
-        else if (is(sizing, "border-box"))
-            block->box_sizing = 2;
-    }
+    block->box_sizing = boxSizingCode(row[CSS::BOX_SIZING], block->box_sizing);
 
     applyBorderImages(core, block, table);
     CSSBox& box = *block->box;
@@ -355,7 +334,8 @@ void applyBlockStyle(HtmlCore& core, const boost::shared_ptr<Block>& shared, Htm
         block->overflow = overflowCode(overflow);
 }
 
-void applyElementPresentation(Block* block, HtmlCore::InheritedStyle& record, DeclarationRows table)
+void applyElementPresentation(Block* block, HtmlCore::InheritedStyle& record,
+                              HtmlCore::DeclarationTable table)
 {
     const char* const* row = table[0];
     switch (block->type) {
@@ -390,17 +370,14 @@ void applyElementPresentation(Block* block, HtmlCore::InheritedStyle& record, De
             block->content_valign = code;
         if (int code = valignCode(row[CSS::VERTICAL_ALIGN]))
             block->content_valign = code;
-        if (const char* w = attribute(block, "width"))
-            block->width_value.parse(w, 1);
-        if (const char* h = attribute(block, "height"))
-            block->height_value.parse(h, 1);
-    } else if (is(row[CSS::DISPLAY], "table-cell")) {
+        applySizeAttributes(block);
+    } else if (isKeyword(row[CSS::DISPLAY], "table-cell")) {
         if (int code = valignCode(row[CSS::VERTICAL_ALIGN]))
             block->content_valign = code;
     }
 }
 
-void applySpanStyle(HtmlCore::InheritedStyle& record, DeclarationRows table)
+void applySpanStyle(HtmlCore::InheritedStyle& record, HtmlCore::DeclarationTable table)
 {
     for (int s = 0; s < CSS::kStateCount; ++s)
         if (const char* color = table[s][CSS::BACKGROUND_COLOR])
@@ -409,7 +386,7 @@ void applySpanStyle(HtmlCore::InheritedStyle& record, DeclarationRows table)
     applyWhiteSpace(record, table);
 }
 
-void finishTable(Block* table, DeclarationRows declarations)
+void finishTable(Block* table, HtmlCore::DeclarationTable declarations)
 {
     const char* const* row0 = declarations[0];
     const char* border = attribute(table, "border");
@@ -419,7 +396,7 @@ void finishTable(Block* table, DeclarationRows declarations)
     int spacing = cellspacing ? atoiClamped(cellspacing) : 2;
     int padding = cellpadding ? atoiClamped(cellpadding) : 1;
 
-    if (is(row0[CSS::TABLE_LAYOUT], "fixed"))
+    if (isKeyword(row0[CSS::TABLE_LAYOUT], "fixed"))
         table->fixed_layout = 1;
     table->spacing_x = table->spacing_y = spacing;
     if (const char* value = row0[CSS::BORDER_SPACING]) {
@@ -433,17 +410,7 @@ void finishTable(Block* table, DeclarationRows declarations)
         }
     }
 
-    CSSBox& box = ownBox(table);
-    for (int side = 0; side < 4; ++side) {
-        if (box.border_widths[side].unit == 0)
-            box.border_widths[side] = pixelValue(b);
-        for (int s = 0; s < CSS::kStateCount; ++s) {
-            if (box.border_styles[s][side] == CSSBox::kStyleUndeclared)
-                box.border_styles[s][side] = CSSBox::kOutset;
-            if (box.border_colors[s][side] == CSSBox::kNoColor)
-                box.border_colors[s][side] = 0x000000FF;
-        }
-    }
+    applyDefaultBorders(ownBox(table), b, CSSBox::kOutset, 0x000000FF);
     if (table->box_sizing == 0)
         table->box_sizing = 2;
 
@@ -451,16 +418,9 @@ void finishTable(Block* table, DeclarationRows declarations)
         for (auto& cell : row->children) {
             // cells may share a box with their table or a neighbour: each edits its own copy
             CSSBox& cb = ownBox(cell.get());
+            applyDefaultBorders(cb, b != 0 ? 1 : 0, b != 0 ? CSSBox::kInset : CSSBox::kStyleNone, 0x000000FF);
             for (int side = 0; side < 4; ++side) {
                 cb.margins[side] = pixelValue(0);
-                if (cb.border_widths[side].unit == 0)
-                    cb.border_widths[side] = pixelValue(b != 0 ? 1 : 0);
-                for (int s = 0; s < CSS::kStateCount; ++s) {
-                    if (cb.border_styles[s][side] == CSSBox::kStyleUndeclared)
-                        cb.border_styles[s][side] = b != 0 ? CSSBox::kInset : CSSBox::kStyleNone;
-                    if (cb.border_colors[s][side] == CSSBox::kNoColor)
-                        cb.border_colors[s][side] = 0x000000FF;
-                }
                 if (cb.paddings[side].unit == 0)
                     cb.paddings[side] = pixelValue(padding);
             }
@@ -473,4 +433,4 @@ void finishTable(Block* table, DeclarationRows declarations)
     }
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -15,8 +15,7 @@ struct Keyword {
     int code;
 };
 
-template <size_t N>
-int lookup(const Keyword (&table)[N], const char* value)
+template <size_t N> int lookup(const Keyword (&table)[N], const char* value)
 {
     for (const Keyword& k : table)
         if (std::strcmp(k.text, value) == 0)
@@ -24,7 +23,7 @@ int lookup(const Keyword (&table)[N], const char* value)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool isItalic(const char* value)
 {
@@ -33,8 +32,9 @@ bool isItalic(const char* value)
 
 int weightCode(const char* value)
 {
-    static const Keyword kWeights[] = {{"100", 1}, {"200", 2}, {"lighter", 2}, {"300", 3}, {"500", 5}, {"600", 6},
-                                       {"700", 7}, {"bold", 7}, {"800", 8},     {"bolder", 8}, {"900", 9}};
+    static const Keyword kWeights[] = {{"100", 1}, {"200", 2},    {"lighter", 2}, {"300", 3},
+                                       {"500", 5}, {"600", 6},    {"700", 7},     {"bold", 7},
+                                       {"800", 8}, {"bolder", 8}, {"900", 9}};
     return lookup(kWeights, value);
 }
 
@@ -81,6 +81,60 @@ int atoiClamped(const char* text)
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+bool isKeyword(const char* value, const char* keyword)
+{
+    return value && std::strcmp(value, keyword) == 0;
+}
+
+CSSValue pixelValue(int px)
+{
+    CSSValue v;
+    v.unit = 1;
+    v.number = px;
+    v.level = 2;
+    v.pixels = px;
+    return v;
+}
+
+namespace {
+
+const char* const kPlainOverflows[] = {"hidden", "scroll", "auto", "autogrid"};
+const char* const kMovingOverflows[] = {"ticker",  "ticker-rl",  "ticker-lr",
+                                        "marquee", "marquee-rl", "marquee-lr"};
+
+} // namespace
+
+int overflowCode(const char* value)
+{
+    for (int i = 0; i < 4; ++i)
+        if (isKeyword(value, kPlainOverflows[i]))
+            return i + 1;
+    for (int i = 0; i < 6; ++i) {
+        size_t n = std::strlen(kMovingOverflows[i]);
+        if (std::strncmp(value, kMovingOverflows[i], n) == 0 &&
+            (value[n] == 0 || value[n] == ' ' || value[n] == '\t' || value[n] == '\n' || value[n] == '\r' ||
+             value[n] == '\f'))
+            return i + 5;
+    }
+    return 0;
+}
+
+const char* overflowKeyword(int code)
+{
+    return code >= 5 && code <= 10 ? kMovingOverflows[code - 5] : nullptr;
+}
+
+int boxSizingCode(const char* value, int current)
+{
+    if (isKeyword(value, "initial"))
+        return 0;
+    if (isKeyword(value, "content-box"))
+        return 1;
+    if (isKeyword(value, "border-box"))
+        return 2;
+    return current;
+}
+
 int valignCode(const char* value)
 {
     if (!value)
@@ -94,4 +148,4 @@ int valignCode(const char* value)
     return 0;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

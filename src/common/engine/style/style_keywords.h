@@ -24,5 +24,17 @@ void setEllipsis(int& flags, bool on);
 int valignCode(const char* value);
 // atoi of the text, saturating at the int range instead of overflowing.
 int atoiClamped(const char* text);
+// Whether a declared value (null when nothing is declared) is exactly `keyword`.
+bool isKeyword(const char* value, const char* keyword);
+// A length of `px` pixels, as if "<px>px" had been parsed.
+CSSValue pixelValue(int px);
+// overflow: "hidden" 1, "scroll" 2, "auto" 3, "autogrid" 4, "ticker" 5, "ticker-rl" 6, "ticker-lr" 7,
+// "marquee" 8, "marquee-rl" 9, "marquee-lr" 10; the ticker and marquee keywords may be followed by white
+// space and more text. Any other value 0.
+int overflowCode(const char* value);
+// The keyword of a ticker or marquee overflow code (5-10); null for other codes.
+const char* overflowKeyword(int code);
+// box-sizing: "content-box" 1, "border-box" 2, "initial" 0; any other value (or none) leaves `current`.
+int boxSizingCode(const char* value, int current);
 
-}  // namespace qorhtml
+} // namespace qorhtml
