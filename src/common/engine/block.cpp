@@ -1,5 +1,6 @@
 #include "common/engine/html_core.h"
 
+#include "common/base/log.h"
 #include "common/base/matrix_def.h"
 #include "common/style/css_box.h"
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qorhtml {
 
@@ -41,6 +44,19 @@ int wrapFlagsOf(const HtmlCore::InheritedStyle& style)
     else if (style.word_break == 2)
         flags += 8;
     return flags;
+}
+
+// A back end left Inputs, Videos, Audios or ScrollAreas in the tree when its destructor ended.
+void backendObjectsLeft()
+{
+    dbgLog("src/common/engine/block", __LINE__, kLogError,
+           "back-end objects left in the tree at engine destruction: the back end's destructor must call "
+           "release_backend_objects()\n");
+#ifndef NDEBUG
+    std::fprintf(stderr, "qorhtml: back-end objects left in the tree at engine destruction: the back end's "
+                         "destructor must call release_backend_objects()\n");
+    std::abort();
+#endif
 }
 
 } // namespace
@@ -110,12 +126,10 @@ void HtmlCore::Block::release_backend_objects()
     input = nullptr;
     scroll_area = nullptr;
     if (!core || core->backend_gone_) {
-        // the back end's part of the object is already destroyed: its delete operations cannot be
-        // called, so the objects are released through their own virtual destructors
-        delete v;
-        delete a;
-        delete in;
-        delete area;
+        // The back end's part of the object is already destroyed, so its delete operations cannot be
+        // called; the objects may belong to someone else (a toolkit widget to its parent group), so the
+        // engine never deletes them itself. The back end broke the ownership rule.
+        backendObjectsLeft();
         return;
     }
     if (v)

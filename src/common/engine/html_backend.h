@@ -18,10 +18,11 @@ class RoundedBox;
 // from this class alone; everything a back-end author needs to read is here.
 //
 // Ownership of the objects a back end makes: images, background and border images are shared
-// pointers. Inputs, videos, audios and scroll areas belong to the Block they were made for and go
-// back through the matching delete operation when that Block is cleared or destroyed. A back end
-// releases them in its own destructor by clearing the tree (HtmlCore::release_backend_objects);
-// the engine's destructor never deletes an object a back end made.
+// pointers. Inputs, videos, audios and scroll areas stay the back end's: the Block they were made for
+// hands them back through the matching delete operation when it is cleared or destroyed. A back end
+// calls HtmlCore::release_backend_objects() in its own destructor; the engine's destructor never
+// deletes an object a back end made (they may be owned elsewhere, as toolkit widgets are by their
+// parent group), and a debug build aborts with a message when one is still in the tree.
 class HtmlBackend {
 public:
     // Element attributes, name to value.

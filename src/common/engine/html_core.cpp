@@ -41,11 +41,16 @@ HtmlCore::HtmlCore(int width, int height)
 
 HtmlCore::~HtmlCore()
 {
-    // A back end should have emptied the tree in its own destructor; whatever is left is released
-    // here without calling its operations, which no longer exist.
+    // The back end released its objects in its own destructor; its operations no longer exist, and
+    // an object still in the tree is reported, never deleted here.
     backend_gone_ = true;
     root.clear();
     named_blocks.clear();
+}
+
+void HtmlCore::release_backend_objects()
+{
+    clear();
 }
 
 void HtmlCore::clear()

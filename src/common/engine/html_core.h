@@ -53,6 +53,10 @@ public:
     void load(const std::string& html, const std::string& base_dir, bool body_only);
     // Drops the document; the style sheet, base directory and viewport remain.
     void clear();
+    // Returns every Input, Video, Audio and ScrollArea of the tree through the back end's delete
+    // operations, emptying the document. A back end calls it in its own destructor: the engine's
+    // destructor never deletes an object a back end made (a debug build aborts when one is left).
+    void release_backend_objects();
     // Makes the sheet of a CSS file the document (and base) style sheet; an empty path changes nothing.
     void load_css_file(const std::string& path);
     // Appends the rules of a CSS text to the document style sheet without changing the old sheet object.

@@ -150,7 +150,7 @@ StubBackend::~StubBackend()
 {
     // the tree's objects go back through this back end while it still exists
     if (clears_on_destruction)
-        root.clear();
+        release_backend_objects();
 }
 
 boost::shared_ptr<HtmlCore::Image> StubBackend::create_image(Block*, const std::string& src)

@@ -61,7 +61,7 @@ public:
     bool decline_scroll_areas = false;
     bool offer_video = false;
     bool offer_audio = false;
-    // Whether the destructor empties the tree (as every back end should) before the engine goes.
+    // Whether the destructor releases the tree's objects (as every back end must) before the engine goes.
     bool clears_on_destruction = true;
 
     // What the build handed over.

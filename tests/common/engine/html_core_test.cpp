@@ -149,26 +149,6 @@ TEST(HtmlCore, ClearDropsTreeNamesAndObjects)
     EXPECT_EQ(0, StubBackend::live().scroll_areas);
 }
 
-TEST(HtmlCore, DestructionNeverCallsTheGoneBackEnd)
-{
-    // a back end that does not empty the tree in its destructor: the engine then releases the objects
-    // itself instead of calling operations of a back end that no longer exists
-    auto* engine = new StubBackend(10, 10);
-    engine->clears_on_destruction = false;
-    engine->offer_video = true;
-    engine->offer_audio = true;
-    engine->load("<input type=pin name=p><div style='overflow:scroll'><video src=a.mp4></video>"
-                 "<audio src=b.wav></audio></div>", ".", true);
-    StubBackend::LiveCounts live = StubBackend::live();
-    EXPECT_EQ(1, live.inputs);
-    EXPECT_EQ(1, live.videos);
-    EXPECT_EQ(1, live.audios);
-    EXPECT_EQ(1, live.scroll_areas);
-    delete engine;
-    live = StubBackend::live();
-    EXPECT_EQ(0, live.inputs + live.videos + live.audios + live.scroll_areas);
-}
-
 TEST(HtmlCore, ResizeToTheSameSizeDoesNothing)
 {
     StubBackend engine(100, 50);
