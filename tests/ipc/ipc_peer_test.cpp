@@ -14,17 +14,6 @@ namespace {
 
 constexpr unsigned kGui = qoripc::kTypeGui;
 
-std::string hex(const std::vector<unsigned char>& bytes)
-{
-    std::string out;
-    char two[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
-}
-
 // Frames the library sends; the peer prints each as "type id length payload-hex".
 struct Sent {
     unsigned type;
@@ -103,7 +92,7 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
         EXPECT_TRUE(channel->write_msg(s.type, s.id, s.payload));
         char line[64];
         std::snprintf(line, sizeof line, "%08x %d %zu ", s.type, s.id, s.payload.size());
-        expected += line + hex(s.payload) + "\n";
+        expected += line + qortest::hexBytes(s.payload.data(), s.payload.size()) + "\n";
     }
 
     const Expect second[] = {

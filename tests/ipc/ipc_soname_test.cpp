@@ -9,16 +9,6 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            out.push_back(line);
-    return out;
-}
-
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -42,7 +32,7 @@ TEST(SharedLibraryTest, ExportsOnlyItsOwnApi)
     const char* const kOwn[] = {"qoripc::", "vtable for qoripc::", "typeinfo for qoripc::",
                                 "typeinfo name for qoripc::", "qorhtml::readJSON("};
     int api = 0;
-    for (const std::string& line : lines(r.out)) {
+    for (const std::string& line : qortest::splitLines(r.out)) {
         bool own = false;
         for (const char* prefix : kOwn)
             own = own || startsWith(line, prefix);
@@ -65,7 +55,7 @@ TEST(SharedLibraryTest, NeedsOnlyTheRuntime)
         "libstdc++.so.6",       "libm.so.6",           "libgcc_s.so.1", "libc.so.6",     "libpthread.so.0",
         "ld-linux-x86-64.so.2", "ld-linux-armhf.so.3", "libasan.so.8",  "libubsan.so.1", "libtsan.so.2"};
     int needed = 0;
-    for (const std::string& line : lines(r.out)) {
+    for (const std::string& line : qortest::splitLines(r.out)) {
         if (line.find("(NEEDED)") == std::string::npos)
             continue;
         const std::size_t open = line.find('[');

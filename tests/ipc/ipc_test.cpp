@@ -1,5 +1,6 @@
 #include "channel_pair.h"
 #include "ipc/ipc.h"
+#include "support/ipc_frame.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +24,10 @@ using qoripc::TCP;
 
 namespace {
 
+using qortest::frame;
+using qortest::frameHeader;
+
 constexpr unsigned kType = qoripc::kTypeGui;
-
-std::string header(unsigned type, int lengthField, int id)
-{
-    std::string h(12, '\0');
-    uint32_t v[3] = {htonl(type), htonl(static_cast<uint32_t>(lengthField)), htonl(static_cast<uint32_t>(id))};
-    std::memcpy(&h[0], v, 12);
-    return h;
-}
-
-std::string frame(unsigned type, int id, const std::string& payload)
-{
-    return header(type, static_cast<int>(payload.size()) + 4, id) + payload;
-}
 
 bool rawWrite(IPC& channel, const std::string& bytes)
 {
@@ -122,9 +113,9 @@ TEST_P(ChannelTest, RefusedFrames)
     const Case cases[] = {
         {"junk" + frame(kType, 5, "after junk"), 100, true, 5, "after junk"},
         {std::string("\x16GU\x16G", 5) + frame(kType, 6, "x"), 100, true, 6, "x"},
-        {header(kType, 0, 7), 100, false, 0, ""},
-        {header(kType, 3, 7), 100, false, 0, ""},
-        {header(kType, -5, 7), 100, false, 0, ""},
+        {frameHeader(kType, 0, 7), 100, false, 0, ""},
+        {frameHeader(kType, 3, 7), 100, false, 0, ""},
+        {frameHeader(kType, -5, 7), 100, false, 0, ""},
         // an oversized payload is consumed whole: the frame inside it is never seen
         {frame(kType, 8, embedded + std::string(200, 'z')), 100, false, 0, ""},
         {frame(kType, 9, "exactly"), 7, true, 9, "exactly"},
@@ -200,7 +191,7 @@ TEST_P(ChannelTest, WriteRefusesBadArguments)
 
 TEST_P(ChannelTest, ShortPayloadThenEndOfStream)
 {
-    ASSERT_TRUE(rawWrite(*a, header(kType, 104, 12) + "0123456789"));
+    ASSERT_TRUE(rawWrite(*a, frameHeader(kType, 104, 12) + "0123456789"));
     a->close();
     int id = 0;
     std::vector<unsigned char> got(200, 0xaa);  // old content must not show in the tail
@@ -308,9 +299,9 @@ TEST(FrameWaitTest, PauseInsideAFrameEndsTheRead)
         size_t size;        // the payload size left in the container
     };
     const Case cases[] = {
-        {header(kType, 14, 3).substr(0, 5), -1, 0, 0},
+        {frameHeader(kType, 14, 3).substr(0, 5), -1, 0, 0},
         {std::string(100, 'j'), 100, 0, 0},  // never the expected type: consumed byte by byte
-        {header(kType, 14, 4) + "012", -1, 4, 10},
+        {frameHeader(kType, 14, 4) + "012", -1, 4, 10},
     };
     std::vector<std::unique_ptr<qortest::TempDir>> dirs;
     std::vector<qortest::ChannelPair> pairs;

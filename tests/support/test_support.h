@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qortest {
 
@@ -25,8 +27,8 @@ private:
 };
 
 struct ProcessResult {
-    int status = -1;      // exit code, or -1 when the process could not run
-    std::string out;      // everything written to standard output
+    int status = -1; // exit code, or -1 when the process could not run
+    std::string out; // everything written to standard output
 };
 
 // Runs a Python 3 script (the system's /usr/bin/python3, standard library and
@@ -43,4 +45,11 @@ std::string readFile(const std::string& path);
 // Writes a whole file; false on failure.
 bool writeFile(const std::string& path, const std::string& content);
 
-}  // namespace qortest
+// Lower-case hexadecimal of bytes, two digits a byte.
+std::string hexBytes(const void* data, std::size_t size);
+std::string hexBytes(const std::string& bytes);
+
+// The lines of a text without their line ends; a last line without one counts too.
+std::vector<std::string> splitLines(const std::string& text);
+
+} // namespace qortest

@@ -20,12 +20,7 @@ std::string md5Hex(const std::string& data, std::size_t chunk)
         MD5Update(&ctx, data.data() + i, std::min(chunk, data.size() - i));
     unsigned char digest[16];
     MD5Final(digest, &ctx);
-    std::string hex;
-    for (const unsigned char c : digest) {
-        hex += "0123456789abcdef"[c >> 4];
-        hex += "0123456789abcdef"[c & 15];
-    }
-    return hex;
+    return qortest::hexBytes(digest, sizeof digest);
 }
 
 TEST(Crc32, CheckValueAndEdges)
