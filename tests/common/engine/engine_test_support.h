@@ -16,4 +16,9 @@ std::string shape(const qorhtml::HtmlCore& core);
 // The first Block of a type in document order (depth first), or null.
 qorhtml::HtmlCore::Block* findType(qorhtml::HtmlCore::Block& from, int type);
 
-}  // namespace qortest
+// The type and those fields of a Block's dump line that `want` names, in the line's order: neither the
+// geometry nor fields `want` does not name, so that a test sees only what it is about. `want` is
+// written as a dump line without the geometry, e.g. "div display=block width=50%".
+std::string dumpFields(const std::string& line, const std::string& want);
+
+} // namespace qortest
