@@ -31,28 +31,42 @@ std::vector<std::string> dialogNames()
     return names;
 }
 
-TEST(Dialogs, MatchTheirGoldenDumps)
+// One case per page of tests/data/dialogs: its dump must equal <page>.dump.txt. On a mismatch the
+// actual dump is written beside it as <page>.actual.txt. With QOR_REGEN_GOLDENS=1 in the environment
+// the dump is written to <page>.dump.txt instead (scripts/regen-goldens.sh), for review with git diff.
+class GoldenDialog : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenDialog, MatchesItsDump)
 {
-    std::vector<std::string> names = dialogNames();
-    ASSERT_GE(names.size(), 5u);
-    for (const std::string& name : names) {
-        std::string base = qortest::sourcePath("tests/data/dialogs/" + name);
-        std::string html = qortest::readFile(base + ".html");
-        std::string actual;
-        {
-            StubBackend engine(240, 320);
-            engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
-            actual = qorhtml::dumpBlockTree(engine);
-        }
-        std::string expected = qortest::readFile(base + ".dump.txt");
-        if (actual != expected)
-            qortest::writeFile(base + ".actual.txt", actual);
-        EXPECT_EQ(expected, actual) << name << ": see " << base << ".actual.txt";
-        StubBackend::LiveCounts live = StubBackend::live();
-        EXPECT_EQ(0, live.inputs + live.images + live.scroll_areas + live.videos + live.audios + live.bg_images +
-                         live.border_images)
-            << name << ": back-end objects outlived their engine";
+    const std::string base = qortest::sourcePath("tests/data/dialogs/" + GetParam());
+    const std::string html = qortest::readFile(base + ".html");
+    std::string actual;
+    {
+        StubBackend engine(240, 320);
+        engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        actual = qorhtml::dumpBlockTree(engine);
     }
+    StubBackend::LiveCounts live = StubBackend::live();
+    EXPECT_EQ(0, live.inputs + live.images + live.scroll_areas + live.videos + live.audios + live.bg_images +
+                     live.border_images)
+        << "back-end objects outlived their engine";
+    const char* regen = std::getenv("QOR_REGEN_GOLDENS");
+    if (regen && std::string(regen) == "1") {
+        ASSERT_TRUE(qortest::writeFile(base + ".dump.txt", actual)) << base << ".dump.txt";
+        return;
+    }
+    const std::string expected = qortest::readFile(base + ".dump.txt");
+    if (actual != expected)
+        qortest::writeFile(base + ".actual.txt", actual);
+    EXPECT_EQ(expected, actual) << "see " << base << ".actual.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(dialogNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(Dialogs, EnoughPagesAreChecked)
+{
+    EXPECT_GE(dialogNames().size(), 5u);
 }
 
 TEST(Dialogs, HtmldumpPrintsTheMenu)
@@ -84,12 +98,13 @@ TEST(Dialogs, HtmldumpRejectsBadArguments)
     struct Case {
         const char* args;
         int status;
-    } cases[] = {{"", 2}, {"--width", 2}, {"--width abc x.html", 2}, {"--bogus x.html", 2}, {"/nonexistent.html", 1}};
+    } cases[] = {
+        {"", 2}, {"--width", 2}, {"--width abc x.html", 2}, {"--bogus x.html", 2}, {"/nonexistent.html", 1}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + cases[i].args +
-                                                       " 2>/dev/null");
+        qortest::ProcessResult r =
+            qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + cases[i].args + " 2>/dev/null");
         EXPECT_EQ(cases[i].status, r.status) << "case " << i << ": " << cases[i].args;
     }
 }
 
-}  // namespace
+} // namespace
