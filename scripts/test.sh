@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Every test: the GoogleTest suites under AddressSanitizer and UBSan, the
-# threaded suites again under ThreadSanitizer (the only ones built there), then each fuzz target for a
-# short fixed time on its seed corpus.
+# Every test: the GoogleTest suites under AddressSanitizer and UBSan (the benchmarks are built in
+# that tree too, so that they cannot rot, but not run), the threaded suites again under
+# ThreadSanitizer (the only ones built there), then each fuzz target for a short fixed time on its
+# seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 fuzz_seconds=${QOR_FUZZ_SECONDS:-20}
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCH=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
