@@ -739,6 +739,19 @@ void JSObject::escape(std::string& out, const std::string& text)
     Printer(out).string(text, false);
 }
 
+namespace {
+
+// The character a one-letter escape stands for: \b \f \n \r \t; any other stands for itself.
+char escapedChar(char e)
+{
+    static const char kLetters[] = "bfnrt";
+    static const char kControls[] = "\b\f\n\r\t";
+    const char* letter = e ? std::strchr(kLetters, e) : nullptr;
+    return letter ? kControls[letter - kLetters] : e;
+}
+
+}  // namespace
+
 void JSObject::unescape(std::string& text)
 {
     size_t n = text.size();
@@ -759,21 +772,6 @@ void JSObject::unescape(std::string& text)
         char e = s[r + 1];
         r += 2;
         switch (e) {
-        case 'b':
-            s[w++] = '\b';
-            break;
-        case 'f':
-            s[w++] = '\f';
-            break;
-        case 'n':
-            s[w++] = '\n';
-            break;
-        case 'r':
-            s[w++] = '\r';
-            break;
-        case 't':
-            s[w++] = '\t';
-            break;
         case 'u': {
             if (n - r < 4) {
                 s[w++] = 'u';
@@ -821,7 +819,7 @@ void JSObject::unescape(std::string& text)
             break;
         }
         default:
-            s[w++] = e;
+            s[w++] = escapedChar(e);
             break;
         }
     }

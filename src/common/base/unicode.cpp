@@ -53,6 +53,14 @@ Utf8Sequence readUtf8(const std::string& text, std::size_t pos)
     return seq;
 }
 
+// The sequence at `pos`, advancing `pos` past it.
+Utf8Sequence nextUtf8(const std::string& text, std::size_t& pos)
+{
+    const Utf8Sequence seq = readUtf8(text, pos);
+    pos += seq.length;
+    return seq;
+}
+
 bool isHighSurrogate(uint32_t v) { return v >= 0xD800 && v <= 0xDBFF; }
 bool isLowSurrogate(uint32_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
 
@@ -87,16 +95,14 @@ void cesu8ToUtf8(std::string& out, const std::string& text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const Utf8Sequence seq = readUtf8(text, pos);
-        pos += seq.length;
+        const Utf8Sequence seq = nextUtf8(text, pos);
         if (!seq.ok)
             continue;
         if (isHighSurrogate(seq.value)) {
             if (pos >= text.size())
                 continue;
-            const Utf8Sequence low = readUtf8(text, pos);
             // the high surrogate is lost together with whatever follows it, when that is no low surrogate
-            pos += low.length;
+            const Utf8Sequence low = nextUtf8(text, pos);
             if (low.ok && low.length >= 2 && isLowSurrogate(low.value))
                 appendUtf8(out, 0x10000 + (seq.value - 0xD800) * 1024 + (low.value - 0xDC00));
             continue;
@@ -120,8 +126,7 @@ void utf8ToCesu8(std::string& out, const std::string& text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const Utf8Sequence seq = readUtf8(text, pos);
-        pos += seq.length;
+        const Utf8Sequence seq = nextUtf8(text, pos);
         if (!seq.ok) {
             out.append(kReplacement, 6);
         } else if (seq.value == 0) {
@@ -170,8 +175,7 @@ std::u16string utf8ToWide(const std::string& text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const Utf8Sequence seq = readUtf8(text, pos);
-        pos += seq.length;
+        const Utf8Sequence seq = nextUtf8(text, pos);
         if (!seq.ok || seq.value > 0x10FFFF)
             continue;  // no 16-bit form exists above U+10FFFF
         if (seq.value <= 0xFFFF) {

@@ -32,6 +32,19 @@ Span clipSpan(long long origin, long long length, long long limit)
     return {std::max(origin, 0LL), std::min(origin + length, limit)};
 }
 
+// Sizes a buffer to w x h zero pixels of its bytesPerPixel; false (the buffer left as it was) for an
+// impossible size.
+bool allocate(PixelBuffer& buffer, unsigned w, unsigned h)
+{
+    std::optional<std::size_t> size = bufferBytes(w, h, buffer.bytesPerPixel);
+    if (!size)
+        return false;
+    buffer.data.resize(*size);
+    buffer.width = w;
+    buffer.height = h;
+    return true;
+}
+
 unsigned char gray(unsigned r, unsigned g, unsigned b)
 {
     return static_cast<unsigned char>((r + 2 * g + b) >> 2);
@@ -42,24 +55,16 @@ unsigned char gray(unsigned r, unsigned g, unsigned b)
 PixelBuffer::PixelBuffer(unsigned w, unsigned h, unsigned bytesPerPixel, std::uint32_t colour)
     : bytesPerPixel(bytesPerPixel)
 {
-    std::optional<std::size_t> size = bufferBytes(w, h, bytesPerPixel);
-    if (!size)
+    if (!allocate(*this, w, h))
         return;  // an impossible size gives an empty buffer
-    data.resize(*size);
-    width = w;
-    height = h;
     fillRun(data.data(), bytesPerPixel, std::size_t(w) * h, colour);
 }
 
 PixelBuffer::PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int x, int y)
     : bytesPerPixel(source.bytesPerPixel)
 {
-    std::optional<std::size_t> size = bufferBytes(w, h, bytesPerPixel);
-    if (!size)
+    if (!allocate(*this, w, h))
         return;  // an impossible size gives an empty buffer
-    data.resize(*size);
-    width = w;
-    height = h;
     if (data.empty() || source.data.empty())
         return;
     Span cols = clipSpan(x, w, source.width);

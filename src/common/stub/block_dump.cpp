@@ -175,20 +175,20 @@ std::string blockLine(const Block& b)
             line += " offsets=" + value(b.top) + "," + value(b.right) + "," + value(b.bottom) + "," +
                     value(b.left);
     }
-    if (b.z_level != 0)
-        line += format(" z=%d", b.z_level);
-    if (b.text_align != 0)
-        line += format(" align=%d", b.text_align);
-    if (b.vertical_align != 0)
-        line += format(" valign=%d", b.vertical_align);
-    if (b.content_valign != 0)
-        line += format(" content-valign=%d", b.content_valign);
-    if (b.direction != 0)
-        line += format(" dir=%d", b.direction);
-    if (b.wrap_flags != 0)
-        line += format(" wrap=%d", b.wrap_flags);
-    if (b.overflow != 0)
-        line += format(" overflow=%d", b.overflow);
+    // integer codes, written where they are not 0
+    static const struct {
+        const char* name;
+        int Block::*field;
+    } kCodes[] = {{"z", &Block::z_level},
+                  {"align", &Block::text_align},
+                  {"valign", &Block::vertical_align},
+                  {"content-valign", &Block::content_valign},
+                  {"dir", &Block::direction},
+                  {"wrap", &Block::wrap_flags},
+                  {"overflow", &Block::overflow}};
+    for (const auto& code : kCodes)
+        if (b.*code.field != 0)
+            line += format(" %s=%d", code.name, b.*code.field);
     if (isSet(b.width_value))
         line += " width=" + value(b.width_value);
     if (isSet(b.height_value))

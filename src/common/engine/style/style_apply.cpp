@@ -46,15 +46,17 @@ CSSBox& ownBox(Block* block)
     return *block->box;
 }
 
-int alignCode(const char* value)
+// One word of background-position: the keyword of the start side is 0, "center" 50%, the keyword of
+// the end side 100%; anything else a length, percent by default.
+CSSValue positionValue(const std::string& word, const char* start, const char* end)
 {
-    if (isKeyword(value, "left"))
-        return 1;
-    if (isKeyword(value, "center"))
-        return 2;
-    if (isKeyword(value, "right"))
-        return 3;
-    return 0;
+    if (word == start)
+        return pixelValue(0);
+    if (word == "center")
+        return percentValue(50);
+    if (word == end)
+        return percentValue(100);
+    return parsedValue(word.c_str(), 2);
 }
 
 void applyBackgrounds(HtmlCore& core, Block* block, HtmlCore::DeclarationTable table)
@@ -92,28 +94,8 @@ void applyBackgrounds(HtmlCore& core, Block* block, HtmlCore::DeclarationTable t
             splitWords(words, position);
         if (words.empty())
             continue;
-        const std::string& first = words[0];
-        if (first == "left")
-            bg->pos_x = pixelValue(0);
-        else if (first == "center")
-            bg->pos_x = percentValue(50);
-        else if (first == "right")
-            bg->pos_x = percentValue(100);
-        else
-            bg->pos_x = parsedValue(first.c_str(), 2);
-        if (words.size() == 1) {
-            bg->pos_y = percentValue(50);
-        } else {
-            const std::string& second = words[1];
-            if (second == "top")
-                bg->pos_y = pixelValue(0);
-            else if (second == "center")
-                bg->pos_y = percentValue(50);
-            else if (second == "bottom")
-                bg->pos_y = percentValue(100);
-            else
-                bg->pos_y = parsedValue(second.c_str(), 2);
-        }
+        bg->pos_x = positionValue(words[0], "left", "right");
+        bg->pos_y = words.size() == 1 ? percentValue(50) : positionValue(words[1], "top", "bottom");
     }
 }
 

@@ -137,15 +137,14 @@ int boxSizingCode(const char* value, int current)
 
 int valignCode(const char* value)
 {
-    if (!value)
-        return 0;
-    if (std::strcmp(value, "top") == 0)
-        return 1;
-    if (std::strcmp(value, "middle") == 0)
-        return 2;
-    if (std::strcmp(value, "bottom") == 0)
-        return 3;
-    return 0;
+    static const Keyword kValigns[] = {{"top", 1}, {"middle", 2}, {"bottom", 3}};
+    return value ? lookup(kValigns, value) : 0;
+}
+
+int alignCode(const char* value)
+{
+    static const Keyword kAligns[] = {{"left", 1}, {"center", 2}, {"right", 3}};
+    return value ? lookup(kAligns, value) : 0;
 }
 
 } // namespace qorhtml

@@ -20,8 +20,10 @@ int decorationBits(const char* value);
 void parseLineHeight(const char* value, CSSValue& line_height);
 // Sets or clears bit 31 (text-overflow ellipsis) of a font's flags.
 void setEllipsis(int& flags, bool on);
-// vertical-align and valign: "top" 1, "middle" 2, "bottom" 3; any other value 0.
+// vertical-align and valign: "top" 1, "middle" 2, "bottom" 3; any other value (or none) 0.
 int valignCode(const char* value);
+// text-align and align: "left" 1, "center" 2, "right" 3; any other value (or none) 0.
+int alignCode(const char* value);
 // atoi of the text, saturating at the int range instead of overflowing.
 int atoiClamped(const char* text);
 // Whether a declared value (null when nothing is declared) is exactly `keyword`.
