@@ -79,16 +79,7 @@ void applyBackgrounds(HtmlCore& core, Block* block, HtmlCore::DeclarationTable t
         HtmlCore::BGImage* bg = block->bg_image[s].get();
         if (!bg)
             continue;
-        if (const char* repeat = row[CSS::BACKGROUND_REPEAT]) {
-            if (isKeyword(repeat, "repeat"))
-                bg->repeat = 3;
-            else if (isKeyword(repeat, "repeat-x"))
-                bg->repeat = 1;
-            else if (isKeyword(repeat, "repeat-y"))
-                bg->repeat = 2;
-            else if (isKeyword(repeat, "no-repeat"))
-                bg->repeat = 0;
-        }
+        bg->repeat = repeatCode(row[CSS::BACKGROUND_REPEAT], bg->repeat);
         std::vector<std::string> words;
         if (const char* position = row[CSS::BACKGROUND_POSITION])
             splitWords(words, position);
@@ -139,14 +130,7 @@ void applyPosition(HtmlCore& core, Block* block, HtmlCore::DeclarationTable tabl
                    HtmlCore::InheritedStyle* record)
 {
     const char* const* row = table[0];
-    if (const char* position = row[CSS::POSITION]) {
-        if (isKeyword(position, "relative"))
-            block->position = 1;
-        else if (isKeyword(position, "absolute"))
-            block->position = 2;
-        else if (isKeyword(position, "fixed"))
-            block->position = 3;
-    }
+    block->position = positionCode(row[CSS::POSITION], block->position);
     if (block->position != 0) {
         if (row[CSS::TOP])
             block->top.parse(row[CSS::TOP], 1);

@@ -15,12 +15,13 @@ struct Keyword {
     int code;
 };
 
-template <size_t N> int lookup(const Keyword (&table)[N], const char* value)
+// The code of the keyword `value` is, else `otherwise`.
+template <size_t N> int lookup(const Keyword (&table)[N], const char* value, int otherwise = 0)
 {
     for (const Keyword& k : table)
         if (std::strcmp(k.text, value) == 0)
             return k.code;
-    return 0;
+    return otherwise;
 }
 
 } // namespace
@@ -126,13 +127,20 @@ const char* overflowKeyword(int code)
 
 int boxSizingCode(const char* value, int current)
 {
-    if (isKeyword(value, "initial"))
-        return 0;
-    if (isKeyword(value, "content-box"))
-        return 1;
-    if (isKeyword(value, "border-box"))
-        return 2;
-    return current;
+    static const Keyword kSizings[] = {{"initial", 0}, {"content-box", 1}, {"border-box", 2}};
+    return value ? lookup(kSizings, value, current) : current;
+}
+
+int repeatCode(const char* value, int current)
+{
+    static const Keyword kRepeats[] = {{"repeat", 3}, {"repeat-x", 1}, {"repeat-y", 2}, {"no-repeat", 0}};
+    return value ? lookup(kRepeats, value, current) : current;
+}
+
+int positionCode(const char* value, int current)
+{
+    static const Keyword kPositions[] = {{"relative", 1}, {"absolute", 2}, {"fixed", 3}};
+    return value ? lookup(kPositions, value, current) : current;
 }
 
 int valignCode(const char* value)

@@ -38,5 +38,10 @@ int overflowCode(const char* value);
 const char* overflowKeyword(int code);
 // box-sizing: "content-box" 1, "border-box" 2, "initial" 0; any other value (or none) leaves `current`.
 int boxSizingCode(const char* value, int current);
+// background-repeat: "repeat" 3, "repeat-x" 1, "repeat-y" 2, "no-repeat" 0; any other value (or none)
+// leaves `current`.
+int repeatCode(const char* value, int current);
+// position: "relative" 1, "absolute" 2, "fixed" 3; any other value (or none) leaves `current`.
+int positionCode(const char* value, int current);
 
 } // namespace qorhtml
