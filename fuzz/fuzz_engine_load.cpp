@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.decline_scroll_areas = options & 4;
     engine.offer_video = options & 8;
     engine.offer_audio = options & 16;
-    engine.clears_on_destruction = !(options & 32);
     if (!css.empty())
         engine.build_style_sheet(css, ".");
     engine.load(html, ".", options & 1);
