@@ -70,7 +70,10 @@ bool readWholeFile(std::string& out, const std::string& path, size_t limit)
     return ok;
 }
 
-bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isWhite(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 // The data URL of a file, or "" when it has no type or cannot be read.
 std::string dataURL(const std::string& path)
@@ -113,7 +116,7 @@ bool equalsNoCase(std::string_view a, const char* b)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string fileToDataURL(std::string& content, const std::string& path)
 {
@@ -137,7 +140,7 @@ void inlineURLs(std::string& css, const std::string& baseDir)
     // the output is assembled once from the kept pieces and the data URLs.
     const std::string& in = css;
     std::string out;
-    size_t copied = 0;  // bytes of `in` already in `out`
+    size_t copied = 0; // bytes of `in` already in `out`
     bool replaced = false;
     int state = 0;
     size_t pos = 0;
@@ -174,7 +177,7 @@ void inlineURLs(std::string& css, const std::string& baseDir)
             begin = pos + 1;
             const size_t close = in.find(c, begin);
             if (close == std::string::npos) {
-                pos = begin + 1;  // unterminated: nothing is replaced
+                pos = begin + 1; // unterminated: nothing is replaced
                 continue;
             }
             end = close;
@@ -199,7 +202,7 @@ void inlineURLs(std::string& css, const std::string& baseDir)
         }
         copied = end;
         replaced = true;
-        pos = end + 1;  // the byte right after the replacement is not examined
+        pos = end + 1; // the byte right after the replacement is not examined
     }
     if (!replaced)
         return;
@@ -226,7 +229,9 @@ void inlineHtmlResources(std::string& html, const std::string& baseDir, const st
     while (tokenizer.next(token)) {
         switch (token.kind) {
         case HtmlToken::kText:
-        case HtmlToken::kError: out += token.text(); break;
+        case HtmlToken::kError:
+            out += token.text();
+            break;
         case HtmlToken::kDoctype:
             out += "<!DOCTYPE";
             out += token.text();
@@ -237,7 +242,8 @@ void inlineHtmlResources(std::string& html, const std::string& baseDir, const st
             out += token.text();
             out += "?>";
             break;
-        case HtmlToken::kComment: break;
+        case HtmlToken::kComment:
+            break;
         case HtmlToken::kStartTag:
             out += '<';
             out += token.text();
@@ -288,9 +294,10 @@ void inlineHtmlResources(std::string& html, const std::string& baseDir, const st
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -21,4 +21,4 @@ void readFileInlined(std::string& out, const std::string& path);
 // "$APPDIR/" at the start of a source stands for `appDir`. Comments are dropped.
 void inlineHtmlResources(std::string& html, const std::string& baseDir, const std::string& appDir);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -128,7 +128,7 @@ struct Field {
     {
         top = topBit(m);
         if (m)
-            width = top - topBit((m - 1) ^ m) + 1;  // lowest to highest set bit
+            width = top - topBit((m - 1) ^ m) + 1; // lowest to highest set bit
     }
     // 16-bit pixels: the field's top bit moves to bit 15 and its top bits repeat below it.
     unsigned char from16(uint32_t v) const
@@ -156,7 +156,7 @@ struct Header {
     uint32_t bitsPerPixel = 0;
     uint32_t compression = 0;
     uint32_t coloursUsed = 0;
-    uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha as the header gives them
+    uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha as the header gives them
 };
 
 bool acceptedHeaderSize(uint32_t size)
@@ -183,7 +183,8 @@ bool readHeader(IO& io, Header& h)
         h.height = static_cast<int32_t>(hgt);
         return true;
     }
-    if (!io.readLE32(h.width) || !io.readLE32(h.height) || !io.readLE16(h.planes) || !io.readLE16(h.bitsPerPixel))
+    if (!io.readLE32(h.width) || !io.readLE32(h.height) || !io.readLE16(h.planes) ||
+        !io.readLE16(h.bitsPerPixel))
         return false;
     if (h.size >= 40) {
         int32_t resolution = 0;
@@ -204,9 +205,17 @@ bool readHeader(IO& io, Header& h)
 bool supportedDepth(uint32_t bitsPerPixel, uint32_t compression)
 {
     switch (bitsPerPixel) {
-    case 1: case 2: case 4: case 8: case 16: case 32: return true;
-    case 24: return compression == 0;
-    default: return false;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 32:
+        return true;
+    case 24:
+        return compression == 0;
+    default:
+        return false;
     }
 }
 
@@ -223,7 +232,7 @@ bool decodeRLE(matrix<RGBA>& image, IO& io, const uint32_t* palette, bool nibble
 {
     const int64_t width = image.width();
     const int64_t rows = image.height();
-    int64_t step = 0;  // rows done in the file's order
+    int64_t step = 0; // rows done in the file's order
     int64_t x = 0;
     const auto put = [&](unsigned index) {
         const unsigned y = static_cast<unsigned>(bottomUp ? rows - 1 - step : step);
@@ -246,12 +255,12 @@ bool decodeRLE(matrix<RGBA>& image, IO& io, const uint32_t* palette, bool nibble
         if (!io.read(b, 1))
             return false;
         const unsigned escape = b[0];
-        if (escape == 0) {  // end of line
+        if (escape == 0) { // end of line
             x = 0;
             ++step;
-        } else if (escape == 1) {  // end of bitmap
+        } else if (escape == 1) { // end of bitmap
             return true;
-        } else if (escape == 2) {  // delta
+        } else if (escape == 2) { // delta
             if (!io.read(b, 2))
                 return false;
             const int64_t moved = x + b[0];
@@ -259,7 +268,7 @@ bool decodeRLE(matrix<RGBA>& image, IO& io, const uint32_t* palette, bool nibble
             x = moved % width;
             if (step > rows)
                 step = rows;
-        } else {  // absolute run of `escape` pixels, padded to an even byte count
+        } else { // absolute run of `escape` pixels, padded to an even byte count
             const int64_t bytes = nibbles ? ((escape + 1) / 2 + 1) / 2 * 2 : (escape + 1) / 2 * 2;
             if (bytes > int64_t(buffer.size()))
                 return false;
@@ -356,20 +365,32 @@ bool decodeBMP(matrix<RGBA>& image, IO& io, bool* hasAlpha)
         const unsigned char* in = row.data();
         for (unsigned x = 0; x < width; ++x) {
             switch (h.bitsPerPixel) {
-            case 1: out[x] = paletteColour(palette[(in[x / 8] >> (7 - x % 8)) & 1]); break;
-            case 2: out[x] = paletteColour(palette[(in[x / 4] >> ((3 - x % 4) * 2)) & 3]); break;
-            case 4: out[x] = paletteColour(palette[(x & 1) ? in[x / 2] & 15 : in[x / 2] >> 4]); break;
-            case 8: out[x] = paletteColour(palette[in[x]]); break;
+            case 1:
+                out[x] = paletteColour(palette[(in[x / 8] >> (7 - x % 8)) & 1]);
+                break;
+            case 2:
+                out[x] = paletteColour(palette[(in[x / 4] >> ((3 - x % 4) * 2)) & 3]);
+                break;
+            case 4:
+                out[x] = paletteColour(palette[(x & 1) ? in[x / 2] & 15 : in[x / 2] >> 4]);
+                break;
+            case 8:
+                out[x] = paletteColour(palette[in[x]]);
+                break;
             case 16: {
                 const uint32_t v = in[2 * x] | uint32_t(in[2 * x + 1]) << 8;
-                out[x] = RGBA{fields[0].from16(v), fields[1].from16(v), fields[2].from16(v), fields[3].from16(v)};
+                out[x] =
+                    RGBA{fields[0].from16(v), fields[1].from16(v), fields[2].from16(v), fields[3].from16(v)};
                 break;
             }
-            case 24: out[x] = RGBA{in[3 * x + 2], in[3 * x + 1], in[3 * x], 255}; break;
+            case 24:
+                out[x] = RGBA{in[3 * x + 2], in[3 * x + 1], in[3 * x], 255};
+                break;
             case 32: {
                 const unsigned char* p = in + 4 * x;
                 const uint32_t v = p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-                out[x] = RGBA{fields[0].from32(v), fields[1].from32(v), fields[2].from32(v), fields[3].from32(v)};
+                out[x] =
+                    RGBA{fields[0].from32(v), fields[1].from32(v), fields[2].from32(v), fields[3].from32(v)};
                 break;
             }
             }
@@ -378,7 +399,7 @@ bool decodeBMP(matrix<RGBA>& image, IO& io, bool* hasAlpha)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool readBMP(matrix<RGBA>& image, const std::string& path, bool* hasAlpha)
 {
@@ -411,4 +432,4 @@ bool readBMP(matrix<RGBA>& image, const void* data, int32_t length, bool* hasAlp
     }
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -14,4 +14,4 @@ bool readBMP(matrix<RGBA>& image, const std::string& path, bool* hasAlpha);
 // The same from `length` bytes in memory.
 bool readBMP(matrix<RGBA>& image, const void* data, int32_t length, bool* hasAlpha);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -10,4 +10,4 @@ namespace qorhtml {
 constexpr std::int64_t kMaxImageSide = 4096;
 constexpr std::int64_t kMaxImagePixels = kMaxImageSide * kMaxImageSide;
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -37,6 +37,14 @@ void exitByJump(j_common_ptr cinfo)
 
 void outputNothing(j_common_ptr) {}
 
+// Warnings are not printed; the one that says the data ended before the image
+// did is an error: the library would otherwise complete the image with grey.
+void warnOrFail(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        exitByJump(cinfo);
+}
+
 void limitScans(j_common_ptr cinfo)
 {
     if (cinfo->is_decompressor) {
@@ -74,8 +82,8 @@ void skipInput(j_decompress_ptr cinfo, long count)
 void memorySource(j_decompress_ptr cinfo, const unsigned char* data, size_t length)
 {
     if (!cinfo->src)
-        cinfo->src = static_cast<jpeg_source_mgr*>(
-            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
+        cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
     jpeg_source_mgr* src = cinfo->src;
     src->init_source = initSource;
     src->fill_input_buffer = fillInput;
@@ -149,6 +157,7 @@ bool decodeJPEG(matrix<RGBA>& image, std::FILE* file, const unsigned char* data,
     d->cinfo.err = jpeg_std_error(&d->error.base);
     d->error.base.error_exit = exitByJump;
     d->error.base.output_message = outputNothing;
+    d->error.base.emit_message = warnOrFail;
     unsigned width = 0, height = 0;
     bool ok = readHeader(d, file, data, length, &width, &height);
     if (ok) {
@@ -165,7 +174,7 @@ bool decodeJPEG(matrix<RGBA>& image, std::FILE* file, const unsigned char* data,
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 bool readJPEG(matrix<RGBA>& image, const std::string& path)
 {
@@ -186,4 +195,4 @@ bool readJPEG(matrix<RGBA>& image, const void* data, int32_t length)
     return decodeJPEG(image, nullptr, static_cast<const unsigned char*>(data), size_t(length));
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -15,4 +15,4 @@ bool readJPEG(matrix<RGBA>& image, const std::string& path);
 // The same from `length` bytes in memory; data that ends before the image does fails.
 bool readJPEG(matrix<RGBA>& image, const void* data, int32_t length);
 
-}  // namespace qorhtml
+} // namespace qorhtml

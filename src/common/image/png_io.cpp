@@ -75,7 +75,7 @@ bool readHeader(png_structp png, png_infop info, png_alloc_size_t dataBytes, png
         png_set_gray_to_rgb(png);
     png_set_strip_16(png);
     png_set_packing(png);
-    png_set_expand(png);  // a transparency chunk becomes an alpha channel
+    png_set_expand(png); // a transparency chunk becomes an alpha channel
     png_color_8p significant = nullptr;
     if (png_get_sBIT(png, info, &significant) && significant)
         png_set_shift(png, significant);
@@ -102,7 +102,8 @@ bool readRows(png_structp png, png_infop end, png_bytepp rows)
 }
 
 // Shared by the file and memory forms once the source is installed.
-bool decodePNG(matrix<RGBA>& image, png_structp png, png_infop info, png_infop end, png_alloc_size_t dataBytes)
+bool decodePNG(matrix<RGBA>& image, png_structp png, png_infop info, png_infop end,
+               png_alloc_size_t dataBytes)
 {
     png_uint_32 width = 0, height = 0;
     if (!readHeader(png, info, dataBytes, &width, &height))
@@ -169,7 +170,7 @@ bool writeRows(png_structp png, png_infop info, std::string* out, png_uint_32 wi
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool readPNG(matrix<RGBA>& image, const std::string& path)
 {
@@ -181,7 +182,8 @@ bool readPNG(matrix<RGBA>& image, const std::string& path)
     unsigned char signature[8];
     long size = -1;
     if (std::fread(signature, 1, 8, file) == 8 && png_sig_cmp(signature, 0, 8) == 0 &&
-        std::fseek(file, 0, SEEK_END) == 0 && (size = std::ftell(file)) >= 8 && std::fseek(file, 8, SEEK_SET) == 0) {
+        std::fseek(file, 0, SEEK_END) == 0 && (size = std::ftell(file)) >= 8 &&
+        std::fseek(file, 8, SEEK_SET) == 0) {
         ReadStructs s;
         if (s.create()) {
             png_init_io(s.png, file);
@@ -224,7 +226,8 @@ bool writePNG(std::string& out, const MonoBitmap& bitmap)
             auto* bits = const_cast<png_bytep>(bitmap.bits.data());
             for (size_t y = 0; y < rows.size(); ++y)
                 rows[y] = bits + y * size_t(bitmap.bytesPerRow);
-            ok = writeRows(png, info, &out, png_uint_32(bitmap.width), png_uint_32(bitmap.height), rows.data());
+            ok = writeRows(png, info, &out, png_uint_32(bitmap.width), png_uint_32(bitmap.height),
+                           rows.data());
         } catch (const std::bad_alloc&) {
             ok = false;
         }
@@ -233,4 +236,4 @@ bool writePNG(std::string& out, const MonoBitmap& bitmap)
     return ok;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -21,4 +21,4 @@ bool readPNG(matrix<RGBA>& image, const void* data, uint32_t length);
 // ink is black, paper white. False for an empty bitmap or a library error.
 bool writePNG(std::string& out, const MonoBitmap& bitmap);
 
-}  // namespace qorhtml
+} // namespace qorhtml
