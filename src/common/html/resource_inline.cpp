@@ -4,6 +4,7 @@
 #include "common/fs/path.h"
 #include "common/html/html_tokenizer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -75,6 +76,36 @@ bool isWhite(char c)
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
+// No file name that can be opened is longer; a longer reference is left as it is
+// without building a path from it.
+constexpr size_t kMaxReference = 4096;
+
+// The next position at or after a point of a byte that `match` accepts, for
+// points that only move forward: each byte of the text is examined once in all,
+// so references that run far ahead (an unterminated quote repeated many times)
+// cost no more than one pass.
+template <typename Match> class NextOf {
+public:
+    explicit NextOf(Match match) : match_(match) {}
+    size_t find(const std::string& text, size_t from)
+    {
+        if (!known_ || (found_ != std::string::npos && found_ < from)) {
+            found_ = from;
+            while (found_ < text.size() && !match_(text[found_]))
+                ++found_;
+            if (found_ >= text.size())
+                found_ = std::string::npos;
+            known_ = true;
+        }
+        return found_;
+    }
+
+private:
+    Match match_;
+    size_t found_ = 0;
+    bool known_ = false;
+};
+
 // The data URL of a file, or "" when it has no type or cannot be read.
 std::string dataURL(const std::string& path)
 {
@@ -144,6 +175,12 @@ void inlineURLs(std::string& css, const std::string& baseDir)
     bool replaced = false;
     int state = 0;
     size_t pos = 0;
+    auto isSingle = [](char c) { return c == '\''; };
+    auto isDouble = [](char c) { return c == '"'; };
+    auto isStop = [](char c) { return isWhite(c) || c == ')'; };
+    NextOf<decltype(isSingle)> nextSingle(isSingle);
+    NextOf<decltype(isDouble)> nextDouble(isDouble);
+    NextOf<decltype(isStop)> nextStop(isStop);
     while (pos < in.size()) {
         const char c = in[pos];
         if ((state == 1 || state == 5) && isWhite(c)) {
@@ -175,7 +212,7 @@ void inlineURLs(std::string& css, const std::string& baseDir)
         bool quoted = false;
         if (c == '\'' || c == '"') {
             begin = pos + 1;
-            const size_t close = in.find(c, begin);
+            const size_t close = c == '\'' ? nextSingle.find(in, begin) : nextDouble.find(in, begin);
             if (close == std::string::npos) {
                 pos = begin + 1; // unterminated: nothing is replaced
                 continue;
@@ -183,11 +220,11 @@ void inlineURLs(std::string& css, const std::string& baseDir)
             end = close;
             quoted = true;
         } else {
-            end = begin;
-            while (end < in.size() && !isWhite(in[end]) && in[end] != ')')
-                ++end;
+            end = std::min(nextStop.find(in, begin), in.size());
         }
-        const std::string url = begin < end ? dataURL(joinPath(baseDir, in.substr(begin, end - begin))) : "";
+        const size_t length = end - begin;
+        const std::string url =
+            length > 0 && length <= kMaxReference ? dataURL(joinPath(baseDir, in.substr(begin, length))) : "";
         if (url.empty()) {
             pos = begin + 1;
             continue;

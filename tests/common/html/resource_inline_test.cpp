@@ -221,6 +221,24 @@ TEST_F(Inline, OutputTokenizesBackToWholeDataURLs)
     EXPECT_EQ(r.out, "ok\nok\nok\nok\nok\n");
 }
 
+// Shapes that would make a naive scan quadratic: references that run to the end
+// of the text from many starting points. Each is left as it stands.
+TEST_F(Inline, ReferencesRunningToTheEnd)
+{
+    struct Case {
+        std::string unit;
+    };
+    const Case cases[] = {{":url('x"}, {":url(\"x"}, {":url(x"}, {":url( y.png"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string css;
+        for (int k = 0; k < 40000; ++k)
+            css += cases[i].unit;
+        const std::string before = css;
+        inlineURLs(css, dir_.path());
+        EXPECT_EQ(css, before) << "case " << i;
+    }
+}
+
 // Many references in one text cost time in proportion to the text.
 TEST_F(Inline, ManyReferences)
 {
