@@ -348,7 +348,7 @@ bool decodeBMP(matrix<RGBA>& image, IO& io, bool* hasAlpha)
         for (int i = 0; i < 4; ++i)
             fields[i] = Field(use[i], i == 3 ? 255 : 0);
         if (hasAlpha)
-            *hasAlpha = use[3] != 0;
+            *hasAlpha = masks[3] != 0; // the file's alpha mask, even where the depth's defaults decode
     } else if (hasAlpha) {
         *hasAlpha = false;
     }

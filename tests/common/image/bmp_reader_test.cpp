@@ -259,6 +259,8 @@ TEST(ReadBMP, BitFields)
         {32, 40, 3, {0x3FF00000, 0xFFC00, 0x3FF}, 0x3FFFFFFF, kWhite, false, true},
         {32, 40, 3, {0x1, 0x2, 0x4}, 0x5, {128, 0, 128, 255}, false, true}, // narrow fields stay narrow
         {32, 108, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x01020304, {2, 3, 4, 1}, true, true},
+        // no bit-field compression: the default masks decode, the flag tells the file's alpha mask
+        {32, 56, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x80112233, {0x11, 0x22, 0x33, 255}, true, true},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
