@@ -7,8 +7,8 @@ packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-dev libfribidi-dev zlib1g-dev libpng-dev
-  python3 python3-numpy
+  libboost-dev libfribidi-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  python3 python3-numpy python3-pil pngcheck
   nlohmann-json3-dev rapidjson-dev
 )
 
