@@ -290,9 +290,7 @@ void* notifyReceiver(void* arg)
         int id = 0;
         if (!channel->read_msg(kTypeNotify, id, text, kMaxMessage, -1))
             break;
-        JSObject msg;
-        msg.parse(text.c_str()); // a malformed text counts as far as it parsed
-        dispatch(msg);
+        notifyDispatch(text);
     }
     ClientState& st = state();
     std::lock_guard<std::mutex> lock(st.connMutex);
@@ -460,6 +458,13 @@ bool notifyConnect()
     }
     st.connCond.notify_all();
     return ok;
+}
+
+void notifyDispatch(const std::string& text)
+{
+    JSObject msg;
+    msg.parse(text.c_str()); // a malformed text counts as far as it parsed
+    dispatch(msg);
 }
 
 bool notifyConnected()

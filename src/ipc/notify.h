@@ -31,6 +31,8 @@ bool notifyConnect();
 bool notifyConnected();
 // Sends one JSON text; status is empty on success, else "NO IPC", "EOF" or "ERROR".
 bool notifySend(const std::string& text, std::string& status);
+// Handles one message text from the server as the receiver thread does.
+void notifyDispatch(const std::string& text);
 // Sends one "register" message.
 bool notifySendRegister(const std::string& to, const std::string& notification, int priority);
 

@@ -37,6 +37,17 @@ JSObject parsed(const std::string& text)
     return value;
 }
 
+bool waitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // notify_server.py in a process of its own, driven over its control port.
 class ServerProcess {
 public:
@@ -81,12 +92,14 @@ public:
 
     bool command(const std::string& name) { return call("{\"cmd\":\"" + name + "\"}")("ok").getBool(); }
 
+    // Sends text to the newest client, waiting for the server to have accepted one.
     bool send(const std::string& text)
     {
         JSObject cmd;
         cmd("cmd") = "send";
         cmd("text") = text;
-        return call(cmd.dump())("ok").getBool();
+        const std::string command = cmd.dump();
+        return waitUntil([&] { return call(command)("ok").getBool(); });
     }
 
     // The texts clients sent since the last clear, in arrival order.
@@ -178,17 +191,6 @@ void recordBrief(void* user, const std::string& from, const std::string& to, con
 {
     recorder().add(std::string(static_cast<const char*>(user)) + " " + from + ">" + to + " " + notification +
                    " " + std::to_string(flags));
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 std::string notifyAddress(int port)
