@@ -3,9 +3,11 @@
 #include "common/base/timespec.h"
 #include "ipc/ipc.h"
 #include "ipc/json.h"
+#include "ipc/notify_private.h"
 #include "ipc/rwlock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +22,7 @@ namespace {
 
 // Largest message the receiver accepts from the server.
 constexpr int kMaxMessage = 0x80000;
-// Callback threads running at once; further jobs wait in a queue.
-constexpr int kMaxCallbackThreads = 32;
-// Jobs waiting for a thread before the receiver stops reading from the server.
-constexpr size_t kMaxPendingJobs = 1024;
+std::atomic<bool> failThreadStarts{false};
 
 // One entry of the registration, observer or unicast-error list. Every job holds its
 // lock shared until the callback returns; removal takes it exclusively.
@@ -136,7 +135,7 @@ bool spawnNotifyCallback(JobPtr job)
         p.queue.push_back(std::move(job));
         if (p.threads < kMaxCallbackThreads) {
             ++p.threads;
-            if (create_detached_thread(nullptr, callbackWorker, nullptr) != 0) {
+            if (failThreadStarts || create_detached_thread(nullptr, callbackWorker, nullptr) != 0) {
                 --p.threads;
                 // with a thread running the job still runs; without one nobody would take it
                 if (p.threads == 0)
@@ -458,6 +457,11 @@ bool notifyConnect()
     }
     st.connCond.notify_all();
     return ok;
+}
+
+void notifyFailThreadStarts(bool fail)
+{
+    failThreadStarts = fail;
 }
 
 void notifyDispatch(const std::string& text)
