@@ -146,6 +146,31 @@ bool spawnNotifyCallback(JobPtr job)
     return orphans.empty();
 }
 
+// A callback thread about to wait for other callbacks leaves the count of running threads
+// while it waits, so that the jobs it waits for still find a thread.
+void stepAsideFromPool()
+{
+    CallbackPool& p = pool();
+    std::deque<JobPtr> orphans;
+    std::lock_guard<std::mutex> lock(p.mutex);
+    --p.threads;
+    if (p.queue.empty() || p.threads >= kMaxCallbackThreads)
+        return;
+    ++p.threads;
+    if (failThreadStarts || create_detached_thread(nullptr, callbackWorker, nullptr) != 0) {
+        --p.threads;
+        if (p.threads == 0)
+            orphans.swap(p.queue);
+    }
+}
+
+void stepBackIntoPool()
+{
+    CallbackPool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    ++p.threads;
+}
+
 // Waits until the queue has room, so that a flood from the server is held in its socket.
 void waitForCallbackRoom()
 {
@@ -365,12 +390,17 @@ template <typename Match> std::vector<EntryPtr> takeOut(std::vector<EntryPtr>& l
 // go with their last job). A callback removing its own entry does not wait on itself.
 bool finishRemoval(const std::vector<EntryPtr>& removed)
 {
+    const bool onCallbackThread = runningEntry != nullptr;
+    if (onCallbackThread && !removed.empty())
+        stepAsideFromPool();
     for (const EntryPtr& entry : removed) {
         if (entry.get() == runningEntry)
             continue;
         RWLock::Guard guard(entry->lock);
         guard.lock(1);
     }
+    if (onCallbackThread && !removed.empty())
+        stepBackIntoPool();
     return !removed.empty();
 }
 

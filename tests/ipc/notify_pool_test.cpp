@@ -127,6 +127,54 @@ TEST_F(NotifyPoolTest, JobWithoutAThreadIsReleased)
     EXPECT_TRUE(qoripc::ipcUnregisterNotificationCB("app", "n", throughGate, &gate));
 }
 
+Gate removers;
+Gate victims;
+
+void countVictim(void*, const std::string&, const std::string&, const std::string&, const JSObject&, int)
+{
+    std::lock_guard<std::mutex> lock(victims.mutex);
+    ++victims.done;
+    victims.cond.notify_all();
+}
+
+// Waits at the gate, then removes the registration named by the parameter.
+void removeVictim(void* user, const std::string& from, const std::string& to, const std::string& notification,
+                  const JSObject& parameter, int flags)
+{
+    throughGate(user, from, to, notification, parameter, flags);
+    qoripc::ipcUnregisterNotificationCB("app", "v" + std::to_string(parameter.getInt()), countVictim,
+                                        nullptr);
+}
+
+TEST_F(NotifyPoolTest, FullPoolStillRunsTheJobsARemovalWaitsFor)
+{
+    constexpr int kThreads = qoripc::kMaxCallbackThreads;
+    ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "remover", removeVictim, &removers, 0));
+    for (int i = 0; i < kThreads; ++i)
+        ASSERT_TRUE(
+            qoripc::ipcRegisterNotificationCB("app", "v" + std::to_string(i), countVictim, nullptr, 0));
+    JSObject msg;
+    msg("type") = "notify";
+    msg("to") = "app";
+    msg("notification") = "remover";
+    for (int i = 0; i < kThreads; ++i) {
+        msg("parameter") = i;
+        qoripc::notifyDispatch(msg.dump());
+    }
+    // every callback thread now waits at the gate; the victims' jobs queue behind them
+    ASSERT_TRUE(removers.waitFor([&] { return removers.running == kThreads; }));
+    for (int i = 0; i < kThreads; ++i)
+        qoripc::notifyDispatch(notifyText("app", "v" + std::to_string(i)));
+    {
+        std::lock_guard<std::mutex> lock(removers.mutex);
+        removers.open = true;
+    }
+    removers.cond.notify_all();
+    EXPECT_TRUE(victims.waitFor([&] { return victims.done == kThreads; }));
+    EXPECT_TRUE(qoripc::ipcUnregisterNotificationCB("app", "remover", removeVictim, &removers));
+    EXPECT_EQ(removers.done, kThreads);
+}
+
 struct SelfRemoval {
     std::mutex mutex;
     std::condition_variable cond;
