@@ -22,6 +22,7 @@ namespace {
 
 // Largest message the receiver accepts from the server.
 constexpr int kMaxMessage = 0x80000;
+// Set by tests to act as if no thread could be started.
 std::atomic<bool> failThreadStarts{false};
 
 // One entry of the registration, observer or unicast-error list. Every job holds its
@@ -54,7 +55,8 @@ struct NotifyJob {
 };
 using JobPtr = std::unique_ptr<NotifyJob>;
 
-// Process-wide client state. Lock order: clientMutex before connMutex before the pool's mutex.
+// Process-wide client state. Lock order: clientMutex, then connMutex, an entry's lock or the
+// pool's mutex; nobody holds a lock while connecting or waiting for an entry's lock exclusively.
 struct ClientState {
     std::mutex clientMutex; // the three lists and the default sender
     std::string defaultSender;
