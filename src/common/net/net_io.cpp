@@ -79,14 +79,14 @@ int NetIO::write(const std::string& data, int timeout)
 {
     if (data.empty())
         return 1;
-    // a string beyond the int range goes in pieces
+    // a string beyond the int range goes in chunks
     size_t done = 0;
     while (done < data.size()) {
-        const int piece = static_cast<int>(std::min<size_t>(data.size() - done, 1 << 30));
-        const int rc = write(data.data() + done, piece, timeout);
+        const int chunk = static_cast<int>(std::min<size_t>(data.size() - done, 1 << 30));
+        const int rc = write(data.data() + done, chunk, timeout);
         if (rc != 1)
             return rc;
-        done += static_cast<size_t>(piece);
+        done += static_cast<size_t>(chunk);
     }
     return 1;
 }

@@ -38,8 +38,8 @@ def main():
         wait_eof(conn)
     elif scenario == "split":
         # a line feed apart from its carriage return, lines across segments, no final line feed
-        for piece in (b"he", b"llo\r", b"\nwor", b"ld\r\n", b"x\ry\n", b"last"):
-            conn.sendall(piece)
+        for chunk in (b"he", b"llo\r", b"\nwor", b"ld\r\n", b"x\ry\n", b"last"):
+            conn.sendall(chunk)
             time.sleep(0.05)
     elif scenario == "close_mid":
         conn.sendall(b"abc")
