@@ -15,8 +15,8 @@ public:
     // Sets the module at logical (x, y).
     void set(int x, int y, unsigned char value) override;
 
-    // Physical coordinate of a logical one.
-    static int physical(int c);
+    // Physical coordinate of a logical one: past a grid line every 15 modules.
+    static int physical(int c) { return c >= 0 ? c + c / 15 + 1 : c + (c + 1) / 15; }
 };
 
 } // namespace aztec

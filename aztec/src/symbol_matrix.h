@@ -1,6 +1,9 @@
 #pragma once
 
+#include "aztec/src/base/assertion.h"
 #include "common/base/matrix_def.h"
+
+#include <cstddef>
 
 namespace aztec {
 
@@ -27,7 +30,17 @@ public:
     void bounds(symbol_rect& rect) const;
 
 protected:
-    qorhtml::matrix<unsigned char>& grid() { return grid_; }
+    // The writing of set, for derived classes; inline because every module passes here.
+    void write(int x, int y, unsigned char value)
+    {
+        const long xt = static_cast<long>(x) + static_cast<long>(grid_.width() / 2);
+        const long yt = static_cast<long>(y) + static_cast<long>(grid_.height() / 2);
+        require(xt >= 0, "aztec/src/symbol_matrix", "xt >= 0");
+        require(yt >= 0, "aztec/src/symbol_matrix", "yt >= 0");
+        require(xt < static_cast<long>(grid_.width()), "aztec/src/symbol_matrix", "x < width()");
+        require(yt < static_cast<long>(grid_.height()), "aztec/src/symbol_matrix", "y < height()");
+        grid_.data()[static_cast<std::size_t>(xt) + static_cast<std::size_t>(yt) * grid_.width()] = value;
+    }
 
 private:
     qorhtml::matrix<unsigned char>& grid_;

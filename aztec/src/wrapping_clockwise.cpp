@@ -35,27 +35,24 @@ void wrapping_clockwise(symbol_matrix& matrix, const bit_vector& bits, int layer
         const int e = h % 2 == 0 ? 1 : 0;
         const int run = h - w;
         require(total - next >= static_cast<std::size_t>(4 * run * w), kUnit, "bits end with a ring");
-        for (int side = 0; side < 4; ++side) {
-            for (int j = 0; j < run; ++j) {
-                for (int k = 0; k < w; ++k) {
-                    const unsigned char bit = bits[next++];
-                    switch (side) {
-                    case 0: // top band, left to right
-                        matrix.set(b + j, a + k, bit);
-                        break;
-                    case 1: // right band, top to bottom
-                        matrix.set(a + k, -(b + e + j), bit);
-                        break;
-                    case 2: // bottom band, right to left
-                        matrix.set(-(b + e + j), -(a + e + k), bit);
-                        break;
-                    default: // left band, bottom to top
-                        matrix.set(-(a + e + k), b + j, bit);
-                        break;
-                    }
-                }
-            }
-        }
+        const std::uint8_t* bit = bits.data() + next;
+        // top band, left to right; each side ends with the corner that follows it
+        for (int j = 0; j < run; ++j)
+            for (int k = 0; k < w; ++k)
+                matrix.set(b + j, a + k, *bit++);
+        // right band, top to bottom
+        for (int j = 0; j < run; ++j)
+            for (int k = 0; k < w; ++k)
+                matrix.set(a + k, -(b + e + j), *bit++);
+        // bottom band, right to left
+        for (int j = 0; j < run; ++j)
+            for (int k = 0; k < w; ++k)
+                matrix.set(-(b + e + j), -(a + e + k), *bit++);
+        // left band, bottom to top
+        for (int j = 0; j < run; ++j)
+            for (int k = 0; k < w; ++k)
+                matrix.set(-(a + e + k), b + j, *bit++);
+        next += static_cast<std::size_t>(4 * run * w);
         h += 2 * w;
     }
 }

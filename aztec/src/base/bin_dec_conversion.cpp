@@ -12,8 +12,11 @@ void dec_to_bin(bit_vector& out, unsigned value, unsigned bits)
 {
     require(bits <= 32, kUnit, "bits <= 32");
     require(bits == 32 || (value >> bits) == 0, kUnit, "value < (1 << bits)");
+    const std::size_t start = out.size();
+    out.resize(start + bits);
+    std::uint8_t* to = out.data() + start;
     for (unsigned i = bits; i-- > 0;)
-        out.push_back(static_cast<std::uint8_t>((value >> i) & 1u));
+        *to++ = static_cast<std::uint8_t>((value >> i) & 1u);
 }
 
 void bin_to_dec(codeword_vector& out, const bit_vector& bits, std::size_t groups)

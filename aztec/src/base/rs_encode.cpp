@@ -11,13 +11,17 @@ namespace {
 const char kUnit[] = "aztec/src/base/rs_encode";
 
 // Field arithmetic through exponent and logarithm tables with α = 2. The
-// exponent table is doubled so that a sum of two logarithms needs no modulo.
+// exponent table is doubled so that a sum of two logarithms needs no modulo, and
+// followed by zeros: `zero` stands for the logarithm of 0, so a product with a
+// zero factor reads 0 without a branch.
 struct galois_field {
     unsigned order; // number of non-zero elements, gf - 1
+    unsigned zero;  // the logarithm that stands for 0
     std::vector<std::uint16_t> alog;
     std::vector<std::uint16_t> log;
 
-    galois_field(unsigned gf, unsigned pp) : order(gf - 1), alog(2 * (gf - 1)), log(gf, 0)
+    galois_field(unsigned gf, unsigned pp)
+        : order(gf - 1), zero(2 * (gf - 1)), alog(4 * (gf - 1), 0), log(gf, 0)
     {
         unsigned value = 1;
         for (unsigned i = 0; i < order; ++i) {
@@ -58,13 +62,13 @@ void rs_encode(std::uint16_t* words, std::size_t nd, std::size_t nc, unsigned gf
             c[j] = field.multiply(c[j], root) ^ c[j - 1];
         c[0] = field.multiply(c[0], root);
     }
-    // coefficients as logarithms (-1 for a zero coefficient), in the order the
-    // division below walks them
-    std::vector<int> logc(nc);
+    // coefficients as logarithms, in the order the division below walks them
+    std::vector<unsigned> logc(nc);
     for (std::size_t i = 0; i < nc; ++i) {
         const unsigned coefficient = c[nc - 1 - i];
-        logc[i] = coefficient ? field.log[coefficient] : -1;
+        logc[i] = coefficient ? field.log[coefficient] : field.zero;
     }
+    const std::uint16_t* alog = field.alog.data();
 
     std::uint16_t* check = words + nd;
     for (std::size_t i = 0; i < nc; ++i)
@@ -78,11 +82,10 @@ void rs_encode(std::uint16_t* words, std::size_t nd, std::size_t nc, unsigned gf
             check[nc - 1] = 0;
             continue;
         }
-        const int loge = field.log[e];
+        const unsigned loge = field.log[e];
         for (std::size_t i = 0; i + 1 < nc; ++i)
-            check[i] =
-                static_cast<std::uint16_t>(check[i + 1] ^ (logc[i] < 0 ? 0 : field.alog[loge + logc[i]]));
-        check[nc - 1] = static_cast<std::uint16_t>(logc[nc - 1] < 0 ? 0 : field.alog[loge + logc[nc - 1]]);
+            check[i] = static_cast<std::uint16_t>(check[i + 1] ^ alog[loge + logc[i]]);
+        check[nc - 1] = alog[loge + logc[nc - 1]];
     }
 }
 
