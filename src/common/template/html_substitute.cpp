@@ -2,6 +2,8 @@
 
 #include "common/template/handler_registry.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qorhtml {
@@ -14,6 +16,24 @@ const char kPassLimitError[] = "Script processing exceeded maximum number of pas
 bool isSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Position of the two bytes a, b from `from` on, or npos; cheaper than a general substring search
+// in HTML, where the first byte of "<?" is everywhere.
+size_t findPair(const std::string& text, size_t from, char a, char b)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + std::min(from, text.size());
+    while (end - p >= 2) {
+        p = static_cast<const char*>(std::memchr(p, a, static_cast<size_t>(end - p - 1)));
+        if (!p)
+            break;
+        if (p[1] == b)
+            return static_cast<size_t>(p - begin);
+        ++p;
+    }
+    return std::string::npos;
 }
 
 enum class PassResult { kUnchanged, kReplaced, kFailed };
@@ -31,10 +51,10 @@ PassResult runPass(const HandlerMap& handlers, const std::string& text, std::str
     // further on at every instruction, so one remembered white-space position keeps the scans linear.
     size_t spaceAt = std::string::npos;
     for (;;) {
-        const size_t open = text.find("<?", search);
+        const size_t open = findPair(text, search, '<', '?');
         if (open == std::string::npos)
             break;
-        const size_t close = text.find("?>", open + 2);
+        const size_t close = findPair(text, open + 2, '?', '>');
         if (close == std::string::npos)
             break; // an unterminated instruction stays as it is
 

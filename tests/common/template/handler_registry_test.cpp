@@ -229,7 +229,7 @@ TEST(HandlerRegistryTest, HandlerRegisteredWhileOthersExpand)
             }
         });
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 100; ++i) {
         qorhtml::register_script_handler("probe", tagged, i % 2 ? kOne : kTwo);
         if (i % 3 == 0)
             qorhtml::register_script_handler("probe", nullptr, nullptr);

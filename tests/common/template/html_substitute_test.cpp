@@ -144,6 +144,10 @@ TEST_F(HtmlSubstituteTest, InstructionSyntax)
         {"<?ECHO a?>", "<?ECHO a?>"},
         {"<?echo a <?echo b?> c?>", "a b c"}, // the first "?>" closes; the rest is the next pass's
         {"<?echo ?>?>", "?>"},
+        {"a<", "a<"},
+        {"<?", "<?"},
+        {"<?echo a?", "<?echo a?"},
+        {"<<?echo a??>>", "<a?>"},
         {"<?<?echo a?>", "<?<?echo a?>"}, // name "<?echo" is not registered
         {"<?>echo a?>", "<?>echo a?>"},
         {"x<?echo <?echo?>", "x<?echo"}, // the second pass sees "<?echo" without "?>"
