@@ -147,7 +147,9 @@ TEST_F(HtmlSubstituteTest, InstructionSyntax)
         {"a<", "a<"},
         {"<?", "<?"},
         {"<?echo a?", "<?echo a?"},
-        {"<<?echo a??>>", "<a?>"},
+        {"<<?echo a?"
+         "?>>",
+         "<a?>"},                         // split: no trigraph
         {"<?<?echo a?>", "<?<?echo a?>"}, // name "<?echo" is not registered
         {"<?>echo a?>", "<?>echo a?>"},
         {"x<?echo <?echo?>", "x<?echo"}, // the second pass sees "<?echo" without "?>"
