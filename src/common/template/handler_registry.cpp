@@ -3,6 +3,7 @@
 namespace qorhtml {
 
 const char kSubstitutionSizeError[] = "Script processing exceeded maximum text size";
+const char kSubstitutionWorkError[] = "Script processing exceeded maximum work";
 
 namespace {
 

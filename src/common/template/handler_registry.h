@@ -31,6 +31,13 @@ private:
 // Error line of a substitution that would outgrow its size limit.
 extern const char kSubstitutionSizeError[];
 
+// Error line of a substitution whose keywords would read more than its work limit.
+extern const char kSubstitutionWorkError[];
+
+// Charges bytes of values read by a built-in keyword to the substitution running on this thread;
+// false once its work limit is spent.
+bool chargeSubstitutionWork(size_t bytes);
+
 // Adds the built-in keywords to the map (it is held exclusively).
 void addBuiltinKeywords(HandlerMap& handlers);
 

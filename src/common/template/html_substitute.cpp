@@ -36,6 +36,22 @@ size_t findPair(const std::string& text, size_t from, char a, char b)
     return std::string::npos;
 }
 
+// Work left to the innermost substitution running on this thread; null outside one.
+thread_local size_t* workLeft = nullptr;
+
+// Gives a substitution its own work allowance for its lifetime; nested substitutions get theirs.
+class WorkAllowance {
+public:
+    WorkAllowance() : saved_(workLeft) { workLeft = &left_; }
+    ~WorkAllowance() { workLeft = saved_; }
+    WorkAllowance(const WorkAllowance&) = delete;
+    WorkAllowance& operator=(const WorkAllowance&) = delete;
+
+private:
+    size_t left_ = kMaxSubstitutionWork;
+    size_t* saved_;
+};
+
 enum class PassResult { kUnchanged, kReplaced, kFailed };
 
 // One pass over text into buffer; see htmlSubstitute.
@@ -115,15 +131,28 @@ PassResult runPass(const HandlerMap& handlers, const std::string& text, std::str
 
 } // namespace
 
+bool chargeSubstitutionWork(size_t bytes)
+{
+    if (!workLeft)
+        return true;
+    if (bytes > *workLeft) {
+        *workLeft = 0;
+        return false;
+    }
+    *workLeft -= bytes;
+    return true;
+}
+
 bool htmlSubstitute(std::string& text, std::map<std::string, std::string>& values, void* callerData,
                     std::string& errors, std::string& exitText, const ExtContext* ctx)
 {
     const SharedRegistryHold hold; // handlers run while it is held
+    const WorkAllowance allowance;
     errors.clear();
     exitText.clear();
     const size_t limit = text.size() + kMaxSubstitutionGrowth;
     std::string buffer;
-    for (int allowance = kMaxSubstitutionPasses;;) {
+    for (int passesLeft = kMaxSubstitutionPasses;;) {
         switch (runPass(hold.handlers(), text, buffer, limit, values, callerData, errors, exitText, ctx)) {
         case PassResult::kUnchanged:
             return true;
@@ -133,7 +162,7 @@ bool htmlSubstitute(std::string& text, std::map<std::string, std::string>& value
             break;
         }
         text.swap(buffer);
-        if (--allowance == 0) {
+        if (--passesLeft == 0) {
             errors += kPassLimitError;
             errors += '\n';
             return false;

@@ -15,10 +15,15 @@ constexpr int kMaxSubstitutionPasses = 10;
 // produce): nested repetitions and self-including files would otherwise grow without bound.
 constexpr size_t kMaxSubstitutionGrowth = size_t(4) << 20;
 
+// How many bytes of values the built-in keywords may read in one substitution (a repetition parses
+// its list at every instruction): a long text repeating one instruction over a long value would
+// otherwise cost their product.
+constexpr size_t kMaxSubstitutionWork = size_t(64) << 20;
+
 // Expands the processing instructions "<?name args?>" of text in place, pass after pass, with the
 // registered handlers. callerData (the caller's catalog) reaches the handlers registered for it.
 // True when a pass found nothing more to expand; false when a handler failed or set exitText (the
-// text then holds the last complete pass), or the pass or size limit was reached. errors collects
+// text then holds the last complete pass), or the pass, size or work limit was reached. errors collects
 // one line per handler error text.
 bool htmlSubstitute(std::string& text, std::map<std::string, std::string>& values, void* callerData,
                     std::string& errors, std::string& exitText, const ExtContext* ctx);

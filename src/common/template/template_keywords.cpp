@@ -173,18 +173,27 @@ bool keywordText(void* data, const std::string& args, Values&, std::string& out,
     return true;
 }
 
-bool keywordTextVar(void* data, const std::string& args, Values& values, std::string& out, std::string&,
+bool keywordTextVar(void* data, const std::string& args, Values& values, std::string& out, std::string& err,
                     std::string&, const ExtContext*)
 {
     Catalog& catalog = catalogOf(data);
     const size_t p = defaultSeparator(args);
     if (p == std::string::npos) {
-        if (const std::string* key = findValue(values, args))
+        if (const std::string* key = findValue(values, args)) {
+            if (!chargeSubstitutionWork(key->size())) {
+                err = kSubstitutionWorkError;
+                return false;
+            }
             out = catalog.get(*key);
+        }
         return true;
     }
     const std::string fallback = defaultText(args.substr(p));
     const std::string* key = findValue(values, args.substr(0, p));
+    if (key && !chargeSubstitutionWork(key->size())) {
+        err = kSubstitutionWorkError;
+        return false;
+    }
     out = key ? catalog.get2(*key, fallback) : fallback;
     return true;
 }
@@ -236,7 +245,8 @@ bool keywordCompare(void* data, const std::string& args, Values& values, std::st
     const std::string* value = findValue(values, tokens.next());
     const std::string comparand = percentDecode(tokens.next());
     // Byte strings, never numbers: unsigned bytes up to the shorter length, then the lengths.
-    const int order = (value ? *value : std::string()).compare(comparand);
+    static const std::string missing;
+    const int order = (value ? *value : missing).compare(comparand);
     const char* relation = variant(data);
     bool holds;
     if (relation[0] == '<')
@@ -252,13 +262,17 @@ bool keywordCompare(void* data, const std::string& args, Values& values, std::st
     return true;
 }
 
-bool keywordIfIn(void* data, const std::string& args, Values& values, std::string& out, std::string&,
+bool keywordIfIn(void* data, const std::string& args, Values& values, std::string& out, std::string& err,
                  std::string&, const ExtContext*)
 {
     Tokens tokens(args);
     const std::string* value = findValue(values, tokens.next());
     const int32_t low = toInt(tokens.next());
     const int32_t high = toInt(tokens.next());
+    if (value && !chargeSubstitutionWork(value->size())) {
+        err = kSubstitutionWorkError;
+        return false;
+    }
     bool inside = false;
     if (value) {
         const int32_t n = toInt(*value);
@@ -310,8 +324,13 @@ bool keywordForEach(void*, const std::string& args, Values& values, std::string&
     if (parts.size() != 4 && parts.size() != 5)
         return false;
     qoripc::JSObject list;
-    if (const std::string* value = findValue(values, trim(parts[0])))
+    if (const std::string* value = findValue(values, trim(parts[0]))) {
+        if (!chargeSubstitutionWork(value->size())) {
+            err = kSubstitutionWorkError;
+            return false;
+        }
         list.parse(value->c_str()); // what the parse leaves counts, not its result
+    }
     if (list.getKind() != qoripc::JSObject::kArray || list.elements.empty()) {
         if (parts.size() == 5)
             out = fragment(parts[4]);

@@ -345,6 +345,30 @@ TEST_F(HtmlSubstituteTest, GrowthIsBounded)
     EXPECT_EQ(text, "<?foreach list||" + std::string(2000, 'i') + "[]|?>");
 }
 
+TEST_F(HtmlSubstituteTest, WorkIsBounded)
+{
+    // A repetition reads its list at every instruction: many instructions over one long value.
+    const Values values{{"junk", std::string(1 << 20, ' ')}, {"n", std::string(1 << 20, '1')}};
+    std::string repeated;
+    for (int i = 0; i < 30; ++i)
+        repeated += "<?foreach junk|a|b|c|-?><?ifin n 1 2 x?>";
+    std::string text = repeated;
+    EXPECT_TRUE(run(text, values)); // 60 MiB read
+    EXPECT_EQ(text, std::string(30, '-'));
+
+    text = repeated + repeated;
+    EXPECT_FALSE(run(text, values));
+    EXPECT_EQ(errors, "Script processing exceeded maximum work\n");
+    EXPECT_EQ(text, repeated + repeated);
+
+    // A nested substitution has an allowance of its own, and the outer one goes on after it.
+    text = "<?nest page?>" + repeated;
+    Values nested = values;
+    nested["page"] = repeated.substr(0, repeated.size() / 2);
+    EXPECT_TRUE(run(text, nested));
+    EXPECT_EQ(text, "{" + std::string(15, '-') + "}" + std::string(30, '-'));
+}
+
 TEST_F(HtmlSubstituteTest, LongTextsWithoutSpaces)
 {
     // Names that run on to the end of the text are read once per pass, not once per instruction.
