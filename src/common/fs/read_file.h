@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qorhtml {
+
+// Reads a whole regular file in binary mode into `text` (emptied first). False when the file
+// cannot be opened or read, is no regular file, or holds more than `maxSize` bytes.
+bool readWholeFile(const std::string& path, std::string& text, size_t maxSize);
+
+} // namespace qorhtml
