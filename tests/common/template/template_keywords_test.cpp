@@ -137,6 +137,15 @@ TEST_F(TemplateKeywordsTest, TextWithoutLoadedCatalog)
     EXPECT_EQ(text, "[| <b>d</b>|| d]");
 }
 
+TEST_F(TemplateKeywordsTest, NoCatalogAtAllReadsAsAnEmptyOne)
+{
+    std::string text = "[<?text TITLE?>|<?text TITLE (b)d(/b)?>|<?textvar k?>|<?textvar k d?>]";
+    Values values{{"k", "TITLE"}};
+    std::string errors, exitText;
+    EXPECT_TRUE(qorhtml::htmlSubstitute(text, values, nullptr, errors, exitText, nullptr));
+    EXPECT_EQ(text, "[| <b>d</b>|| d]");
+}
+
 TEST_F(TemplateKeywordsTest, TextVar)
 {
     check({
