@@ -1,3 +1,4 @@
+#include "common/base/log.h"
 #include "common/catalog.h"
 #include "common/template/ext_context.h"
 #include "common/template/html_substitute.h"
@@ -74,6 +75,10 @@ void BM_DialogTemplate(benchmark::State& state)
     ctx.version = qorhtml::kExtContextVersion;
     ctx.getConfigDir = configDir;
     const Values values = dialogValues();
+    // the dialog's texts without a catalog entry are logged, as the viewer's are: not to the terminal
+    qorhtml::dbgLogInit();
+    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
+    qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
     size_t bytes = 0;
     for (auto _ : state) {
         std::string text = page;

@@ -1,3 +1,4 @@
+#include "common/base/log.h"
 #include "common/catalog.h"
 #include "common/template/ext_context.h"
 #include "common/template/html_substitute.h"
@@ -68,6 +69,10 @@ qorhtml::Catalog* setUp()
     writeFile(configDir + "/self.html", "s<?include self.html?>");
     writeFile(configDir + "/twice.html", "<?include twice.html?><?include twice.html?>");
     writeFile(configDir + "/texts.ctlg", "TITLE=Greeting\nA=(b)x(/b)\nKEY=<?var name?>\n");
+    // missing catalog texts are logged: keep the log quiet
+    qorhtml::dbgLogInit();
+    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
+    qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
     static qorhtml::Catalog catalog;
     if (!catalog.load(configDir + "/texts.ctlg"))
         std::abort();
