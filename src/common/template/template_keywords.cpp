@@ -23,6 +23,9 @@ namespace {
 
 using Values = std::map<std::string, std::string>;
 
+// What opening one included file counts against the work allowance, besides its length.
+constexpr size_t kIncludeWork = 4096;
+
 // Blank and the bytes 0x09 to 0x0D.
 bool isSpace(char c)
 {
@@ -376,6 +379,10 @@ bool keywordInclude(void*, const std::string& args, Values&, std::string& out, s
     // would make the name absolute.
     if (base.empty() || isAbsolutePath(args) || leavesDirectory(args))
         return false;
+    if (!chargeSubstitutionWork(kIncludeWork)) {
+        err = kSubstitutionWorkError;
+        return false;
+    }
     // Not blocking on a pipe, and only plain files: a device or a pipe could deliver without end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -391,6 +398,12 @@ bool keywordInclude(void*, const std::string& args, Values&, std::string& out, s
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n > 0 && !chargeSubstitutionWork(static_cast<size_t>(n))) {
+            out.clear();
+            err = kSubstitutionWorkError;
+            ::close(fd);
+            return false;
+        }
         if (n > 0)
             out.append(chunk, static_cast<size_t>(n));
         if (out.size() > kMaxSubstitutionGrowth) {
