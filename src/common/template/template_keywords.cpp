@@ -138,7 +138,7 @@ size_t defaultSeparator(const std::string& args)
     return args.find_first_of(" \t\r\n");
 }
 
-Catalog& catalogOf(void* data)
+const Catalog& catalogOf(void* data)
 {
     // Callers always hand a catalog; a missing one reads as a catalog with nothing loaded.
     static Catalog* const none = new Catalog;
@@ -167,7 +167,7 @@ bool keywordVarHtml(void*, const std::string& args, Values& values, std::string&
 bool keywordText(void* data, const std::string& args, Values&, std::string& out, std::string&, std::string&,
                  const ExtContext*)
 {
-    Catalog& catalog = catalogOf(data);
+    const Catalog& catalog = catalogOf(data);
     const size_t p = defaultSeparator(args);
     if (p == std::string::npos)
         out = catalog.get(args);
@@ -179,7 +179,7 @@ bool keywordText(void* data, const std::string& args, Values&, std::string& out,
 bool keywordTextVar(void* data, const std::string& args, Values& values, std::string& out, std::string& err,
                     std::string&, const ExtContext*)
 {
-    Catalog& catalog = catalogOf(data);
+    const Catalog& catalog = catalogOf(data);
     const size_t p = defaultSeparator(args);
     if (p == std::string::npos) {
         if (const std::string* key = findValue(values, args)) {
