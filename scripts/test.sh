@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Every test: the GoogleTest suites under AddressSanitizer and
+# Every test: the format check of the C++ files, the GoogleTest suites under AddressSanitizer and
 # UBSan, the threaded suites again under ThreadSanitizer (the only ones built there), all suites
 # again as 32-bit ARM programs under qemu-arm, then each fuzz target for a short fixed time on its
 # seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-format.sh
 jobs=$(nproc)
 fuzz_seconds=${QOR_FUZZ_SECONDS:-20}
 
