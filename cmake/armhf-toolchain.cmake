@@ -1,7 +1,7 @@
 # Cross build for 32-bit ARM (armhf) with Debian's cross compiler and multiarch
 # packages (libfoo-dev:armhf); programs and tests run under qemu-arm, so ctest
 # and gtest_discover_tests work on the build machine.
-#   cmake -S . -B build/armhf -DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake
+#   cmake -S . -B build/armhf -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/armhf-toolchain.cmake
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
@@ -9,9 +9,9 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 
-# Headers and libraries of the armhf packages live beside the native ones, under
-# the arm-linux-gnueabihf triplet; find_* must not fall back to x86_64 copies.
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+# Libraries and CMake package files of the armhf packages live beside the native
+# ones under lib/arm-linux-gnueabihf, which the library architecture selects;
+# pkg-config must read the armhf .pc files only.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/arm-linux-gnueabihf/pkgconfig:/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
