@@ -20,18 +20,18 @@ fi
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
 [ ${#files[@]} -eq 0 ] && exit 0
 
-# one clang-format process per batch of files, batches side by side
-status=0
-out=$(printf '%s\0' "${files[@]}" |
-  xargs -0 -n 16 -P "$(nproc)" "$format" --style=file --dry-run --Werror 2>&1) || status=$?
-[ $status -eq 0 ] && exit 0
-bad=$(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$out" | sort -u)
-if [ -z "$bad" ]; then
-  # clang-format itself failed (a bad .clang-format, an unreadable file): show why
-  echo "$out" >&2
-  echo "check-format: clang-format failed" >&2
+# a broken .clang-format would otherwise show as every file differing
+if ! "$format" --style=file --dump-config >/dev/null; then
+  echo "check-format: clang-format cannot read .clang-format" >&2
+  exit 2
+fi
+
+# one clang-format per file, side by side; each prints the name of a file that differs
+bad=$(printf '%s\0' "${files[@]}" |
+  xargs -0 -n 1 -P "$(nproc)" sh -c '"$0" --style=file --dry-run --Werror "$1" 2>/dev/null || echo "$1"' "$format" |
+  sort)
+if [ -n "$bad" ]; then
+  echo "check-format: not in the .clang-format style (fix with: $format -i <file>):" >&2
+  echo "$bad" | sed 's/^/  /' >&2
   exit 1
 fi
-echo "check-format: not in the .clang-format style (fix with: $format -i <file>):" >&2
-echo "$bad" | sed 's/^/  /' >&2
-exit 1
