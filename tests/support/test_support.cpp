@@ -78,6 +78,15 @@ bool writeFile(const std::string& path, const std::string& content)
     return static_cast<bool>(out);
 }
 
+std::string programCommand(const std::string& path)
+{
+#ifdef QOR_EMULATOR
+    return std::string(QOR_EMULATOR) + " " + shellQuote(path);
+#else
+    return shellQuote(path);
+#endif
+}
+
 ProcessResult runCommand(const std::string& command, const std::string& input)
 {
     ProcessResult result;

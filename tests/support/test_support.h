@@ -37,6 +37,11 @@ struct ProcessResult {
 ProcessResult runPython(const std::string& script, const std::string& input = std::string(),
                         const std::string& args = std::string());
 
+// The shell words that start one of the project's own programs: its quoted path,
+// behind the emulator in a cross build (the armhf tests run under qemu-arm, and
+// the host cannot start an ARM program by itself).
+std::string programCommand(const std::string& path);
+
 // Runs a shell command with `input` on standard input.
 ProcessResult runCommand(const std::string& command, const std::string& input = std::string());
 

@@ -271,8 +271,8 @@ qortest::ProcessResult runChildProcess(const std::string& env, const std::string
     if (n <= 0)
         return qortest::ProcessResult();
     self[n] = '\0';
-    return qortest::runCommand("env -u GUI_LOGMASK -u PRT_LOGMASK " + env + " QOR_LOG_SCENARIO=" + scenario + " '" +
-                               self + "' --gtest_filter=LogProcess.Child 2>&1");
+    return qortest::runCommand("env -u GUI_LOGMASK -u PRT_LOGMASK " + env + " QOR_LOG_SCENARIO=" + scenario +
+                               " " + qortest::programCommand(self) + " --gtest_filter=LogProcess.Child 2>&1");
 }
 
 std::string runChild(const std::string& env, const std::string& scenario) { return runChildProcess(env, scenario).out; }

@@ -71,7 +71,7 @@ TEST(Dialogs, EnoughPagesAreChecked)
 
 TEST(Dialogs, HtmldumpPrintsTheMenu)
 {
-    qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " +
+    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " +
                                                    qortest::sourcePath("tests/data/dialogs/menu.html"));
     ASSERT_EQ(0, r.status);
     EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.dump.txt")), r.out);
@@ -85,7 +85,7 @@ TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
         html += "<div class=d>";
     html += "deep";
     std::string path = dir.write("deep.html", html);
-    qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + path);
+    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + path);
     ASSERT_EQ(0, r.status);
     // the levels stop at the cap; the text is still built, in the innermost div
     size_t lines = static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
@@ -102,7 +102,7 @@ TEST(Dialogs, HtmldumpRejectsBadArguments)
         {"", 2}, {"--width", 2}, {"--width abc x.html", 2}, {"--bogus x.html", 2}, {"/nonexistent.html", 1}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         qortest::ProcessResult r =
-            qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + cases[i].args + " 2>/dev/null");
+            qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " 2>/dev/null");
         EXPECT_EQ(cases[i].status, r.status) << "case " << i << ": " << cases[i].args;
     }
 }
