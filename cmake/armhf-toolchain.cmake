@@ -22,3 +22,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 # as soon as a thread starts.
 find_program(QOR_QEMU_ARM qemu-arm REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QOR_QEMU_ARM})
+
+# GCC notes every std::pair<long long, ...> passed by value that the 2017 ARM ABI change touched;
+# all of this tree is built with one compiler, so the note says nothing here.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")

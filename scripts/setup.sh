@@ -17,6 +17,7 @@ packages=(
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
   libgtest-dev libgmock-dev libboost-dev libfribidi-dev zlib1g-dev libpng-dev
+  libjpeg62-turbo-dev libzxing-dev libqrencode-dev
 )
 
 native=$(dpkg --print-architecture)
