@@ -400,8 +400,12 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
     b->content_height = nonNegative(addSat(b->content_height, vertical));
     b->height = nonNegative(addSat(b->height, vertical));
     b->baseline = addSat(b->baseline, top_edge);
-    for (auto& child : b->children)
-        if (child->type != Block::TEXT) {
+    // Only children this layout has just positioned move with the edges: the children of a leaf
+    // (the options of a select) keep their old position, and shifting them on every layout would
+    // let a relayout drift from a fresh one.
+    if (container || type == Block::TABLE)
+        for (auto& child : b->children)
+            if (child->type != Block::TEXT) {
             child->x = addSat(child->x, left_edge);
             child->y = addSat(child->y, top_edge);
         }
