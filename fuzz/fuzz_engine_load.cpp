@@ -23,11 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.decline_scroll_areas = options & 4;
     engine.offer_video = options & 8;
     engine.offer_audio = options & 16;
+    engine.zoom = options & 32 ? 1.5f : 1.0f;
     if (!css.empty())
         engine.build_style_sheet(css, ".");
     engine.load(html, ".", options & 1);
     qorhtml::dumpBlockTree(engine);
-    engine.resize(100, 50);
+    // a new viewport lays everything out again; a negative one counts as 0
+    engine.resize(options & 128 ? -5 : 100, 50);
     engine.draw(0, 0);
     if (options & 64)
         engine.load(html, ".", !(options & 1));

@@ -1,4 +1,5 @@
-// htmldump: loads an HTML dialog into the device-less back end and prints its Block tree.
+// htmldump: loads an HTML dialog into the device-less back end, lays it out for the viewport, places
+// it at the zoom and prints its Block tree with every Block's position and size.
 //   htmldump [--width W] [--height H] [--css FILE] [--zoom Z] FILE.html
 #include "common/base/log.h"
 #include "common/stub/block_dump.h"
@@ -35,7 +36,7 @@ std::string directoryOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
     qorhtml::StubBackend engine(width, height);
     engine.load_css_file(css_file);
     engine.load(text.str(), directoryOf(file), false);
+    // device rectangles at the zoom, as a back end's draw would place them
+    engine.place_block(&engine.root, 0, 0);
     std::string dump = qorhtml::dumpBlockTree(engine);
     std::fwrite(dump.data(), 1, dump.size(), stdout);
     return 0;

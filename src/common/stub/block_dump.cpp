@@ -164,6 +164,15 @@ std::string blockLine(const Block& b)
 {
     std::string line = blockTypeName(b.type);
     line += format(" @%d,%d %dx%d", b.x, b.y, b.width, b.height);
+    // the device rectangle of the last placement; text runs and hidden elements are never placed
+    if (b.type != Block::TEXT && b.type != Block::HIDDEN)
+        line += format(" screen=%d,%d,%dx%d", b.screen_x, b.screen_y, b.screen_w, b.screen_h);
+    if (b.baseline != -1)
+        line += format(" baseline=%d", b.baseline);
+    if (b.content_width != b.width || b.content_height != b.height)
+        line += format(" content=%dx%d", b.content_width, b.content_height);
+    if (b.extent_width != b.width || b.extent_height != b.height)
+        line += format(" extent=%dx%d", b.extent_width, b.extent_height);
     static const char* const kDisplay[] = {"inline", "cell", "block", "inline-block"};
     if (b.display > 0 && b.display <= 3)
         line += std::string(" display=") + kDisplay[b.display];

@@ -8,6 +8,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,19 +33,62 @@ std::vector<std::string> dialogNames()
     return names;
 }
 
-// One case per page of tests/data/dialogs: its dump must equal <page>.dump.txt. On a mismatch the
-// actual dump is written beside it as <page>.actual.txt. With QOR_REGEN_GOLDENS=1 in the environment
-// the dump is written to <page>.dump.txt instead (scripts/regen-goldens.sh), for review with git diff.
-class GoldenDialog : public ::testing::TestWithParam<std::string> {};
+// The viewports and zoom factors at which each page is laid out, each with golden files of its own:
+// <page><suffix>.dump.txt.
+struct Viewport {
+    const char* suffix;
+    int width, height;
+    float zoom;
+};
+const Viewport kViewports[] = {
+    {"", 240, 320, 1.0f}, {".320x240", 320, 240, 1.0f}, {".zoom1.5", 240, 320, 1.5f}};
+
+struct GoldenCase {
+    std::string page;
+    Viewport viewport;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* out)
+{
+    *out << c.page << c.viewport.suffix;
+}
+
+std::vector<GoldenCase> goldenCases()
+{
+    std::vector<GoldenCase> cases;
+    for (const std::string& page : dialogNames())
+        for (const Viewport& v : kViewports)
+            cases.push_back({page, v});
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info)
+{
+    std::string name = info.param.page + info.param.viewport.suffix;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// One case per page of tests/data/dialogs and viewport: its dump after layout and placement must
+// equal <page><suffix>.dump.txt. On a mismatch the actual dump is written beside it as
+// <page><suffix>.actual.txt. With QOR_REGEN_GOLDENS=1 in the environment the dump is written to the
+// golden file instead (scripts/regen-goldens.sh), for review with git diff.
+class GoldenDialog : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenDialog, MatchesItsDump)
 {
-    const std::string base = qortest::sourcePath("tests/data/dialogs/" + GetParam());
-    const std::string html = qortest::readFile(base + ".html");
+    const Viewport& v = GetParam().viewport;
+    const std::string page = qortest::sourcePath("tests/data/dialogs/" + GetParam().page);
+    const std::string base = page + v.suffix;
+    const std::string html = qortest::readFile(page + ".html");
     std::string actual;
     {
-        StubBackend engine(240, 320);
+        StubBackend engine(v.width, v.height);
+        engine.zoom = v.zoom;
         engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        engine.place_block(&engine.root, 0, 0);
         actual = qorhtml::dumpBlockTree(engine);
     }
     StubBackend::LiveCounts live = StubBackend::live();
@@ -61,8 +106,7 @@ TEST_P(GoldenDialog, MatchesItsDump)
     EXPECT_EQ(expected, actual) << "see " << base << ".actual.txt";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(dialogNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(goldenCases()), caseName);
 
 TEST(Dialogs, EnoughPagesAreChecked)
 {
@@ -75,6 +119,25 @@ TEST(Dialogs, HtmldumpPrintsTheMenu)
                                                    qortest::sourcePath("tests/data/dialogs/menu.html"));
     ASSERT_EQ(0, r.status);
     EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.dump.txt")), r.out);
+}
+
+TEST(Dialogs, HtmldumpLaysOutAtItsViewportAndZoom)
+{
+    struct Case {
+        const char* args;
+        const char* golden;
+    } cases[] = {{"--width 320 --height 240", "menu.320x240.dump.txt"},
+                 {"--zoom 1.5", "menu.zoom1.5.dump.txt"},
+                 {"--height 320 --zoom 1 --width 240", "menu.dump.txt"}};
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + cases[i].args + " " +
+                                                       qortest::sourcePath("tests/data/dialogs/menu.html"));
+        ASSERT_EQ(0, r.status) << "case " << i;
+        EXPECT_EQ(
+            qortest::readFile(qortest::sourcePath(std::string("tests/data/dialogs/") + cases[i].golden)),
+            r.out)
+            << "case " << i << ": " << cases[i].args;
+    }
 }
 
 TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
