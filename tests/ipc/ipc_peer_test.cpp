@@ -126,8 +126,7 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
     std::vector<char> got;
     EXPECT_FALSE(channel->read_msg(kGui, id, got, 1024, 5000));
     EXPECT_EQ(id, 13);
-    EXPECT_EQ(got.size(), 100u);
-    EXPECT_EQ(std::string(got.begin(), got.begin() + 5), "short");
+    EXPECT_EQ(std::string(got.begin(), got.end()), "short");  // what arrived, not the announced size
     EXPECT_TRUE(channel->eof());
 
     runner.join();

@@ -206,9 +206,8 @@ TEST_P(ChannelTest, ShortPayloadThenEndOfStream)
     std::vector<unsigned char> got(200, 0xaa);  // old content must not show in the tail
     EXPECT_FALSE(b->read_msg(kType, id, got, 1000, 1000));
     EXPECT_EQ(id, 12);
-    ASSERT_EQ(got.size(), 100u);
-    EXPECT_EQ(std::string(got.begin(), got.begin() + 10), "0123456789");
-    EXPECT_EQ(std::count(got.begin() + 10, got.end(), 0), 90);
+    // the container holds what arrived, never a size taken from the header
+    EXPECT_EQ(std::string(got.begin(), got.end()), "0123456789");
     EXPECT_TRUE(b->eof());
     EXPECT_TRUE(b->hasData(0));  // end of stream counts as pending
 }
@@ -297,20 +296,21 @@ TEST_P(ChannelTest, CloseWhileReadingFrames)
 
 INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest, ::testing::Values("tcp", "pipe"));
 
-// Once part of a frame is in, every later wait lasts 10 s whatever the caller asked:
-// a peer that pauses that long inside a frame ends the call. The cases share one pause.
-TEST(FrameWaitTest, PauseInsideAFrameEndsTheRead)
+// Once part of a frame is in, the whole frame must arrive within 10 s of its first byte (or the
+// caller's longer timeout): a peer that stalls inside a frame fails the channel, and only it.
+// The cases share one pause.
+TEST(FrameWaitTest, FrameThatStallsFailsTheChannel)
 {
     struct Case {
         std::string bytes;  // sent before the pause
         int ms;
         int id;             // the id read_msg reports, 0 when it never gets that far
-        size_t size;        // the payload size left in the container
+        size_t size;        // the payload bytes left in the container
     };
     const Case cases[] = {
         {header(kType, 14, 3).substr(0, 5), -1, 0, 0},
         {std::string(100, 'j'), 100, 0, 0},  // never the expected type: consumed byte by byte
-        {header(kType, 14, 4) + "012", -1, 4, 10},
+        {header(kType, 14, 4) + "012", -1, 4, 3},
     };
     std::vector<std::unique_ptr<qortest::TempDir>> dirs;
     std::vector<qortest::ChannelPair> pairs;
@@ -331,11 +331,11 @@ TEST(FrameWaitTest, PauseInsideAFrameEndsTheRead)
             EXPECT_FALSE(b.read_msg(kType, id, got, 100, c.ms)) << "case " << i / 2;
             EXPECT_EQ(id, c.id) << "case " << i / 2;
             EXPECT_EQ(got.size(), c.size) << "case " << i / 2;
-            EXPECT_FALSE(b.eof() || b.error()) << "case " << i / 2;
-            EXPECT_FALSE(b.hasData(0)) << "case " << i / 2;  // nothing of it is left over
-            ASSERT_TRUE(rawWrite(a, frame(kType, 5, "after"))) << "case " << i / 2;
-            EXPECT_TRUE(b.read_msg(kType, id, got, 100, 1000)) << "case " << i / 2;
-            EXPECT_EQ(got, "after") << "case " << i / 2;
+            EXPECT_TRUE(b.error()) << "case " << i / 2;
+            // the peer sees the end of the channel
+            char byte;
+            EXPECT_EQ(a.read(&byte, 1, 5000), 0) << "case " << i / 2;
+            EXPECT_TRUE(a.eof() || a.error()) << "case " << i / 2;
         });
     }
     for (auto& t : readers)
