@@ -177,6 +177,7 @@ void IPC::IpcPrivate::dropAhead()
     aheadPos_ = 0;
     aheadBytes = 0;
     skip_ = 0;
+    closed_ = false;
     readerKind = static_cast<int>(ReaderKind::kUnknown);
 }
 
@@ -277,6 +278,8 @@ void IPC::IpcPrivate::consume(size_t n)
     if (aheadPos_ >= ahead_.size()) {
         ahead_.clear();
         aheadPos_ = 0;
+        if (closed_)
+            eof = true;
     }
     aheadBytes = buffered();
 }
@@ -284,6 +287,8 @@ void IPC::IpcPrivate::consume(size_t n)
 int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
 {
     int fd = socket;
+    if (closed_)
+        return 0; // nothing more will come
     if (ms != 0) {
         int ev = waitFd(fd, POLLIN, ms);
         if (ev < 0) {
@@ -320,7 +325,9 @@ int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
         return n;
     }
     if (n == 0) {
-        eof = true;
+        closed_ = true;
+        if (buffered() == 0)
+            eof = true;
         return 0;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -340,7 +347,7 @@ struct IPC::IpcPrivate::Wait {
 bool IPC::IpcPrivate::fill(size_t n, Wait& wait)
 {
     while (buffered() < n) {
-        if (eof || error)
+        if (closed_ || eof || error)
             return false;
         int ms = 0;
         if (!wait.never) {
@@ -431,7 +438,7 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                     consume(kHeaderSize + static_cast<size_t>(n));
                     if (buffered() > 0)
                         frameStart_ = Clock::now();
-                } else if (inCallback && !eof && !error) {
+                } else if (inCallback && !closed_ && !eof && !error) {
                     // not whole yet: it stays buffered, and the callback comes again when it is
                     ok = false;
                 } else {
@@ -458,8 +465,8 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
 Readiness IPC::IpcPrivate::pump(Clock::time_point now)
 {
     Readiness out;
-    if (socket < 0 || listening || eof || error) {
-        out.ready = eof || error;
+    if (socket < 0 || listening || closed_ || eof || error) {
+        out.ready = closed_ || eof || error;
         return out;
     }
     const auto kind = static_cast<ReaderKind>(readerKind.load());
@@ -549,7 +556,7 @@ int IPC::IpcPrivate::read(void* buffer, int len, int firstMs, int nextMs, bool r
                     consume(take);
                     got += static_cast<int>(take);
                 }
-                if (got >= len || eof || error)
+                if (got >= len || closed_ || eof || error)
                     break;
                 // in its own callback a reader takes what has arrived: the select thread serves others
                 int ms = inCallback ? 0 : got > 0 ? nextMs : firstMs;

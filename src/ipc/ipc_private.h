@@ -70,6 +70,7 @@ public:
     std::atomic<bool> listening{false};
     std::atomic<uint32_t> flags{kFlagNotConnected};
     // Bytes received ahead of what readers took: pending input that no wait on the socket shows.
+    // The end of the stream behind them shows as eof only once they are taken.
     std::atomic<size_t> aheadBytes{0};
     std::atomic<int> readerKind{static_cast<int>(ReaderKind::kUnknown)};
     std::mutex readMutex;
@@ -99,6 +100,7 @@ private:
     size_t aheadPos_ = 0;
     Clock::time_point frameStart_{}; // arrival of the first buffered byte
     int64_t skip_ = 0;               // payload bytes of a refused frame still to drop
+    bool closed_ = false;            // the peer closed; eof is set once the buffer is empty
     unsigned frameType_ = 0;         // what the callback's read_msg asked for last
     int64_t frameMax_ = 0;
     mutable std::mutex peerMutex_;

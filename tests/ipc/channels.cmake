@@ -9,3 +9,5 @@ if(TARGET ipc_soname_test)
   target_compile_definitions(ipc_soname_test PRIVATE QOR_IPC_SHARED_LIB="$<TARGET_FILE:qoripc_shared>")
   add_dependencies(ipc_soname_test qoripc_shared)
 endif()
+# Misbehaving peers (hostile_peer.py) beside a well-behaved channel, and callbacks without locks.
+qor_test(NAME hostile_peer_test SOURCES hostile_peer_test.cpp channel_pair.cpp LIBS qoripc THREADS)

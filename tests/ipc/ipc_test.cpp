@@ -28,7 +28,8 @@ constexpr unsigned kType = qoripc::kTypeGui;
 std::string header(unsigned type, int lengthField, int id)
 {
     std::string h(12, '\0');
-    uint32_t v[3] = {htonl(type), htonl(static_cast<uint32_t>(lengthField)), htonl(static_cast<uint32_t>(id))};
+    uint32_t v[3] = {htonl(type), htonl(static_cast<uint32_t>(lengthField)),
+                     htonl(static_cast<uint32_t>(id))};
     std::memcpy(&h[0], v, 12);
     return h;
 }
@@ -67,8 +68,11 @@ TEST_P(ChannelTest, FramesTravelWhole)
         size_t size;
     };
     const Case cases[] = {
-        {kType, 1, 0}, {kType, -7, 1}, {qoripc::kTypeCommand, 0x7fffffff, 64},
-        {0xffffffffu, 42, 65536}, {qoripc::kTypeNotify, 3, 300000},
+        {kType, 1, 0},
+        {kType, -7, 1},
+        {qoripc::kTypeCommand, 0x7fffffff, 64},
+        {0xffffffffu, 42, 65536},
+        {qoripc::kTypeNotify, 3, 300000},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -112,7 +116,7 @@ TEST_P(ChannelTest, ContainersOfEachKind)
 TEST_P(ChannelTest, RefusedFrames)
 {
     struct Case {
-        std::string bytes;  // what the peer sends, followed by a good frame with id 99
+        std::string bytes; // what the peer sends, followed by a good frame with id 99
         int max;
         bool ok;
         int id;
@@ -153,7 +157,7 @@ TEST_P(ChannelTest, FramesReceivedTogetherStayPending)
     std::string got;
     ASSERT_TRUE(b->read_msg(kType, id, got, 100, 1000));
     EXPECT_EQ(got, "first");
-    EXPECT_TRUE(b->hasData(0));  // the second frame may already be off the socket
+    EXPECT_TRUE(b->hasData(0)); // the second frame may already be off the socket
     ASSERT_TRUE(b->read_msg(kType, id, got, 100, 0));
     EXPECT_EQ(got, "second");
     EXPECT_FALSE(b->hasData(0));
@@ -194,7 +198,7 @@ TEST_P(ChannelTest, WriteRefusesBadArguments)
     EXPECT_FALSE(a->write_msg(kType, 1, "abc", -1));
     EXPECT_FALSE(a->write_msg(kType, 1, nullptr, 3));
     EXPECT_TRUE(a->write(nullptr, 0));
-    EXPECT_FALSE(b->hasData(50));  // nothing was sent
+    EXPECT_FALSE(b->hasData(50)); // nothing was sent
     EXPECT_FALSE(a->error());
 }
 
@@ -203,13 +207,13 @@ TEST_P(ChannelTest, ShortPayloadThenEndOfStream)
     ASSERT_TRUE(rawWrite(*a, header(kType, 104, 12) + "0123456789"));
     a->close();
     int id = 0;
-    std::vector<unsigned char> got(200, 0xaa);  // old content must not show in the tail
+    std::vector<unsigned char> got(200, 0xaa); // old content must not show in the tail
     EXPECT_FALSE(b->read_msg(kType, id, got, 1000, 1000));
     EXPECT_EQ(id, 12);
     // the container holds what arrived, never a size taken from the header
     EXPECT_EQ(std::string(got.begin(), got.end()), "0123456789");
     EXPECT_TRUE(b->eof());
-    EXPECT_TRUE(b->hasData(0));  // end of stream counts as pending
+    EXPECT_TRUE(b->hasData(0)); // end of stream counts as pending
 }
 
 TEST_P(ChannelTest, TimeoutsAndData)
@@ -224,7 +228,7 @@ TEST_P(ChannelTest, TimeoutsAndData)
     EXPECT_FALSE(b->error());
     ASSERT_TRUE(rawWrite(*a, "abc"));
     EXPECT_TRUE(b->hasData(1000));
-    EXPECT_EQ(b->read(buf, 8, 1000, 100), 3);  // a short count after the pause
+    EXPECT_EQ(b->read(buf, 8, 1000, 100), 3); // a short count after the pause
 }
 
 TEST_P(ChannelTest, WriteToClosedPeerFailsQuietly)
@@ -234,7 +238,7 @@ TEST_P(ChannelTest, WriteToClosedPeerFailsQuietly)
     bool ok = true;
     for (int i = 0; i < 20 && ok; ++i)
         ok = a->write_msg(kType, i, big);
-    EXPECT_FALSE(ok);  // no SIGPIPE: the process is still here
+    EXPECT_FALSE(ok); // no SIGPIPE: the process is still here
     EXPECT_TRUE(a->error());
 }
 
@@ -251,11 +255,11 @@ TEST_P(ChannelTest, CloseWakesBlockedReader)
     EXPECT_EQ(got, 0);
     EXPECT_EQ(b->getFD(), -1);
     EXPECT_EQ(b->peer(), "");
-    b->close();  // a second close changes nothing
+    b->close(); // a second close changes nothing
     EXPECT_EQ(b->getFD(), -1);
     char buf[4];
     EXPECT_EQ(b->read(buf, 4, 0), 0);
-    EXPECT_TRUE(b->error());  // use of a closed channel
+    EXPECT_TRUE(b->error()); // use of a closed channel
 }
 
 // A close while a reader takes small frames (most of them from bytes read ahead)
@@ -302,14 +306,14 @@ INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest, ::testing::Values("tcp", "pipe
 TEST(FrameWaitTest, FrameThatStallsFailsTheChannel)
 {
     struct Case {
-        std::string bytes;  // sent before the pause
+        std::string bytes; // sent before the pause
         int ms;
-        int id;             // the id read_msg reports, 0 when it never gets that far
-        size_t size;        // the payload bytes left in the container
+        int id;      // the id read_msg reports, 0 when it never gets that far
+        size_t size; // the payload bytes left in the container
     };
     const Case cases[] = {
         {header(kType, 14, 3).substr(0, 5), -1, 0, 0},
-        {std::string(100, 'j'), 100, 0, 0},  // never the expected type: consumed byte by byte
+        {std::string(100, 'j'), 100, 0, 0}, // never the expected type: consumed byte by byte
         {header(kType, 14, 4) + "012", -1, 4, 3},
     };
     std::vector<std::unique_ptr<qortest::TempDir>> dirs;
@@ -411,17 +415,17 @@ TEST(TcpTest, ConnectTimesOutOnFullBacklog)
 TEST(TcpTest, AcceptOnlyOnListeningChannel)
 {
     TCP idle;
-    EXPECT_EQ(idle.accept(1000), nullptr);  // not listening: at once
+    EXPECT_EQ(idle.accept(1000), nullptr); // not listening: at once
     auto pair = qortest::tcpPair();
     ASSERT_TRUE(pair.a);
     EXPECT_EQ(pair.a->accept(1000), nullptr);
 
     TCP server;
     ASSERT_TRUE(server.listen(0, "127.0.0.1"));
-    EXPECT_EQ(server.accept(100), nullptr);  // timeout
+    EXPECT_EQ(server.accept(100), nullptr); // timeout
     char buf[1];
     EXPECT_EQ(server.read(buf, 1, 0), 0);
-    EXPECT_TRUE(server.error());  // a listening channel carries no data
+    EXPECT_TRUE(server.error()); // a listening channel carries no data
 }
 
 TEST(TcpTest, ListenAgainOnSamePort)
@@ -434,7 +438,7 @@ TEST(TcpTest, ListenAgainOnSamePort)
         ASSERT_TRUE(client.connect("127.0.0.1", port, 1000));
         std::unique_ptr<IPC> accepted(server.accept(1000));
         ASSERT_TRUE(accepted);
-        accepted->close();  // the server side closes first: its port lingers in TIME_WAIT
+        accepted->close(); // the server side closes first: its port lingers in TIME_WAIT
     }
     server.close();
     EXPECT_TRUE(server.listen(port, "127.0.0.1"));
@@ -456,7 +460,7 @@ TEST(ListenerTest, CloseWakesBlockedAccept)
         acceptor.join();
         EXPECT_EQ(got, nullptr);
     }
-    EXPECT_NE(::access(path.c_str(), F_OK), 0);  // the endpoint went with the listener
+    EXPECT_NE(::access(path.c_str(), F_OK), 0); // the endpoint went with the listener
 }
 
 TEST(PipeTest, EndpointPaths)
@@ -470,7 +474,7 @@ TEST(PipeTest, EndpointPaths)
     };
     const Case cases[] = {
         {longest, true},
-        {longest + "q", false},  // one byte too long: refused, not truncated
+        {longest + "q", false}, // one byte too long: refused, not truncated
         {"", false},
         {dir.path() + "/missing/dir.sock", false},
     };
@@ -493,4 +497,4 @@ TEST(PipeTest, EndpointPaths)
     EXPECT_FALSE(none.connect(nullptr));
 }
 
-}  // namespace
+} // namespace
