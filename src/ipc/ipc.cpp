@@ -418,6 +418,12 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                 consume(1);
                 ok = fill(kHeaderSize, wait);
             }
+            if (!ok && closed_) {
+                // the stream ended inside a header or a refused payload: what is left can never
+                // become a frame, and the end shows once it is gone
+                skip_ = 0;
+                consume(buffered());
+            }
             if (ok) {
                 int64_t n = int64_t(int32_t(getBE32(bufferedData() + 4))) - 4;
                 int frameId = static_cast<int>(getBE32(bufferedData() + 8));
