@@ -406,6 +406,7 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                 readerKind = static_cast<int>(ReaderKind::kFrames);
                 frameType_ = type;
                 frameMax_ = max;
+                frameWaitMs_ = std::max(ms, kFrameWaitMs);
             }
             Wait wait{inCallback, ms, std::max(ms, kFrameWaitMs), buffered() > 0 || skip_ > 0};
             const bool skipping = skip_ > 0;
@@ -528,7 +529,9 @@ Readiness IPC::IpcPrivate::pump(Clock::time_point now)
     bool frameLike =
         kind == ReaderKind::kFrames || skip_ > 0 || (buffered() >= 4 && knownType(getBE32(bufferedData())));
     int64_t left =
-        msUntil(frameStart_ + std::chrono::milliseconds(frameLike ? kFrameWaitMs : kUnknownGraceMs), now);
+        msUntil(frameStart_ + std::chrono::milliseconds(frameLike ? std::max(frameWaitMs_, kFrameWaitMs)
+                                                                  : kUnknownGraceMs),
+                now);
     if (left > 0) {
         out.checkInMs = left;
         return out;

@@ -103,6 +103,7 @@ private:
     bool closed_ = false;            // the peer closed; eof is set once the buffer is empty
     unsigned frameType_ = 0;         // what the callback's read_msg asked for last
     int64_t frameMax_ = 0;
+    int frameWaitMs_ = 0;
     mutable std::mutex peerMutex_;
     std::string peer_;
 };

@@ -138,6 +138,24 @@ TEST(HostileFrameTest, AnnouncedLengthIsNeverAllocatedAhead)
     EXPECT_TRUE(pair.b->eof());
 }
 
+// A peer that never reads cannot hold a writer for ever: the send fails, and so does the channel.
+TEST(HostileFrameTest, SendToAPeerThatNeverReadsFails)
+{
+    auto pair = qortest::tcpPair();
+    ASSERT_TRUE(pair.a && pair.b);
+    const std::string big(32 << 20, 'b'); // far more than the socket buffers hold
+    EXPECT_FALSE(pair.b->write_msg(kGui, 1, big));
+    EXPECT_TRUE(pair.b->error());
+    EXPECT_FALSE(pair.b->write_msg(kGui, 2, std::string("after")));
+    // the peer gets what was sent, then the end
+    std::vector<char> sink(1 << 20);
+    int64_t total = 0;
+    for (int n; (n = pair.a->read(sink.data(), static_cast<int>(sink.size()), 5000)) > 0;)
+        total += n;
+    EXPECT_LT(total, int64_t(big.size()) + 12);
+    EXPECT_TRUE(pair.a->eof() || pair.a->error());
+}
+
 struct Gate {
     std::mutex mutex;
     std::condition_variable cond;
