@@ -117,11 +117,9 @@ struct Timer {
 
 // The watched set: the wake-up line, then every armed, connected channel in registry order
 // that is not left out because another thread is reading it.
-void rebuild(SelectState& s, std::vector<pollfd>& set, std::vector<IPC::IpcPrivate*>& owners,
-             const std::vector<IPC::IpcPrivate*>& busy)
+void rebuild(SelectState& s, std::vector<pollfd>& set, const std::vector<IPC::IpcPrivate*>& busy)
 {
     set.assign(1, pollfd{s.wakeFd, POLLIN, 0});
-    owners.assign(1, nullptr);
     if (!s.registry)
         return;
     for (auto& [priv, entry] : *s.registry) {
@@ -130,7 +128,6 @@ void rebuild(SelectState& s, std::vector<pollfd>& set, std::vector<IPC::IpcPriva
         if (fd >= 0 && (f & kFlagArmed) && !(f & kFlagNotConnected) &&
             std::find(busy.begin(), busy.end(), priv) == busy.end()) {
             set.push_back(pollfd{fd, POLLIN, 0});
-            owners.push_back(priv);
         }
     }
 }
@@ -205,12 +202,11 @@ void* selectThreadMain(void*)
     }
     endPass(s);
     std::vector<pollfd> set;
-    std::vector<IPC::IpcPrivate*> owners;
     std::vector<IPC::IpcPrivate*> busy;
     Timer timer;
     // the first pass looks at every channel: input may be waiting already
     timer.earliest(std::chrono::steady_clock::now());
-    rebuild(s, set, owners, busy);
+    rebuild(s, set, busy);
     for (;;) {
         int timeout = timer.timeout(std::chrono::steady_clock::now());
         lock.unlock();
@@ -235,7 +231,7 @@ void* selectThreadMain(void*)
             return nullptr;
         }
         // also after a failed wait: the set never keeps a socket closed meanwhile
-        rebuild(s, set, owners, busy);
+        rebuild(s, set, busy);
         endPass(s);
     }
 }
