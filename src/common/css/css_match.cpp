@@ -47,7 +47,6 @@ struct CSS::MatchIndex {
 namespace {
 
 using Index = CSS::MatchIndex;
-using ClassList = std::vector<std::string>; // sorted, unique
 constexpr uint8_t kAllStates = 0x1F;
 
 enum Combinator : int32_t { kDescendant = 0, kChild = 1 };
@@ -66,9 +65,15 @@ uint64_t key_hash(char kind, const std::string& text)
     return hash;
 }
 
+// A class attribute's entries, sorted and unique, with their keys for the ancestor lookup.
+struct ClassList {
+    std::vector<std::string> names;
+    std::vector<uint64_t> keys;
+};
+
 bool contains(const ClassList& list, const std::string& entry)
 {
-    return std::binary_search(list.begin(), list.end(), entry);
+    return std::binary_search(list.names.begin(), list.names.end(), entry);
 }
 
 // The interaction states whose own pseudo-classes include `entry`.
@@ -186,7 +191,11 @@ private:
     {
         std::set<std::string> set;
         CSS::parse_class_list(text, set);
-        return std::make_shared<const ClassList>(set.begin(), set.end());
+        auto list = std::make_shared<ClassList>();
+        list->names.assign(set.begin(), set.end());
+        for (const std::string& name : list->names)
+            list->keys.push_back(key_hash(kClassKey, name));
+        return list;
     }
 
     std::unordered_map<std::string, std::shared_ptr<const ClassList>> memo_;
@@ -225,9 +234,9 @@ uint8_t compound_states(const Index::Compound& compound, const Node& node)
     return states;
 }
 
-// The ancestors the navigator reaches, nearest first, with (key, position) pairs of their ids, tags
-// and class names, sorted so that the nearest ancestor carrying a key from some position up is one
-// binary search away.
+// The ancestors the navigator reaches, nearest first, with a hash table of their ids, tags and
+// class names: whether any ancestor carries a key, and which ones from the nearest up, is a lookup
+// rather than a walk. It is the element's filter of its ancestors, made in one walk up the tree.
 class Ancestors {
 public:
     explicit Ancestors(const CSS::NodeNavigator& navigator)
@@ -235,18 +244,28 @@ public:
         std::unique_ptr<CSS::NodeNavigator> walker(navigator.clone());
         if (!walker)
             return;
+        size_t count = 0;
         while (walker->to_parent()) {
-            Node node{walker->tag(), walker->id(), class_memo().get(walker->class_name())};
-            const uint32_t position = static_cast<uint32_t>(nodes_.size());
-            if (!node.id.empty())
-                keys_.emplace_back(key_hash(kIdKey, node.id), position);
-            if (!node.tag.empty())
-                keys_.emplace_back(key_hash(kTagKey, node.tag), position);
-            for (const std::string& name : *node.classes)
-                keys_.emplace_back(key_hash(kClassKey, name), position);
-            nodes_.push_back(std::move(node));
+            nodes_.push_back(Node{walker->tag(), walker->id(), class_memo().get(walker->class_name())});
+            count += 2 + nodes_.back().classes->keys.size();
         }
-        std::sort(keys_.begin(), keys_.end());
+        size_t buckets = 64;
+        while (buckets < 2 * count)
+            buckets *= 2;
+        mask_ = buckets - 1;
+        head_.assign(buckets, 0);
+        entries_.reserve(count);
+        // farthest first, each entry put before the others of its bucket: every chain runs from
+        // the nearest ancestor up
+        for (size_t at = nodes_.size(); at-- > 0;) {
+            const Node& node = nodes_[at];
+            if (!node.id.empty())
+                add(key_hash(kIdKey, node.id), at);
+            if (!node.tag.empty())
+                add(key_hash(kTagKey, node.tag), at);
+            for (uint64_t key : node.classes->keys)
+                add(key, at);
+        }
     }
 
     // False when no ancestor carries some id, tag or class that a link of the chain requires.
@@ -254,8 +273,7 @@ public:
     {
         for (const Index::Compound& link : rule.chain) {
             for (uint64_t key : link.keys) {
-                auto at = std::lower_bound(keys_.begin(), keys_.end(), std::make_pair(key, uint32_t(0)));
-                if (at == keys_.end() || at->first != key)
+                if (first(key) == 0)
                     return false;
             }
         }
@@ -284,6 +302,28 @@ public:
     }
 
 private:
+    struct Entry {
+        uint64_t key;
+        uint32_t position;
+        uint32_t next; // entry index + 1 in the same bucket, 0 at the end
+    };
+
+    void add(uint64_t key, size_t position)
+    {
+        uint32_t& head = head_[key & mask_];
+        entries_.push_back(Entry{key, static_cast<uint32_t>(position), head});
+        head = static_cast<uint32_t>(entries_.size());
+    }
+
+    // The first entry (index + 1) with the key, nearest ancestor first; 0 when none.
+    uint32_t first(uint64_t key) const
+    {
+        uint32_t at = head_[key & mask_];
+        while (at != 0 && entries_[at - 1].key != key)
+            at = entries_[at - 1].next;
+        return at;
+    }
+
     // The first position from `from` up whose node matches `link` in the state, or nodes_.size().
     size_t nearest(const Index::Compound& link, size_t from, uint8_t bit) const
     {
@@ -296,16 +336,20 @@ private:
         }
         // only positions carrying the link's first key can match it
         const uint64_t key = link.keys.front();
-        for (auto at = std::lower_bound(keys_.begin(), keys_.end(), std::make_pair(key, uint32_t(from)));
-             at != keys_.end() && at->first == key; ++at) {
-            if (compound_states(link, nodes_[at->second]) & bit)
-                return at->second;
+        for (uint32_t at = first(key); at != 0; at = entries_[at - 1].next) {
+            const Entry& entry = entries_[at - 1];
+            if (entry.key == key && entry.position >= from &&
+                (compound_states(link, nodes_[entry.position]) & bit))
+                return entry.position;
         }
         return nodes_.size();
     }
 
     std::vector<Node> nodes_;
-    std::vector<std::pair<uint64_t, uint32_t>> keys_;
+    // (key, position) of every ancestor's id, tag and class names, chained per hash bucket
+    std::vector<uint32_t> head_;
+    std::vector<Entry> entries_;
+    uint64_t mask_ = 0;
 };
 
 struct Matched {
@@ -332,7 +376,7 @@ std::vector<Matched> match_all(const Index& index, const char* tag, const char* 
         add_bucket(index.by_id, element.id);
     if (!element.tag.empty())
         add_bucket(index.by_tag, element.tag);
-    for (const std::string& name : *element.classes)
+    for (const std::string& name : element.classes->names)
         add_bucket(index.by_class, name);
     // each record sits in one bucket and each bucket is taken once: sorting restores sheet order
     std::sort(candidates.begin(), candidates.end());
