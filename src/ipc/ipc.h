@@ -40,7 +40,7 @@ public:
 
     // Unregisters the data callback, closes the socket and frees the private state.
     virtual ~IPC();
-    // The peer closed the connection.
+    // The peer closed the connection and every byte it sent before has been read.
     virtual bool eof();
     // A socket error happened (or the channel was used without a connected socket).
     virtual bool error();
