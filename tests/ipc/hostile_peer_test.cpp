@@ -107,7 +107,10 @@ TEST_P(HostilePeerTest, OtherChannelsKeepBeingServed)
     EXPECT_TRUE(ended) << mode;
     EXPECT_GT(asked, 0) << mode;
     EXPECT_EQ(answered, asked) << mode << ": an echo did not come back within " << kEchoDeadlineMs << " ms";
-    EXPECT_EQ(badSide.frames, mode == "silent" ? badSide.frames : 0) << mode;
+    if (mode == "silent")
+        EXPECT_GT(badSide.frames, 0) << mode; // echoed until the replies had nowhere to go
+    else
+        EXPECT_EQ(badSide.frames, 0) << mode;
     if (mode == "huge")
         EXPECT_TRUE(badSide.channel->eof()) << mode;
     else
