@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct CSS::MatchIndex {
     std::vector<Rule> records;
     std::unordered_map<std::string, std::vector<uint32_t>> by_id, by_class, by_tag;
     std::vector<uint32_t> universal;
+    // The keys some chain link requires: the only ones worth looking for among ancestors.
+    std::unordered_set<uint64_t> chain_keys;
+    uint64_t serial = 0; // tells indexes apart, also one made where a freed one was
 };
 
 namespace {
@@ -69,6 +73,9 @@ uint64_t key_hash(char kind, const std::string& text)
 struct ClassList {
     std::vector<std::string> names;
     std::vector<uint64_t> keys;
+    // The keys that chain links of the index with this serial require (the list is the thread's own).
+    mutable uint64_t relevant_serial = 0;
+    mutable std::vector<uint64_t> relevant;
 };
 
 bool contains(const ClassList& list, const std::string& entry)
@@ -111,7 +118,9 @@ Index::Compound make_compound(const CSS::Selector& selector, int32_t combinator)
 
 std::shared_ptr<const Index> build_index(const std::vector<CSS::Selector>& rules)
 {
+    static std::atomic<uint64_t> serials{0};
     auto index = std::make_shared<Index>();
+    index->serial = ++serials;
     index->data = rules.data();
     index->stamps.reserve(rules.size());
     index->records.reserve(rules.size());
@@ -130,6 +139,7 @@ std::shared_ptr<const Index> build_index(const std::vector<CSS::Selector>& rules
             if (link->combinator != kDescendant && link->combinator != kChild)
                 rule.never = true;
             rule.chain.push_back(make_compound(link->selector, link->combinator));
+            index->chain_keys.insert(rule.chain.back().keys.begin(), rule.chain.back().keys.end());
             rule.stateful = rule.stateful || !rule.chain.back().pseudo.empty();
         }
         const uint32_t slot = static_cast<uint32_t>(index->records.size());
@@ -234,12 +244,13 @@ uint8_t compound_states(const Index::Compound& compound, const Node& node)
     return states;
 }
 
-// The ancestors the navigator reaches, nearest first, with a hash table of their ids, tags and
-// class names: whether any ancestor carries a key, and which ones from the nearest up, is a lookup
-// rather than a walk. It is the element's filter of its ancestors, made in one walk up the tree.
+// The ancestors the navigator reaches, nearest first, with a hash table of the ids, tags and class
+// names they carry that some chain link requires: whether any ancestor carries a key, and which ones
+// from the nearest up, is a lookup rather than a walk. It is the element's filter of its ancestors,
+// made in one walk up the tree.
 class Ancestors {
 public:
-    explicit Ancestors(const CSS::NodeNavigator& navigator)
+    Ancestors(const Index& index, const CSS::NodeNavigator& navigator)
     {
         std::unique_ptr<CSS::NodeNavigator> walker(navigator.clone());
         if (!walker)
@@ -247,7 +258,17 @@ public:
         size_t count = 0;
         while (walker->to_parent()) {
             nodes_.push_back(Node{walker->tag(), walker->id(), class_memo().get(walker->class_name())});
-            count += 2 + nodes_.back().classes->keys.size();
+            const ClassList& classes = *nodes_.back().classes;
+            // an ancestor's class attribute is met again below it: its filtering is kept with it
+            if (classes.relevant_serial != index.serial) {
+                classes.relevant.clear();
+                for (uint64_t key : classes.keys) {
+                    if (index.chain_keys.count(key))
+                        classes.relevant.push_back(key);
+                }
+                classes.relevant_serial = index.serial;
+            }
+            count += 2 + classes.relevant.size();
         }
         size_t buckets = 64;
         while (buckets < 2 * count)
@@ -260,10 +281,10 @@ public:
         for (size_t at = nodes_.size(); at-- > 0;) {
             const Node& node = nodes_[at];
             if (!node.id.empty())
-                add(key_hash(kIdKey, node.id), at);
+                add_relevant(index, key_hash(kIdKey, node.id), at);
             if (!node.tag.empty())
-                add(key_hash(kTagKey, node.tag), at);
-            for (uint64_t key : node.classes->keys)
+                add_relevant(index, key_hash(kTagKey, node.tag), at);
+            for (uint64_t key : node.classes->relevant)
                 add(key, at);
         }
     }
@@ -307,6 +328,12 @@ private:
         uint32_t position;
         uint32_t next; // entry index + 1 in the same bucket, 0 at the end
     };
+
+    void add_relevant(const Index& index, uint64_t key, size_t position)
+    {
+        if (index.chain_keys.count(key))
+            add(key, position);
+    }
 
     void add(uint64_t key, size_t position)
     {
@@ -395,7 +422,7 @@ std::vector<Matched> match_all(const Index& index, const char* tag, const char* 
             if (navigator == nullptr)
                 continue;
             if (!ancestors)
-                ancestors.reset(new Ancestors(*navigator));
+                ancestors.reset(new Ancestors(index, *navigator));
             if (!ancestors->may_match(rule))
                 continue;
             if (!rule.stateful) {
