@@ -98,7 +98,7 @@ bool splitHostPort(const char* text, std::string& host, unsigned short& port)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TCP::TCP() : IPC(new TcpPrivate) {}
 
@@ -109,10 +109,7 @@ TCP::~TCP()
     TCP::close();
 }
 
-void TCP::close()
-{
-    IPC::close();
-}
+void TCP::close() { IPC::close(); }
 
 bool TCP::listen(unsigned short port, const char* host)
 {
@@ -194,4 +191,4 @@ IPC* TCP::accept(int ms)
     return channel;
 }
 
-} // namespace qoripc
+}  // namespace qoripc

@@ -262,7 +262,7 @@ void readRaw(void* user, IPC* channel)
     input->cond.notify_all();
 }
 
-// Input that is no frame reaches a callback that reads raw bytes, in pieces of any size.
+// Input that is no frame reaches a callback that reads raw bytes, in chunks of any size.
 TEST(CallbackLockTest, RawReadersGetTheirBytes)
 {
     auto pair = qortest::tcpPair();
@@ -271,9 +271,9 @@ TEST(CallbackLockTest, RawReadersGetTheirBytes)
     ASSERT_TRUE(pair.b->setDataCallback(readRaw, &input));
     std::string sent;
     for (int i = 0; i < 40; ++i) {
-        std::string piece = "piece " + std::to_string(i) + ";";
-        ASSERT_TRUE(pair.a->write(piece.data(), static_cast<int>(piece.size())));
-        sent += piece;
+        std::string chunk = "chunk " + std::to_string(i) + ";";
+        ASSERT_TRUE(pair.a->write(chunk.data(), static_cast<int>(chunk.size())));
+        sent += chunk;
     }
     pair.a->close();
     std::unique_lock<std::mutex> lock(input.mutex);
