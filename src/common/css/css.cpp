@@ -573,6 +573,7 @@ CSS::~CSS() = default;
 
 bool CSS::parse(Scanner& scanner)
 {
+    match_index_.store(nullptr);
     Parser parser(scanner, base_dir);
     uint32_t offset = 0;
     return parser.stylesheet(offset, rules);
@@ -581,6 +582,7 @@ bool CSS::parse(Scanner& scanner)
 bool CSS::read_file(const std::string& path)
 {
     rules.clear();
+    match_index_.store(nullptr);
     FILE* file = fopen(path.c_str(), "rb");
     if (!file)
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +176,29 @@ public:
 
     std::string base_dir;
     std::vector<Selector> rules;
+
+    // Matching's index of `rules` by subject (css_match.cpp).
+    struct MatchIndex;
+
+private:
+    // Holds the index made by the first match after `rules` was parsed into, resized or moved; a record
+    // changed in place after the sheet has matched is not seen. A copied sheet makes its own index.
+    class MatchIndexSlot {
+    public:
+        MatchIndexSlot() = default;
+        MatchIndexSlot(const MatchIndexSlot&) {}
+        MatchIndexSlot& operator=(const MatchIndexSlot&);
+        std::shared_ptr<const MatchIndex> load() const;
+        void store(std::shared_ptr<const MatchIndex> index) const;
+
+    private:
+        mutable std::shared_ptr<const MatchIndex> index_; // read and written with the atomic shared_ptr calls
+    };
+
+    // The index for the current `rules`, made now when the held one is missing or out of date.
+    std::shared_ptr<const MatchIndex> match_index() const;
+
+    MatchIndexSlot match_index_;
 };
 
 } // namespace qorhtml
