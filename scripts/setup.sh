@@ -10,7 +10,7 @@ packages=(
   libboost-dev libfribidi-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   python3 python3-numpy python3-pil pngcheck
   nlohmann-json3-dev rapidjson-dev
-  zint libzint-dev libzxing-dev
+  zint libzint-dev libzxing-dev libqrencode-dev
 )
 
 missing=()
