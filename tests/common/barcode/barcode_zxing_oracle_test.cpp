@@ -1,9 +1,12 @@
 // Every symbol of a table of inputs read back with zxing-cpp: the module bitmap
 // is drawn a few pixels per module with a quiet zone around it and must decode
 // to the data it was made from.
+#include "barcode_test_support.h"
+
 #include "common/barcode/code128.h"
 #include "common/barcode/ean_upc.h"
 #include "common/barcode/encode_qr.h"
+#include "common/barcode/expand_barcodes.h"
 #include "common/barcode/interleaved_2of5.h"
 #include "common/image/mono_bitmap.h"
 
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +28,8 @@ struct Read {
 
 // Draws `scale` pixels per module with `quiet` light modules on every side; a
 // one-row symbol gets bars 40 pixels high.
-Read decode(const qorhtml::MonoBitmap& bitmap, ZXing::BarcodeFormat format, int scale, int quiet)
+Read decode(const qorhtml::MonoBitmap& bitmap, ZXing::BarcodeFormat format, int scale, int quiet,
+            bool rotated = false)
 {
     const int rows = bitmap.height == 1 ? 40 : bitmap.height * scale;
     const int width = (bitmap.width + 2 * quiet) * scale;
@@ -36,6 +41,7 @@ Read decode(const qorhtml::MonoBitmap& bitmap, ZXing::BarcodeFormat format, int 
                 pixels[static_cast<std::size_t>(y + quiet * scale) * width + x + quiet * scale] = 0;
     ZXing::DecodeHints hints;
     hints.setFormats(format);
+    hints.setTryRotate(rotated);
     const ZXing::Result result =
         ZXing::ReadBarcode(ZXing::ImageView(pixels.data(), width, height, ZXing::ImageFormat::Lum), hints);
     Read read;
@@ -192,6 +198,46 @@ TEST(BarcodeZxingOracle, QrAtEveryLevel)
             const Read read = decode(bitmap, ZXing::BarcodeFormat::QRCode, 3, 0);
             EXPECT_TRUE(read.valid) << "level " << level << " case " << i;
             EXPECT_EQ(read.bytes, inputs[i]) << "level " << level << " case " << i;
+        }
+    }
+}
+
+// Pictures made by the barcode instruction, read back from their PBM and PNG data
+// URLs; the turned Code 128 is read with its bars horizontal.
+TEST(BarcodeZxingOracle, InstructionPictures)
+{
+    struct Case {
+        const char* instruction;
+        ZXing::BarcodeFormat format;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"<?barcode ean-13 4006381333931 200 60?>", ZXing::BarcodeFormat::EAN13, "4006381333931"},
+        {"<?barcode inter-2/5 12345 200 60?>", ZXing::BarcodeFormat::ITF, "012345"},
+        {"<?barcode code-128 Receipt%20%2342 300 60?>", ZXing::BarcodeFormat::Code128, "Receipt #42"},
+        {"<?barcode code-128r ABC%09def 100 300?>", ZXing::BarcodeFormat::Code128, "ABC\tdef"},
+        {"<?barcode qr-m hello 100 100?>", ZXing::BarcodeFormat::QRCode, "hello"},
+        {"<?barcode qr-h a%00b%20c 100 100?>", ZXing::BarcodeFormat::QRCode, std::string("a\0b c", 5)},
+        {"<?barcode aztec hello%00world 100 100?>", ZXing::BarcodeFormat::Aztec,
+         std::string("hello\0world", 11)},
+        {"<?barcode aztec-300 %C3%A9t%C3%A9 100 100?>", ZXing::BarcodeFormat::Aztec, "\xc3\xa9t\xc3\xa9"},
+        {"<?barcode aztec-5 12345678901234567890 60 60?>", ZXing::BarcodeFormat::Aztec,
+         "12345678901234567890"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (const bool png : {false, true}) {
+            std::string html = cases[i].instruction;
+            ASSERT_TRUE(qorhtml::expand_barcodes(html, png)) << "case " << i;
+            const std::vector<std::string> sources = qortest::imageSources(html);
+            ASSERT_EQ(sources.size(), 1u) << "case " << i;
+            const std::optional<qorhtml::MonoBitmap> picture = qortest::decodePicture(sources[0]);
+            ASSERT_TRUE(picture.has_value()) << "case " << i;
+            const bool turned =
+                picture->width < picture->height && cases[i].format == ZXing::BarcodeFormat::Code128;
+            // the pictures carry no quiet zone of their own except QR's
+            const Read read = decode(*picture, cases[i].format, 1, 16, turned);
+            EXPECT_TRUE(read.valid) << "case " << i << " png " << png;
+            EXPECT_EQ(read.bytes, cases[i].want) << "case " << i << " png " << png;
         }
     }
 }
