@@ -3,6 +3,8 @@
 #include "aztec/src/aztecgen.h"
 #include "common/image/mono_bitmap.h"
 
+#include <new>
+
 namespace qorhtml {
 
 bool encode_aztec(MonoBitmap& bitmap, const char* data, int length, int percentage)
@@ -13,7 +15,13 @@ bool encode_aztec(MonoBitmap& bitmap, const char* data, int length, int percenta
     AztecResult* result = nullptr;
     if (aztec_generate(&result, data, length, &options) != AZTEC_OK)
         return false;
-    bitmap.create(result->width, result->height);
+    try {
+        bitmap.create(result->width, result->height);
+    } catch (const std::bad_alloc&) {
+        // a failure is a result here too
+        aztec_release(result);
+        return false;
+    }
     // the generator's row 0 is the bottom row: turn the rows upside down
     for (int i = 0; i < result->height; ++i) {
         const unsigned char* row = result->modules + static_cast<long>(i) * result->width;

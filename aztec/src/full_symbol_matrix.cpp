@@ -17,9 +17,4 @@ full_symbol_matrix::full_symbol_matrix(qorhtml::matrix<unsigned char>& grid) : s
                 write(x, y, y % 2 == 0 ? 1 : 0);
 }
 
-void full_symbol_matrix::set(int x, int y, unsigned char value)
-{
-    write(physical(x), physical(y), value);
-}
-
 } // namespace aztec

@@ -2,10 +2,7 @@
 
 #include "aztec/src/add_reed_solomon_checkwords.h"
 #include "aztec/src/base/assertion.h"
-#include "aztec/src/base/bin_dec_conversion.h"
 #include "aztec/src/symbol_info.h"
-
-#include <algorithm>
 
 namespace aztec {
 
@@ -37,12 +34,14 @@ void generate_data_message(bit_vector& out, const symbol_info& info, const codew
     add_reed_solomon_checkwords(words, size,
                                 static_cast<unsigned>(message.codeword_count) - codewords.size());
 
+    // the words' bits, most significant first, in reverse order: written from the
+    // end of the used part backwards; the rest of the capacity stays zero
     const std::size_t start = out.size();
-    out.reserve(start + capacity);
-    for (const std::uint16_t word : words)
-        dec_to_bin(out, word, size);
-    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
     out.resize(start + capacity, 0);
+    std::uint8_t* to = out.data() + start + used;
+    for (const std::uint16_t word : words)
+        for (unsigned bit = size; bit-- > 0;)
+            *--to = static_cast<std::uint8_t>((word >> bit) & 1u);
 }
 
 } // namespace aztec

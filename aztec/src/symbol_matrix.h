@@ -1,9 +1,6 @@
 #pragma once
 
-#include "aztec/src/base/assertion.h"
 #include "common/base/matrix_def.h"
-
-#include <cstddef>
 
 namespace aztec {
 
@@ -16,10 +13,11 @@ struct symbol_rect {
 };
 
 // Writes a module grid in coordinates centred on the bull's eye: x grows to the
-// right, y upward, (0, 0) is the centre module. Does not own the grid.
+// right, y upward, (0, 0) is the centre module. Does not own the grid, which
+// keeps its size while this object writes it.
 class symbol_matrix {
 public:
-    explicit symbol_matrix(qorhtml::matrix<unsigned char>& grid) : grid_(grid) {}
+    explicit symbol_matrix(qorhtml::matrix<unsigned char>& grid);
     virtual ~symbol_matrix() = default;
     symbol_matrix(const symbol_matrix&) = delete;
     symbol_matrix& operator=(const symbol_matrix&) = delete;
@@ -30,20 +28,28 @@ public:
     void bounds(symbol_rect& rect) const;
 
 protected:
-    // The writing of set, for derived classes; inline because every module passes here.
+    // The writing of set, for derived classes; inline because every module passes
+    // here. The grid's address and size are copied into this object, and one
+    // unsigned comparison per axis checks both ends.
     void write(int x, int y, unsigned char value)
     {
-        const long xt = static_cast<long>(x) + static_cast<long>(grid_.width() / 2);
-        const long yt = static_cast<long>(y) + static_cast<long>(grid_.height() / 2);
-        require(xt >= 0, "aztec/src/symbol_matrix", "xt >= 0");
-        require(yt >= 0, "aztec/src/symbol_matrix", "yt >= 0");
-        require(xt < static_cast<long>(grid_.width()), "aztec/src/symbol_matrix", "x < width()");
-        require(yt < static_cast<long>(grid_.height()), "aztec/src/symbol_matrix", "y < height()");
-        grid_.data()[static_cast<std::size_t>(xt) + static_cast<std::size_t>(yt) * grid_.width()] = value;
+        const long xt = static_cast<long>(x) + x_offset_;
+        const long yt = static_cast<long>(y) + y_offset_;
+        if (static_cast<unsigned long>(xt) >= static_cast<unsigned long>(width_) ||
+            static_cast<unsigned long>(yt) >= static_cast<unsigned long>(height_))
+            outside(xt, yt);
+        cells_[xt + yt * width_] = value;
     }
 
 private:
-    qorhtml::matrix<unsigned char>& grid_;
+    // Stops the program with the broken condition.
+    [[noreturn]] void outside(long xt, long yt) const;
+
+    unsigned char* cells_;
+    long width_;
+    long height_;
+    long x_offset_; // column of x = 0
+    long y_offset_; // row of y = 0
 };
 
 } // namespace aztec

@@ -1,25 +1,20 @@
 #include "aztec/src/wrapping_clockwise.h"
 
 #include "aztec/src/base/assertion.h"
-#include "aztec/src/symbol_matrix.h"
+#include "aztec/src/full_symbol_matrix.h"
 
 #include <cstddef>
 
 namespace aztec {
 
 namespace {
+
 const char kUnit[] = "aztec/src/wrapping_clockwise";
-}
 
-void wrapping_clockwise(symbol_matrix& matrix, const bit_vector& bits, int layer_width,
-                        int first_layer_height)
+// The placement for a matrix of static type Matrix: for the final
+// full_symbol_matrix every set is a direct, inlined call.
+template <class Matrix> void place(Matrix& matrix, const bit_vector& bits, int w, int first_layer_height)
 {
-    const int w = layer_width;
-    require(!bits.empty(), kUnit, "!bits.empty()");
-    require(w > 0, kUnit, "layer_width > 0");
-    require((first_layer_height == 1 && w == 1) || first_layer_height >= 2 * w, kUnit,
-            "first_layer_height == layer_width == 1 || first_layer_height >= 2 * layer_width");
-
     std::size_t next = 0;
     const std::size_t total = bits.size();
     int h = first_layer_height;
@@ -55,6 +50,24 @@ void wrapping_clockwise(symbol_matrix& matrix, const bit_vector& bits, int layer
         next += static_cast<std::size_t>(4 * run * w);
         h += 2 * w;
     }
+}
+
+} // namespace
+
+void wrapping_clockwise(symbol_matrix& matrix, const bit_vector& bits, int layer_width,
+                        int first_layer_height)
+{
+    const int w = layer_width;
+    require(!bits.empty(), kUnit, "!bits.empty()");
+    require(w > 0, kUnit, "layer_width > 0");
+    require((first_layer_height == 1 && w == 1) || first_layer_height >= 2 * w, kUnit,
+            "first_layer_height == layer_width == 1 || first_layer_height >= 2 * layer_width");
+    // every module of a symbol passes here: spare the full-range symbols, the
+    // large ones, a virtual call per module
+    if (auto* full = dynamic_cast<full_symbol_matrix*>(&matrix))
+        place(*full, bits, w, first_layer_height);
+    else
+        place(matrix, bits, w, first_layer_height);
 }
 
 } // namespace aztec

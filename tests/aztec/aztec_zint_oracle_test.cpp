@@ -2,6 +2,13 @@
 // zint picks its own encoding modes; bytes 128-255 fit none of the text modes,
 // so it encodes them with binary shift as this generator does and the two
 // symbols must agree module for module.
+//
+// Reader-initialisation symbols are compared where both make one: zint 2.11
+// makes them only as compact one-layer symbols and full-range ones of up to 22
+// layers (asked for compact 2-4 layers it quietly makes a full-range symbol, and
+// it refuses more layers), while this generator also takes compact 2 and 3 layers
+// and 23 layers and more whenever the marked length field exceeds the symbol's
+// codeword count.
 #include "aztec_test_support.h"
 
 #include "common/base/oracle.h"

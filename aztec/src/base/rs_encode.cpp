@@ -33,13 +33,6 @@ struct galois_field {
                 value ^= pp;
         }
     }
-
-    unsigned multiply(unsigned x, unsigned y) const
-    {
-        if (x == 0 || y == 0)
-            return 0;
-        return alog[log[x] + log[y]];
-    }
 };
 
 } // namespace
@@ -52,15 +45,16 @@ void rs_encode(std::uint16_t* words, std::size_t nd, std::size_t nc, unsigned gf
         return;
     const galois_field field(gf, pp);
 
-    // generator polynomial: the product of (x - 2^i) for i = 1 .. nc
+    // generator polynomial: the product of (x - 2^i) for i = 1 .. nc; a product
+    // with the root 2^i is the exponent of the other factor plus i
     std::vector<unsigned> c(nc + 1, 0);
     c[0] = 1;
     for (std::size_t i = 1; i <= nc; ++i) {
-        const unsigned root = field.alog[i % field.order];
+        const unsigned shift = static_cast<unsigned>(i % field.order);
         c[i] = c[i - 1];
         for (std::size_t j = i - 1; j >= 1; --j)
-            c[j] = field.multiply(c[j], root) ^ c[j - 1];
-        c[0] = field.multiply(c[0], root);
+            c[j] = (c[j] ? field.alog[field.log[c[j]] + shift] : 0u) ^ c[j - 1];
+        c[0] = field.alog[field.log[c[0]] + shift];
     }
     // coefficients as logarithms, in the order the division below walks them
     std::vector<unsigned> logc(nc);
