@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -149,7 +150,7 @@ std::string imageElement(const MonoBitmap& bitmap, bool png)
 }
 
 // The image element of one instruction's inner text, or nothing when it is dropped.
-std::optional<std::string> replacement(const std::string& inner, bool png)
+std::optional<std::string> buildReplacement(const std::string& inner, bool png)
 {
     std::vector<std::string> tokens;
     splitWords(tokens, inner);
@@ -183,6 +184,16 @@ std::optional<std::string> replacement(const std::string& inner, bool png)
     }
     scale(bitmap, horizontal, vertical);
     return imageElement(bitmap, png);
+}
+
+// A picture that cannot be allocated drops its instruction like any other failure.
+std::optional<std::string> replacement(const std::string& inner, bool png)
+{
+    try {
+        return buildReplacement(inner, png);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
