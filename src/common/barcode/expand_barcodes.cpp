@@ -182,6 +182,10 @@ std::optional<std::string> buildReplacement(const std::string& inner, bool png)
     } else if (twoDimensional) {
         horizontal = vertical = horizontal < vertical ? horizontal : vertical;
     }
+    const std::int64_t scaledWidth = static_cast<std::int64_t>(bw) * horizontal;
+    const std::int64_t scaledHeight = static_cast<std::int64_t>(bh) * vertical;
+    if (scaledWidth > kMaxBarcodeSide || scaledHeight > kMaxBarcodeSide)
+        return std::nullopt;
     scale(bitmap, horizontal, vertical);
     return imageElement(bitmap, png);
 }
