@@ -135,8 +135,8 @@ std::vector<int> applyShifts(std::vector<int> codewords)
 {
     const int n = static_cast<int>(codewords.size());
     std::vector<bool> removed(n, false);
-    // removals lie ahead of the scan and never next to each other's lookups for
-    // long, so skipping them keeps the pass linear
+    // removed codewords are marked, not erased (erasing would make the pass
+    // quadratic); a lookup skips only the few marked ones just ahead of it
     auto next = [&](int p) {
         do
             ++p;
