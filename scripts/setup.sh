@@ -8,7 +8,8 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libfribidi-dev zlib1g-dev libpng-dev
-  python3 python3-numpy
+  python3 python3-numpy python3-h11
+  nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev
 )
 
