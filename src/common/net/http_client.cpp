@@ -256,7 +256,8 @@ int HttpClient::connect(const std::string& url)
         return kBadURL;
     }
     // an idle connection is reused only when nothing unexpected is waiting on it
-    if (connected && urlHost == host && urlPort == port && proto->isReusable())
+    reused = connected && urlHost == host && urlPort == port && proto->isReusable();
+    if (reused)
         return kOk;
     drop();
     const int fd = dial(urlHost, urlPort ? urlPort : 80, timeout);
@@ -315,6 +316,8 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
     const std::map<std::string, std::string> none;
     const std::string origin = originOf(url);
     std::string target = url;
+    // a GET on a kept connection that the server closed meanwhile is sent once more
+    bool retried = false;
     for (int hop = 0;; ++hop) {
         std::string scheme, targetHost, path;
         uint16_t targetPort = 0;
@@ -339,7 +342,13 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
         if (!proto->writeRequest(method, target, length, requestBody ? requestContentType : std::string(),
                                  true, sameOrigin ? headers : none) ||
             (requestBody && !proto->writeBody(*requestBody)) || !proto->finish()) {
+            const bool again = reused && !requestBody && !retried;
             drop();
+            if (again) {
+                retried = true;
+                --hop;
+                continue;
+            }
             return kNotSent;
         }
 
@@ -347,8 +356,15 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
         int kind = HttpProto::kNone;
         const int answer = readFinalHead(ok, kind);
         if (!ok || kind != HttpProto::kResponse) {
+            const bool again = reused && !requestBody && !retried && kind == HttpProto::kNone;
             status = answer;
             drop();
+            if (again) {
+                retried = true;
+                status = 200;
+                --hop;
+                continue;
+            }
             return kBadResponse;
         }
         const std::map<std::string, std::string>& fields = proto->getHeaders();

@@ -74,6 +74,7 @@ private:
     std::string location;
     bool absoluteForm = false;
     int timeout = 30000;
+    bool reused = false; // the last connect kept the open connection
 };
 
 } // namespace qorhtml

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -270,6 +271,61 @@ TEST(HttpClient, SilentServerTimesOut)
     EXPECT_EQ(client.get(body, type, "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", {}),
               HttpClient::kBadResponse);
     EXPECT_FALSE(client.isConnected());
+    ::close(listener);
+}
+
+// Reads one request head from a raw socket; false when the peer closed first.
+bool readHead(int fd)
+{
+    std::string head;
+    char c;
+    while (head.size() < 65536 && ::recv(fd, &c, 1, 0) == 1) {
+        head += c;
+        if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0)
+            return true;
+    }
+    return false;
+}
+
+// A server that drops a kept connection on the second request without answering: a GET is
+// sent once more on a new connection, a POST is not.
+TEST(HttpClient, KeptConnectionClosedUnderARequest)
+{
+    ::unsetenv("http_proxy");
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    std::thread server([listener] {
+        const char* answers[] = {"a", "b", "c"};
+        for (const char* answer : answers) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n") + answer;
+            if (readHead(fd))
+                ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            readHead(fd);
+            ::close(fd);
+        }
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+    {
+        HttpClient client;
+        std::string body, type;
+        EXPECT_EQ(client.get(body, type, url, {}), HttpClient::kOk);
+        EXPECT_EQ(body, "a");
+        EXPECT_EQ(client.get(body, type, url, {}), HttpClient::kOk);
+        EXPECT_EQ(body, "b");
+        EXPECT_EQ(client.post(body, type, url, "", "", {}), HttpClient::kBadResponse);
+        EXPECT_EQ(client.get(body, type, url, {}), HttpClient::kOk);
+        EXPECT_EQ(body, "c");
+    }
+    server.join();
     ::close(listener);
 }
 
