@@ -9,7 +9,8 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libfribidi-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
-  python3 python3-numpy python3-pil pngcheck
+  python3 python3-numpy python3-pil python3-h11 pngcheck
+  nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev
   zint libzint-dev libzxing-dev
   g++-arm-linux-gnueabihf qemu-user
