@@ -12,7 +12,7 @@ packages=(
   python3 python3-numpy python3-pil python3-h11 pngcheck
   nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev
-  zint libzint-dev libzxing-dev
+  zint libzint-dev libzxing-dev libqrencode-dev
   g++-arm-linux-gnueabihf qemu-user
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
