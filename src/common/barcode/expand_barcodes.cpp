@@ -149,8 +149,9 @@ std::string imageElement(const MonoBitmap& bitmap, bool png)
     return "<img src='data:image/x-portable-bitmap;base64," + base64(file.data(), file.size()) + "'>";
 }
 
-// The image element of one instruction's inner text, or nothing when it is dropped.
-std::optional<std::string> buildReplacement(const std::string& inner, bool png)
+// The image element of one instruction's inner text, or nothing when it is dropped. A picture
+// larger than the pixels left in the page's budget is dropped too, and otherwise spends them.
+std::optional<std::string> buildReplacement(const std::string& inner, bool png, std::int64_t& pixelsLeft)
 {
     std::vector<std::string> tokens;
     splitWords(tokens, inner);
@@ -186,15 +187,18 @@ std::optional<std::string> buildReplacement(const std::string& inner, bool png)
     const std::int64_t scaledHeight = static_cast<std::int64_t>(bh) * vertical;
     if (scaledWidth > kMaxBarcodeSide || scaledHeight > kMaxBarcodeSide)
         return std::nullopt;
+    if (scaledWidth * scaledHeight > pixelsLeft)
+        return std::nullopt;
+    pixelsLeft -= scaledWidth * scaledHeight;
     scale(bitmap, horizontal, vertical);
     return imageElement(bitmap, png);
 }
 
 // A picture that cannot be allocated drops its instruction like any other failure.
-std::optional<std::string> replacement(const std::string& inner, bool png)
+std::optional<std::string> replacement(const std::string& inner, bool png, std::int64_t& pixelsLeft)
 {
     try {
-        return buildReplacement(inner, png);
+        return buildReplacement(inner, png, pixelsLeft);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -208,6 +212,7 @@ bool expand_barcodes(std::string& html, bool png)
     std::string out;
     std::size_t copied = 0;
     bool complete = true;
+    std::int64_t pixelsLeft = kMaxBarcodePagePixels;
     for (;;) {
         const std::size_t start = html.find(kOpen, copied);
         if (start == std::string::npos)
@@ -221,7 +226,7 @@ bool expand_barcodes(std::string& html, bool png)
             out.reserve(html.size());
         out.append(html, copied, start - copied);
         const std::optional<std::string> image =
-            replacement(html.substr(start + kOpenLength, end - start - kOpenLength), png);
+            replacement(html.substr(start + kOpenLength, end - start - kOpenLength), png, pixelsLeft);
         if (image)
             out += *image;
         copied = end + 2;

@@ -81,6 +81,22 @@ TEST(ExpandBarcodes, LargestSize)
     EXPECT_EQ(picture->height, 8192);
 }
 
+// One page holds at most four pictures of the largest size: a fifth is dropped, while a small
+// picture after it still fits in what the budget has left.
+TEST(ExpandBarcodes, PagePixelBudget)
+{
+    std::string html;
+    for (int i = 0; i < 5; ++i)
+        html += "<?barcode upc-e 01234565 8192 8192?>";
+    html += "<?barcode ean-8 96385074 67 10?>";
+    ASSERT_TRUE(qorhtml::expand_barcodes(html, false));
+    const std::vector<std::string> sources = qortest::imageSources(html);
+    ASSERT_EQ(sources.size(), 5u);
+    const std::optional<qorhtml::MonoBitmap> last = qortest::decodePicture(sources[4]);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->height, 10);
+}
+
 // The pictures hold the encoders' symbols, scaled by pixel replication; PBM and
 // PNG carry the same bitmap.
 TEST(ExpandBarcodes, PicturesReadBack)
