@@ -1,4 +1,4 @@
-// Golden dumps of the sample dialogs, and the nesting cap through the htmldump program.
+// Golden dumps and drawing logs of the sample dialogs, and the nesting cap through the htmldump program.
 #include "engine_test_support.h"
 #include "support/test_support.h"
 
@@ -64,6 +64,35 @@ TEST_P(GoldenDialog, MatchesItsDump)
 INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(dialogNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// The drawing calls of one draw at (0, 0) after the Block tree, as htmldump --draw prints them, beside each
+// page as <page>.draw.txt (<page>.draw.actual.txt on a mismatch); regenerated like the dumps.
+class GoldenDrawing : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenDrawing, MatchesItsDrawLog)
+{
+    const std::string base = qortest::sourcePath("tests/data/dialogs/" + GetParam());
+    const std::string html = qortest::readFile(base + ".html");
+    std::string actual;
+    {
+        StubBackend engine(240, 320);
+        engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        engine.draw(0, 0);
+        actual = qorhtml::dumpBlockTree(engine) + "draw:\n" + engine.draw_log().text();
+    }
+    const char* regen = std::getenv("QOR_REGEN_GOLDENS");
+    if (regen && std::string(regen) == "1") {
+        ASSERT_TRUE(qortest::writeFile(base + ".draw.txt", actual)) << base << ".draw.txt";
+        return;
+    }
+    const std::string expected = qortest::readFile(base + ".draw.txt");
+    if (actual != expected)
+        qortest::writeFile(base + ".draw.actual.txt", actual);
+    EXPECT_EQ(expected, actual) << "see " << base << ".draw.actual.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, GoldenDrawing, ::testing::ValuesIn(dialogNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 TEST(Dialogs, EnoughPagesAreChecked)
 {
     EXPECT_GE(dialogNames().size(), 5u);
@@ -77,6 +106,14 @@ TEST(Dialogs, HtmldumpPrintsTheMenu)
     EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.dump.txt")), r.out);
 }
 
+TEST(Dialogs, HtmldumpDrawsTheMenu)
+{
+    qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " --draw " +
+                                                   qortest::sourcePath("tests/data/dialogs/menu.html"));
+    ASSERT_EQ(0, r.status);
+    EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.draw.txt")), r.out);
+}
+
 TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
 {
     qortest::TempDir dir;
@@ -85,7 +122,7 @@ TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
         html += "<div class=d>";
     html += "deep";
     std::string path = dir.write("deep.html", html);
-    qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + path);
+    qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " --draw " + path);
     ASSERT_EQ(0, r.status);
     // the levels stop at the cap; the text is still built, in the innermost div
     size_t lines = static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
