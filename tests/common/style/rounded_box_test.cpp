@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -315,6 +317,43 @@ TEST(RoundedBox, ComputesOnlyAfterAChange)
         0, [](void* n, int, int, int, int) { ++*static_cast<int*>(n); }, &segments);
     EXPECT_GT(segments, 0);
     EXPECT_TRUE(box.computed());
+}
+
+// Random boxes (a fixed seed): every border pixel and inner rectangle lies inside the box, and the inner
+// rectangles never overlap. (A border pixel may lie in the inner area: an outer curve one pixel deeper
+// than its border leaves an inner radius of 1, which is a square corner.)
+TEST(RoundedBox, RandomBoxesKeepTheirPartsApart)
+{
+    std::mt19937 random(11);
+    auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int i = 0; i < 2000; ++i) {
+        const int w = pick(0, 40), h = pick(0, 40);
+        RoundedBox box(pick(-5, 5), pick(-5, 5), w, h);
+        box.set_border_widths(pick(-2, 12), pick(-2, 12), pick(-2, 12), pick(-2, 12));
+        int r[8];
+        for (int& v : r)
+            v = pick(-2, 30);
+        box.set_radii(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+        std::vector<std::string> grid(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+        for (int part = 0; part < 4; ++part)
+            for (const RoundedBox::Segment& s : box.segments(part)) {
+                const int x1 = std::min(s.x1, s.x2) - box.x(), x2 = std::max(s.x1, s.x2) - box.x();
+                const int y1 = std::min(s.y1, s.y2) - box.y(), y2 = std::max(s.y1, s.y2) - box.y();
+                ASSERT_TRUE(x1 >= 0 && x2 < w && y1 >= 0 && y2 < h) << "box " << i << " part " << part;
+                for (int y = y1; y <= y2; ++y)
+                    for (int x = x1; x <= x2; ++x)
+                        grid[y][x] = 'B';
+            }
+        for (const RoundedBox::Rect& rect : box.inner_rects()) {
+            const int x1 = rect.x - box.x(), y1 = rect.y - box.y();
+            ASSERT_TRUE(x1 >= 0 && y1 >= 0 && x1 + rect.w <= w && y1 + rect.h <= h) << "box " << i;
+            for (int y = y1; y < y1 + rect.h; ++y)
+                for (int x = x1; x < x1 + rect.w; ++x) {
+                    ASSERT_NE('o', grid[y][x]) << "box " << i << " pixel " << x << "," << y;
+                    grid[y][x] = 'o';
+                }
+        }
+    }
 }
 
 } // namespace
