@@ -120,6 +120,9 @@ private:
     // Set while ~HtmlCore runs: the back end is gone, so Blocks must not call its operations.
     bool backend_gone_ = false;
     int build_depth_ = 0;
+    // Nesting depth of the drawing walk: Blocks deeper than the build can nest them are not painted.
+    static constexpr int kMaxDrawDepth = kMaxBuildDepth + 8;
+    int draw_depth_ = 0;
 };
 
 } // namespace qorhtml

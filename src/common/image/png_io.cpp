@@ -21,6 +21,9 @@ namespace {
 
 // Ancillary chunks over this size are refused before libpng allocates them.
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+// The widest or tallest RGBA picture the writer makes.
+constexpr unsigned kMaxPngSide = 16384;
+static_assert(sizeof(RGBA) == 4, "RGBA pixels are written as four bytes");
 
 // Chunks the readers never use: libpng skips them without storing them.
 const png_byte kIgnoredChunks[] = {
@@ -156,17 +159,18 @@ void writeToString(png_structp png, png_bytep data, size_t length)
 
 void flushNothing(png_structp) {}
 
+// Depth 1 grey (ink inverted, a set bit is black) or depth 8 RGBA rows.
 bool writeRows(png_structp png, png_infop info, std::string* out, png_uint_32 width, png_uint_32 height,
-               png_bytepp rows)
+               png_bytepp rows, bool rgba = false)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, writeToString, flushNothing);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, rgba ? 8 : 1, rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(png, info, rows);
     // ink (a set bit) is black, 0, in a greyscale PNG
-    png_write_png(png, info, PNG_TRANSFORM_INVERT_MONO, nullptr);
+    png_write_png(png, info, rgba ? PNG_TRANSFORM_IDENTITY : PNG_TRANSFORM_INVERT_MONO, nullptr);
     return true;
 }
 
@@ -228,6 +232,32 @@ bool writePNG(std::string& out, const MonoBitmap& bitmap)
                 rows[y] = bits + y * size_t(bitmap.bytesPerRow);
             ok = writeRows(png, info, &out, png_uint_32(bitmap.width), png_uint_32(bitmap.height),
                            rows.data());
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return ok;
+}
+
+bool writePNG(std::string& out, const matrix<RGBA>& image)
+{
+    out.clear();
+    if (image.empty() || image.width() > kMaxPngSide || image.height() > kMaxPngSide)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    bool ok = false;
+    if (info) {
+        try {
+            std::vector<png_bytep> rows(image.height());
+            // libpng reads the rows only; RGBA is four bytes red, green, blue, alpha
+            auto* bytes = reinterpret_cast<png_bytep>(const_cast<RGBA*>(image.data()));
+            for (size_t y = 0; y < rows.size(); ++y)
+                rows[y] = bytes + y * size_t(image.width()) * 4;
+            ok = writeRows(png, info, &out, image.width(), image.height(), rows.data(), true);
         } catch (const std::bad_alloc&) {
             ok = false;
         }

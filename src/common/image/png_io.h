@@ -20,5 +20,8 @@ bool readPNG(matrix<RGBA>& image, const void* data, uint32_t length);
 // Encodes a 1-bit bitmap as a greyscale PNG of depth 1 into `out` (emptied first):
 // ink is black, paper white. False for an empty bitmap or a library error.
 bool writePNG(std::string& out, const MonoBitmap& bitmap);
+// Encodes RGBA pixels as an 8-bit RGBA PNG into `out` (emptied first). False for an empty image, one
+// wider or taller than 16384 pixels, or a library error.
+bool writePNG(std::string& out, const matrix<RGBA>& image);
 
 } // namespace qorhtml

@@ -1,5 +1,9 @@
 #include "common/stub/stub_backend.h"
 
+#include "common/style/rounded_box.h"
+
+#include <algorithm>
+
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -20,42 +24,87 @@ Counters& counters()
     return c;
 }
 
+void recordRect(DrawLog& log, DrawCall::Kind kind, int x, int y, int w, int h)
+{
+    DrawCall call;
+    call.kind = kind;
+    call.a = x;
+    call.b = y;
+    call.c = w;
+    call.d = h;
+    log.calls.push_back(call);
+}
+
+// Drawn at its natural size until set_size says otherwise.
 class StubImage : public HtmlCore::Image {
 public:
-    StubImage(int w, int h) : w_(w), h_(h) { ++counters().images; }
+    StubImage(int w, int h, std::shared_ptr<DrawLog> log)
+        : w_(w), h_(h), drawn_w_(w), drawn_h_(h), log_(std::move(log))
+    {
+        ++counters().images;
+    }
     ~StubImage() override { --counters().images; }
-    void set_size(int, int, int, int, float) override {}
-    void attach(int, int) override {}
+    void set_size(int x, int y, int w, int h, float zoom) override
+    {
+        x_ = x;
+        y_ = y;
+        drawn_w_ = w < 0 ? round_to_int(static_cast<float>(w_) * zoom) : w;
+        drawn_h_ = h < 0 ? round_to_int(static_cast<float>(h_) * zoom) : h;
+    }
+    void attach(int x, int y) override
+    {
+        x_ = x;
+        y_ = y;
+    }
     int width() const override { return w_; }
     int height() const override { return h_; }
-    void draw() override {}
+    void draw() override { recordRect(*log_, DrawCall::kImage, x_, y_, drawn_w_, drawn_h_); }
 
 private:
     int w_, h_;
+    int x_ = 0, y_ = 0, drawn_w_, drawn_h_;
+    std::shared_ptr<DrawLog> log_;
 };
 
 class StubBGImage : public HtmlCore::BGImage {
 public:
-    StubBGImage() { ++counters().bg_images; }
+    explicit StubBGImage(std::shared_ptr<DrawLog> log) : log_(std::move(log)) { ++counters().bg_images; }
     ~StubBGImage() override { --counters().bg_images; }
-    void draw(int, int, int, int) override {}
+    void set_geometry(int x, int y, int w, int h, float zoom) override
+    {
+        BGImage::set_geometry(x, y, w, h, zoom);
+        recordRect(*log_, DrawCall::kBGImageGeometry, x, y, w, h);
+    }
+    void draw(int x, int y, int w, int h) override { recordRect(*log_, DrawCall::kBGImage, x, y, w, h); }
     int image_width() const override { return 16; }
     int image_height() const override { return 16; }
+
+private:
+    std::shared_ptr<DrawLog> log_;
 };
 
 class StubBorderImage : public HtmlCore::BorderImage {
 public:
-    StubBorderImage() { ++counters().border_images; }
+    explicit StubBorderImage(std::shared_ptr<DrawLog> log) : log_(std::move(log))
+    {
+        ++counters().border_images;
+    }
     ~StubBorderImage() override { --counters().border_images; }
-    void draw(int, int, int, int) override {}
+    void draw(int x, int y, int w, int h) override { recordRect(*log_, DrawCall::kBorderImage, x, y, w, h); }
+
+private:
+    std::shared_ptr<DrawLog> log_;
 };
 
 class StubVideo : public HtmlCore::Video {
 public:
-    StubVideo() { ++counters().videos; }
+    explicit StubVideo(std::shared_ptr<DrawLog> log) : log_(std::move(log)) { ++counters().videos; }
     ~StubVideo() override { --counters().videos; }
     void set_geometry(int, int, int, int, float) override {}
-    void start() override {}
+    void start() override { recordRect(*log_, DrawCall::kVideo, 0, 0, 0, 0); }
+
+private:
+    std::shared_ptr<DrawLog> log_;
 };
 
 class StubAudio : public HtmlCore::Audio {
@@ -128,6 +177,19 @@ StubBackend::StubInput::~StubInput()
 
 void StubBackend::StubInput::set_geometry(int, int, int, int, float) {}
 
+void StubBackend::StubInput::draw()
+{
+    if (log)
+        recordRect(*log, DrawCall::kInput, kind, 0, 0, 0);
+}
+
+void StubBackend::StubScrollArea::attach_block(Block* block)
+{
+    if (log)
+        recordRect(*log, DrawCall::kScrollArea, block->screen_x, block->screen_y, block->screen_w,
+                   block->screen_h);
+}
+
 void StubBackend::StubInput::add_option(const std::string& label, const std::string& value,
                                         const std::string& action)
 {
@@ -144,7 +206,9 @@ StubBackend::StubScrollArea::~StubScrollArea()
     --counters().scroll_areas;
 }
 
-StubBackend::StubBackend(int width, int height) : HtmlCore(width, height) {}
+StubBackend::StubBackend(int width, int height) : HtmlCore(width, height), log_(std::make_shared<DrawLog>())
+{
+}
 
 StubBackend::~StubBackend()
 {
@@ -158,7 +222,7 @@ boost::shared_ptr<HtmlCore::Image> StubBackend::create_image(Block*, const std::
     int w = 0, h = 0;
     if (!sizeFromName(src, w, h))
         return boost::shared_ptr<Image>();
-    return boost::shared_ptr<Image>(new StubImage(w, h));
+    return boost::shared_ptr<Image>(new StubImage(w, h, log_));
 }
 
 boost::shared_ptr<HtmlCore::BGImage> StubBackend::create_bg_image(const std::string& value)
@@ -166,7 +230,7 @@ boost::shared_ptr<HtmlCore::BGImage> StubBackend::create_bg_image(const std::str
     bg_image_values.push_back(value);
     if (value.compare(0, 4, "url(") != 0 && value.find("gradient(") == std::string::npos)
         return boost::shared_ptr<BGImage>();
-    return boost::shared_ptr<BGImage>(new StubBGImage());
+    return boost::shared_ptr<BGImage>(new StubBGImage(log_));
 }
 
 boost::shared_ptr<HtmlCore::BorderImage> StubBackend::create_border_image(Block*, DeclarationTable table,
@@ -175,12 +239,12 @@ boost::shared_ptr<HtmlCore::BorderImage> StubBackend::create_border_image(Block*
     const char* source = table[state][CSS::BORDER_IMAGE_SOURCE];
     if (!source || std::strncmp(source, "url(", 4) != 0)
         return boost::shared_ptr<BorderImage>();
-    return boost::shared_ptr<BorderImage>(new StubBorderImage());
+    return boost::shared_ptr<BorderImage>(new StubBorderImage(log_));
 }
 
 HtmlCore::Video* StubBackend::create_video(const std::string&, const Attributes&)
 {
-    return new StubVideo();
+    return new StubVideo(log_);
 }
 
 void StubBackend::delete_video(Video* video)
@@ -204,6 +268,7 @@ HtmlCore::ScrollArea* StubBackend::create_scroll_area(Block*, int mode, const st
         return nullptr;
     auto* area = new StubScrollArea();
     area->mode = mode;
+    area->log = log_;
     return area;
 }
 
@@ -212,13 +277,132 @@ void StubBackend::delete_scroll_area(ScrollArea* area)
     delete area;
 }
 
+DrawCall& StubBackend::record(DrawCall::Kind kind, int a, int b, int c, int d)
+{
+    recordRect(*log_, kind, a, b, c, d);
+    return log_->calls.back();
+}
+
+void StubBackend::set_device_clip(int x, int y, int w, int h)
+{
+    clips_.assign(1, ClipRect{x, y, std::max(w, 0), std::max(h, 0)});
+    device_clip_ = true;
+}
+
+void StubBackend::draw_block(Block* block)
+{
+    if (block == &root)
+        record(DrawCall::kPass, current_z);
+    HtmlCore::draw_block(block);
+}
+
+void StubBackend::set_color(uint32_t color)
+{
+    color_ = color;
+    record(DrawCall::kSetColor).color = color;
+}
+
+void StubBackend::set_font(const FontStyle& font)
+{
+    font_size_ = font.size;
+    font_color_ = font.color[state >= 0 && state < CSS::kStateCount ? state : 0];
+    DrawCall& call = record(DrawCall::kSetFont, font.size, font.flags);
+    call.text = font.family;
+    call.color = font_color_;
+}
+
+void StubBackend::push_clip(int x, int y, int w, int h)
+{
+    record(DrawCall::kPushClip, x, y, w, h);
+    ClipRect r{x, y, std::max(w, 0), std::max(h, 0)};
+    if (!clips_.empty()) {
+        const ClipRect& top = clips_.back();
+        const int64_t x1 = std::max(r.x, top.x), y1 = std::max(r.y, top.y);
+        const int64_t x2 = std::min(r.x + r.w, top.x + top.w), y2 = std::min(r.y + r.h, top.y + top.h);
+        r = ClipRect{x1, y1, std::max<int64_t>(0, x2 - x1), std::max<int64_t>(0, y2 - y1)};
+    }
+    clips_.push_back(r);
+}
+
+void StubBackend::pop_clip()
+{
+    record(DrawCall::kPopClip);
+    // the device clip stays
+    if (clips_.size() > (device_clip_ ? 1u : 0u))
+        clips_.pop_back();
+}
+
+bool StubBackend::is_clipped(int x, int y, int w, int h)
+{
+    if (clips_.empty())
+        return false;
+    const ClipRect& c = clips_.back();
+    return int64_t(x) + w <= c.x || int64_t(y) + h <= c.y || x >= c.x + c.w || y >= c.y + c.h;
+}
+
 bool StubBackend::clip_box(int x, int y, int w, int h, int& cx, int& cy, int& cw, int& ch)
 {
     cx = x;
     cy = y;
     cw = w;
     ch = h;
-    return false;
+    if (clips_.empty())
+        return false;
+    const ClipRect& c = clips_.back();
+    const int64_t x1 = std::max<int64_t>(x, c.x), y1 = std::max<int64_t>(y, c.y);
+    const int64_t x2 = std::min<int64_t>(int64_t(x) + w, c.x + c.w),
+                  y2 = std::min<int64_t>(int64_t(y) + h, c.y + c.h);
+    cx = static_cast<int>(x1);
+    cy = static_cast<int>(y1);
+    cw = static_cast<int>(std::max<int64_t>(0, x2 - x1));
+    ch = static_cast<int>(std::max<int64_t>(0, y2 - y1));
+    return cx != x || cy != y || cw != w || ch != h;
+}
+
+void StubBackend::draw_line(int x1, int y1, int x2, int y2)
+{
+    record(DrawCall::kLine, x1, y1, x2, y2).color = color_;
+}
+
+void StubBackend::draw_text(const char* text, int x, int y)
+{
+    draw_text(text, static_cast<int>(std::strlen(text)), x, y);
+}
+
+void StubBackend::draw_text(const char* text, int length, int x, int y)
+{
+    DrawCall& call = record(DrawCall::kText, x, y, font_size_ / 2, font_size_);
+    call.text.assign(text, static_cast<size_t>(std::max(length, 0)));
+    call.color = font_color_;
+}
+
+void StubBackend::fill_rect(int x, int y, int w, int h)
+{
+    record(DrawCall::kFillRect, x, y, w, h).color = color_;
+}
+
+void StubBackend::fill_rect(int x, int y, int w, int h, uint32_t color)
+{
+    DrawCall& call = record(DrawCall::kFillRect, x, y, w, h);
+    call.color = color;
+    call.given_color = true;
+}
+
+void StubBackend::push_paint_mask(const RoundedBox& box, uint32_t top, uint32_t right, uint32_t bottom,
+                                  uint32_t left, bool mask_inside)
+{
+    DrawCall& call = record(DrawCall::kPushPaintMask);
+    call.box = std::make_shared<RoundedBox>(box);
+    call.colors[0] = top;
+    call.colors[1] = right;
+    call.colors[2] = bottom;
+    call.colors[3] = left;
+    call.inside = mask_inside;
+}
+
+void StubBackend::pop_paint_mask()
+{
+    record(DrawCall::kPopPaintMask);
 }
 
 int StubBackend::text_width(const char* text)
@@ -260,6 +444,7 @@ HtmlCore::Input* StubBackend::create_input(Block*, int kind, const InheritedStyl
     if (decline_inputs)
         return nullptr;
     auto* input = new StubInput(kind);
+    input->log = log_;
     auto find = [&attributes](const char* key) {
         auto it = attributes.find(key);
         return it == attributes.end() ? std::string() : it->second;

@@ -1,4 +1,4 @@
-// Golden dumps of the sample dialogs, and the nesting cap through the htmldump program.
+// Golden dumps and drawing logs of the sample dialogs, and the nesting cap through the htmldump program.
 #include "engine_test_support.h"
 #include "support/test_support.h"
 
@@ -108,6 +108,35 @@ TEST_P(GoldenDialog, MatchesItsDump)
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(goldenCases()), caseName);
 
+// The drawing calls of one draw at (0, 0) after the Block tree, as htmldump --draw prints them, beside each
+// page as <page>.draw.txt (<page>.draw.actual.txt on a mismatch); regenerated like the dumps.
+class GoldenDrawing : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenDrawing, MatchesItsDrawLog)
+{
+    const std::string base = qortest::sourcePath("tests/data/dialogs/" + GetParam());
+    const std::string html = qortest::readFile(base + ".html");
+    std::string actual;
+    {
+        StubBackend engine(240, 320);
+        engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        engine.draw(0, 0);
+        actual = qorhtml::dumpBlockTree(engine) + "draw:\n" + engine.draw_log().text();
+    }
+    const char* regen = std::getenv("QOR_REGEN_GOLDENS");
+    if (regen && std::string(regen) == "1") {
+        ASSERT_TRUE(qortest::writeFile(base + ".draw.txt", actual)) << base << ".draw.txt";
+        return;
+    }
+    const std::string expected = qortest::readFile(base + ".draw.txt");
+    if (actual != expected)
+        qortest::writeFile(base + ".draw.actual.txt", actual);
+    EXPECT_EQ(expected, actual) << "see " << base << ".draw.actual.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, GoldenDrawing, ::testing::ValuesIn(dialogNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 TEST(Dialogs, EnoughPagesAreChecked)
 {
     EXPECT_GE(dialogNames().size(), 5u);
@@ -130,7 +159,7 @@ TEST(Dialogs, HtmldumpLaysOutAtItsViewportAndZoom)
                  {"--zoom 1.5", "menu.zoom1.5.dump.txt"},
                  {"--height 320 --zoom 1 --width 240", "menu.dump.txt"}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + cases[i].args + " " +
+        qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " " +
                                                        qortest::sourcePath("tests/data/dialogs/menu.html"));
         ASSERT_EQ(0, r.status) << "case " << i;
         EXPECT_EQ(
@@ -138,6 +167,14 @@ TEST(Dialogs, HtmldumpLaysOutAtItsViewportAndZoom)
             r.out)
             << "case " << i << ": " << cases[i].args;
     }
+}
+
+TEST(Dialogs, HtmldumpDrawsTheMenu)
+{
+    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --draw " +
+                                                   qortest::sourcePath("tests/data/dialogs/menu.html"));
+    ASSERT_EQ(0, r.status);
+    EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.draw.txt")), r.out);
 }
 
 TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
@@ -148,7 +185,7 @@ TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
         html += "<div class=d>";
     html += "deep";
     std::string path = dir.write("deep.html", html);
-    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + path);
+    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --draw " + path);
     ASSERT_EQ(0, r.status);
     // the levels stop at the cap; the text is still built, in the innermost div
     size_t lines = static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n'));

@@ -205,4 +205,40 @@ TEST(WritePNG, EmptyOrInconsistentBitmapsFail)
     EXPECT_FALSE(qorhtml::writePNG(png, broken));
 }
 
+// RGBA pictures: pngcheck accepts them and Pillow reads every channel back, alpha included.
+TEST(WritePNG, RgbaPicturesReadBackInPillow)
+{
+    matrix<RGBA> picture(3, 2);
+    const RGBA pixels[6] = {{255, 0, 0, 255}, {0, 255, 0, 255},   {0, 0, 255, 255},
+                            {1, 2, 3, 4},     {255, 255, 255, 0}, {128, 64, 32, 200}};
+    for (unsigned i = 0; i < 6; ++i)
+        picture.at(i % 3, i / 3) = pixels[i];
+    std::string png = "stale";
+    ASSERT_TRUE(qorhtml::writePNG(png, picture));
+    qortest::TempDir dir;
+    const std::string file = dir.write("rgba.png", png);
+    const qortest::ProcessResult check = qortest::runCommand("pngcheck -q " + file);
+    EXPECT_EQ(check.status, 0) << "pngcheck says " << check.out;
+    const qortest::ProcessResult pillow = qortest::runPython(
+        "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+        "print(im.mode, im.size[0], im.size[1])\n"
+        "print(' '.join('%d,%d,%d,%d' % im.getpixel((i % 3, i // 3)) for i in range(6)))\n",
+        "", file);
+    EXPECT_EQ("RGBA 3 2\n255,0,0,255 0,255,0,255 0,0,255,255 1,2,3,4 255,255,255,0 128,64,32,200\n",
+              pillow.out);
+    matrix<RGBA> back;
+    ASSERT_TRUE(qorhtml::readPNG(back, png.data(), uint32_t(png.size())));
+    for (unsigned i = 0; i < 6; ++i)
+        EXPECT_EQ(pixels[i], back.at(i % 3, i / 3)) << "pixel " << i;
+}
+
+TEST(WritePNG, EmptyOrOversizedPicturesFail)
+{
+    std::string png = "stale";
+    EXPECT_FALSE(qorhtml::writePNG(png, matrix<RGBA>()));
+    EXPECT_TRUE(png.empty());
+    EXPECT_FALSE(qorhtml::writePNG(png, matrix<RGBA>(16385, 1)));
+    EXPECT_TRUE(qorhtml::writePNG(png, matrix<RGBA>(16384, 1)));
+}
+
 } // namespace
