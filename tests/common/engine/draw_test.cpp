@@ -263,13 +263,13 @@ TEST(DrawWalk, Cases)
          },
          "pass z=0\n"
          "set_font times 12 #000000ff flags 0x0\n"
-         "draw_text \"  z. \" 0 0\n"
+         "draw_text \"  z. \" 0 9\n"
          "set_font times 12 #000000ff flags 0x0\n"
-         "draw_text \" aa. \" 0 20\n"
+         "draw_text \" aa. \" 0 29\n"
          "set_font times 12 #000000ff flags 0x0\n"
-         "draw_text \" MCMXCIX. \" -30 60\n"
+         "draw_text \" MCMXCIX. \" -30 69\n"
          "set_font times 12 #000000ff flags 0x0\n"
-         "draw_text \"•\" 18 100\n"},
+         "draw_text \"•\" 18 109\n"},
         {"controls and scroll areas paint themselves; a select paints no background",
          [](StubBackend& e) {
              Block* b = add(e, &e.root, Block::BUTTON, 0, 0, 50, 20);
@@ -352,12 +352,12 @@ TEST(DrawWalk, OrderedItemsOnTwoLevelsNumberEachPassFromTheStart)
     add(engine, ol, Block::LI, 60, 40, 40, 20);
     EXPECT_EQ("pass z=0\n"
               "set_font times 12 #000000ff flags 0x0\n"
-              "draw_text \"  1. \" 30 0\n"
+              "draw_text \"  1. \" 30 9\n"
               "set_font times 12 #000000ff flags 0x0\n"
-              "draw_text \"  2. \" 30 40\n"
+              "draw_text \"  2. \" 30 49\n"
               "pass z=1\n"
               "set_font times 12 #000000ff flags 0x0\n"
-              "draw_text \"  1. \" 30 20\n",
+              "draw_text \"  1. \" 30 29\n",
               paint(engine));
 }
 
