@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-dev libfribidi-dev zlib1g-dev libpng-dev
+  libboost-dev libfribidi-dev libfribidi-bin zlib1g-dev libpng-dev
   python3 python3-numpy
   nlohmann-json3-dev rapidjson-dev
 )
