@@ -120,6 +120,9 @@ private:
     // Set while ~HtmlCore runs: the back end is gone, so Blocks must not call its operations.
     bool backend_gone_ = false;
     int build_depth_ = 0;
+    // Where emit_line last found a text Block among the children: the next line's text Block is
+    // almost always there, which spares a search past every piece of the lines before.
+    size_t emit_hint_ = 0;
 };
 
 } // namespace qorhtml

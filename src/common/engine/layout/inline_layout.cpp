@@ -586,7 +586,12 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
             if (!background)
                 continue;
         }
+        // the piece copies every field of its text Block but the text, which would make a long
+        // paragraph cost its length once per piece: it is set aside while the copy is made
+        std::string owner_text;
+        owner_text.swap(owner->text);
         auto piece = boost::make_shared<Block>(*owner);
+        owner->text.swap(owner_text);
         piece->type = spaces ? Block::SPACE : Block::FRAGMENT;
         piece->text = ucs4ToUtf8(run);
         piece->ink_left = m.left;
@@ -669,6 +674,10 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
     size_t next_made = 0;
     for (Block* item : items) {
         if (item->type == Block::TEXT) {
+            // each Block stands once among the children, so any search finds the same index
+            if ((cursor >= children.size() || children[cursor].get() != item) &&
+                emit_hint_ < children.size() && children[emit_hint_].get() == item)
+                cursor = emit_hint_;
             if (cursor >= children.size() || children[cursor].get() != item) {
                 const size_t n = children.size();
                 for (size_t step = 1; step <= n; ++step) {
@@ -685,6 +694,7 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
             ++next_made;
             ++cursor;
         }
+        emit_hint_ = cursor;
     }
     return line;
 }
