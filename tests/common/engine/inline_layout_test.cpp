@@ -216,6 +216,32 @@ TEST(InlineLayout, BlockMetrics)
     }
 }
 
+TEST(InlineLayout, EmitLineInsertsPiecesBeforeTheirTextBlock)
+{
+    std::unique_ptr<StubBackend> engine = loaded("<div name=a>ab<b>cd</b></div>");
+    Block* a = named(*engine, "a");
+    ASSERT_NE(nullptr, a);
+    Block* second = a->children.back().get();
+    Block* first = nullptr;
+    for (auto& child : a->children)
+        if (child->type == Block::TEXT && child.get() != second)
+            first = child.get();
+    ASSERT_NE(nullptr, first);
+    // a line of its own: "x" of the first text, "yz" of the second, at top 50
+    std::u32string text = U"xyz";
+    std::vector<Block*> owners = {first, second, second};
+    qorhtml::LineMetrics m = engine->emit_line(a->children, 50, text, owners, 0, true);
+    EXPECT_EQ(18, m.width);
+    EXPECT_EQ("ab@0,0 x@0,50 cd@12,0 yz@6,50", pieces(*a));
+    EXPECT_EQ("\"ab\"", qortest::shape(*a->children[2]));
+    // an empty line makes nothing and measures nothing
+    std::u32string none;
+    std::vector<Block*> no_owners;
+    m = engine->emit_line(a->children, 0, none, no_owners, 0, true);
+    EXPECT_EQ(INT_MIN, m.ascent);
+    EXPECT_EQ(6u, a->children.size());
+}
+
 TEST(InlineLayout, RelayoutReplacesThePieces)
 {
     std::unique_ptr<StubBackend> engine = loaded("<div name=a>aaa bbb ccc</div>");

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qorhtml {
@@ -375,16 +377,24 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
     int align_width = shrink ? 0 : w.px;
     const int available = w.mode != 0 ? w.px : 0;
     // 8, 9. the pass
+    const std::vector<boost::shared_ptr<Block>>* outer_pieces_for = pieces_for_;
+    std::vector<std::pair<Block*, boost::shared_ptr<Block>>> outer_pending;
+    outer_pending.swap(pending_pieces_);
+    pieces_for_ = &b->children;
     PassState st;
     if (!text.empty())
         inlinePass(*this, b, text, owners, available, align_width, st);
+    place_pending_pieces(b->children);
     // 10. a second pass aligns the lines within the widest one
     if (shrink && st.widest != 0) {
         align_width = b->type == Block::BUTTON ? st.widest : std::min(available, st.widest);
         removeFragments(b->children);
         st = PassState();
         inlinePass(*this, b, text, owners, available, align_width, st);
+        place_pending_pieces(b->children);
     }
+    pieces_for_ = outer_pieces_for;
+    pending_pieces_.swap(outer_pending);
     b->width = st.widest;
     b->height = clampToInt(st.y);
     // 11. glyphs that would rise above the Block move every line down
@@ -406,6 +416,28 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
     }
     b->content_width = clampToInt(content_width);
     b->content_height = clampToInt(content_height);
+}
+
+void HtmlCore::place_pending_pieces(std::vector<boost::shared_ptr<Block>>& children)
+{
+    if (pending_pieces_.empty())
+        return;
+    std::unordered_map<Block*, std::vector<boost::shared_ptr<Block>>> by_owner;
+    for (auto& entry : pending_pieces_)
+        by_owner[entry.first].push_back(entry.second);
+    std::vector<boost::shared_ptr<Block>> placed;
+    placed.reserve(children.size() + pending_pieces_.size());
+    pending_pieces_.clear();
+    for (auto& child : children) {
+        auto found = by_owner.find(child.get());
+        if (found != by_owner.end()) {
+            for (auto& piece : found->second)
+                placed.push_back(piece);
+            by_owner.erase(found);
+        }
+        placed.push_back(child);
+    }
+    children.swap(placed);
 }
 
 LineMetrics HtmlCore::measure_text(const std::string& text, const CSSValue& line_height)
@@ -548,6 +580,7 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
     LineMetrics line = emptyMetrics();
     std::vector<Block*> items;
     std::vector<boost::shared_ptr<Block>> made;
+    std::vector<Block*> owners_of_made;
     auto extent = [&line]() { return int64_t(line.left) + line.width + line.right; };
     size_t i = 0;
     while (i < text.size()) {
@@ -603,6 +636,7 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
             piece->last_height_request = kHeightIndependent;
         items.push_back(piece.get());
         made.push_back(piece);
+        owners_of_made.push_back(owner);
     }
     // 4. horizontal alignment in the room the line leaves. A text Block itself is never placed (its
     // pieces are) and spans lines: moving it with every line would let its position drift from one
@@ -670,6 +704,13 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
         if (item->type != Block::TEXT)
             item->y = clampToInt(int64_t(top) + orZero(line.ascent) - item->baseline);
     // 7. the pieces go before their text Block, in line order
+    if (pieces_for_ == &children) {
+        // each piece would go directly before its text Block, after the ones made before it: the
+        // pass of layout_inline puts them all there at once
+        for (size_t k = 0; k < made.size(); ++k)
+            pending_pieces_.emplace_back(owners_of_made[k], made[k]);
+        return line;
+    }
     size_t cursor = 0;
     size_t next_made = 0;
     for (Block* item : items) {
