@@ -205,6 +205,10 @@ TEST(InlineLayout, BlockMetrics)
         {"<div name=a style='display:inline-block'>   </div>", 0, 0, 0},
         // a line height of 24 px: the descent grows with it (3 x 2), the ascent takes the rest
         {"<div name=a style='display:inline-block;line-height:24px'>ab</div>", 12, 24, 18},
+        // a line lower than the font: the ink top of "Tl" (9) is the ascent, the descent what is left
+        {"<div name=a style='display:inline-block;line-height:6px'>ab</div>", 12, 6, 9},
+        {"<div name=a style='display:inline-block;line-height:50%'>ab</div>", 12, 6, 9},
+        {"<div name=a style='display:inline-block;line-height:2'>ab</div>", 12, 24, 18},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         std::unique_ptr<StubBackend> engine = loaded(cases[i].body);
