@@ -246,6 +246,35 @@ TEST(InlineLayout, EmitLineInsertsPiecesBeforeTheirTextBlock)
     EXPECT_EQ(6u, a->children.size());
 }
 
+// Glyphs taller than the line's ascent: 12 px above the baseline on a line whose ascent is 5.
+class TallGlyphs : public StubBackend {
+public:
+    TallGlyphs() : StubBackend(240, 320) {}
+    qorhtml::LineMetrics measure_text(const std::string& text, const qorhtml::CSSValue& line_height) override
+    {
+        qorhtml::LineMetrics m = StubBackend::measure_text(text, line_height);
+        if (!text.empty()) {
+            m.ascent = 5;
+            m.font_ascent = 12;
+        }
+        return m;
+    }
+};
+
+TEST(InlineLayout, GlyphsRisingAboveTheBlockMoveEveryLineDown)
+{
+    TallGlyphs engine;
+    engine.zoom = 1.0f;
+    engine.load("<html><body><div name=a style='width:12px'>ab cd</div></body></html>", ".", false);
+    Block* a = named(engine, "a");
+    ASSERT_NE(nullptr, a);
+    // the first line would rise 7 px above the top: both lines move down by 7, the height grows by
+    // 7, the baseline (from the lines alone) does not
+    EXPECT_EQ("ab@0,7 cd@0,15", pieces(*a));
+    EXPECT_EQ(23, a->height);
+    EXPECT_EQ(13, a->baseline);
+}
+
 TEST(InlineLayout, RelayoutReplacesThePieces)
 {
     std::unique_ptr<StubBackend> engine = loaded("<div name=a>aaa bbb ccc</div>");
