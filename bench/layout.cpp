@@ -107,4 +107,28 @@ void BM_RelayoutReceipt1000(benchmark::State& state)
 }
 BENCHMARK(BM_RelayoutReceipt1000)->Unit(benchmark::kMillisecond);
 
+// One paragraph of state.range(0) KB of words broken into lines at 240 and 241 px in turn (so that
+// no cache answers): the time per KB must stay flat from 1 KB to 100 KB.
+void BM_ParagraphLayout(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0)) * 1024;
+    const char* const words[] = {"amount", "card", "approved", "the", "terminal", "receipt", "of", "PIN"};
+    std::string text;
+    for (size_t i = 0; text.size() < size; ++i)
+        text += std::string(words[(i * 7) % 8]) + (i % 11 == 10 ? "-x " : " ");
+    StubBackend engine(240, 320);
+    engine.load("<html><body><p name=para>" + text + "</p></body></html>", ".", false);
+    qorhtml::HtmlCore::Block* para = engine.named_blocks["para"];
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        qorhtml::HtmlCore::SizeRequest w = {2, wide ? 241 : 240};
+        qorhtml::HtmlCore::SizeRequest h = {0, 0};
+        engine.layout(para, w, h, 0);
+        benchmark::DoNotOptimize(para->height);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParagraphLayout)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 } // namespace

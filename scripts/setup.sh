@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev clang-format clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-dev libfribidi-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  libboost-dev libfribidi-dev libfribidi-bin zlib1g-dev libpng-dev libjpeg62-turbo-dev
   python3 python3-numpy python3-pil python3-h11 pngcheck
   nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qorhtml {
@@ -123,6 +124,16 @@ private:
     // Nesting depth of the drawing walk: Blocks deeper than the build can nest them are not painted.
     static constexpr int kMaxDrawDepth = kMaxBuildDepth + 8;
     int draw_depth_ = 0;
+    // Where emit_line last found a text Block among the children: the next line's text Block is
+    // almost always there, which spares a search past every piece of the lines before.
+    size_t emit_hint_ = 0;
+    // While layout_inline runs a pass, emit_line hands the pieces it makes for these children to
+    // this list (owner, piece) instead of inserting each one: the pass puts them in place at once.
+    const std::vector<boost::shared_ptr<Block>>* pieces_for_ = nullptr;
+    std::vector<std::pair<Block*, boost::shared_ptr<Block>>> pending_pieces_;
+
+    // Puts the pending pieces before their text Blocks, in the order they were made.
+    void place_pending_pieces(std::vector<boost::shared_ptr<Block>>& children);
 };
 
 } // namespace qorhtml

@@ -21,7 +21,8 @@ using qorhtml::StubBackend;
 typedef HtmlCore::Block Block;
 typedef qorhtml::SizeRequest Request;
 
-// The stub back end's default font (12 px) advances 6 px per character, ascent 9, descent 3.
+// The stub back end's default font (12 px) advances 6 px per character, ascent 9, descent 3: a line
+// of text is 12 px high with its baseline at 9.
 
 std::unique_ptr<StubBackend> loaded(const std::string& body, int width = 240, int height = 320)
 {
@@ -68,37 +69,37 @@ TEST(BlockLayout, WidthRequestModesAndCssSizes)
 {
     const RequestCase cases[] = {
         // a block fills an exact width; at most / no limit leave it at its content
-        {"<div name=a>xxxx</div>", {2, 300}, {2, 200}, "0,0 300x12 c=24x12 e=300x12 b=12"},
-        {"<div name=a>xxxx</div>", {1, 300}, {2, 200}, "0,0 24x12 c=24x12 e=24x12 b=12"},
-        {"<div name=a>xxxx</div>", {0, 0}, {0, 0}, "0,0 24x12 c=24x12 e=24x12 b=12"},
+        {"<div name=a>xxxx</div>", {2, 300}, {2, 200}, "0,0 300x12 c=24x12 e=300x12 b=9"},
+        {"<div name=a>xxxx</div>", {1, 300}, {2, 200}, "0,0 24x12 c=24x12 e=24x12 b=9"},
+        {"<div name=a>xxxx</div>", {0, 0}, {0, 0}, "0,0 24x12 c=24x12 e=24x12 b=9"},
         // margins come off the offered width and are added back
         {"<div name=a style='margin:10px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 300x32 c=44x32 e=300x32 b=22"},
+         "0,0 300x32 c=44x32 e=300x32 b=19"},
         // an explicit width replaces the request; paddings are added to it
         {"<div name=a style='width:100px;padding:5px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 110x22 c=34x22 e=110x22 b=17"},
-        {"<div name=a style='width:50%'>xxxx</div>", {2, 300}, {2, 200}, "0,0 150x12 c=24x12 e=150x12 b=12"},
+         "0,0 110x22 c=34x22 e=110x22 b=14"},
+        {"<div name=a style='width:50%'>xxxx</div>", {2, 300}, {2, 200}, "0,0 150x12 c=24x12 e=150x12 b=9"},
         // a percentage of no limit has no pixels: the block takes its content
-        {"<div name=a style='width:50%'>xxxx</div>", {0, 0}, {0, 0}, "0,0 24x12 c=24x12 e=24x12 b=12"},
+        {"<div name=a style='width:50%'>xxxx</div>", {0, 0}, {0, 0}, "0,0 24x12 c=24x12 e=24x12 b=9"},
         {"<div name=a style='height:30px;padding:5px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 300x40 c=34x22 e=300x40 b=17"},
+         "0,0 300x40 c=34x22 e=300x40 b=14"},
         // a negative request counts as exactly 0
-        {"<div name=a>xxxx</div>", {2, -50}, {1, -5}, "0,0 0x12 c=24x12 e=24x12 b=12"},
+        {"<div name=a>xxxx</div>", {2, -50}, {1, -5}, "0,0 0x12 c=24x12 e=24x12 b=9"},
         // an inline-block shrinks to its content unless it has a width
         {"<div name=a style='display:inline-block'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 24x12 c=24x12 e=24x12 b=12"},
+         "0,0 24x12 c=24x12 e=24x12 b=9"},
         {"<div name=a style='display:inline-block;width:100px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 100x12 c=24x12 e=100x12 b=12"},
+         "0,0 100x12 c=24x12 e=100x12 b=9"},
     };
     runRequestCases(cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -110,24 +111,24 @@ TEST(BlockLayout, BoxSizing)
         {"<div name=a style='box-sizing:border-box;width:100px;padding:10px;border:2px solid'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 100x36 c=48x36 e=100x36 b=24"},
+         "0,0 100x36 c=48x36 e=100x36 b=21"},
         {"<div name=a style='box-sizing:border-box;width:100px;padding:10px;margin:5px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 110x42 c=54x42 e=110x42 b=27"},
+         "0,0 110x42 c=54x42 e=110x42 b=24"},
         {"<div name=a style='box-sizing:border-box;height:50px;padding:10px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 300x50 c=44x32 e=300x50 b=22"},
+         "0,0 300x50 c=44x32 e=300x50 b=19"},
         // paddings larger than the border-box width leave an empty content box, never a negative one
         {"<div name=a style='box-sizing:border-box;width:10px;padding:20px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 40x52 c=64x52 e=64x52 b=32"},
+         "0,0 40x52 c=64x52 e=64x52 b=29"},
         {"<div name=a style='box-sizing:content-box;width:100px;padding:10px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 120x32 c=44x32 e=120x32 b=22"},
+         "0,0 120x32 c=44x32 e=120x32 b=19"},
     };
     runRequestCases(cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -140,13 +141,13 @@ TEST(BlockLayout, AutoMarginsCountNothingAndAlignTheBlock)
         int align;
     } cases[] = {
         {"<div name=a style='width:100px;margin-left:auto;margin-right:auto'>xxxx</div>",
-         "0,0 100x12 c=24x12 e=100x12 b=12", 2},
+         "0,0 100x12 c=24x12 e=100x12 b=9", 2},
         {"<div name=a style='width:100px;margin-left:auto;margin-right:10px'>xxxx</div>",
-         "0,0 110x12 c=34x12 e=110x12 b=12", 3},
+         "0,0 110x12 c=34x12 e=110x12 b=9", 3},
         {"<div name=a style='width:100px;margin-right:auto;margin-left:10px'>xxxx</div>",
-         "0,0 110x12 c=34x12 e=110x12 b=12", 1},
+         "0,0 110x12 c=34x12 e=110x12 b=9", 1},
         {"<div name=a style='margin-left:auto;margin-right:auto'>xxxx</div>",
-         "0,0 300x12 c=24x12 e=300x12 b=12", 2},
+         "0,0 300x12 c=24x12 e=300x12 b=9", 2},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         std::unique_ptr<StubBackend> engine = loaded(cases[i].body);
@@ -406,7 +407,9 @@ TEST(BlockLayout, CacheSkipsARepeatedLayout)
          true},
         // images stand on the line's bottom by default: their layout depends on the height
         {"<img name=a src='p-20x10.png'>", {2, 300}, {2, 10}, 0, {2, 300}, {2, 500}, 0, false},
-        {"<div name=a>x</div>", {2, 300}, {2, 200}, 0, {2, 300}, {2, 201}, 0, true},
+        // text stands on the baseline, so a Block with text depends on its height; an empty one does not
+        {"<div name=a>x</div>", {2, 300}, {2, 200}, 0, {2, 300}, {2, 201}, 0, false},
+        {"<div name=a></div>", {2, 300}, {2, 200}, 0, {2, 300}, {2, 201}, 0, true},
         {"<div name=a style='height:50%'>x</div>", {2, 300}, {2, 200}, 0, {2, 300}, {2, 201}, 0, false},
         {"<div name=a><img src='p-20x10.png'></div>", {2, 300}, {2, 200}, 0, {2, 300}, {2, 201}, 0, false},
         {"<div name=a><img src='p-20x10.png' style='vertical-align:top'></div>",
@@ -489,7 +492,7 @@ TEST(BlockLayout, InternalErrorsGoToStandardErrorWithZeroSizes)
     std::unique_ptr<StubBackend> engine = loaded("<div name=a>hello</div>");
     Block* a = named(*engine, "a");
     ASSERT_NE(nullptr, a);
-    Block* text = a->children.at(0).get();
+    Block* text = a->children.back().get(); // the pieces of its lines stand before it
     ASSERT_EQ(Block::TEXT, text->type);
     text->width = text->height = text->content_width = 5;
     Request w = {2, 100}, h = {2, 100};

@@ -2,6 +2,7 @@
 
 #include "common/engine/block_types.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -38,27 +39,53 @@ std::string readable(const std::string& text)
 
 } // namespace
 
+namespace {
+
+bool linePiece(const qorhtml::HtmlCore::Block& block)
+{
+    return block.type == qorhtml::HtmlCore::Block::SPACE || block.type == qorhtml::HtmlCore::Block::FRAGMENT;
+}
+
+} // namespace
+
+// The shapes of a Block's children, without the pieces inline layout cut out of lines.
+std::string childShapes(const qorhtml::HtmlCore::Block& block)
+{
+    std::string out;
+    for (const auto& child : block.children)
+        if (!linePiece(*child))
+            out += (out.empty() ? "" : " ") + shape(*child);
+    return out;
+}
+
 std::string shape(const qorhtml::HtmlCore::Block& block)
 {
     std::string out =
         block.type == qorhtml::HtmlCore::Block::TEXT ? std::string() : qorhtml::blockTypeName(block.type);
     if (!block.text.empty())
         out += "\"" + readable(block.text) + "\"";
-    if (!block.children.empty()) {
-        out += "(";
-        for (size_t i = 0; i < block.children.size(); ++i)
-            out += (i ? " " : "") + shape(*block.children[i]);
-        out += ")";
-    }
+    bool built_children = false;
+    for (const auto& child : block.children)
+        built_children = built_children || !linePiece(*child);
+    if (built_children)
+        out += "(" + childShapes(block) + ")";
     return out;
 }
 
 std::string shape(const qorhtml::HtmlCore& core)
 {
-    std::string out;
-    for (size_t i = 0; i < core.root.children.size(); ++i)
-        out += (i ? " " : "") + shape(*core.root.children[i]);
-    return out;
+    return childShapes(core.root);
+}
+
+void dropLinePieces(qorhtml::HtmlCore::Block& block)
+{
+    auto& children = block.children;
+    children.erase(
+        std::remove_if(children.begin(), children.end(),
+                       [](const boost::shared_ptr<qorhtml::HtmlCore::Block>& c) { return linePiece(*c); }),
+        children.end());
+    for (auto& child : children)
+        dropLinePieces(*child);
 }
 
 qorhtml::HtmlCore::Block* findType(qorhtml::HtmlCore::Block& from, int type)

@@ -8,10 +8,16 @@
 namespace qortest {
 
 // The structure of a subtree in one line: type names, children in parentheses, texts quoted,
-// e.g. table(tr(td("a"))). Bidi controls appear as <RLE>, <PDF>, ... inside the quotes.
+// e.g. table(tr(td("a"))). Bidi controls appear as <RLE>, <PDF>, ... inside the quotes. The SPACE and
+// FRAGMENT pieces that inline layout cuts out of lines are left out: the shape is what the build made.
 std::string shape(const qorhtml::HtmlCore::Block& block);
+std::string childShapes(const qorhtml::HtmlCore::Block& block);
 // The shape of the root's children.
 std::string shape(const qorhtml::HtmlCore& core);
+
+// Removes the SPACE and FRAGMENT pieces of the last layout from a subtree, leaving what the build made
+// (for tests of the build that index children).
+void dropLinePieces(qorhtml::HtmlCore::Block& block);
 
 // The first Block of a type in document order (depth first), or null.
 qorhtml::HtmlCore::Block* findType(qorhtml::HtmlCore::Block& from, int type);

@@ -406,9 +406,9 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
     if (container || type == Block::TABLE)
         for (auto& child : b->children)
             if (child->type != Block::TEXT) {
-            child->x = addSat(child->x, left_edge);
-            child->y = addSat(child->y, top_edge);
-        }
+                child->x = addSat(child->x, left_edge);
+                child->y = addSat(child->y, top_edge);
+            }
 
     // 15. the baseline of a box standing in a line
     if (b->display == 3)

@@ -1,6 +1,7 @@
 #include "common/base/encoding.h"
 #include "common/base/matrix_def.h"
 #include "common/engine/html_core.h"
+#include "common/engine/layout/bidi_line.h"
 #include "common/engine/layout/layout_arith.h"
 #include "common/engine/layout/table_width.h"
 
@@ -42,8 +43,8 @@ int64_t extentOf(HtmlCore& core, const Block& block, const std::u32string& run)
     return int64_t(m.left) + m.width + m.right;
 }
 
-// Index 1 (or no wrapping at all): the whole text; index 0: its widest unbreakable piece. Pieces are
-// measured in logical order; the visual order of mixed-direction text comes with the bidi lines.
+// Index 1 (or no wrapping at all): the whole text in visual order; index 0: its widest unbreakable
+// piece, each in visual order.
 int textWidth(HtmlCore& core, Block& block, int index)
 {
     core.set_font(*block.font);
@@ -60,22 +61,27 @@ int textWidth(HtmlCore& core, Block& block, int index)
     }
     while (!kept.empty() && kept.back() == U' ')
         kept.pop_back();
+    BidiLine line(kept, block.direction == 2);
     if (index == 1 || block.wrap_flags == 2)
-        return clampToInt(extentOf(core, block, kept));
+        return clampToInt(extentOf(core, block, line.visual()));
+    const std::u32string& shaped = line.text;
     const bool every_character = (block.wrap_flags & 12) != 0;
     int64_t widest = 0;
+    std::u32string piece;
+    std::vector<int> map;
     size_t i = 0;
-    while (i < kept.size()) {
-        if (kept[i] == U' ') {
+    while (i < shaped.size()) {
+        if (shaped[i] == U' ') {
             ++i;
             continue;
         }
         size_t end = i + 1;
         if (!every_character) {
-            while (end < kept.size() && !endsPieceBefore(kept[end]) && !endsPieceAfter(kept[end - 1]))
+            while (end < shaped.size() && !endsPieceBefore(shaped[end]) && !endsPieceAfter(shaped[end - 1]))
                 ++end;
         }
-        widest = std::max(widest, extentOf(core, block, kept.substr(i, end - i)));
+        line.visual_range(piece, map, static_cast<int>(i), static_cast<int>(end - i));
+        widest = std::max(widest, extentOf(core, block, piece));
         i = end;
     }
     return clampToInt(widest);
