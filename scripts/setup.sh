@@ -10,6 +10,7 @@ packages=(
   libboost-dev libfribidi-dev zlib1g-dev libpng-dev
   python3 python3-numpy
   nlohmann-json3-dev rapidjson-dev
+  duktape-dev
 )
 
 missing=()
