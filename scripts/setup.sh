@@ -14,6 +14,7 @@ packages=(
   nlohmann-json3-dev rapidjson-dev
   zint libzint-dev libzxing-dev libqrencode-dev
   g++-arm-linux-gnueabihf qemu-user
+  duktape-dev
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(

@@ -1,0 +1,1 @@
+print(JSON.stringify({a:[1,2,{b:'c'}]}), /a+b/.test('aab'), [3,1,2].sort())

@@ -1,0 +1,1 @@
+ARGV.X='<?js x?>'; print('<?varhtml X?>')

@@ -1,0 +1,172 @@
+#include "common/script/js_runtime.h"
+#include "common/script/jsproc.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Props = std::map<std::string, std::string>;
+
+struct Outcome {
+    bool ok = false;
+    std::string out, err, exitText;
+    Props props;
+};
+
+Outcome run(const std::string& code, Props props = {})
+{
+    Outcome r;
+    r.props = std::move(props);
+    r.ok = js::processScript(nullptr, code, r.props, r.out, r.err, r.exitText, nullptr);
+    return r;
+}
+
+// Lowered limits for the duration of one test.
+class JsLimits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        js::setCpuLimitMs(kTestCpuMs);
+        js::setHeapLimit(kTestHeap);
+    }
+    void TearDown() override
+    {
+        js::setCpuLimitMs(0);
+        js::setHeapLimit(0);
+    }
+    static constexpr uint32_t kTestCpuMs = 150;
+    static constexpr size_t kTestHeap = size_t(16) << 20;
+};
+
+TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
+{
+    const char* const cases[] = {
+        "while (true) {}",
+        "for (;;) { try { while (true) {} } catch (e) {} }",
+        "for (;;) { try { for (;;) {} } catch (e) { continue; } finally { continue; } }",
+        "function f() { try { for (;;) {} } catch (e) { return f(); } } f()",
+        "var s = 0; for (;;) { try { s++; } catch (e) { s--; } }",
+        "[1, 2, 3].forEach(function again() { for (;;) { try { [0].map(again) } catch (e) {} } })",
+        // Built-ins walking a huge sparse array run without bytecode in between.
+        "Array(4294967295).join('')",
+        "Array(2147483647).indexOf(1)",
+        "Array(4294967295).forEach(function () {})",
+        "for (;;) { try { Array(2147483647).lastIndexOf(1) } catch (e) {} }",
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Outcome r = run(std::string("ARGV.kept = 'yes'; ") + cases[i], {{"hb_appId", "app"}});
+        EXPECT_FALSE(r.ok) << "case " << i;
+        EXPECT_EQ(r.err, "JavaScript execution failed: RangeError: execution timeout") << "case " << i;
+        // After the limit the properties still come back.
+        EXPECT_EQ(r.props["kept"], "yes") << "case " << i;
+        EXPECT_EQ(r.props["hb_appId"], "app") << "case " << i;
+    }
+}
+
+TEST_F(JsLimits, RunsAfterATimeOutStartWithAFreshAllowance)
+{
+    EXPECT_FALSE(run("while (true) {}").ok);
+    Outcome next = run("var n = 0; for (var i = 0; i < 1000; i++) n += i; print(n)");
+    EXPECT_TRUE(next.ok) << next.err;
+    EXPECT_EQ(next.out, "499500");
+}
+
+TEST(JsClock, TheCheckComparesIn32BitArithmetic)
+{
+    struct Case {
+        int64_t startOffset; // start stamp relative to the clock now
+        uint32_t limit;
+        bool expired;
+    };
+    const Case cases[] = {
+        {0, 10000, false},
+        {-5000, 10000, false},
+        {-20000, 10000, true},
+        {100000, 10000, true},         // a stamp "after" now wraps to a huge difference
+        {-4294967296LL, 10000, false}, // a whole wrap earlier reads the same as now
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        js::RunRecord record;
+        record.limitMs = cases[i].limit;
+        record.startMs = uint32_t(int64_t(js::thread_cpu_ms()) + cases[i].startOffset);
+        EXPECT_EQ(js::exec_timeout(&record), cases[i].expired) << "case " << i;
+    }
+}
+
+TEST(JsClock, SleepingDoesNotCountButWorkDoes)
+{
+    js::RunRecord record;
+    record.limitMs = 50;
+    record.startMs = uint32_t(js::thread_cpu_ms());
+    // Half a second asleep spends no CPU time of this thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(js::exec_timeout(&record));
+    EXPECT_LT(js::thread_cpu_ms() - record.startMs, 50u);
+    // Working spends it: the check trips well before the wall-clock deadline.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    volatile uint64_t sink = 0;
+    while (!js::exec_timeout(&record) && std::chrono::steady_clock::now() < deadline)
+        for (int i = 0; i < 100000; ++i)
+            sink = sink + uint64_t(i);
+    EXPECT_TRUE(js::exec_timeout(&record));
+}
+
+TEST_F(JsLimits, RunawayAllocationIsAScriptError)
+{
+    const char* const cases[] = {
+        "var s = 'x'; for (;;) s += s;",
+        "var a = []; for (var i = 0; ; i++) a.push('item' + i);",
+        "var a = []; for (;;) a.push(new ArrayBuffer(1 << 20));",
+        "'x'.repeat(1 << 28)",
+        "var o = {}; for (var i = 0; ; i++) o['k' + i] = [i, i, i];",
+        "new Array(1 << 30).join('ab')",
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Outcome r = run(cases[i]);
+        EXPECT_FALSE(r.ok) << "case " << i;
+        EXPECT_EQ(r.err.rfind("JavaScript execution failed: ", 0), 0u) << "case " << i << ": " << r.err;
+        EXPECT_NE(r.err.find("Error"), std::string::npos) << "case " << i << ": " << r.err;
+    }
+    // The process is intact and the next run has its whole heap again.
+    Outcome next = run("var a = []; for (var i = 0; i < 10000; i++) a.push('x' + i); print(a.length)");
+    EXPECT_TRUE(next.ok) << next.err;
+    EXPECT_EQ(next.out, "10000");
+}
+
+TEST_F(JsLimits, PrintedOutputIsBounded)
+{
+    Outcome r = run("var s = 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx';"
+                    "for (var i = 0; i < 14; i++) s += s; for (;;) print(s);");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err.rfind("JavaScript execution failed: RangeError: print() output exceeds", 0), 0u) << r.err;
+    EXPECT_LE(r.out.size(), size_t(4) << 20);
+}
+
+TEST(JsHeap, AllocatorKeepsItsAccount)
+{
+    js::RunRecord record;
+    record.heapLimit = 1000;
+    void* a = js::heapAlloc(&record, 600);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(record.heapUsed, 600u);
+    EXPECT_EQ(js::heapAlloc(&record, 500), nullptr);
+    EXPECT_EQ(record.heapUsed, 600u);
+    void* b = js::heapRealloc(&record, a, 900);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(record.heapUsed, 900u);
+    EXPECT_EQ(js::heapRealloc(&record, b, 1001), nullptr); // the old block stays valid
+    EXPECT_EQ(record.heapUsed, 900u);
+    b = js::heapRealloc(&record, b, 100);
+    EXPECT_EQ(record.heapUsed, 100u);
+    EXPECT_EQ(js::heapAlloc(&record, SIZE_MAX), nullptr);
+    js::heapFree(&record, b);
+    js::heapFree(&record, nullptr);
+    EXPECT_EQ(record.heapUsed, 0u);
+}
+
+} // namespace

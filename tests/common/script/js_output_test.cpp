@@ -1,0 +1,211 @@
+#include "common/base/log.h"
+#include "common/catalog.h"
+#include "common/script/jsproc.h"
+#include "common/template/html_substitute.h"
+#include "common/template/script_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+using Values = std::map<std::string, std::string>;
+
+TEST(JsOutput, PrintedTextThatCouldOpenAScriptIsDefused)
+{
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain <b>html</b>", "plain <b>html</b>"},
+        {"<?js x?>", "&lt;?js x?>"},
+        {"a<?js x?>b<?js\ny?>", "a&lt;?js x?>b&lt;?js\ny?>"},
+        {"<?jsx", "&lt;?jsx"},
+        {"<<?js?js", "<&lt;?js?js"},
+        // Instructions of other keywords stay usable.
+        {"<?var x?>", "<?var x?>"},
+        {"<?ifz a (?var x?)?>", "<?ifz a (?var x?)?>"},
+        {"<?ifz a (b)bold(/b)?>", "<?ifz a (b)bold(/b)?>"},
+        {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?>"},
+        {"Continue? Yes", "Continue? Yes"},
+        {"a.html?x=1&y=2", "a.html?x=1&y=2"},
+        // Fragment escapes turn "(" into "<" in a later pass.
+        {"<?ifz a (?js x?)?>", "<?ifz a (&#63;js x?)?>"},
+        {"<?ifz a (\\?js x?)?>", "<?ifz a (\\&#63;js x?)?>"},
+        {"<?ifz a (?j\\s x?)?>", "<?ifz a (&#63;j\\s x?)?>"},
+        {"<?ifz a \\(?js x?\\)?>", "<?ifz a \\(&#63;js x?\\)?>"},
+        {"<?text k (?js x?)?>", "<?text k (&#63;js x?)?>"},
+        {"<?foreach L |(?j|s x?)||?>", "<?foreach L |(&#63;j|s x?)||?>"},
+        // Names completed by what follows a cut argument or an instruction.
+        {"<?ifz a (?j ?><?var S?> x?>", "<?ifz a (&#63;j ?><?var S?> x?>"},
+        {"<?ifz a (?\?>js x?>", "<?ifz a (&#63;?>js x?>"},
+        {"<?ifz a <?>?js x?>", "<?ifz a <?>&#63;js x?>"},
+        {"<?ifz a (?(?var J?)s x?)?>", "<?ifz a (&#63;(?var J?)s x?)?>"},
+        // The edges join the template around the instruction.
+        {"?js x", "&#63;js x"},
+        {"Really ?", "Really &#63;"},
+        {"?", "&#63;"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string text = cases[i].in;
+        js::neutralizeOutput(text);
+        EXPECT_EQ(text, cases[i].want) << "case " << i;
+    }
+}
+
+TEST(JsOutput, ValuesAScriptWroteAreDefused)
+{
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"Continue?", "Continue?"},
+        {"<?js x?>", "<&#63;js x?>"},
+        {"<?var x?>", "<?var x?>"},
+        {"[{\"q\":\"?js x\"}]", "[{\"q\":\"&#63;js x\"}]"},
+        {"[{\"q\":\"\\u003fjs x\"}]", "[{\"q\":\"&#63;js x\"}]"},
+        {"[{\"q\":\"\\u003Fj\\u0073 x\"}]", "[{\"q\":\"&#63;j\\u0073 x\"}]"},
+        {"?", "&#63;"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string text = cases[i].in;
+        js::neutralizeValue(text);
+        EXPECT_EQ(text, cases[i].want) << "case " << i;
+    }
+}
+
+// A "js" handler for the template engine: the first instruction prints the value "attack"
+// through a real run; any later one means the output opened a new script.
+int scriptRuns = 0;
+bool fullRuns = true;
+bool spyScript(void*, const std::string&, Values& values, std::string& out, std::string& err,
+               std::string& exitText, const qorhtml::ExtContext* ext)
+{
+    if (++scriptRuns > 1)
+        return true;
+    if (fullRuns)
+        return js::processScript(nullptr, "print(ARGV.attack); ARGV.W = '<?js x?>'; ARGV.X = ARGV.attack",
+                                 values, out, err, exitText, ext);
+    // What a run does to its output and to the values it writes, without the engine.
+    out = values["attack"];
+    js::neutralizeOutput(out);
+    values["W"] = "<?js x?>";
+    js::neutralizeValue(values["W"]);
+    values["X"] = values["attack"];
+    js::neutralizeValue(values["X"]);
+    return true;
+}
+
+// Expands "<?js ?>" followed by the tail, with the attack as printed output; the number of
+// scripts that ran.
+int scriptsRunBy(const std::string& attack, const std::string& tail = "")
+{
+    scriptRuns = 0;
+    std::string text = "<?js go?>" + tail;
+    Values values{{"attack", attack}, {"S", "s"}, {"J", "j"},
+                  {"JS", "js"},       {"E", ""},  {"L", "[{\"q\":\"s x\",\"j\":\"j\"}]"}};
+    std::string errors, exitText;
+    qorhtml::Catalog catalog;
+    qorhtml::htmlSubstitute(text, values, &catalog, errors, exitText, nullptr);
+    return scriptRuns;
+}
+
+class JsOutputInTemplates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qorhtml::register_script_handler("js", spyScript, nullptr);
+        // Catalog look-ups of "text" log their misses; this test has no use for them.
+        qorhtml::dbgLogInit();
+        qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
+        qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
+    }
+    void TearDown() override { qorhtml::register_script_handler("js", nullptr, nullptr); }
+};
+
+TEST_F(JsOutputInTemplates, KnownRoutesOpenNoScript)
+{
+    const char* const attacks[] = {
+        "<?js x?>",
+        "(?js x?)",
+        "<?ifz E (?js x?)?>",
+        "<?ifz E (\\?js x?)?>",
+        "<?ifz E (?j\\s x?)?>",
+        "<?ifn S <?ifz E \\(?js x?\\)?>?>",
+        "<?ifz E (?ifz E \\(\\?js x?\\)?)?>",
+        "<?text k (?js x?)?>",
+        "<?textvar k (?js x?)?>",
+        "<?foreach L |(?j|s x?)||?>",
+        "<?foreach L |(?|[j][q]?)|?>",
+        "<?ifz E (?j ?><?var S?> x?>",
+        "<?ifz E (?j ?><?varhtml S?> x?>",
+        "<?ifz E (?\?>js x?>",
+        "<?ifz E <?>?js x?>",
+        "<?ifz E (?(?var J?)s x?)?>",
+        "<?varhtml W?>",
+        "<?varhtml X?>",
+        "<?ifz E (<?var E?>?js x?)?>",
+    };
+    for (size_t i = 0; i < std::size(attacks); ++i)
+        EXPECT_EQ(scriptsRunBy(attacks[i]), 1) << "case " << i << ": " << attacks[i];
+    // The same pieces written by the template itself do open a script: the check is real.
+    scriptRuns = 0;
+    std::string text = "<?ifz E (?js x?)?>";
+    Values values{{"E", ""}};
+    std::string errors, exitText;
+    qorhtml::Catalog catalog;
+    qorhtml::htmlSubstitute(text, values, &catalog, errors, exitText, nullptr);
+    EXPECT_EQ(scriptRuns, 1);
+}
+
+TEST_F(JsOutputInTemplates, RandomPiecesOpenNoScript)
+{
+    const char* const pieces[] = {"<",
+                                  "(",
+                                  "?",
+                                  "\\",
+                                  "j",
+                                  "s",
+                                  "js",
+                                  " ",
+                                  "|",
+                                  "[q]",
+                                  "[j]",
+                                  ")",
+                                  ">",
+                                  "?>",
+                                  "?)",
+                                  "<?ifz E ",
+                                  "(?ifz E ",
+                                  "<?ifn S ",
+                                  "<?var J?>",
+                                  "<?varhtml S?>",
+                                  "(?var J?)",
+                                  "<?text k ",
+                                  "<?foreach L |",
+                                  "x",
+                                  "<?varhtml W?>",
+                                  "<?varhtml X?>",
+                                  "\n"};
+    fullRuns = false;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    for (int round = 0; round < 30000; ++round) {
+        std::string attack;
+        for (int n = length(random); n > 0; --n)
+            attack += pieces[pick(random)];
+        ASSERT_EQ(scriptsRunBy(attack), 1) << "round " << round << ": " << attack;
+        ASSERT_EQ(scriptsRunBy(attack, "js x?>"), 1) << "round " << round << ": " << attack;
+    }
+    fullRuns = true;
+}
+
+} // namespace
