@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libfribidi-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   python3 python3-numpy python3-pil pngcheck
-  nlohmann-json3-dev rapidjson-dev
+  nlohmann-json3-dev rapidjson-dev liblitehtml-dev
   zint libzint-dev libzxing-dev
   g++-arm-linux-gnueabihf qemu-user
 )
