@@ -19,6 +19,7 @@
 namespace qorhtml {
 
 class HtmlTokenizer;
+class StylePool;
 
 // The HTML document engine: owns one document (a tree of Blocks), its style sheet, the viewport and
 // a zoom factor; parses, styles, lays out and walks the tree. It never draws: every output device
@@ -120,6 +121,8 @@ private:
     // Set while ~HtmlCore runs: the back end is gone, so Blocks must not call its operations.
     bool backend_gone_ = false;
     int build_depth_ = 0;
+    // Equal boxes and fonts met so far, while a load builds the tree.
+    StylePool* style_pool_ = nullptr;
 };
 
 } // namespace qorhtml
