@@ -716,6 +716,13 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
         block->vertical_align = 3;
     }
 
+    if (type != Block::TABLE && type != Block::SELECT) {
+        // Only a table and a select read their declarations again once their content is built: for
+        // the rest they go now, so that a deep nesting does not hold a table per open element.
+        element.table.reset();
+        element.inline_sheet.reset();
+        element.attributes.clear();
+    }
     if (!element.self_closing) {
         if (type == Block::OPTION)
             readOption(level.tokenizer, block.get());
