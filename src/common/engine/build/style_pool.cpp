@@ -2,28 +2,28 @@
 
 #include "common/style/css_box.h"
 
+#include <unordered_set>
+
 namespace qorhtml {
 
 namespace {
 
 typedef HtmlCore::FontStyle FontStyle;
 
-// FNV-1a over 32-bit words.
+constexpr std::size_t kMaxBucket = 8;
+
+// A multiply-xorshift mix, one step per 32-bit word.
 struct Hash {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
     void add(uint32_t v)
     {
-        for (int i = 0; i < 4; ++i) {
-            h ^= (v >> (8 * i)) & 0xFFu;
-            h *= 1099511628211ull;
-        }
+        h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
     }
     void add(const CSSValue& v)
     {
         add(static_cast<uint32_t>(v.unit));
         add(static_cast<uint32_t>(v.number));
-        add(static_cast<uint32_t>(v.level));
-        add(static_cast<uint32_t>(v.pixels));
     }
 };
 
@@ -65,18 +65,18 @@ bool shareable(const CSSBox& box)
     return fixed;
 }
 
+// The lengths of the four sides and the normal state's border: equal boxes hash equal, and boxes
+// that differ only elsewhere share a bucket (which identical() tells apart).
 uint64_t hashOf(const CSSBox& box)
 {
     Hash h;
-    eachGroup(box, [&h](const CSSValue* group) {
-        for (int i = 0; i < 4; ++i)
-            h.add(group[i]);
-    });
-    for (int s = 0; s < CSS::kStateCount; ++s)
-        for (int side = 0; side < 4; ++side) {
-            h.add(box.border_colors[s][side]);
-            h.add(box.border_styles[s][side]);
-        }
+    for (int side = 0; side < 4; ++side) {
+        h.add(box.margins[side]);
+        h.add(box.border_widths[side]);
+        h.add(box.paddings[side]);
+        h.add(box.border_colors[0][side]);
+        h.add(box.border_styles[0][side]);
+    }
     h.add(static_cast<uint32_t>(box.auto_margins));
     return h.h;
 }
@@ -109,7 +109,8 @@ bool identical(const FontStyle& a, const FontStyle& b)
 
 // Takes an identical pooled object, or pools this one while there is room.
 template <typename T, typename Map>
-void intern(boost::shared_ptr<T>& object, uint64_t hash, Map& pool, std::size_t& entries, std::size_t limit)
+void intern(boost::shared_ptr<T>& object, uint64_t hash, Map& pool, std::size_t& entries, std::size_t limit,
+            std::unordered_set<const void*>& pooled)
 {
     auto found = pool.find(hash);
     if (found != pool.end()) {
@@ -122,9 +123,11 @@ void intern(boost::shared_ptr<T>& object, uint64_t hash, Map& pool, std::size_t&
             }
         }
     }
-    if (entries >= limit)
+    // a bucket holds a few colliding, unequal styles at most, so a Block costs a few compares
+    if (entries >= limit || (found != pool.end() && found->second.size() >= kMaxBucket))
         return;
     pool[hash].push_back(object);
+    pooled.insert(object.get());
     ++entries;
 }
 
@@ -133,15 +136,20 @@ void intern(boost::shared_ptr<T>& object, uint64_t hash, Map& pool, std::size_t&
 void StylePool::share(HtmlCore::Block& block)
 {
     share_box(block);
+    // most Blocks took their font from a neighbour already, which is then in the pool
+    if (!block.font || pooled_.count(block.font.get()))
+        return;
     // a percentage line height equals nothing: it is resolved in place per Block
-    if (block.font && fixedValue(block.font->line_height))
-        intern(block.font, hashOf(*block.font), fonts_, entries_, kMaxEntries);
+    if (fixedValue(block.font->line_height))
+        intern(block.font, hashOf(*block.font), fonts_, entries_, kMaxEntries, pooled_);
 }
 
 void StylePool::share_box(HtmlCore::Block& block)
 {
-    if (block.box && shareable(*block.box))
-        intern(block.box, hashOf(*block.box), boxes_, entries_, kMaxEntries);
+    if (!block.box || pooled_.count(block.box.get()))
+        return;
+    if (shareable(*block.box))
+        intern(block.box, hashOf(*block.box), boxes_, entries_, kMaxEntries, pooled_);
 }
 
 } // namespace qorhtml

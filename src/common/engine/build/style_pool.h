@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qorhtml {
@@ -30,6 +31,8 @@ private:
 
     std::unordered_map<uint64_t, std::vector<boost::shared_ptr<CSSBox>>> boxes_;
     std::unordered_map<uint64_t, std::vector<boost::shared_ptr<HtmlCore::FontStyle>>> fonts_;
+    // the objects in the pool, by address: a Block holding one has nothing to look up
+    std::unordered_set<const void*> pooled_;
     std::size_t entries_ = 0;
 };
 
