@@ -11,7 +11,7 @@ packages=(
   libboost-dev libfribidi-dev libfribidi-bin zlib1g-dev libpng-dev libjpeg62-turbo-dev
   python3 python3-numpy python3-pil python3-h11 pngcheck
   nginx-light tinyproxy curl
-  nlohmann-json3-dev rapidjson-dev
+  nlohmann-json3-dev rapidjson-dev liblitehtml-dev
   zint libzint-dev libzxing-dev libqrencode-dev
   g++-arm-linux-gnueabihf qemu-user
   duktape-dev

@@ -20,6 +20,7 @@
 namespace qorhtml {
 
 class HtmlTokenizer;
+class StylePool;
 
 // The HTML document engine: owns one document (a tree of Blocks), its style sheet, the viewport and
 // a zoom factor; parses, styles, lays out and walks the tree. It never draws: every output device
@@ -134,6 +135,8 @@ private:
 
     // Puts the pending pieces before their text Blocks, in the order they were made.
     void place_pending_pieces(std::vector<boost::shared_ptr<Block>>& children);
+    // Equal boxes and fonts met so far, while a load builds the tree.
+    StylePool* style_pool_ = nullptr;
 };
 
 } // namespace qorhtml

@@ -1,6 +1,7 @@
 #include "common/engine/html_core.h"
 
 #include "common/engine/block_types.h"
+#include "common/engine/build/style_pool.h"
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
@@ -136,6 +137,9 @@ private:
     static void buildInput(Level& level, Element& element);
     static void buildBlock(Level& level, Element& element, int type);
 
+    // Shares the new Block's box and font with its grandparent or previous sibling, or any equal one.
+    static void share(Level& level, Block& block);
+
     static void createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows);
     static void prepareButton(Level& level, Block* block, InheritedStyle& record,
                               HtmlCore::DeclarationTable rows);
@@ -200,7 +204,15 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
     z_levels.insert(0);
 
     HtmlTokenizer tokenizer(begin, end);
-    build_block(&root, tokenizer, InheritedStyle(font), body_only ? "body" : "");
+    {
+        StylePool pool;
+        struct PoolGuard {
+            StylePool*& slot;
+            ~PoolGuard() { slot = nullptr; }
+        } guard{style_pool_};
+        style_pool_ = &pool;
+        build_block(&root, tokenizer, InheritedStyle(font), body_only ? "body" : "");
+    }
 
     const char* const* row = body.rows()[0];
     uint32_t background = row[CSS::BACKGROUND_COLOR] ? parse_color(row[CSS::BACKGROUND_COLOR]) : 0xFFFFFFFFu;
@@ -440,7 +452,7 @@ void DocumentBuild::addText(Level& level, const HtmlToken& token)
               block->background_color);
     block->text_align = level.style.font.text_align;
     level.parent->children.push_back(block);
-    block->share_styles();
+    share(level, *block);
 }
 
 void DocumentBuild::addControl(Level& level, uint32_t code_point, bool new_block)
@@ -454,7 +466,7 @@ void DocumentBuild::addControl(Level& level, uint32_t code_point, bool new_block
     auto block = boost::make_shared<Block>(&level.core, level.parent, Block::TEXT, bytes, level.style,
                                            HtmlCore::Attributes());
     children.push_back(block);
-    block->share_styles();
+    share(level, *block);
 }
 
 void DocumentBuild::buildBreak(Level& level, Element& element)
@@ -467,7 +479,7 @@ void DocumentBuild::buildBreak(Level& level, Element& element)
         block->break_before = 1;
     }
     level.parent->children.push_back(block);
-    block->share_styles();
+    share(level, *block);
 }
 
 void DocumentBuild::buildRule(Level& level, Element& element)
@@ -486,7 +498,7 @@ void DocumentBuild::buildRule(Level& level, Element& element)
     if (block->attributes.count("noshade"))
         block->text = "1";
     level.parent->children.push_back(block);
-    block->share_styles();
+    share(level, *block);
 }
 
 void DocumentBuild::buildInline(Level& level, Element& element)
@@ -580,7 +592,7 @@ void DocumentBuild::buildImage(Level& level, Element& element)
     }
     applyPosition(core, block.get(), rows, nullptr);
     attachBlock(core, block, level.parent);
-    block->share_styles();
+    share(level, *block);
 }
 
 void DocumentBuild::buildSource(Level& level, Element& element)
@@ -589,7 +601,7 @@ void DocumentBuild::buildSource(Level& level, Element& element)
     auto block = boost::make_shared<Block>(&level.core, level.parent, Block::SOURCE, src, level.style,
                                            element.attributes);
     level.parent->children.push_back(block);
-    block->share_styles();
+    share(level, *block);
 }
 
 namespace {
@@ -665,7 +677,7 @@ void DocumentBuild::buildInput(Level& level, Element& element)
     if (int code = valignCode(rows[0][CSS::VERTICAL_ALIGN]))
         block->vertical_align = code;
     attachBlock(core, block, level.parent);
-    block->share_styles();
+    share(level, *block);
 }
 
 void DocumentBuild::buildBlock(Level& level, Element& element, int type)
@@ -704,6 +716,13 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
         block->vertical_align = 3;
     }
 
+    if (type != Block::TABLE && type != Block::SELECT) {
+        // Only a table and a select read their declarations again once their content is built: for
+        // the rest they go now, so that a deep nesting does not hold a table per open element.
+        element.table.reset();
+        element.inline_sheet.reset();
+        element.attributes.clear();
+    }
     if (!element.self_closing) {
         if (type == Block::OPTION)
             readOption(level.tokenizer, block.get());
@@ -727,6 +746,11 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
                         cells.end());
         }
         finishTable(block.get(), rows);
+        // the cells' boxes are their own now: pool them again
+        if (core.style_pool_)
+            for (auto& row : rows_of)
+                for (auto& cell : row->children)
+                    core.style_pool_->share_box(*cell);
     } else if (type == Block::SELECT) {
         finishSelect(core, block, record, rows);
         if (!block->input) {
@@ -744,7 +768,14 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
                 first->text.erase(0, 1);
         }
     }
-    block->share_styles();
+    share(level, *block);
+}
+
+void DocumentBuild::share(Level& level, Block& block)
+{
+    block.share_styles();
+    if (level.core.style_pool_)
+        level.core.style_pool_->share(block);
 }
 
 void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows)

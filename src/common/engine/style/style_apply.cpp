@@ -380,15 +380,28 @@ void finishTable(Block* table, HtmlCore::DeclarationTable declarations)
     if (table->box_sizing == 0)
         table->box_sizing = 2;
 
+    // Cells that came with one box leave with one box: the edit depends only on the box and the table.
+    boost::shared_ptr<CSSBox> last_in, last_out;
     for (auto& row : table->children) {
         for (auto& cell : row->children) {
-            // cells may share a box with their table or a neighbour: each edits its own copy
-            CSSBox& cb = ownBox(cell.get());
-            applyDefaultBorders(cb, b != 0 ? 1 : 0, b != 0 ? CSSBox::kInset : CSSBox::kStyleNone, 0x000000FF);
-            for (int side = 0; side < 4; ++side) {
-                cb.margins[side] = pixelValue(0);
-                if (cb.paddings[side].unit == 0)
-                    cb.paddings[side] = pixelValue(padding);
+            if (last_in && cell->box == last_in) {
+                cell->box = last_out;
+            } else {
+                last_in = cell->box;
+                // cells may share a box with their table or a neighbour: each edits its own copy
+                CSSBox& cb = ownBox(cell.get());
+                applyDefaultBorders(cb, b != 0 ? 1 : 0, b != 0 ? CSSBox::kInset : CSSBox::kStyleNone,
+                                    0x000000FF);
+                for (int side = 0; side < 4; ++side) {
+                    cb.margins[side] = pixelValue(0);
+                    if (cb.paddings[side].unit == 0)
+                        cb.paddings[side] = pixelValue(padding);
+                }
+                // a box with percentages is resolved in place per cell, so it stays the cell's own
+                // (CSSBox equality is false for such a box, even with itself)
+                last_out = cb == cb ? cell->box : boost::shared_ptr<CSSBox>();
+                if (!last_out)
+                    last_in.reset();
             }
             for (int s = 0; s < CSS::kStateCount; ++s)
                 if (cell->background_color[s] == 0)

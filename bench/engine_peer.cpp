@@ -1,0 +1,455 @@
+// The engine against a peer engine (litehtml) on the sample dialogs, and the engine's scaling series:
+// receipts of <div>, <br> and <pre> lines, long and nested tables, a long style attribute, many z
+// levels and a large class sheet. Each series reports its peak heap use per input byte.
+#include "common/stub/stub_backend.h"
+
+#include <benchmark/benchmark.h>
+#include <litehtml/litehtml.h>
+
+#include <malloc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+
+// Heap accounting for the whole program: the bytes the allocator handed out now and at the peak.
+// Benchmarks run on one thread, so plain counters do.
+namespace {
+int64_t g_heap_now = 0;
+int64_t g_heap_peak = 0;
+
+void* countedAlloc(std::size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    g_heap_now += static_cast<int64_t>(malloc_usable_size(p));
+    if (g_heap_now > g_heap_peak)
+        g_heap_peak = g_heap_now;
+    return p;
+}
+
+void countedFree(void* p)
+{
+    if (!p)
+        return;
+    g_heap_now -= static_cast<int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAlloc(size);
+}
+void operator delete(void* p) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+    countedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+// the temporary buffers of std::stable_sort come from the nothrow form
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAlloc(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    countedFree(p);
+}
+
+namespace {
+
+using qorhtml::StubBackend;
+
+const char* const kDialogs[] = {"amount", "choices", "menu", "message", "pin", "receipt"};
+
+std::string readDialog(const std::string& name)
+{
+    std::ifstream in(QOR_SOURCE_DIR "/tests/data/dialogs/" + name + ".html", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the engine presents without a style sheet, as a master sheet for the peer: block elements,
+// headings 7 - n pixels larger and bold, pre keeping its blanks, centred hr, tables and cells.
+const char kMasterCss[] = R"(
+html, body, div, p, h1, h2, h3, h4, h5, h6, pre, ul, ol, center, hr { display: block }
+body { margin: 0; font-family: times; font-size: 12px }
+li { display: list-item }
+h1 { font-size: 18px; font-weight: bold } h2 { font-size: 17px; font-weight: bold }
+h3 { font-size: 16px; font-weight: bold } h4 { font-size: 15px; font-weight: bold }
+h5 { font-size: 14px; font-weight: bold } h6 { font-size: 13px; font-weight: bold }
+pre { white-space: pre }
+center { text-align: center }
+hr { border: 1px solid black }
+table { display: table; border-collapse: separate }
+tr { display: table-row }
+td, th { display: table-cell; vertical-align: middle }
+th { font-weight: bold; text-align: center }
+head, style, title, script { display: none }
+br { display: block }
+)";
+
+// The peer's container: the stub back end's fixed-advance metrics (a code point advances size / 2,
+// ascent 4/5 of the size), a 240 x 320 viewport and no drawing.
+class PeerContainer final : public litehtml::document_container {
+public:
+    virtual ~PeerContainer() = default;
+    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style,
+                                   unsigned int, litehtml::font_metrics* fm) override
+    {
+        if (fm) {
+            fm->height = size;
+            fm->ascent = size * 4 / 5;
+            fm->descent = size - fm->ascent;
+            fm->x_height = size / 2;
+            fm->draw_spaces = false;
+        }
+        return static_cast<litehtml::uint_ptr>(size);
+    }
+    void delete_font(litehtml::uint_ptr) override {}
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override
+    {
+        int points = 0;
+        for (const char* p = text; *p; ++p)
+            points += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+        return points * static_cast<int>(font) / 2;
+    }
+    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
+                   const litehtml::position&) override
+    {
+    }
+    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    int get_default_font_size() const override { return 12; }
+    const litehtml::tchar_t* get_default_font_name() const override { return "times"; }
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
+    void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
+    void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override
+    {
+        sz.width = 0;
+        sz.height = 0;
+    }
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override
+    {
+    }
+    void set_caption(const litehtml::tchar_t*) override {}
+    void set_base_url(const litehtml::tchar_t*) override {}
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+    void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+    void set_cursor(const litehtml::tchar_t*) override {}
+    void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+    void del_clip() override {}
+    void get_client_rect(litehtml::position& client) const override
+    {
+        client.x = 0;
+        client.y = 0;
+        client.width = width;
+        client.height = height;
+    }
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>&) override
+    {
+        return nullptr;
+    }
+    void get_media_features(litehtml::media_features& media) const override
+    {
+        media.type = litehtml::media_type_screen;
+        media.width = media.device_width = width;
+        media.height = media.device_height = height;
+        media.color = 8;
+        media.monochrome = 0;
+        media.color_index = 256;
+        media.resolution = 96;
+    }
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override
+    {
+        language = "en";
+        culture.clear();
+    }
+
+    int width = 240;
+    int height = 320;
+};
+
+// Load (tokenize, build, style) and the layout that ends every load, for one sample dialog.
+void BM_DialogEngine(benchmark::State& state)
+{
+    const std::string name = kDialogs[state.range(0)];
+    const std::string html = readDialog(name);
+    if (html.empty()) {
+        state.SkipWithError("sample dialog missing");
+        return;
+    }
+    state.SetLabel(name);
+    for (auto _ : state) {
+        StubBackend engine(240, 320);
+        engine.load(html, QOR_SOURCE_DIR "/tests/data/dialogs", false);
+        benchmark::DoNotOptimize(engine.doc_height);
+    }
+}
+BENCHMARK(BM_DialogEngine)->DenseRange(0, 5);
+
+// The same dialog through the peer: parse with the master sheet, then render at the viewport width.
+void BM_DialogPeer(benchmark::State& state)
+{
+    const std::string name = kDialogs[state.range(0)];
+    const std::string html = readDialog(name);
+    if (html.empty()) {
+        state.SkipWithError("sample dialog missing");
+        return;
+    }
+    state.SetLabel(name);
+    PeerContainer container;
+    litehtml::context context;
+    context.load_master_stylesheet(kMasterCss);
+    for (auto _ : state) {
+        auto doc = litehtml::document::createFromUTF8(html.c_str(), &container, &context);
+        benchmark::DoNotOptimize(doc->render(container.width));
+    }
+}
+BENCHMARK(BM_DialogPeer)->DenseRange(0, 5);
+
+// ---- scaling series ----
+
+std::string itemText(int i)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "Item %d, %s %d.%02d", i, i % 3 ? "each" : "by weight", 1 + i % 17,
+                  (i * 37) % 100);
+    return text;
+}
+
+const char kReceiptHead[] = "<html><head><style>body { font-size: 12px }</style></head><body>";
+const char kReceiptTail[] = "</body></html>";
+
+std::string divReceipt(int lines)
+{
+    std::string html = kReceiptHead;
+    for (int i = 0; i < lines; ++i)
+        html += "<div>" + itemText(i) + "</div>\n";
+    return html + kReceiptTail;
+}
+
+std::string brReceipt(int lines)
+{
+    std::string html = kReceiptHead;
+    for (int i = 0; i < lines; ++i)
+        html += itemText(i) + "<br>\n";
+    return html + kReceiptTail;
+}
+
+std::string preReceipt(int lines)
+{
+    std::string html = kReceiptHead;
+    html += "<pre>";
+    for (int i = 0; i < lines; ++i)
+        html += itemText(i) + "\n";
+    return html + "</pre>" + kReceiptTail;
+}
+
+std::string tableRows(int rows)
+{
+    std::string html = kReceiptHead;
+    html += "<table width=\"100%\" cellpadding=0 cellspacing=0>";
+    for (int i = 0; i < rows; ++i)
+        html += "<tr><td>Item " + std::to_string(i) + "</td><td align=right>" + std::to_string(i % 97) +
+                ".50</td></tr>";
+    html += "</table>";
+    return html + kReceiptTail;
+}
+
+// Tables nested `depth` deep, each level a row of the inner table and a cell of text.
+std::string nestedTables(int depth)
+{
+    std::string inner = "innermost";
+    for (int d = 0; d < depth; ++d)
+        inner =
+            "<table border=1><tr><td>" + inner + "</td><td>level " + std::to_string(d) + "</td></tr></table>";
+    return kReceiptHead + inner + kReceiptTail;
+}
+
+// One div whose style attribute holds about `bytes` of declarations.
+std::string longStyle(int bytes)
+{
+    std::string style;
+    const char* const decl[] = {"color: #123456; ", "padding: 1px 2px; ", "margin-left: 3px; ",
+                                "font-weight: bold; ", "background-color: red; "};
+    for (int i = 0; static_cast<int>(style.size()) < bytes; ++i)
+        style += decl[i % 5];
+    return kReceiptHead + std::string("<div style=\"") + style + "\">styled</div>" + kReceiptTail;
+}
+
+// `levels` relatively positioned divs, each on its own z level.
+std::string zLevels(int levels)
+{
+    std::string html = kReceiptHead;
+    for (int i = 0; i < levels; ++i)
+        html += "<div style=\"position: relative; z-index: " + std::to_string(i) + "\">level " +
+                std::to_string(i) + "</div>";
+    return html + kReceiptTail;
+}
+
+// A sheet of `classes` class rules matched against 1,000 elements that each name one of them.
+std::string classSheet(int classes)
+{
+    std::string html = "<html><head><style>";
+    for (int i = 0; i < classes; ++i)
+        html += ".c" + std::to_string(i) + " { color: #" + std::to_string(100000 + i % 900000) + " }\n";
+    html += "</style></head><body>";
+    for (int i = 0; i < 1000; ++i)
+        html += "<div class=c" + std::to_string((i * 7919) % classes) + ">x</div>";
+    return html + kReceiptTail;
+}
+
+// Pages of about 1 MB of one repeated element, for the memory series.
+std::string repeated(const char* prefix, const char* unit, const char* suffix, int bytes)
+{
+    std::string html = kReceiptHead;
+    html += prefix;
+    const std::size_t end = html.size() + static_cast<std::size_t>(bytes);
+    while (html.size() < end)
+        html += unit;
+    return html + suffix + kReceiptTail;
+}
+
+// Loads a page (which ends in its layout) repeatedly; reports time per unit and the peak heap the
+// load needed over what was in use before, per input byte.
+void runSeries(benchmark::State& state, const std::string& html, int64_t units, int width = 384)
+{
+    int64_t peak = 0, retained = 0;
+    for (auto _ : state) {
+        const int64_t before = g_heap_now;
+        g_heap_peak = before;
+        {
+            StubBackend engine(width, 0);
+            engine.load(html, ".", false);
+            benchmark::DoNotOptimize(engine.doc_height);
+            retained = g_heap_now - before;
+        }
+        peak = g_heap_peak - before;
+    }
+    const double bytes = static_cast<double>(html.size());
+    state.counters["units"] = static_cast<double>(units);
+    state.counters["ns_per_unit"] =
+        benchmark::Counter(static_cast<double>(units),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_x"] = static_cast<double>(peak) / bytes;
+    state.counters["tree_x"] = static_cast<double>(retained) / bytes;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
+}
+
+void BM_DivLines(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, divReceipt(n), n);
+}
+BENCHMARK(BM_DivLines)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_BrLines(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, brReceipt(n), n);
+}
+BENCHMARK(BM_BrLines)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_PreLines(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, preReceipt(n), n);
+}
+BENCHMARK(BM_PreLines)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_TableRows(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, tableRows(n), n);
+}
+BENCHMARK(BM_TableRows)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_NestedTables(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, nestedTables(n), n);
+}
+BENCHMARK(BM_NestedTables)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+
+void BM_StyleAttribute(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, longStyle(n), n);
+}
+BENCHMARK(BM_StyleAttribute)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ZLevels(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, zLevels(n), n);
+}
+BENCHMARK(BM_ZLevels)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ClassSheet(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runSeries(state, classSheet(n), 1000);
+}
+BENCHMARK(BM_ClassSheet)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of one element each: table cells, list items, br lines, div lines and pre lines.
+void BM_Megabyte(benchmark::State& state)
+{
+    const int bytes = 1 << 20;
+    struct Page {
+        const char* label;
+        const char *prefix, *unit, *suffix;
+    };
+    const Page pages[] = {
+        {"td", "<table><tr>", "<td>x", "</table>"},
+        {"td-rows", "<table>", "<tr><td>x<td>x<td>x", "</table>"},
+        {"li", "<ul>", "<li>x", "</ul>"},
+        {"br", "", "x<br>", ""},
+        {"div", "", "<div>x</div>", ""},
+        {"pre", "<pre>", "x\n", "</pre>"},
+    };
+    const Page& page = pages[state.range(0)];
+    state.SetLabel(page.label);
+    runSeries(state, repeated(page.prefix, page.unit, page.suffix, bytes), bytes);
+}
+BENCHMARK(BM_Megabyte)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

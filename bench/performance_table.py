@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Turns the JSON output of bench_engine_peer into the tables of docs/performance.md.
+
+    build/release/bench/bench_engine_peer --benchmark_repetitions=5 \
+        --benchmark_out=engine.json --benchmark_out_format=json
+    python3 bench/performance_table.py engine.json
+"""
+import collections
+import json
+import sys
+
+
+def main(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = collections.defaultdict(list)
+    counters = {}
+    labels = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        name = b["run_name"] if "run_name" in b else b["name"]
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+        runs[name].append(b["real_time"] * scale)
+        counters[name] = b
+        labels[name] = b.get("label", "")
+
+    def median(name):
+        v = sorted(runs[name])
+        return v[len(v) // 2]
+
+    print("| dialog | engine | litehtml | litehtml / engine |")
+    print("|---|---:|---:|---:|")
+    for i in range(6):
+        e, p = "BM_DialogEngine/%d" % i, "BM_DialogPeer/%d" % i
+        if e in runs and p in runs:
+            print("| %s | %.0f us | %.0f us | %.2f x |" % (labels[e], median(e) * 1e6, median(p) * 1e6,
+                                                          median(p) / median(e)))
+    print()
+    print("| series | size | time | per unit | per unit / at 1,000 | peak heap | tree |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    series = collections.OrderedDict()
+    for name in runs:
+        base, _, arg = name.partition("/")
+        if base.startswith("BM_Dialog") or base.startswith("BM_Megabyte"):
+            continue
+        series.setdefault(base, []).append((int(arg), name))
+    for base, sizes in series.items():
+        ref = dict(sizes).get(1000)
+        for size, name in sizes:
+            units = counters[name]["units"]
+            per = median(name) / units
+            ratio = ""
+            if ref is not None:
+                ratio = "%.2f" % (per / (median(ref) / counters[ref]["units"]))
+            if base == "BM_NestedTables":
+                ratio = "%.2f (per level / at 1 level)" % (per / (median(sizes[0][1]) / sizes[0][0]))
+            print("| %s | %d | %.3f ms | %.3f us | %s | %.0f x | %.0f x |" % (
+                base[3:], size, median(name) * 1e3, per * 1e6, ratio, counters[name]["peak_x"],
+                counters[name]["tree_x"]))
+    print()
+    print("| 1 MB page of | time | peak heap per input byte |")
+    print("|---|---:|---:|")
+    for name in runs:
+        if name.startswith("BM_Megabyte"):
+            print("| %s | %.0f ms | %.0f x |" % (labels[name], median(name) * 1e3, counters[name]["peak_x"]))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
