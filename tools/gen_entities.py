@@ -10,6 +10,7 @@ Run from the source root: /usr/bin/python3 tools/gen_entities.py
 """
 
 import html.entities
+import subprocess
 import os
 import sys
 
@@ -57,6 +58,8 @@ def main():
     target = os.path.join(root, "src", "common", "html", "entity_table.cpp")
     with open(target, "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
+    # the tree's format check holds for generated sources too
+    subprocess.run(["clang-format-14", "-i", "--style=file", target], check=True)
     print("%s: %d entries, longest name %d" % (target, len(rows), longest))
 
 
