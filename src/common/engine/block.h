@@ -83,7 +83,8 @@ public:
     // Changes the z level of a subtree.
     static void add_z(Block* block, int delta);
     static void set_z(Block* block, int value);
-    // The cell grid of a table: each cell at its top-left position, spanned positions empty.
+    // The cell grid of a table: each cell at its top-left position, spanned positions empty. A grid
+    // of more than 2^20 positions is left empty; TableGrid (table_grid.h) holds any table's cells.
     static void build_table_grid(matrix<Block*>& grid, const Block& table);
 
     int type;
