@@ -104,6 +104,9 @@ HtmlCore::Block::Block(const Block& other)
         width_request[i] = other.width_request[i];
         intrinsic_width[i] = other.intrinsic_width[i];
     }
+    measured_width_request = other.measured_width_request;
+    measured_height_request = other.measured_height_request;
+    measured_height = other.measured_height;
 }
 
 HtmlCore::Block::~Block()
@@ -184,6 +187,8 @@ void HtmlCore::Block::reset()
     last_width_request = kNoRequest;
     last_height_request = kNoRequest;
     last_pass = 0;
+    measured_width_request = measured_height_request = kNoRequest;
+    measured_height = 0;
     box = boost::make_shared<CSSBox>();
     box_sizing = 0;
 }

@@ -130,6 +130,10 @@ public:
     int overflow = 0; // 0 visible, 1 hidden, 2 scroll, 3 auto, 4 autogrid, 5-7 tickers, 8-10 marquees
     SizeRequest width_request[2];
     int intrinsic_width[2] = {0, 0};
+    // A table cell's measuring layout, remembered: the requests it was measured with and the height
+    // it needed, which depend on nothing else (table layout reads it; reset empties it).
+    SizeRequest measured_width_request, measured_height_request;
+    int measured_height = 0;
 
 private:
     // Hands the Block's own Input, Video, Audio and ScrollArea back to the back end.
