@@ -63,7 +63,7 @@ void capPercentages(std::vector<int>& pct)
 }
 
 // The excess of a spanning cell shared out over the spanned entries that exist, the j-th getting
-// what is left / (span - j); returns nothing when the entries already hold the cell.
+// what is left / (span - j); nothing changes when the entries already hold the cell.
 void shareExcess(std::vector<int>& sizes, unsigned first, unsigned count, int span, int64_t need,
                  int64_t spacing)
 {
