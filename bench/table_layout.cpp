@@ -78,7 +78,13 @@ void BM_RelayoutTable(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RelayoutTable)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RelayoutTable)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // Nested tables of depth 1 to 8: the cost must grow polynomially with the depth (every level used
 // to double it). Percentage heights and middle alignment make each table depend on its height.
