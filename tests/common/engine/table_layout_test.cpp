@@ -166,6 +166,10 @@ TEST(TableLayout, ColumnWidths)
         // fixed layout without one: 1-pixel columns, whatever the cells hold
         {"<table name=t style='table-layout:fixed' cellspacing=0 cellpadding=0><tr><td>aaaa<td>bbbb</table>",
          "2: 0+1 1+1"},
+        // ... except that spanning cells add to the narrowest widths
+        {"<table name=t style='table-layout:fixed' cellspacing=0 cellpadding=0><tr><td>aaaa<td>bbbb"
+         "<tr><td colspan=2><img src='c-30x9.png'></table>",
+         "30: 0+15 15+15 0+30"},
         // fixed layout reads the first row only
         {"<table name=t style='table-layout:fixed;width:100px' cellspacing=0 cellpadding=0><tr><td>a<td>b"
          "<tr><td width=80>c<td>d</table>",
@@ -323,6 +327,32 @@ TEST(TableLayout, NestedTablesWidenByTheirEdgesAtEveryLevel)
         Block* table = qortest::findType(engine->root, Block::TABLE);
         ASSERT_NE(nullptr, table) << "case " << i;
         EXPECT_EQ(cases[i].want, table->width) << "case " << i;
+    }
+}
+
+// Counts the table layouts of a load.
+class CountingBackend : public StubBackend {
+public:
+    CountingBackend() : StubBackend(240, 320) { zoom = 1.0f; }
+    void layout_table(Block* table, qorhtml::SizeRequest& w, qorhtml::SizeRequest& h) override
+    {
+        ++tables;
+        StubBackend::layout_table(table, w, h);
+    }
+    int tables = 0;
+};
+
+TEST(TableLayout, NestedTablesAreLaidOutPolynomiallyOften)
+{
+    // every level measures its cell and then places it: without the cell's memory of its measure,
+    // each level would lay out the tables inside it twice as often as itself (2^14 times here)
+    const char* styles[] = {"", "height:100%", "vertical-align:middle"};
+    const int depth = 14;
+    for (size_t i = 0; i < sizeof(styles) / sizeof(styles[0]); ++i) {
+        CountingBackend engine;
+        engine.load("<html><body>" + nestedTables(depth, styles[i]) + "</body></html>", ".", false);
+        EXPECT_LE(engine.tables, depth * depth) << "style " << i;
+        EXPECT_GE(engine.tables, depth) << "style " << i;
     }
 }
 
