@@ -2,6 +2,7 @@
 
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
+#include "common/engine/table_grid.h"
 #include "common/style/css_box.h"
 
 #include <boost/make_shared.hpp>
@@ -18,8 +19,8 @@ namespace {
 
 const HtmlCore::SizeRequest kNoRequest = {2, -1000};
 
-// Spans are capped so that a table built from outside input keeps a bounded cell grid.
-constexpr unsigned kMaxGridColumns = 1000;
+// The most positions a matrix of a table's cells is built with (layout works on TableGrid).
+constexpr uint64_t kMaxGridPositions = uint64_t(1) << 20;
 
 // A CSSValue counts as its pixels when it has a pixel value at all.
 int64_t pixelsOf(const CSSValue& value)
@@ -103,6 +104,9 @@ HtmlCore::Block::Block(const Block& other)
         width_request[i] = other.width_request[i];
         intrinsic_width[i] = other.intrinsic_width[i];
     }
+    measured_width_request = other.measured_width_request;
+    measured_height_request = other.measured_height_request;
+    measured_height = other.measured_height;
 }
 
 HtmlCore::Block::~Block()
@@ -183,6 +187,8 @@ void HtmlCore::Block::reset()
     last_width_request = kNoRequest;
     last_height_request = kNoRequest;
     last_pass = 0;
+    measured_width_request = measured_height_request = kNoRequest;
+    measured_height = 0;
     box = boost::make_shared<CSSBox>();
     box_sizing = 0;
 }
@@ -340,48 +346,14 @@ void HtmlCore::Block::set_z(Block* block, int value)
 
 void HtmlCore::Block::build_table_grid(matrix<Block*>& grid, const Block& table)
 {
-    static char marker;
-    Block* const kOccupied = reinterpret_cast<Block*>(&marker); // an address no cell can have
     grid.clear();
-    unsigned rows_left = 0;
-    for (const auto& row : table.children)
-        if (row->type == TR)
-            ++rows_left;
-    unsigned r = 0;
-    for (const auto& row : table.children) {
-        if (row->type != TR)
-            continue;
-        if (grid.height() < r + 1)
-            grid.resize(grid.width(), r + 1, nullptr);
-        unsigned c = 0;
-        for (const auto& cell : row->children) {
-            while (c < grid.width() && grid.at(c, r) != nullptr)
-                ++c;
-            if (cell->type != TH && cell->type != TD)
-                continue;
-            if (c >= kMaxGridColumns)
-                break;
-            // a span never reaches beyond the table's rows or the column limit
-            unsigned cs = static_cast<unsigned>(std::max(cell->colspan, 1));
-            unsigned rs = static_cast<unsigned>(std::max(cell->rowspan, 1));
-            cs = std::min(cs, kMaxGridColumns - c);
-            rs = std::min(rs, rows_left);
-            unsigned w = std::max(grid.width(), c + cs);
-            unsigned h = std::max(grid.height(), r + rs);
-            if (w != grid.width() || h != grid.height())
-                grid.resize(w, h, nullptr);
-            for (unsigned j = 0; j < rs; ++j)
-                for (unsigned i = 0; i < cs; ++i)
-                    grid.at(c + i, r + j) = kOccupied;
-            grid.at(c, r) = cell.get();
-        }
-        ++r;
-        --rows_left;
-    }
-    for (unsigned j = 0; j < grid.height(); ++j)
-        for (unsigned i = 0; i < grid.width(); ++i)
-            if (grid.at(i, j) == kOccupied)
-                grid.at(i, j) = nullptr;
+    const TableGrid cells = buildTableGrid(table);
+    // the matrix holds every position, covered or not: past the limit it stays empty
+    if (uint64_t(cells.columns) * cells.rows > kMaxGridPositions)
+        return;
+    grid.resize(cells.columns, cells.rows, nullptr);
+    for (const TableGrid::Cell& cell : cells.cells)
+        grid.at(cell.column, cell.row) = cell.block;
 }
 
 } // namespace qorhtml

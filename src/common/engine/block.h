@@ -83,7 +83,8 @@ public:
     // Changes the z level of a subtree.
     static void add_z(Block* block, int delta);
     static void set_z(Block* block, int value);
-    // The cell grid of a table: each cell at its top-left position, spanned positions empty.
+    // The cell grid of a table: each cell at its top-left position, spanned positions empty. A grid
+    // of more than 2^20 positions is left empty; TableGrid (table_grid.h) holds any table's cells.
     static void build_table_grid(matrix<Block*>& grid, const Block& table);
 
     int type;
@@ -129,6 +130,10 @@ public:
     int overflow = 0; // 0 visible, 1 hidden, 2 scroll, 3 auto, 4 autogrid, 5-7 tickers, 8-10 marquees
     SizeRequest width_request[2];
     int intrinsic_width[2] = {0, 0};
+    // A table cell's measuring layout, remembered: the requests it was measured with and the height
+    // it needed, which depend on nothing else (table layout reads it; reset empties it).
+    SizeRequest measured_width_request, measured_height_request;
+    int measured_height = 0;
 
 private:
     // Hands the Block's own Input, Video, Audio and ScrollArea back to the back end.

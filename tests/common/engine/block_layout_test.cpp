@@ -450,7 +450,7 @@ std::string placedDump(StubBackend& engine)
 
 TEST(BlockLayout, RelayoutOnResizeMatchesAFreshLoad)
 {
-    const char* pages[] = {"amount", "choices", "menu", "message", "pin", "receipt"};
+    const char* pages[] = {"amount", "choices", "menu", "message", "pin", "receipt", "summary"};
     struct Size {
         int w, h;
     } sizes[] = {{320, 240}, {100, 50}, {240, 320}, {0, 0}};

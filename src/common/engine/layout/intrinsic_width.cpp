@@ -1,9 +1,9 @@
 #include "common/base/encoding.h"
-#include "common/base/matrix_def.h"
 #include "common/engine/html_core.h"
 #include "common/engine/layout/bidi_line.h"
 #include "common/engine/layout/layout_arith.h"
 #include "common/engine/layout/table_width.h"
+#include "common/engine/table_grid.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -89,49 +89,45 @@ int textWidth(HtmlCore& core, Block& block, int index)
 
 int tableIntrinsicWidth(HtmlCore& core, Block& table, int index, const SizeRequest& request)
 {
-    matrix<Block*> grid;
-    Block::build_table_grid(grid, table);
-    const unsigned n = grid.width();
+    const TableGrid grid = buildTableGrid(table);
+    const unsigned n = grid.columns;
     std::vector<int> col(n, 0);
     std::vector<int> pct(n, 0);
-    for (unsigned r = 0; r < grid.height(); ++r)
-        for (unsigned c = 0; c < n; ++c) {
-            Block* cell = grid.at(c, r);
-            if (!cell || cell->colspan > 1)
-                continue;
-            SizeRequest rc = request;
-            int v;
-            if (isPixels(cell->width_value)) {
-                v = core.get_width(cell, 0, rc);
-                if (index == 1)
-                    v = std::max(v, addSat(lengthOf(cell->width_value), horizontalEdges(*cell)));
-            } else {
-                v = core.get_width(cell, index, rc);
-                if (cell->width_value.unit == 2)
-                    pct[c] = cell->width_value.number;
-            }
-            col[c] = std::max(col[c], v);
+    for (const TableGrid::Cell& cell : grid.cells) {
+        Block* b = cell.block;
+        if (b->colspan > 1)
+            continue;
+        SizeRequest rc = request;
+        int v;
+        if (isPixels(b->width_value)) {
+            v = core.get_width(b, 0, rc);
+            if (index == 1)
+                v = std::max(v, addSat(lengthOf(b->width_value), horizontalEdges(*b)));
+        } else {
+            v = core.get_width(b, index, rc);
+            if (b->width_value.unit == 2)
+                pct[cell.column] = b->width_value.number;
         }
+        col[cell.column] = std::max(col[cell.column], v);
+    }
     const int64_t sx = table.spacing_x;
-    for (unsigned r = 0; r < grid.height(); ++r)
-        for (unsigned c = 0; c < n; ++c) {
-            Block* cell = grid.at(c, r);
-            if (!cell || cell->colspan <= 1)
-                continue;
-            SizeRequest rc = request;
-            const int64_t k = cell->colspan;
-            const unsigned spanned = static_cast<unsigned>(std::min<int64_t>(k, n - c));
-            int64_t excess = int64_t(core.get_width(cell, 0, rc)) + sx;
-            for (unsigned j = 0; j < spanned; ++j)
-                excess += sx - col[c + j];
-            if (excess <= 0)
-                continue;
-            for (unsigned j = 0; j < spanned; ++j) {
-                const int64_t share = excess / (k - j);
-                col[c + j] = addSat(col[c + j], share);
-                excess -= share;
-            }
+    for (const TableGrid::Cell& cell : grid.cells) {
+        Block* b = cell.block;
+        if (b->colspan <= 1)
+            continue;
+        SizeRequest rc = request;
+        const int64_t k = b->colspan;
+        int64_t excess = int64_t(core.get_width(b, 0, rc)) + sx;
+        for (unsigned j = 0; j < cell.columns; ++j)
+            excess += sx - col[cell.column + j];
+        if (excess <= 0)
+            continue;
+        for (unsigned j = 0; j < cell.columns; ++j) {
+            const int64_t share = excess / (k - j);
+            col[cell.column + j] = addSat(col[cell.column + j], share);
+            excess -= share;
         }
+    }
     int64_t w = 0;
     for (int v : col)
         w += v;
