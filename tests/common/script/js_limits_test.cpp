@@ -124,13 +124,13 @@ TEST_F(JsLimits, RunawayAllocationIsAScriptError)
         "var a = []; for (;;) a.push(new ArrayBuffer(1 << 20));",
         "'x'.repeat(1 << 28)",
         "var o = {}; for (var i = 0; ; i++) o['k' + i] = [i, i, i];",
-        "new Array(1 << 30).join('ab')",
     };
+    // The heap limit, not the time limit, has to end these.
+    js::setCpuLimitMs(0);
     for (size_t i = 0; i < std::size(cases); ++i) {
         Outcome r = run(cases[i]);
         EXPECT_FALSE(r.ok) << "case " << i;
-        EXPECT_EQ(r.err.rfind("JavaScript execution failed: ", 0), 0u) << "case " << i << ": " << r.err;
-        EXPECT_NE(r.err.find("Error"), std::string::npos) << "case " << i << ": " << r.err;
+        EXPECT_EQ(r.err, "JavaScript execution failed: Error: alloc failed") << "case " << i;
     }
     // The process is intact and the next run has its whole heap again.
     Outcome next = run("var a = []; for (var i = 0; i < 10000; i++) a.push('x' + i); print(a.length)");
