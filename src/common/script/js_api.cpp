@@ -248,6 +248,7 @@ duk_ret_t pageWith(duk_context* ctx, bool url)
         duk_put_prop_string(ctx, -2, "result");
         std::string html = qorhtml::utf8ToCesu8(page);
         PropertyTransfer transfer{"html", &html};
+        duk_dup(ctx, -1); // the routine consumes its object
         pushed = duk_safe_call(ctx, setStringProperty, &transfer, 1, 1) == DUK_EXEC_SUCCESS;
     }
     if (!pushed)
