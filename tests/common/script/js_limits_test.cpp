@@ -1,5 +1,6 @@
 #include "common/script/js_runtime.h"
 #include "common/script/jsproc.h"
+#include "common/template/ext_context.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,33 @@ TEST(JsClock, SleepingDoesNotCountButWorkDoes)
         for (int i = 0; i < 100000; ++i)
             sink = sink + uint64_t(i);
     EXPECT_TRUE(js::exec_timeout(&record));
+}
+
+// A text hook that sleeps, standing for any wait of a script (a reply, a device).
+std::string sleepingText(void*, const std::string&, const std::string& fallback)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return fallback;
+}
+
+TEST_F(JsLimits, TimeAScriptSpendsWaitingDoesNotCount)
+{
+    qorhtml::ExtContext ext{};
+    ext.version = qorhtml::kExtContextVersion;
+    ext.setLanguage = [](void*, const std::string&) { return 0; };
+    ext.getLanguage = [](void*) { return std::string(); };
+    ext.getText = sleepingText;
+    // Four waits of 200 ms are far beyond the 150 ms allowance, in wall-clock time only.
+    Props props;
+    std::string out, err, exitText;
+    bool ok = js::processScript(nullptr, "for (var i = 0; i < 4; i++) print(lang.getText('k', i));", props,
+                                out, err, exitText, &ext);
+    EXPECT_TRUE(ok) << err;
+    EXPECT_EQ(out, "0123");
+    // The same run working instead of waiting is stopped.
+    ok = js::processScript(nullptr, "lang.getText('k', 'x'); for (;;) {}", props, out, err, exitText, &ext);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err, "JavaScript execution failed: RangeError: execution timeout");
 }
 
 TEST_F(JsLimits, RunawayAllocationIsAScriptError)
