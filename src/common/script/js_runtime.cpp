@@ -2,6 +2,7 @@
 
 #include "common/base/log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -43,6 +44,7 @@ bool reserve(RunRecord* run, size_t size)
 
 // Stack kept free below the engine's deepest recursion, for error handling and the host's calls.
 constexpr uintptr_t kStackReserveBytes = 256 * 1024;
+constexpr uintptr_t kStackReserveMaxBytes = 4 * 1024 * 1024;
 
 // Lowest stack address the engine may reach on this thread; 0 when unknown (no check).
 thread_local uintptr_t stackFloor = 0;
@@ -59,7 +61,9 @@ void markStackFloor()
     void* low = nullptr;
     size_t size = 0;
     if (pthread_attr_getstack(&attr, &low, &size) == 0 && low && size > 0) {
-        uintptr_t reserve = size / 4 > kStackReserveBytes ? size / 4 : kStackReserveBytes;
+        // A quarter of the stack, within bounds: a huge (unlimited) main stack keeps no more.
+        uintptr_t reserve =
+            std::min<uintptr_t>(std::max<uintptr_t>(size / 4, kStackReserveBytes), kStackReserveMaxBytes);
         // Stacks grow downwards on every platform we build for.
         if (reserve < size)
             stackFloor = reinterpret_cast<uintptr_t>(low) + reserve;
