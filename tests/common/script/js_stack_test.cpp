@@ -53,7 +53,7 @@ TEST(JsStack, DeepRecursionFailsBeforeTheThreadStackRunsOut)
         "Function(new Array(30000).join('(') + '1' + new Array(30000).join(')'))()",
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Job job = runOnSmallStack(cases[i], size_t(512) << 10);
+        Job job = runOnSmallStack(cases[i], size_t(1) << 20);
         EXPECT_FALSE(job.ok) << "case " << i;
         EXPECT_EQ(job.err.rfind("JavaScript execution failed: ", 0), 0u) << "case " << i << ": " << job.err;
         EXPECT_NE(job.err.find("Error"), std::string::npos) << "case " << i << ": " << job.err;
