@@ -28,6 +28,22 @@ void installRequire(duk_context* ctx);
 // Duktape.modSearch, reading modules from the run's module folder.
 void installModuleSearch(duk_context* ctx);
 
+// A path argument after the path rule: the relative part shown in messages and the file it names.
+struct AppPath {
+    std::string relative;
+    std::string full;
+};
+
+// Whether a resolved path must exist as named (reads follow a final symbolic link) or only its
+// folder matters (remove and rename act on the link itself).
+enum class Follow { Final, Parent };
+
+// The path rule of every fs function: "$APPDIR", or "$APPDIR/" and a relative part without "\",
+// "/../", a final "/..", a NUL byte or an absolute form, naming a file whose resolved location
+// (symbolic links followed as `follow` says) stays in the application folder. False, with the
+// message "Invalid path <path>" pending, when the argument is refused.
+bool check_path(duk_context* ctx, duk_idx_t index, AppPath& out, Follow follow);
+
 // Sinks of the host, read by the natives.
 int callNotifySink(const char* to, const char* notification, const char* parameterJson, unsigned flags,
                    const char* appId, bool& present);

@@ -20,16 +20,6 @@ namespace {
 
 constexpr char kAppDir[] = "$APPDIR";
 
-// A path argument after the path rule: the relative part shown in messages and the file it names.
-struct AppPath {
-    std::string relative;
-    std::string full;
-};
-
-// Whether a resolved path must exist as named (reads follow a final symbolic link) or only its
-// folder matters (remove and rename act on the link itself).
-enum class Follow { Final, Parent };
-
 // realpath as a string; "" when it fails.
 std::string realPath(const std::string& path)
 {
@@ -67,9 +57,9 @@ bool staysInside(const std::string& root, const std::string& full, Follow follow
     return parent.empty() || within(parent, rootReal);
 }
 
-// The path rule: "$APPDIR" or "$APPDIR/" and a relative part without "\", "/../", a final
-// "/..", a NUL byte, or an absolute form. False (the message pending) when the path is refused.
-bool checkPath(duk_context* ctx, duk_idx_t index, AppPath& out, Follow follow)
+} // namespace
+
+bool check_path(duk_context* ctx, duk_idx_t index, AppPath& out, Follow follow)
 {
     std::string p = argText(ctx, index);
     const std::string* root = static_cast<const std::string*>(stashGet(ctx, "root"));
@@ -95,6 +85,8 @@ bool checkPath(duk_context* ctx, duk_idx_t index, AppPath& out, Follow follow)
     }
     return true;
 }
+
+namespace {
 
 // Writes all of data to fd; false on any failure.
 bool writeAll(int fd, const std::string& data)
@@ -181,7 +173,7 @@ duk_ret_t fsReadDir(duk_context* ctx)
     int code = 0;
     {
         AppPath path;
-        if (!checkPath(ctx, 0, path, Follow::Final)) {
+        if (!check_path(ctx, 0, path, Follow::Final)) {
             code = 1;
         } else {
             qorhtml::Directory dir;
@@ -215,7 +207,7 @@ duk_ret_t fsExists(duk_context* ctx)
     {
         AppPath path;
         struct stat st;
-        state = !checkPath(ctx, 0, path, Follow::Final) ? -1 : ::stat(path.full.c_str(), &st) == 0 ? 1 : 0;
+        state = !check_path(ctx, 0, path, Follow::Final) ? -1 : ::stat(path.full.c_str(), &st) == 0 ? 1 : 0;
     }
     if (state < 0)
         throwPending(ctx, 1);
@@ -229,7 +221,7 @@ duk_ret_t fsStat(duk_context* ctx)
     struct stat st {};
     {
         AppPath path;
-        if (!checkPath(ctx, 0, path, Follow::Final)) {
+        if (!check_path(ctx, 0, path, Follow::Final)) {
             code = 1;
         } else if (::stat(path.full.c_str(), &st) != 0) {
             code = 2;
@@ -253,7 +245,7 @@ duk_ret_t fsReadFile(duk_context* ctx)
     int code = 0;
     {
         AppPath path;
-        if (!checkPath(ctx, 0, path, Follow::Final)) {
+        if (!check_path(ctx, 0, path, Follow::Final)) {
             code = 1;
         } else if (FILE* f = std::fopen(path.full.c_str(), "rb")) {
             long size = -1;
@@ -293,7 +285,7 @@ duk_ret_t writeWith(duk_context* ctx, bool append)
     int code = 0;
     {
         AppPath path;
-        if (!checkPath(ctx, 0, path, Follow::Final)) {
+        if (!check_path(ctx, 0, path, Follow::Final)) {
             code = 1;
         } else {
             std::string data = argText(ctx, 1);
@@ -324,7 +316,7 @@ duk_ret_t fsRename(duk_context* ctx)
     int code = 0;
     {
         AppPath from, to;
-        if (!checkPath(ctx, 0, from, Follow::Parent) || !checkPath(ctx, 1, to, Follow::Parent)) {
+        if (!check_path(ctx, 0, from, Follow::Parent) || !check_path(ctx, 1, to, Follow::Parent)) {
             code = 1;
         } else if (std::rename(from.full.c_str(), to.full.c_str()) != 0) {
             code = 4;
@@ -341,7 +333,7 @@ duk_ret_t fsRemove(duk_context* ctx)
     int code = 0;
     {
         AppPath path;
-        if (!checkPath(ctx, 0, path, Follow::Parent)) {
+        if (!check_path(ctx, 0, path, Follow::Parent)) {
             code = 1;
         } else if (std::remove(path.full.c_str()) != 0) {
             code = 5;
