@@ -165,6 +165,7 @@ void heapFatal(void* udata, const char* msg)
     std::snprintf(text, sizeof text, "JavaScript fatal error: %s", msg ? msg : "unknown");
     qorhtml::dbgLog("../src/common/jsproc", __LINE__, qorhtml::kLogCritical, "%s\n", text);
     logText(text);
+    std::fprintf(stderr, "%s\n", text);
     std::abort();
 }
 
