@@ -90,9 +90,20 @@ bool mayFollowOpenerInValue(const std::string& s, size_t pos)
 
 void neutralizeOutput(std::string& text)
 {
-    // The literal form first, as "&lt;?js".
-    for (size_t pos = text.find("<?js"); pos != std::string::npos; pos = text.find("<?js", pos))
-        text.replace(pos, 1, "&lt;");
+    // The literal form first, as "&lt;?js" (one copy, however many there are).
+    size_t literal = text.find("<?js");
+    if (literal != std::string::npos) {
+        std::string escaped;
+        escaped.reserve(text.size() + 16);
+        size_t from = 0;
+        for (; literal != std::string::npos; literal = text.find("<?js", literal + 1)) {
+            escaped.append(text, from, literal - from);
+            escaped += "&lt;";
+            from = literal + 1;
+        }
+        escaped.append(text, from, std::string::npos);
+        text.swap(escaped);
+    }
     std::string result;
     size_t copied = 0;
     for (size_t pos = text.find('?'); pos != std::string::npos; pos = text.find('?', pos + 1)) {

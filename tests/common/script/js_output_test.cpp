@@ -58,6 +58,21 @@ TEST(JsOutput, PrintedTextThatCouldOpenAScriptIsDefused)
     }
 }
 
+TEST(JsOutput, LongOutputsTakeLinearTime)
+{
+    // Shapes that would make a search from the start, or a scan back over backslashes, quadratic.
+    const std::string shapes[] = {"<?js ", "?", "\\", "(?", "?>?"};
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        std::string text;
+        while (text.size() < (size_t(4) << 20))
+            text += shapes[i];
+        std::string copy = text;
+        js::neutralizeOutput(copy);
+        EXPECT_GE(copy.size(), text.size()) << "case " << i;
+        js::neutralizeValue(text);
+    }
+}
+
 TEST(JsOutput, ValuesAScriptWroteAreDefused)
 {
     struct Case {

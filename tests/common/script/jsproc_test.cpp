@@ -219,4 +219,19 @@ TEST(JsErrors, HostCodesChooseTheConstructorsOfTheirNumbers)
     duk_destroy_heap(ctx);
 }
 
+TEST(JsFatal, AFatalEngineErrorLogsAndStops)
+{
+    // Anything after a fatal error would run on an engine in an undefined state.
+    EXPECT_DEATH(
+        {
+            js::RunRecord record;
+            record.heapLimit = js::kHeapLimitBytes;
+            record.limitMs = js::kCpuLimitMs;
+            duk_context* ctx =
+                duk_create_heap(js::heapAlloc, js::heapRealloc, js::heapFree, &record, js::heapFatal);
+            duk_fatal(ctx, "boom");
+        },
+        "JavaScript fatal error: boom");
+}
+
 } // namespace
