@@ -1,5 +1,5 @@
 #include "common/css/css.h"
-#include "common/engine/stub_navigator.h"
+#include "common/stub/stub_navigator.h"
 #include "common/style/css_box.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,13 @@
 // Hot paths of the base codecs on deterministic inputs: base64 both ways,
-// CRC-32 (zlib's measured beside it), MD5 and the CESU-8 conversion.
+// CRC-32 (zlib's measured beside it, and the byte-at-a-time table loop it
+// replaced as the baseline), MD5 and the CESU-8 conversion.
 #include "common/base/checksum.h"
 #include "common/base/encoding.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,34 @@ void Crc32Zlib(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 
+// The baseline: one lookup in a 256-entry table per byte.
+uint32_t crc32ByteTable(const unsigned char* p, std::size_t n, uint32_t start)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = ~start;
+    for (std::size_t i = 0; i < n; ++i)
+        c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
+
+void Crc32ByteTable(benchmark::State& state)
+{
+    const std::string data = sampleBytes(static_cast<std::size_t>(state.range(0)));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32ByteTable(bytes, data.size(), 0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
 void Md5(benchmark::State& state)
 {
     const std::string data = sampleBytes(static_cast<std::size_t>(state.range(0)));
@@ -96,5 +126,6 @@ BENCHMARK(Base64Encode)->Arg(64)->Arg(64 << 10);
 BENCHMARK(Base64Decode)->Arg(64)->Arg(64 << 10);
 BENCHMARK(Crc32)->Arg(64)->Arg(64 << 10);
 BENCHMARK(Crc32Zlib)->Arg(64)->Arg(64 << 10);
+BENCHMARK(Crc32ByteTable)->Arg(64)->Arg(64 << 10);
 BENCHMARK(Md5)->Arg(64)->Arg(64 << 10);
 BENCHMARK(Utf8ToCesu8)->Arg(64 << 10);

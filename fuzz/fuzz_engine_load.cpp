@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a dialog. The first byte chooses the options (body only, which objects the
 // back end declines or offers); the rest is split at the first zero byte into the HTML and a style sheet
 // the engine starts from.
-#include "common/engine/block_dump.h"
-#include "common/engine/stub_backend.h"
+#include "common/stub/block_dump.h"
+#include "common/stub/stub_backend.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.decline_scroll_areas = options & 4;
     engine.offer_video = options & 8;
     engine.offer_audio = options & 16;
-    engine.clears_on_destruction = !(options & 32);
+    engine.zoom = options & 32 ? 1.5f : 1.0f;
     if (!css.empty())
         engine.build_style_sheet(css, ".");
     engine.load(html, ".", options & 1);
     qorhtml::dumpBlockTree(engine);
-    engine.resize(100, 50);
+    // a new viewport lays everything out again; a negative one counts as 0
+    engine.resize(options & 128 ? -5 : 100, 50);
     engine.draw(0, 0);
     if (options & 64)
         engine.load(html, ".", !(options & 1));

@@ -1,9 +1,12 @@
 #include "ipc/ipc.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -11,7 +14,8 @@
 // The input is the byte stream of a connected channel: the writing side sends it
 // whole and goes, then read_msg takes frames until the end of the stream. Every
 // result must match a plain model of the framing, so read-ahead can neither lose
-// nor reorder bytes.
+// nor reorder bytes. The same stream goes once more to a data callback on the
+// select thread, which reads ahead for it: it must see the same whole frames.
 namespace {
 
 constexpr unsigned kType = qoripc::kTypeGui;
@@ -37,7 +41,7 @@ std::vector<Frame> model(const uint8_t* data, size_t size)
     size_t pos = 0;
     for (;;) {
         if (size - pos < 12)
-            break;  // a short header at the end: the last call fails
+            break; // a short header at the end: the last call fails
         while (size - pos >= 12 && be32(data + pos) != kType)
             ++pos;
         if (size - pos < 12)
@@ -52,17 +56,43 @@ std::vector<Frame> model(const uint8_t* data, size_t size)
         if (n > kMax) {
             out.push_back({false, 0, ""});
             if (static_cast<uint64_t>(n) > size - pos)
-                return out;  // the discarded payload runs into the end
+                return out; // the discarded payload runs into the end
             pos += static_cast<size_t>(n);
             continue;
         }
         if (static_cast<uint64_t>(n) > size - pos)
-            break;  // a short payload
-        out.push_back({true, id, std::string(reinterpret_cast<const char*>(data + pos), static_cast<size_t>(n))});
+            break; // a short payload
+        out.push_back(
+            {true, id, std::string(reinterpret_cast<const char*>(data + pos), static_cast<size_t>(n))});
         pos += static_cast<size_t>(n);
     }
     out.push_back({false, 0, ""});
     return out;
+}
+
+// What a frame-reading data callback saw: whole frames in order, then the end.
+struct Seen {
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::vector<Frame> frames;
+    bool ended = false;
+    bool failed = false;
+};
+
+void collect(void* user, qoripc::IPC* channel)
+{
+    auto* seen = static_cast<Seen*>(user);
+    int id = 0;
+    std::string payload;
+    bool ok = channel->read_msg(kType, id, payload, kMax, 1000);
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    if (ok)
+        seen->frames.push_back({true, id, payload});
+    if (!ok && (channel->eof() || channel->error())) {
+        seen->ended = true;
+        seen->failed = channel->error();
+    }
+    seen->cond.notify_all();
 }
 
 const std::string& endpoint()
@@ -84,7 +114,7 @@ qoripc::Pipe& listener()
     return *server;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -116,5 +146,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (calls != want.size() || reader->error())
         std::abort();
+
+    // through the select thread
+    qoripc::Pipe writer2;
+    if (!writer2.connect(endpoint().c_str()))
+        std::abort();
+    std::unique_ptr<qoripc::IPC> served(server.accept(1000));
+    if (!served)
+        std::abort();
+    Seen seen;
+    if (!served->setDataCallback(collect, &seen))
+        std::abort();
+    if (!writer2.write(data, static_cast<int>(size)))
+        std::abort();
+    writer2.close();
+    {
+        std::unique_lock<std::mutex> lock(seen.mutex);
+        if (!seen.cond.wait_for(lock, std::chrono::seconds(20), [&] { return seen.ended; }))
+            std::abort();
+    }
+    served->setDataCallback(nullptr, nullptr);
+    std::vector<Frame> whole;
+    for (const Frame& f : want)
+        if (f.ok)
+            whole.push_back(f);
+    if (seen.failed || seen.frames.size() != whole.size())
+        std::abort();
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (seen.frames[i].id != whole[i].id || seen.frames[i].payload != whole[i].payload)
+            std::abort();
     return 0;
 }

@@ -59,12 +59,23 @@ bool nest(void* data, const std::string& args, Values& values, std::string& out,
     return ok;
 }
 
+const char* const kFiles[] = {"row.html", "self.html", "twice.html", "texts.ctlg"};
+
+// The configuration folder goes when the fuzzer ends.
+void removeConfigDir()
+{
+    for (const char* name : kFiles)
+        ::unlink((configDir + "/" + name).c_str());
+    ::rmdir(configDir.c_str());
+}
+
 qorhtml::Catalog* setUp()
 {
     char pattern[] = "/tmp/fuzz_template.XXXXXX";
     if (!mkdtemp(pattern))
         std::abort();
     configDir = pattern;
+    std::atexit(removeConfigDir);
     writeFile(configDir + "/row.html", "<li><?var name?></li><?ifeq n 1 (b)one(/b)?>");
     writeFile(configDir + "/self.html", "s<?include self.html?>");
     writeFile(configDir + "/twice.html", "<?include twice.html?><?include twice.html?>");

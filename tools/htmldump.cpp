@@ -1,9 +1,13 @@
-// htmldump: loads an HTML dialog into the device-less back end and prints its Block tree.
-//   htmldump [--width W] [--height H] [--css FILE] [--zoom Z] FILE.html
+// htmldump: loads an HTML dialog into the device-less back end, lays it out for the viewport, places
+// it at the zoom and prints its Block tree with every Block's position and size; with --draw also the
+// drawing calls of one draw at (0, 0), with --png a picture of those calls.
+//   htmldump [--width W] [--height H] [--css FILE] [--zoom Z] [--draw] [--png OUT.png] FILE.html
 #include "common/base/log.h"
-#include "common/engine/block_dump.h"
-#include "common/engine/stub_backend.h"
+#include "common/stub/block_dump.h"
+#include "common/stub/draw_picture.h"
+#include "common/stub/stub_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +19,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: htmldump [--width W] [--height H] [--css FILE] [--zoom Z] FILE.html\n");
+    std::fprintf(stderr,
+                 "usage: htmldump [--width W] [--height H] [--css FILE] [--zoom Z] [--draw] [--png OUT.png] "
+                 "FILE.html\n");
     return 2;
 }
 
@@ -35,7 +41,7 @@ std::string directoryOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,6 +49,8 @@ int main(int argc, char** argv)
     int height = 320;
     std::string css_file;
     std::string file;
+    std::string png_file;
+    bool draw = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool has_value = i + 1 < argc;
@@ -52,6 +60,10 @@ int main(int argc, char** argv)
         } else if (arg == "--height" && has_value) {
             if (!readNumber(argv[++i], height))
                 return usage();
+        } else if (arg == "--draw") {
+            draw = true;
+        } else if (arg == "--png" && has_value) {
+            png_file = argv[++i];
         } else if (arg == "--css" && has_value) {
             css_file = argv[++i];
         } else if (arg == "--zoom" && has_value) {
@@ -81,7 +93,30 @@ int main(int argc, char** argv)
     qorhtml::StubBackend engine(width, height);
     engine.load_css_file(css_file);
     engine.load(text.str(), directoryOf(file), false);
+    // device rectangles at the zoom, as a back end's draw would place them
+    engine.place_block(&engine.root, 0, 0);
     std::string dump = qorhtml::dumpBlockTree(engine);
+    if (draw || !png_file.empty()) {
+        engine.draw(0, 0);
+        if (draw)
+            dump += "draw:\n" + engine.draw_log().text();
+    }
     std::fwrite(dump.data(), 1, dump.size(), stdout);
+    if (!png_file.empty()) {
+        // the picture covers the viewport and the document, in device pixels
+        const float zoom = engine.zoom;
+        const int w = qorhtml::round_to_int(static_cast<float>(std::max(width, engine.doc_width)) * zoom);
+        const int h = qorhtml::round_to_int(static_cast<float>(std::max(height, engine.doc_height)) * zoom);
+        std::string png;
+        if (!qorhtml::drawLogPNG(png, engine.draw_log(), w, h)) {
+            std::fprintf(stderr, "htmldump: cannot make a %dx%d picture\n", w, h);
+            return 1;
+        }
+        std::ofstream out(png_file, std::ios::binary);
+        if (!out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush()) {
+            std::fprintf(stderr, "htmldump: cannot write %s\n", png_file.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

@@ -19,8 +19,20 @@ namespace qoripc {
 namespace {
 
 constexpr int kHeaderSize = 12;
-// Every wait after the first bytes of a frame lasts at least this long.
+// A frame must be whole within this long (or the caller's longer timeout) of its first byte.
 constexpr int kFrameWaitMs = 10000;
+// A send must be done within this long; on the select thread, which serves every channel, sooner.
+constexpr int kSendTimeoutMs = 10000;
+constexpr int kCallbackSendMs = 250;
+// Input of a channel whose callback has not read yet, and that does not start like a frame of a
+// known protocol, goes to the callback after this long even when more may follow.
+constexpr int kUnknownGraceMs = 100;
+// Bytes received in one go; a buffer grows by at most this much per receive.
+constexpr size_t kChunk = 64 * 1024;
+// The most a callback that has not read yet is read ahead for, frame or not.
+constexpr int64_t kUnknownLimit = 1 << 20;
+// Receives per channel and pass of the select thread, so that a flooding peer cannot hold it.
+constexpr int kPumpRounds = 16;
 
 // Serialises close() across all channels.
 std::mutex& closeMutex()
@@ -42,23 +54,29 @@ uint32_t getBE32(const unsigned char* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-template <class Container>
-class BufferAdaptor final : public IPC::IpcBuffer {
+bool knownType(uint32_t type)
+{
+    return type == kTypeGui || type == kTypePrinter || type == kTypeNotify || type == kTypeCommand;
+}
+
+int64_t msUntil(std::chrono::steady_clock::time_point when, std::chrono::steady_clock::time_point now)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count();
+}
+
+template <class Container> class BufferAdaptor final : public IPC::IpcBuffer {
 public:
     explicit BufferAdaptor(Container& c) : c_(c) {}
     void clear() override { c_.clear(); }
     // bytes kept from before are overwritten by the payload, or zeroed after a short one
     void resize(size_t n) override { c_.resize(n); }
-    unsigned char* data() override
-    {
-        return c_.empty() ? nullptr : reinterpret_cast<unsigned char*>(&c_[0]);
-    }
+    unsigned char* data() override { return c_.empty() ? nullptr : reinterpret_cast<unsigned char*>(&c_[0]); }
 
 private:
     Container& c_;
 };
 
-}  // namespace
+} // namespace
 
 int waitFd(int fd, short events, int ms)
 {
@@ -75,7 +93,8 @@ int waitFd(int fd, short events, int ms)
         if (errno != EINTR)
             return -1;
         if (ms >= 0) {
-            auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto rest =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             left = rest > 0 ? static_cast<int>(rest) : 0;
         }
     }
@@ -144,7 +163,6 @@ void IPC::IpcPrivate::attach(int fd, const std::string& peerText)
     socket = fd;
     eof = false;
     error = false;
-    receiveTimeout_ = 0;
     dropAhead();
     setPeer(peerText);
     // a (re)connected channel is watched again by the select thread
@@ -154,9 +172,13 @@ void IPC::IpcPrivate::attach(int fd, const std::string& peerText)
 
 void IPC::IpcPrivate::dropAhead()
 {
-    ahead_.reset();
-    aheadLen_ = aheadPos_ = 0;
+    ahead_.clear();
+    ahead_.shrink_to_fit();
+    aheadPos_ = 0;
     aheadBytes = 0;
+    skip_ = 0;
+    closed_ = false;
+    readerKind = static_cast<int>(ReaderKind::kUnknown);
 }
 
 void IPC::IpcPrivate::setPeer(const std::string& text)
@@ -175,29 +197,23 @@ bool IPC::IpcPrivate::write(const void* data, int len)
 {
     if (len == 0)
         return true;
-    std::lock_guard<std::mutex> lock(writeMutex);
-    int fd = socket;
-    if (!data || len < 0 || fd < 0 || listening) {
+    if (!data || len < 0) {
         error = true;
         return false;
     }
-    const char* p = static_cast<const char*>(data);
-    while (len > 0) {
-        // MSG_NOSIGNAL: a peer that has gone gives a false result, not SIGPIPE
-        ssize_t n = ::send(fd, p, static_cast<size_t>(len), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = true;
-            return false;
-        }
-        p += n;
-        len -= static_cast<int>(n);
-    }
-    return true;
+    iovec part{const_cast<void*>(data), static_cast<size_t>(len)};
+    return sendParts(&part, 1);
 }
 
 bool IPC::IpcPrivate::writeFrame(const unsigned char* header, const void* data, int len)
+{
+    // header and payload leave in one send so that no frame waits on a delayed ack
+    iovec parts[2] = {{const_cast<unsigned char*>(header), kHeaderSize},
+                      {const_cast<void*>(data), static_cast<size_t>(len)}};
+    return sendParts(parts, len > 0 ? 2 : 1);
+}
+
+bool IPC::IpcPrivate::sendParts(iovec* iov, int count)
 {
     std::lock_guard<std::mutex> lock(writeMutex);
     int fd = socket;
@@ -205,21 +221,34 @@ bool IPC::IpcPrivate::writeFrame(const unsigned char* header, const void* data, 
         error = true;
         return false;
     }
-    // header and payload leave in one send so that no frame waits on a delayed ack
-    iovec parts[2] = {{const_cast<unsigned char*>(header), kHeaderSize},
-                      {const_cast<void*>(data), static_cast<size_t>(len)}};
-    iovec* iov = parts;
-    int count = len > 0 ? 2 : 1;
+    // a peer that stops reading must not hold the sender for ever, nor the select thread for long
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(onSelectThread() ? kCallbackSendMs : kSendTimeoutMs);
     while (count > 0) {
         msghdr msg{};
         msg.msg_iov = iov;
         msg.msg_iovlen = static_cast<size_t>(count);
-        ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+        // MSG_NOSIGNAL: a peer that has gone gives a false result, not SIGPIPE
+        ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = true;
-            return false;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                error = true;
+                return false;
+            }
+            int64_t left = msUntil(deadline, Clock::now());
+            int ev = left > 0 ? waitFd(fd, POLLOUT, static_cast<int>(left)) : 0;
+            if (ev < 0 || (ev & (POLLERR | POLLNVAL))) {
+                error = true;
+                return false;
+            }
+            if (ev == 0) {
+                // part of a frame may have left: the stream cannot be used any more
+                fail();
+                return false;
+            }
+            continue;
         }
         size_t sent = static_cast<size_t>(n);
         while (count > 0 && sent >= iov->iov_len) {
@@ -235,39 +264,287 @@ bool IPC::IpcPrivate::writeFrame(const unsigned char* header, const void* data, 
     return true;
 }
 
-int IPC::IpcPrivate::read(void* buffer, int len, int firstMs, int nextMs, bool rearm)
+void IPC::IpcPrivate::fail()
 {
-    return receive(buffer, len, firstMs, nextMs, rearm, false);
+    error = true;
+    int fd = socket;
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
 }
 
-bool IPC::IpcPrivate::setReceiveTimeout(int fd, int ms)
+void IPC::IpcPrivate::consume(size_t n)
 {
-    // the kernel's 0 means no limit, as our negative does
-    int wanted = ms < 0 ? 0 : ms;
-    if (wanted == receiveTimeout_)
-        return true;
-    timeval tv{wanted / 1000, (wanted % 1000) * 1000};
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
-        return false;
-    receiveTimeout_ = wanted;
+    aheadPos_ += n;
+    if (aheadPos_ >= ahead_.size()) {
+        ahead_.clear();
+        aheadPos_ = 0;
+        if (closed_)
+            eof = true;
+    }
+    aheadBytes = buffered();
+}
+
+int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
+{
+    int fd = socket;
+    if (closed_)
+        return 0; // nothing more will come
+    if (ms != 0) {
+        int ev = waitFd(fd, POLLIN, ms);
+        if (ev < 0) {
+            error = true;
+            return 0;
+        }
+        if (ev == 0)
+            return -2; // timed out
+        if (!(ev & POLLIN)) {
+            if (ev & POLLHUP)
+                eof = true;
+            if (ev & (POLLERR | POLLNVAL))
+                error = true;
+            return eof || error ? 0 : -1;
+        }
+    }
+    // taken bytes are dropped from the front once they are the larger part
+    if (aheadPos_ > 0 && aheadPos_ >= buffered()) {
+        ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(aheadPos_));
+        aheadPos_ = 0;
+    }
+    const bool wasEmpty = buffered() == 0;
+    const size_t old = ahead_.size();
+    ahead_.resize(old + want);
+    ssize_t n;
+    do {
+        n = ::recv(fd, ahead_.data() + old, want, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    ahead_.resize(old + static_cast<size_t>(n > 0 ? n : 0));
+    if (n > 0) {
+        if (wasEmpty)
+            frameStart_ = Clock::now();
+        aheadBytes = buffered();
+        return n;
+    }
+    if (n == 0) {
+        closed_ = true;
+        if (buffered() == 0)
+            eof = true;
+        return 0;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return -1;
+    error = true;
+    return 0;
+}
+
+struct IPC::IpcPrivate::Wait {
+    bool never;   // in this channel's own callback: take what has arrived, never wait
+    int firstMs;  // for the first byte of a frame; negative: no limit
+    int frameMs;  // for the whole frame, from its first byte
+    bool started; // a frame has begun (its first byte is or was buffered)
+    bool timedOut = false;
+};
+
+bool IPC::IpcPrivate::fill(size_t n, Wait& wait)
+{
+    while (buffered() < n) {
+        if (closed_ || eof || error)
+            return false;
+        int ms = 0;
+        if (!wait.never) {
+            if (!wait.started && buffered() == 0) {
+                ms = wait.firstMs;
+            } else {
+                int64_t left = msUntil(frameStart_ + std::chrono::milliseconds(wait.frameMs), Clock::now());
+                if (left <= 0) {
+                    wait.timedOut = true;
+                    return false;
+                }
+                ms = static_cast<int>(left);
+            }
+        }
+        // a little more than needed, so that a small frame and the next header come in one receive
+        size_t want = std::min(std::max(n - buffered(), size_t(4096)), kChunk);
+        int64_t got = receiveAhead(want, ms);
+        if (got > 0) {
+            wait.started = true;
+            continue;
+        }
+        if (got == 0)
+            return false; // end of stream or error
+        if (got == -2 && wait.started)
+            wait.timedOut = true;
+        if (got == -2 || ms == 0)
+            return false;
+    }
     return true;
 }
 
-int IPC::IpcPrivate::takeAhead(char* out, int len)
+bool IPC::IpcPrivate::skipRefused(Wait& wait)
 {
-    int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(len), aheadLen_ - aheadPos_));
-    if (n <= 0)
-        return 0;
-    std::memcpy(out, ahead_.get() + aheadPos_, static_cast<size_t>(n));
-    aheadPos_ += static_cast<size_t>(n);
-    if (aheadPos_ == aheadLen_)
-        aheadPos_ = aheadLen_ = 0;
-    aheadBytes = aheadLen_ - aheadPos_;
-    return n;
+    while (skip_ > 0) {
+        size_t drop = static_cast<size_t>(std::min<int64_t>(skip_, static_cast<int64_t>(buffered())));
+        consume(drop);
+        skip_ -= static_cast<int64_t>(drop);
+        if (skip_ > 0 && !fill(1, wait))
+            return false;
+    }
+    return true;
 }
 
-int IPC::IpcPrivate::receive(void* buffer, int len, int firstMs, int nextMs, bool rearm, bool expectData)
+bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int max, int ms)
 {
+    const bool inCallback = callbackChannel() == this;
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> lock(readMutex);
+        int fd = socket;
+        buffer.clear();
+        if (fd < 0 || listening) {
+            error = true;
+        } else {
+            if (inCallback) {
+                readerKind = static_cast<int>(ReaderKind::kFrames);
+                frameType_ = type;
+                frameMax_ = max;
+                frameWaitMs_ = std::max(ms, kFrameWaitMs);
+            }
+            Wait wait{inCallback, ms, std::max(ms, kFrameWaitMs), buffered() > 0 || skip_ > 0};
+            const bool skipping = skip_ > 0;
+            ok = skipRefused(wait);
+            if (ok && skipping && buffered() > 0)
+                frameStart_ = Clock::now(); // the next frame begins where the refused one ended
+            ok = ok && fill(kHeaderSize, wait);
+            // foreign bytes before a frame are skipped one at a time
+            while (ok && getBE32(bufferedData()) != type) {
+                consume(1);
+                ok = fill(kHeaderSize, wait);
+            }
+            if (!ok && closed_) {
+                // the stream ended inside a header or a refused payload: what is left can never
+                // become a frame, and the end shows once it is gone
+                skip_ = 0;
+                consume(buffered());
+            }
+            if (ok) {
+                int64_t n = int64_t(int32_t(getBE32(bufferedData() + 4))) - 4;
+                int frameId = static_cast<int>(getBE32(bufferedData() + 8));
+                if (n < 0) {
+                    consume(kHeaderSize);
+                    ok = false;
+                } else if (n > max) {
+                    // the refused payload is consumed so that its bytes are never taken for a frame
+                    consume(kHeaderSize);
+                    skip_ = n;
+                    skipRefused(wait);
+                    ok = false;
+                } else if (fill(kHeaderSize + static_cast<size_t>(n), wait)) {
+                    id = frameId;
+                    buffer.resize(static_cast<size_t>(n));
+                    if (n > 0)
+                        std::memcpy(buffer.data(), bufferedData() + kHeaderSize, static_cast<size_t>(n));
+                    consume(kHeaderSize + static_cast<size_t>(n));
+                    if (buffered() > 0)
+                        frameStart_ = Clock::now();
+                } else if (inCallback && !closed_ && !eof && !error) {
+                    // not whole yet: it stays buffered, and the callback comes again when it is
+                    ok = false;
+                } else {
+                    // a short payload: the caller gets what arrived
+                    id = frameId;
+                    size_t got = buffered() - kHeaderSize;
+                    buffer.resize(got);
+                    if (got > 0)
+                        std::memcpy(buffer.data(), bufferedData() + kHeaderSize, got);
+                    consume(buffered());
+                    ok = false;
+                }
+            }
+            if (wait.timedOut)
+                fail();
+        }
+    }
+    // a complete frame re-arms the channel, and so must a call that ends early, or the bytes it
+    // left behind (possibly read ahead) would never be reported
+    rearm();
+    return ok;
+}
+
+Readiness IPC::IpcPrivate::pump(Clock::time_point now)
+{
+    Readiness out;
+    if (socket < 0 || listening || closed_ || eof || error) {
+        out.ready = closed_ || eof || error;
+        return out;
+    }
+    const auto kind = static_cast<ReaderKind>(readerKind.load());
+    // bytes still to come before the callback is due; 0: due now
+    auto wanted = [&]() -> int64_t {
+        size_t have = buffered();
+        if (skip_ > 0 || have == 0)
+            return static_cast<int64_t>(kChunk);
+        if (kind == ReaderKind::kRaw)
+            return 0;
+        if (kind == ReaderKind::kUnknown && have >= size_t(kUnknownLimit))
+            return 0;
+        if (have < 4)
+            return kHeaderSize - static_cast<int64_t>(have);
+        uint32_t tag = getBE32(bufferedData());
+        bool frames = kind == ReaderKind::kFrames;
+        if (frames ? tag != frameType_ : !knownType(tag))
+            return frames ? 0 : static_cast<int64_t>(kChunk); // foreign bytes, or no frame at all
+        if (have < size_t(kHeaderSize))
+            return kHeaderSize - static_cast<int64_t>(have);
+        int64_t n = int64_t(int32_t(getBE32(bufferedData() + 4))) - 4;
+        if (n < 0 || n > (frames ? frameMax_ : kUnknownLimit))
+            return 0; // read_msg refuses it at once
+        int64_t missing = kHeaderSize + n - static_cast<int64_t>(have);
+        return missing > 0 ? missing : 0;
+    };
+    for (int round = 0; round < kPumpRounds; ++round) {
+        if (skip_ > 0) {
+            size_t drop = static_cast<size_t>(std::min<int64_t>(skip_, static_cast<int64_t>(buffered())));
+            consume(drop);
+            skip_ -= static_cast<int64_t>(drop);
+            if (skip_ == 0 && buffered() > 0)
+                frameStart_ = now;
+        }
+        int64_t want = wanted();
+        if (want == 0) {
+            out.ready = true;
+            return out;
+        }
+        int64_t got =
+            receiveAhead(static_cast<size_t>(std::min<int64_t>(want, static_cast<int64_t>(kChunk))), 0);
+        if (got == 0) {
+            out.ready = true; // end of stream or error
+            return out;
+        }
+        if (got < 0)
+            break;
+    }
+    if (skip_ == 0 && buffered() == 0)
+        return out;
+    // not due yet: an unknown reader's input is handed over after a grace period; a frame (or a
+    // refused frame's payload) that does not complete within its time-out fails the channel
+    bool frameLike =
+        kind == ReaderKind::kFrames || skip_ > 0 || (buffered() >= 4 && knownType(getBE32(bufferedData())));
+    int64_t left =
+        msUntil(frameStart_ + std::chrono::milliseconds(frameLike ? std::max(frameWaitMs_, kFrameWaitMs)
+                                                                  : kUnknownGraceMs),
+                now);
+    if (left > 0) {
+        out.checkInMs = left;
+        return out;
+    }
+    if (frameLike)
+        fail();
+    out.ready = true;
+    return out;
+}
+
+int IPC::IpcPrivate::read(void* buffer, int len, int firstMs, int nextMs, bool rearm)
+{
+    const bool inCallback = callbackChannel() == this;
     int got = 0;
     {
         std::lock_guard<std::mutex> lock(readMutex);
@@ -275,65 +552,32 @@ int IPC::IpcPrivate::receive(void* buffer, int len, int firstMs, int nextMs, boo
         if (!buffer || len < 0 || fd < 0 || listening) {
             error = true;
         } else {
+            if (inCallback)
+                readerKind = static_cast<int>(ReaderKind::kRaw);
             char* p = static_cast<char*>(buffer);
-            got = takeAhead(p, len);
-            int timeout = got > 0 ? nextMs : firstMs;
-            // a receive that waits with the socket's own timeout costs one call per chunk;
-            // where data is likely there already, a call that does not wait comes first
-            bool tryFirst = expectData && got == 0;
-            while (got < len) {
-                bool wait = timeout != 0 && !tryFirst;
-                if (wait && !setReceiveTimeout(fd, timeout)) {
-                    error = true;
+            for (;;) {
+                // a refused frame's payload that is still arriving is not input
+                Wait wait{true, 0, 0, true};
+                skipRefused(wait);
+                size_t take = std::min(static_cast<size_t>(len - got), buffered());
+                if (take > 0) {
+                    std::memcpy(p + got, bufferedData(), take);
+                    consume(take);
+                    got += static_cast<int>(take);
+                }
+                if (got >= len || closed_ || eof || error)
                     break;
-                }
-                // small requests (a header, a short payload) read ahead into the channel's
-                // buffer, so that a whole small frame costs one receive
-                int want = len - got;
-                bool viaAhead = want < kAheadSize;
-                if (viaAhead && !ahead_)
-                    ahead_.reset(new char[kAheadSize]);
-                ssize_t n = ::recv(fd, viaAhead ? ahead_.get() : p + got,
-                                   viaAhead ? size_t(kAheadSize) : static_cast<size_t>(want), wait ? 0 : MSG_DONTWAIT);
-                if (viaAhead && n > 0)
-                    aheadLen_ = static_cast<size_t>(n);
-                if (n > 0) {
-                    got += viaAhead ? takeAhead(p + got, want) : static_cast<int>(n);
-                    timeout = nextMs;
-                    continue;
-                }
-                if (n == 0) {
-                    eof = true;
+                // in its own callback a reader takes what has arrived: the select thread serves others
+                int ms = inCallback ? 0 : got > 0 ? nextMs : firstMs;
+                int64_t n = receiveAhead(std::min(static_cast<size_t>(len - got), kChunk), ms);
+                if (n == 0 || n == -2 || (n == -1 && ms == 0))
                     break;
-                }
-                if (errno == EINTR)
-                    continue;
-                if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                    error = true;
-                    break;
-                }
-                if (wait || timeout == 0)
-                    break;  // timed out
-                tryFirst = false;
             }
         }
     }
     if (rearm)
         this->rearm();
     return got;
-}
-
-bool IPC::IpcPrivate::discard(int64_t n, int ms)
-{
-    char sink[4096];
-    while (n > 0) {
-        int want = static_cast<int>(std::min<int64_t>(n, sizeof sink));
-        int got = read(sink, want, ms, ms, true);
-        n -= got;
-        if (got < want)
-            return false;
-    }
-    return true;
 }
 
 bool IPC::IpcPrivate::readable(int ms)
@@ -344,8 +588,8 @@ bool IPC::IpcPrivate::readable(int ms)
         int fd = socket;
         if (fd < 0 || listening) {
             error = true;
-        } else if (aheadBytes > 0) {
-            pending = true;  // already received, not yet taken
+        } else if (buffered() > 0 && skip_ == 0) {
+            pending = true; // already received, not yet taken
         } else {
             int ev = waitFd(fd, POLLIN, ms);
             if (ev < 0) {
@@ -396,29 +640,47 @@ IPC::~IPC()
     delete d;
 }
 
-bool IPC::eof() { return d->eof; }
+bool IPC::eof()
+{
+    return d->eof;
+}
 
-bool IPC::error() { return d->error; }
+bool IPC::error()
+{
+    return d->error;
+}
 
-IPC* IPC::accept(int) { return nullptr; }
+IPC* IPC::accept(int)
+{
+    return nullptr;
+}
 
-void IPC::close() { closeChannel(*d); }
+void IPC::close()
+{
+    closeChannel(*d);
+}
 
-bool IPC::write(const void* data, int len) { return d->write(data, len); }
+bool IPC::write(const void* data, int len)
+{
+    return d->write(data, len);
+}
 
 int IPC::read(void* buffer, int len, int firstMs, int nextMs)
 {
     return d->read(buffer, len, firstMs, nextMs, true);
 }
 
-int IPC::read(void* buffer, int len, int ms) { return read(buffer, len, ms, ms); }
+int IPC::read(void* buffer, int len, int ms)
+{
+    return read(buffer, len, ms, ms);
+}
 
 bool IPC::write_msg(unsigned type, int id, const void* data, int len)
 {
     if (len < 0 || (len > 0 && !data))
         return false;
     if (len > INT32_MAX - 4)
-        return false;  // the length field could not carry it
+        return false; // the length field could not carry it
     unsigned char header[kHeaderSize];
     putBE32(header, type);
     putBE32(header + 4, static_cast<uint32_t>(len + 4));
@@ -429,9 +691,12 @@ bool IPC::write_msg(unsigned type, int id, const void* data, int len)
 namespace {
 
 // A container's size as a frame length; -1 (refused by write_msg) when an int cannot hold it.
-int payloadLength(size_t size) { return size > size_t(INT32_MAX) ? -1 : static_cast<int>(size); }
+int payloadLength(size_t size)
+{
+    return size > size_t(INT32_MAX) ? -1 : static_cast<int>(size);
+}
 
-}  // namespace
+} // namespace
 
 bool IPC::write_msg(unsigned type, int id, const std::vector<unsigned char>& data)
 {
@@ -468,51 +733,22 @@ bool IPC::read_msg(unsigned type, int& id, std::string& data, int max, int ms)
 
 bool IPC::read_msg(unsigned type, int& id, IpcBuffer& buffer, int max, int ms)
 {
-    // the header reads do not re-arm the channel; a call that ends early must, or
-    // the bytes it left behind (possibly read ahead) would never be reported
-    auto refuse = [&] {
-        buffer.clear();
-        d->rearm();
-        return false;
-    };
-    unsigned char header[kHeaderSize];
-    int t = ms;
-    if (d->read(header, kHeaderSize, t, kFrameWaitMs, false) < kHeaderSize)
-        return refuse();
-    t = std::max(t, kFrameWaitMs);
-    // foreign bytes before a frame are skipped one at a time
-    while (getBE32(header) != type) {
-        std::memmove(header, header + 1, kHeaderSize - 1);
-        if (d->read(header + kHeaderSize - 1, 1, t, kFrameWaitMs, false) < 1)
-            return refuse();
-    }
-    int64_t n = int64_t(int32_t(getBE32(header + 4))) - 4;
-    if (n < 0)
-        return refuse();
-    if (n > max) {
-        // the refused payload is consumed so that its bytes are never taken for a frame
-        buffer.clear();
-        d->discard(n, t);
-        return false;
-    }
-    id = static_cast<int>(getBE32(header + 8));
-    buffer.resize(static_cast<size_t>(n));
-    if (n == 0) {
-        // a complete frame re-arms the channel, empty or not
-        d->rearm();
-        return true;
-    }
-    int len = static_cast<int>(n);
-    int got = d->receive(buffer.data(), len, t, t, true, true);
-    if (got < len)
-        std::memset(buffer.data() + got, 0, static_cast<size_t>(len - got));
-    return got == len;
+    return d->readFrame(type, id, buffer, max, ms);
 }
 
-bool IPC::hasData(int ms) { return d->readable(ms); }
+bool IPC::hasData(int ms)
+{
+    return d->readable(ms);
+}
 
-std::string IPC::peer() const { return d->peerText(); }
+std::string IPC::peer() const
+{
+    return d->peerText();
+}
 
-int IPC::getFD() const { return d->socket; }
+int IPC::getFD() const
+{
+    return d->socket;
+}
 
-}  // namespace qoripc
+} // namespace qoripc

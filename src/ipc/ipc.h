@@ -18,15 +18,18 @@ class IPC {
 public:
     class IpcPrivate;
 
-    // Called on the select thread when input arrives on a channel armed for it.
+    // Called on the select thread when input arrives on a channel armed for it: for a callback that
+    // reads frames, once a whole frame (or the end of the stream, or a failure) is there; for one that
+    // reads raw bytes, at any byte. No lock is held meanwhile: callbacks may register, unregister and
+    // connect channels. In its own callback a channel's reads take what has arrived and do not wait.
     using DataCallback = void (*)(void* user, IPC* channel);
 
     // Receive buffer that read_msg fills: one adaptor per container type.
     class IpcBuffer {
     public:
         virtual void clear() = 0;
-        virtual void resize(size_t n) = 0;  // new bytes are zero
-        virtual unsigned char* data() = 0;  // null when empty
+        virtual void resize(size_t n) = 0; // new bytes are zero
+        virtual unsigned char* data() = 0; // null when empty
 
     protected:
         ~IpcBuffer() = default;
@@ -37,7 +40,7 @@ public:
 
     // Unregisters the data callback, closes the socket and frees the private state.
     virtual ~IPC();
-    // The peer closed the connection.
+    // The peer closed the connection and every byte it sent before has been read.
     virtual bool eof();
     // A socket error happened (or the channel was used without a connected socket).
     virtual bool error();
@@ -46,18 +49,24 @@ public:
     virtual IPC* accept(int ms);
     // Shuts the socket down (waking blocked readers) and resets the channel.
     virtual void close();
-    // Sends all len bytes; true for len 0.
+    // Sends all len bytes; true for len 0. A send that cannot finish within 10 s (250 ms on the
+    // select thread, which serves every channel) fails the channel.
     virtual bool write(const void* data, int len);
     // Receives up to len bytes: waits firstMs for the first bytes, nextMs for each
     // further chunk (negative: forever); returns the count and re-arms the data callback.
     virtual int read(void* buffer, int len, int firstMs, int nextMs);
     // read with ms as both timeouts.
     virtual int read(void* buffer, int len, int ms);
-    // Sends one frame; false for a negative length or a null pointer with a length.
+    // Sends one frame, within the send time-out of write; false for a negative length or a null
+    // pointer with a length.
     virtual bool write_msg(unsigned type, int id, const void* data, int len);
     virtual bool write_msg(unsigned type, int id, const std::vector<unsigned char>& data);
     virtual bool write_msg(unsigned type, int id, const std::vector<char>& data);
-    // Receives one whole frame of the given type with at most max payload bytes.
+    // Receives one whole frame of the given type with at most max payload bytes, waiting up to ms
+    // for its first byte. The whole frame must then arrive within max(ms, 10 s), or the channel
+    // fails. After a short payload the container holds the bytes that came. In the channel's own
+    // callback a frame that is not whole yet gives false with nothing taken: the callback comes
+    // again when it is.
     virtual bool read_msg(unsigned type, int& id, std::vector<unsigned char>& data, int max, int ms);
     virtual bool read_msg(unsigned type, int& id, std::vector<char>& data, int max, int ms);
     // True when data, end of stream or an error is pending within ms.
@@ -114,4 +123,4 @@ public:
     bool listen(const char* path);
 };
 
-}  // namespace qoripc
+} // namespace qoripc

@@ -3,28 +3,43 @@
 #include "ipc/ipc.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <vector>
 
 namespace qoripc {
 
 // Bits of IpcPrivate::flags.
-constexpr uint32_t kFlagRegistered = 1;    // a data callback is registered
-constexpr uint32_t kFlagNotConnected = 2;  // no connected socket
-constexpr uint32_t kFlagArmed = 4;         // the select thread may report the channel
+constexpr uint32_t kFlagRegistered = 1;   // a data callback is registered
+constexpr uint32_t kFlagNotConnected = 2; // no connected socket
+constexpr uint32_t kFlagArmed = 4;        // the select thread may report the channel
+
+// How the channel's data callback reads, learnt from its reads on the select thread: the thread
+// calls a frame reader's callback once a whole frame is buffered, a raw reader's at any byte.
+enum class ReaderKind : int { kUnknown = 0, kFrames = 1, kRaw = 2 };
+
+// What the select thread learnt from reading a channel ahead.
+struct Readiness {
+    bool ready = false;     // call the callback now
+    int64_t checkInMs = -1; // not ready: look again after this long (-1: when input arrives)
+};
 
 // Socket state of one channel. Readers hold readMutex, writers writeMutex;
 // the fields that both sides and the select thread touch are atomic.
 class IPC::IpcPrivate {
 public:
+    using Clock = std::chrono::steady_clock;
+
     IpcPrivate() = default;
     IpcPrivate(const IpcPrivate&) = delete;
     IpcPrivate& operator=(const IpcPrivate&) = delete;
     virtual ~IpcPrivate();
-    // Sends all bytes under the write mutex.
+    // Sends all bytes under the write mutex, within the send time-out.
     virtual bool write(const void* data, int len);
     // Receives up to len bytes (see IPC::read); rearm re-arms the data callback.
     virtual int read(void* buffer, int len, int firstMs, int nextMs, bool rearm);
@@ -33,14 +48,15 @@ public:
     // Back to the closed state (not connected, no socket, flags of eof and error clear).
     virtual void reset();
 
-    // Sends a frame header and its payload in one go under the write mutex.
+    // Sends a frame header and its payload in one go under the write mutex, within the send time-out.
     bool writeFrame(const unsigned char* header, const void* data, int len);
-    // read with a first attempt that does not wait when data is expected (a payload after its header).
-    int receive(void* buffer, int len, int firstMs, int nextMs, bool rearm, bool expectData);
+    // The frame reader behind IPC::read_msg.
+    bool readFrame(unsigned type, int& id, IpcBuffer& buffer, int max, int ms);
+    // Select thread, read mutex held: receives what has arrived without waiting and tells whether the
+    // callback is due. A frame that outlives its read time-out fails the channel here.
+    Readiness pump(Clock::time_point now);
     // Drops bytes read ahead (read mutex held, or the channel not in use).
     void dropAhead();
-    // Reads and drops n bytes (the payload of a refused frame); true when all went.
-    bool discard(int64_t n, int ms);
     // Sets the armed bit and wakes the select thread when the channel is registered.
     void rearm();
     // Takes a freshly connected socket into the channel.
@@ -54,25 +70,47 @@ public:
     std::atomic<bool> listening{false};
     std::atomic<uint32_t> flags{kFlagNotConnected};
     // Bytes received ahead of what readers took: pending input that no wait on the socket shows.
+    // The end of the stream behind them shows as eof only once they are taken.
     std::atomic<size_t> aheadBytes{0};
+    std::atomic<int> readerKind{static_cast<int>(ReaderKind::kUnknown)};
     std::mutex readMutex;
     std::mutex writeMutex;
 
 private:
-    // Sets SO_RCVTIMEO when it differs from the last value set (read mutex held).
-    bool setReceiveTimeout(int fd, int ms);
+    // Waiting for input ends at this point (nullopt: no limit) or, in a callback on the select
+    // thread for this channel, does not happen at all.
+    struct Wait;
 
-    // Copies up to len bytes read ahead; the count.
-    int takeAhead(char* out, int len);
+    size_t buffered() const { return ahead_.size() - aheadPos_; }
+    const unsigned char* bufferedData() const { return ahead_.data() + aheadPos_; }
+    void consume(size_t n);
+    // One receive of up to want bytes onto the buffer, waiting up to ms (0: not at all). The byte
+    // count; 0 at end of stream, on error or timeout (eof and error tell which).
+    int64_t receiveAhead(size_t want, int ms);
+    // Buffers at least n bytes, waiting as `wait` allows; false when they did not come.
+    bool fill(size_t n, Wait& wait);
+    // Drops pending bytes of a refused frame; true when none are left.
+    bool skipRefused(Wait& wait);
+    // Ends the channel: the stream is out of step (a frame or a send did not complete in time).
+    void fail();
+    // Sends the parts under the write mutex within the send time-out.
+    bool sendParts(iovec* iov, int count);
 
-    static constexpr int kAheadSize = 8192;
-    int receiveTimeout_ = 0;  // SO_RCVTIMEO of the socket in ms, 0 = no limit
-    std::unique_ptr<char[]> ahead_;  // bytes aheadPos_ to aheadLen_ are received, not yet taken
-    size_t aheadLen_ = 0;
+    std::vector<unsigned char> ahead_; // bytes aheadPos_.. are received, not yet taken
     size_t aheadPos_ = 0;
+    Clock::time_point frameStart_{}; // arrival of the first buffered byte
+    int64_t skip_ = 0;               // payload bytes of a refused frame still to drop
+    bool closed_ = false;            // the peer closed; eof is set once the buffer is empty
+    unsigned frameType_ = 0;         // what the callback's read_msg asked for last
+    int64_t frameMax_ = 0;
+    int frameWaitMs_ = 0;
     mutable std::mutex peerMutex_;
     std::string peer_;
 };
+
+// The select thread and the channel whose callback it runs now (null between callbacks).
+bool onSelectThread();
+const IPC::IpcPrivate* callbackChannel();
 
 // Waits up to ms (negative: forever) for events on one descriptor, retrying
 // interrupted waits with the time that is left. The returned events, 0 on
@@ -89,4 +127,4 @@ void tuneTcpSocket(int fd);
 // Shuts down and closes the channel's socket under its locks (the body of IPC::close).
 void closeChannel(IPC::IpcPrivate& state);
 
-}  // namespace qoripc
+} // namespace qoripc

@@ -739,6 +739,19 @@ void JSObject::escape(std::string& out, const std::string& text)
     Printer(out).string(text, false);
 }
 
+namespace {
+
+// The character a one-letter escape stands for: \b \f \n \r \t; any other stands for itself.
+char escapedChar(char e)
+{
+    static const char kLetters[] = "bfnrt";
+    static const char kControls[] = "\b\f\n\r\t";
+    const char* letter = e ? std::strchr(kLetters, e) : nullptr;
+    return letter ? kControls[letter - kLetters] : e;
+}
+
+}  // namespace
+
 void JSObject::unescape(std::string& text)
 {
     size_t n = text.size();
@@ -758,72 +771,46 @@ void JSObject::unescape(std::string& text)
             break;  // a backslash with nothing after it is dropped
         char e = s[r + 1];
         r += 2;
-        switch (e) {
-        case 'b':
-            s[w++] = '\b';
-            break;
-        case 'f':
-            s[w++] = '\f';
-            break;
-        case 'n':
-            s[w++] = '\n';
-            break;
-        case 'r':
-            s[w++] = '\r';
-            break;
-        case 't':
-            s[w++] = '\t';
-            break;
-        case 'u': {
-            if (n - r < 4) {
-                s[w++] = 'u';
-                break;
-            }
-            unsigned code = readHex4(s + r);
-            r += 4;
-            if (isHighSurrogate(code)) {
-                unsigned low = 0;
-                if (n - r >= 6 && s[r] == '\\' && s[r + 1] == 'u')
-                    low = readHex4(s + r + 2);
-                if (isLowSurrogate(low)) {
-                    // a surrogate pair encodes one code point above U+FFFF
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    r += 6;
-                } else {
-                    code = 0xFFFD;  // a lone surrogate cannot be encoded: replace it
-                }
-            } else if (isLowSurrogate(code)) {
-                code = 0xFFFD;
-            }
-            // at most 4 bytes (the value is at most U+10FFFF) for the 6 or 12 characters read:
-            // writing stays behind reading
-            w += qorhtml::encodeUtf8(code, s + w);
-            break;
-        }
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7': {
+        if (e >= '0' && e <= '7') {
             // three octal characters counted from the digit itself
             if (n - r < 2) {
                 s[w++] = e;
-                break;
+                continue;
             }
             unsigned value = 0;
             for (size_t i = r - 1; i < r + 2 && s[i] >= '0' && s[i] <= '7'; ++i)
                 value = value * 8 + static_cast<unsigned>(s[i] - '0');
             r += 2;
             s[w++] = static_cast<char>(value & 0xFF);
-            break;
+            continue;
         }
-        default:
-            s[w++] = e;
-            break;
+        if (e != 'u') {
+            s[w++] = escapedChar(e);
+            continue;
         }
+        if (n - r < 4) {
+            s[w++] = 'u';
+            continue;
+        }
+        unsigned code = readHex4(s + r);
+        r += 4;
+        if (isHighSurrogate(code)) {
+            unsigned low = 0;
+            if (n - r >= 6 && s[r] == '\\' && s[r + 1] == 'u')
+                low = readHex4(s + r + 2);
+            if (isLowSurrogate(low)) {
+                // a surrogate pair encodes one code point above U+FFFF
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                r += 6;
+            } else {
+                code = 0xFFFD;  // a lone surrogate cannot be encoded: replace it
+            }
+        } else if (isLowSurrogate(code)) {
+            code = 0xFFFD;
+        }
+        // at most 4 bytes (the value is at most U+10FFFF) for the 6 or 12 characters read:
+        // writing stays behind reading
+        w += qorhtml::encodeUtf8(code, s + w);
     }
     text.resize(w);
 }

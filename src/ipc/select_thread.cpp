@@ -3,8 +3,10 @@
 #include "ipc/ipc.h"
 #include "ipc/ipc_private.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -32,11 +34,14 @@ struct SelectState {
     std::mutex mutex;
     std::condition_variable cond;
     Registry* registry = nullptr;
-    uint64_t passes = 0;      // completed passes; waiters wait for it to move
-    bool running = false;     // the thread is between start-up and its end
-    bool started = false;     // the thread has finished its start-up
-    bool selfDetach = false;  // the last entry went from a callback: nobody joins
+    uint64_t passes = 0;     // completed passes; waiters wait for it to move
+    bool running = false;    // the thread is between start-up and its end
+    bool started = false;    // the thread has finished its start-up
+    bool selfDetach = false; // the last entry went from a callback: nobody joins
     pthread_t thread{};
+    // The channel whose callback runs now, without the mutex: unregistering it waits for the end
+    // of the call; everything else goes on meanwhile.
+    IPC::IpcPrivate* current = nullptr;
 
     // The wake-up line (an eventfd): written by any thread, closed only under wakeMutex
     // so that a wake-up never reaches a descriptor number that was reused.
@@ -53,9 +58,9 @@ SelectState& state()
 
 std::atomic<long> gStackSize{-1};
 
-// True on the select thread: calls from its callbacks must not take the
-// registry mutex it already holds, nor wait for a pass it is running.
+// True on the select thread: calls from its callbacks must not wait for a pass it is running.
 thread_local bool tlsOnSelectThread = false;
+thread_local const IPC::IpcPrivate* tlsCallbackChannel = nullptr;
 
 void sendWake(SelectState& s)
 {
@@ -67,11 +72,12 @@ void sendWake(SelectState& s)
     }
 }
 
-// Waits (registry mutex held through lock) until the thread completes a pass or ends.
+// Waits (registry mutex held through lock) until the thread completes a pass or ends. A pass that is
+// running a callback rebuilds its set when the callback returns, so it is not waited for.
 void waitPass(SelectState& s, std::unique_lock<std::mutex>& lock)
 {
     uint64_t seen = s.passes;
-    s.cond.wait(lock, [&] { return s.passes != seen || !s.running; });
+    s.cond.wait(lock, [&] { return s.passes != seen || !s.running || s.current; });
 }
 
 void endPass(SelectState& s)
@@ -88,51 +94,94 @@ void closeWakeLine(SelectState& s)
     s.wakeFd = -1;
 }
 
-// The watched set: the wake-up line, then every armed, connected channel in registry order.
-// The result is the wait for the next pass: none when a watched channel holds bytes read
-// ahead, which no wait on its socket would show.
-int rebuild(SelectState& s, std::vector<pollfd>& set, std::vector<IPC::IpcPrivate*>& owners)
+// When the thread looks at channels again without input: for grace periods and frame time-outs,
+// and for channels whose reader was busy.
+struct Timer {
+    std::chrono::steady_clock::time_point at;
+    bool set = false;
+
+    void earliest(std::chrono::steady_clock::time_point when)
+    {
+        if (!set || when < at)
+            at = when;
+        set = true;
+    }
+    int timeout(std::chrono::steady_clock::time_point now) const
+    {
+        if (!set)
+            return -1;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count();
+        return ms <= 0 ? 0 : static_cast<int>(std::min<int64_t>(ms + 1, 60000));
+    }
+};
+
+// The watched set: the wake-up line, then every armed, connected channel in registry order
+// that is not left out because another thread is reading it.
+void rebuild(SelectState& s, std::vector<pollfd>& set, const std::vector<IPC::IpcPrivate*>& busy)
 {
     set.assign(1, pollfd{s.wakeFd, POLLIN, 0});
-    owners.assign(1, nullptr);
-    int timeout = -1;
     if (!s.registry)
-        return timeout;
+        return;
     for (auto& [priv, entry] : *s.registry) {
         int fd = priv->socket;
         uint32_t f = priv->flags;
-        if (fd >= 0 && (f & kFlagArmed) && !(f & kFlagNotConnected)) {
+        if (fd >= 0 && (f & kFlagArmed) && !(f & kFlagNotConnected) &&
+            std::find(busy.begin(), busy.end(), priv) == busy.end()) {
             set.push_back(pollfd{fd, POLLIN, 0});
-            owners.push_back(priv);
-            if (priv->aheadBytes > 0)
-                timeout = 0;
         }
     }
-    return timeout;
 }
 
-void runCallbacks(SelectState& s, const std::vector<pollfd>& set, const std::vector<IPC::IpcPrivate*>& owners)
+// One pass: every armed channel reads what has arrived without waiting; a channel whose callback is
+// due (a whole frame buffered, raw input, end of stream, or a failure) is called, without the
+// registry mutex, so that callbacks may register, unregister and connect as other threads do.
+void runCallbacks(SelectState& s, std::unique_lock<std::mutex>& lock, Timer& timer,
+                  std::vector<IPC::IpcPrivate*>& busy)
 {
-    for (size_t i = 1; i < set.size(); ++i) {
+    busy.clear();
+    std::vector<IPC::IpcPrivate*> order;
+    order.reserve(s.registry->size());
+    for (auto& [priv, entry] : *s.registry)
+        order.push_back(priv);
+    for (IPC::IpcPrivate* key : order) {
         if (!s.registry)
             break;
-        // an earlier callback may have removed or replaced this channel
-        auto it = s.registry->find(owners[i]);
+        // an earlier callback may have removed this channel (the key is compared, never followed)
+        auto it = s.registry->find(key);
         if (it == s.registry->end())
             continue;
         IPC::IpcPrivate* priv = it->first;
-        if (!set[i].revents && priv->aheadBytes == 0)
-            continue;
         Entry entry = it->second;
-        if (priv->socket != set[i].fd || !entry.callback || (priv->flags & kFlagNotConnected))
+        uint32_t f = priv->flags;
+        if (!entry.callback || priv->socket < 0 || (f & kFlagNotConnected) || !(f & kFlagArmed))
             continue;
-        if (!priv->readable(0) || !(priv->flags & kFlagArmed))
+        std::unique_lock<std::mutex> reading(priv->readMutex, std::try_to_lock);
+        if (!reading.owns_lock()) {
+            // a reader at work takes the input itself and re-arms the channel when it is done
+            busy.push_back(priv);
+            timer.earliest(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
             continue;
+        }
+        auto now = std::chrono::steady_clock::now();
+        Readiness due = priv->pump(now);
+        reading.unlock();
+        if (!due.ready) {
+            if (due.checkInMs >= 0)
+                timer.earliest(now + std::chrono::milliseconds(due.checkInMs));
+            continue;
+        }
         if (priv->eof || priv->error)
             priv->flags.fetch_or(kFlagNotConnected);
         priv->flags.fetch_and(~kFlagArmed);
-        // the entry may be gone after this call (the callback may delete its channel)
+        s.current = priv;
+        tlsCallbackChannel = priv;
+        lock.unlock();
+        // the channel may be gone after this call (the callback may delete it)
         entry.callback(entry.user, entry.channel);
+        lock.lock();
+        tlsCallbackChannel = nullptr;
+        s.current = nullptr;
+        s.cond.notify_all();
     }
 }
 
@@ -153,9 +202,13 @@ void* selectThreadMain(void*)
     }
     endPass(s);
     std::vector<pollfd> set;
-    std::vector<IPC::IpcPrivate*> owners;
-    int timeout = rebuild(s, set, owners);
+    std::vector<IPC::IpcPrivate*> busy;
+    Timer timer;
+    // the first pass looks at every channel: input may be waiting already
+    timer.earliest(std::chrono::steady_clock::now());
+    rebuild(s, set, busy);
     for (;;) {
+        int timeout = timer.timeout(std::chrono::steady_clock::now());
         lock.unlock();
         int rc = ::poll(set.data(), set.size(), timeout);
         lock.lock();
@@ -164,8 +217,9 @@ void* selectThreadMain(void*)
             while (::read(set[0].fd, &count, sizeof count) < 0 && errno == EINTR) {
             }
         }
+        timer = Timer();
         if (rc >= 0 && s.registry)
-            runCallbacks(s, set, owners);
+            runCallbacks(s, lock, timer, busy);
         if (!s.registry) {
             closeWakeLine(s);
             if (s.selfDetach) {
@@ -177,18 +231,20 @@ void* selectThreadMain(void*)
             return nullptr;
         }
         // also after a failed wait: the set never keeps a socket closed meanwhile
-        timeout = rebuild(s, set, owners);
+        rebuild(s, set, busy);
         endPass(s);
     }
 }
 
-// Registration of a callback; lock holds the registry mutex unless on the select thread.
-bool registerCallback(SelectState& s, IPC* channel, IPC::IpcPrivate* priv, IPC::DataCallback callback, void* user,
-                      std::unique_lock<std::mutex>* lock)
+// Registration of a callback; lock holds the registry mutex. On the select thread (in a callback)
+// nothing waits for the thread.
+bool registerCallback(SelectState& s, IPC* channel, IPC::IpcPrivate* priv, IPC::DataCallback callback,
+                      void* user, std::unique_lock<std::mutex>& lock)
 {
+    const bool self = tlsOnSelectThread;
     if (!s.registry) {
         s.registry = new Registry;
-        if (!lock) {
+        if (self) {
             // the last entry went in a callback of this very pass: the thread stays
             s.selfDetach = false;
         } else {
@@ -200,12 +256,12 @@ bool registerCallback(SelectState& s, IPC* channel, IPC::IpcPrivate* priv, IPC::
                 s.registry = nullptr;
                 return false;
             }
-            s.cond.wait(*lock, [&] { return s.started; });
+            s.cond.wait(lock, [&] { return s.started; });
             if (!s.running) {
                 delete s.registry;
                 s.registry = nullptr;
                 pthread_t thread = s.thread;
-                lock->unlock();
+                lock.unlock();
                 ::pthread_join(thread, nullptr);
                 return false;
             }
@@ -214,13 +270,19 @@ bool registerCallback(SelectState& s, IPC* channel, IPC::IpcPrivate* priv, IPC::
     (*s.registry)[priv] = Entry{callback, user, channel};
     priv->flags.fetch_or(kFlagRegistered | kFlagArmed);
     sendWake(s);
-    if (lock)
-        waitPass(s, *lock);
+    if (!self)
+        waitPass(s, lock);
     return true;
 }
 
-bool unregisterCallback(SelectState& s, IPC::IpcPrivate* priv, std::unique_lock<std::mutex>* lock)
+bool unregisterCallback(SelectState& s, IPC::IpcPrivate* priv, std::unique_lock<std::mutex>& lock)
 {
+    const bool self = tlsOnSelectThread;
+    if (!s.registry)
+        return false;
+    // after the return the channel may go: its running callback must have ended
+    if (!self)
+        s.cond.wait(lock, [&] { return s.current != priv; });
     if (!s.registry)
         return false;
     auto it = s.registry->find(priv);
@@ -232,7 +294,7 @@ bool unregisterCallback(SelectState& s, IPC::IpcPrivate* priv, std::unique_lock<
         return true;
     delete s.registry;
     s.registry = nullptr;
-    if (!lock) {
+    if (self) {
         // cannot join itself: the thread ends after this pass and detaches
         s.selfDetach = true;
         return true;
@@ -240,17 +302,23 @@ bool unregisterCallback(SelectState& s, IPC::IpcPrivate* priv, std::unique_lock<
     pthread_t thread = s.thread;
     sendWake(s);
     // a registry that exists again belongs to a newer thread, started only after this one ended
-    s.cond.wait(*lock, [&] { return !s.running || s.registry; });
-    lock->unlock();
+    s.cond.wait(lock, [&] { return !s.running || s.registry; });
+    lock.unlock();
     ::pthread_join(thread, nullptr);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void setThreadStackSize(long bytes) { gStackSize = bytes; }
+void setThreadStackSize(long bytes)
+{
+    gStackSize = bytes;
+}
 
-long threadStackSize() { return gStackSize; }
+long threadStackSize()
+{
+    return gStackSize;
+}
 
 int startThread(pthread_t* thread, void* (*function)(void*), void* argument)
 {
@@ -284,14 +352,21 @@ void wakeSelectThread(bool wait)
 bool IPC::setDataCallback(DataCallback callback, void* user)
 {
     SelectState& s = state();
-    if (tlsOnSelectThread) {
-        // called from a callback, which runs with the registry mutex held
-        return callback ? registerCallback(s, this, d, callback, user, nullptr) : unregisterCallback(s, d, nullptr);
-    }
     std::unique_lock<std::mutex> lock(s.mutex);
-    // a thread that is still winding down must end before another one starts
-    s.cond.wait(lock, [&] { return s.registry || !s.running; });
-    return callback ? registerCallback(s, this, d, callback, user, &lock) : unregisterCallback(s, d, &lock);
+    // a thread that is still winding down must end before another one starts (unless this is it)
+    if (!tlsOnSelectThread)
+        s.cond.wait(lock, [&] { return s.registry || !s.running; });
+    return callback ? registerCallback(s, this, d, callback, user, lock) : unregisterCallback(s, d, lock);
 }
 
-}  // namespace qoripc
+bool onSelectThread()
+{
+    return tlsOnSelectThread;
+}
+
+const IPC::IpcPrivate* callbackChannel()
+{
+    return tlsCallbackChannel;
+}
+
+} // namespace qoripc

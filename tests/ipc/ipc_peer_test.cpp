@@ -14,17 +14,6 @@ namespace {
 
 constexpr unsigned kGui = qoripc::kTypeGui;
 
-std::string hex(const std::vector<unsigned char>& bytes)
-{
-    std::string out;
-    char two[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
-}
-
 // Frames the library sends; the peer prints each as "type id length payload-hex".
 struct Sent {
     unsigned type;
@@ -60,7 +49,8 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
     std::string args = tcp ? "tcp " + ready : "unix " + ready + " " + dir.path() + "/peer.sock";
     qortest::ProcessResult peer;
     std::thread runner([&] {
-        peer = qortest::runCommand("/usr/bin/python3 " + qortest::sourcePath("tests/ipc/ipc_peer.py") + " " + args);
+        peer = qortest::runCommand("/usr/bin/python3 " + qortest::sourcePath("tests/ipc/ipc_peer.py") + " " +
+                                   args);
     });
     std::string address;
     for (int i = 0; i < 400 && address.empty(); ++i) {
@@ -72,7 +62,8 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
     bool connected = false;
     if (tcp) {
         auto c = std::make_unique<qoripc::TCP>();
-        connected = !address.empty() && c->connect("127.0.0.1", static_cast<unsigned short>(std::stoi(address)), 5000);
+        connected = !address.empty() &&
+                    c->connect("127.0.0.1", static_cast<unsigned short>(std::stoi(address)), 5000);
         channel = std::move(c);
     } else {
         auto c = std::make_unique<qoripc::Pipe>();
@@ -103,13 +94,13 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
         EXPECT_TRUE(channel->write_msg(s.type, s.id, s.payload));
         char line[64];
         std::snprintf(line, sizeof line, "%08x %d %zu ", s.type, s.id, s.payload.size());
-        expected += line + hex(s.payload) + "\n";
+        expected += line + qortest::hexBytes(s.payload.data(), s.payload.size()) + "\n";
     }
 
     const Expect second[] = {
-        {false, 0, ""},  // oversized: consumed, the frame hidden in it is not seen
+        {false, 0, ""}, // oversized: consumed, the frame hidden in it is not seen
         {true, 10, "after oversize"},
-        {false, 0, ""},  // length field below 4
+        {false, 0, ""}, // length field below 4
         {true, 12, "ok"},
     };
     for (size_t i = 0; i < std::size(second); ++i) {
@@ -126,8 +117,7 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
     std::vector<char> got;
     EXPECT_FALSE(channel->read_msg(kGui, id, got, 1024, 5000));
     EXPECT_EQ(id, 13);
-    EXPECT_EQ(got.size(), 100u);
-    EXPECT_EQ(std::string(got.begin(), got.begin() + 5), "short");
+    EXPECT_EQ(std::string(got.begin(), got.end()), "short"); // what arrived, not the announced size
     EXPECT_TRUE(channel->eof());
 
     runner.join();
@@ -137,4 +127,4 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
 
 INSTANTIATE_TEST_SUITE_P(Transports, PeerTest, ::testing::Values("tcp", "pipe"));
 
-}  // namespace
+} // namespace

@@ -1,5 +1,6 @@
 #include "channel_pair.h"
 #include "ipc/ipc.h"
+#include "support/ipc_frame.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +24,10 @@ using qoripc::TCP;
 
 namespace {
 
+using qortest::frame;
+using qortest::frameHeader;
+
 constexpr unsigned kType = qoripc::kTypeGui;
-
-std::string header(unsigned type, int lengthField, int id)
-{
-    std::string h(12, '\0');
-    uint32_t v[3] = {htonl(type), htonl(static_cast<uint32_t>(lengthField)), htonl(static_cast<uint32_t>(id))};
-    std::memcpy(&h[0], v, 12);
-    return h;
-}
-
-std::string frame(unsigned type, int id, const std::string& payload)
-{
-    return header(type, static_cast<int>(payload.size()) + 4, id) + payload;
-}
 
 bool rawWrite(IPC& channel, const std::string& bytes)
 {
@@ -67,8 +58,11 @@ TEST_P(ChannelTest, FramesTravelWhole)
         size_t size;
     };
     const Case cases[] = {
-        {kType, 1, 0}, {kType, -7, 1}, {qoripc::kTypeCommand, 0x7fffffff, 64},
-        {0xffffffffu, 42, 65536}, {qoripc::kTypeNotify, 3, 300000},
+        {kType, 1, 0},
+        {kType, -7, 1},
+        {qoripc::kTypeCommand, 0x7fffffff, 64},
+        {0xffffffffu, 42, 65536},
+        {qoripc::kTypeNotify, 3, 300000},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -112,7 +106,7 @@ TEST_P(ChannelTest, ContainersOfEachKind)
 TEST_P(ChannelTest, RefusedFrames)
 {
     struct Case {
-        std::string bytes;  // what the peer sends, followed by a good frame with id 99
+        std::string bytes; // what the peer sends, followed by a good frame with id 99
         int max;
         bool ok;
         int id;
@@ -122,9 +116,9 @@ TEST_P(ChannelTest, RefusedFrames)
     const Case cases[] = {
         {"junk" + frame(kType, 5, "after junk"), 100, true, 5, "after junk"},
         {std::string("\x16GU\x16G", 5) + frame(kType, 6, "x"), 100, true, 6, "x"},
-        {header(kType, 0, 7), 100, false, 0, ""},
-        {header(kType, 3, 7), 100, false, 0, ""},
-        {header(kType, -5, 7), 100, false, 0, ""},
+        {frameHeader(kType, 0, 7), 100, false, 0, ""},
+        {frameHeader(kType, 3, 7), 100, false, 0, ""},
+        {frameHeader(kType, -5, 7), 100, false, 0, ""},
         // an oversized payload is consumed whole: the frame inside it is never seen
         {frame(kType, 8, embedded + std::string(200, 'z')), 100, false, 0, ""},
         {frame(kType, 9, "exactly"), 7, true, 9, "exactly"},
@@ -153,7 +147,7 @@ TEST_P(ChannelTest, FramesReceivedTogetherStayPending)
     std::string got;
     ASSERT_TRUE(b->read_msg(kType, id, got, 100, 1000));
     EXPECT_EQ(got, "first");
-    EXPECT_TRUE(b->hasData(0));  // the second frame may already be off the socket
+    EXPECT_TRUE(b->hasData(0)); // the second frame may already be off the socket
     ASSERT_TRUE(b->read_msg(kType, id, got, 100, 0));
     EXPECT_EQ(got, "second");
     EXPECT_FALSE(b->hasData(0));
@@ -194,23 +188,22 @@ TEST_P(ChannelTest, WriteRefusesBadArguments)
     EXPECT_FALSE(a->write_msg(kType, 1, "abc", -1));
     EXPECT_FALSE(a->write_msg(kType, 1, nullptr, 3));
     EXPECT_TRUE(a->write(nullptr, 0));
-    EXPECT_FALSE(b->hasData(50));  // nothing was sent
+    EXPECT_FALSE(b->hasData(50)); // nothing was sent
     EXPECT_FALSE(a->error());
 }
 
 TEST_P(ChannelTest, ShortPayloadThenEndOfStream)
 {
-    ASSERT_TRUE(rawWrite(*a, header(kType, 104, 12) + "0123456789"));
+    ASSERT_TRUE(rawWrite(*a, frameHeader(kType, 104, 12) + "0123456789"));
     a->close();
     int id = 0;
-    std::vector<unsigned char> got(200, 0xaa);  // old content must not show in the tail
+    std::vector<unsigned char> got(200, 0xaa); // old content must not show in the tail
     EXPECT_FALSE(b->read_msg(kType, id, got, 1000, 1000));
     EXPECT_EQ(id, 12);
-    ASSERT_EQ(got.size(), 100u);
-    EXPECT_EQ(std::string(got.begin(), got.begin() + 10), "0123456789");
-    EXPECT_EQ(std::count(got.begin() + 10, got.end(), 0), 90);
+    // the container holds what arrived, never a size taken from the header
+    EXPECT_EQ(std::string(got.begin(), got.end()), "0123456789");
     EXPECT_TRUE(b->eof());
-    EXPECT_TRUE(b->hasData(0));  // end of stream counts as pending
+    EXPECT_TRUE(b->hasData(0)); // end of stream counts as pending
 }
 
 TEST_P(ChannelTest, TimeoutsAndData)
@@ -225,7 +218,7 @@ TEST_P(ChannelTest, TimeoutsAndData)
     EXPECT_FALSE(b->error());
     ASSERT_TRUE(rawWrite(*a, "abc"));
     EXPECT_TRUE(b->hasData(1000));
-    EXPECT_EQ(b->read(buf, 8, 1000, 100), 3);  // a short count after the pause
+    EXPECT_EQ(b->read(buf, 8, 1000, 100), 3); // a short count after the pause
 }
 
 TEST_P(ChannelTest, WriteToClosedPeerFailsQuietly)
@@ -235,7 +228,7 @@ TEST_P(ChannelTest, WriteToClosedPeerFailsQuietly)
     bool ok = true;
     for (int i = 0; i < 20 && ok; ++i)
         ok = a->write_msg(kType, i, big);
-    EXPECT_FALSE(ok);  // no SIGPIPE: the process is still here
+    EXPECT_FALSE(ok); // no SIGPIPE: the process is still here
     EXPECT_TRUE(a->error());
 }
 
@@ -252,11 +245,11 @@ TEST_P(ChannelTest, CloseWakesBlockedReader)
     EXPECT_EQ(got, 0);
     EXPECT_EQ(b->getFD(), -1);
     EXPECT_EQ(b->peer(), "");
-    b->close();  // a second close changes nothing
+    b->close(); // a second close changes nothing
     EXPECT_EQ(b->getFD(), -1);
     char buf[4];
     EXPECT_EQ(b->read(buf, 4, 0), 0);
-    EXPECT_TRUE(b->error());  // use of a closed channel
+    EXPECT_TRUE(b->error()); // use of a closed channel
 }
 
 // A close while a reader takes small frames (most of them from bytes read ahead)
@@ -297,20 +290,21 @@ TEST_P(ChannelTest, CloseWhileReadingFrames)
 
 INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest, ::testing::Values("tcp", "pipe"));
 
-// Once part of a frame is in, every later wait lasts 10 s whatever the caller asked:
-// a peer that pauses that long inside a frame ends the call. The cases share one pause.
-TEST(FrameWaitTest, PauseInsideAFrameEndsTheRead)
+// Once part of a frame is in, the whole frame must arrive within 10 s of its first byte (or the
+// caller's longer timeout): a peer that stalls inside a frame fails the channel, and only it.
+// The cases share one pause.
+TEST(FrameWaitTest, FrameThatStallsFailsTheChannel)
 {
     struct Case {
-        std::string bytes;  // sent before the pause
+        std::string bytes; // sent before the pause
         int ms;
-        int id;             // the id read_msg reports, 0 when it never gets that far
-        size_t size;        // the payload size left in the container
+        int id;      // the id read_msg reports, 0 when it never gets that far
+        size_t size; // the payload bytes left in the container
     };
     const Case cases[] = {
-        {header(kType, 14, 3).substr(0, 5), -1, 0, 0},
+        {frameHeader(kType, 14, 3).substr(0, 5), -1, 0, 0},
         {std::string(100, 'j'), 100, 0, 0},  // never the expected type: consumed byte by byte
-        {header(kType, 14, 4) + "012", -1, 4, 10},
+        {frameHeader(kType, 14, 4) + "012", -1, 4, 3},
     };
     std::vector<std::unique_ptr<qortest::TempDir>> dirs;
     std::vector<qortest::ChannelPair> pairs;
@@ -331,11 +325,11 @@ TEST(FrameWaitTest, PauseInsideAFrameEndsTheRead)
             EXPECT_FALSE(b.read_msg(kType, id, got, 100, c.ms)) << "case " << i / 2;
             EXPECT_EQ(id, c.id) << "case " << i / 2;
             EXPECT_EQ(got.size(), c.size) << "case " << i / 2;
-            EXPECT_FALSE(b.eof() || b.error()) << "case " << i / 2;
-            EXPECT_FALSE(b.hasData(0)) << "case " << i / 2;  // nothing of it is left over
-            ASSERT_TRUE(rawWrite(a, frame(kType, 5, "after"))) << "case " << i / 2;
-            EXPECT_TRUE(b.read_msg(kType, id, got, 100, 1000)) << "case " << i / 2;
-            EXPECT_EQ(got, "after") << "case " << i / 2;
+            EXPECT_TRUE(b.error()) << "case " << i / 2;
+            // the peer sees the end of the channel
+            char byte;
+            EXPECT_EQ(a.read(&byte, 1, 5000), 0) << "case " << i / 2;
+            EXPECT_TRUE(a.eof() || a.error()) << "case " << i / 2;
         });
     }
     for (auto& t : readers)
@@ -411,17 +405,17 @@ TEST(TcpTest, ConnectTimesOutOnFullBacklog)
 TEST(TcpTest, AcceptOnlyOnListeningChannel)
 {
     TCP idle;
-    EXPECT_EQ(idle.accept(1000), nullptr);  // not listening: at once
+    EXPECT_EQ(idle.accept(1000), nullptr); // not listening: at once
     auto pair = qortest::tcpPair();
     ASSERT_TRUE(pair.a);
     EXPECT_EQ(pair.a->accept(1000), nullptr);
 
     TCP server;
     ASSERT_TRUE(server.listen(0, "127.0.0.1"));
-    EXPECT_EQ(server.accept(100), nullptr);  // timeout
+    EXPECT_EQ(server.accept(100), nullptr); // timeout
     char buf[1];
     EXPECT_EQ(server.read(buf, 1, 0), 0);
-    EXPECT_TRUE(server.error());  // a listening channel carries no data
+    EXPECT_TRUE(server.error()); // a listening channel carries no data
 }
 
 TEST(TcpTest, ListenAgainOnSamePort)
@@ -434,7 +428,7 @@ TEST(TcpTest, ListenAgainOnSamePort)
         ASSERT_TRUE(client.connect("127.0.0.1", port, 1000));
         std::unique_ptr<IPC> accepted(server.accept(1000));
         ASSERT_TRUE(accepted);
-        accepted->close();  // the server side closes first: its port lingers in TIME_WAIT
+        accepted->close(); // the server side closes first: its port lingers in TIME_WAIT
     }
     server.close();
     EXPECT_TRUE(server.listen(port, "127.0.0.1"));
@@ -456,7 +450,7 @@ TEST(ListenerTest, CloseWakesBlockedAccept)
         acceptor.join();
         EXPECT_EQ(got, nullptr);
     }
-    EXPECT_NE(::access(path.c_str(), F_OK), 0);  // the endpoint went with the listener
+    EXPECT_NE(::access(path.c_str(), F_OK), 0); // the endpoint went with the listener
 }
 
 TEST(PipeTest, EndpointPaths)
@@ -470,7 +464,7 @@ TEST(PipeTest, EndpointPaths)
     };
     const Case cases[] = {
         {longest, true},
-        {longest + "q", false},  // one byte too long: refused, not truncated
+        {longest + "q", false}, // one byte too long: refused, not truncated
         {"", false},
         {dir.path() + "/missing/dir.sock", false},
     };
@@ -493,4 +487,4 @@ TEST(PipeTest, EndpointPaths)
     EXPECT_FALSE(none.connect(nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -88,15 +88,6 @@ std::string canon(const JSObject& v)
     return out;
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 // Deterministic documents: nesting, every escape, multi-byte UTF-8 and numbers
 // at the edges of the 32-bit range.
 class Generator {
@@ -200,7 +191,7 @@ for line in sys.stdin.buffer.read().decode('utf-8').split('\n')[:-1]:
 )";
     qortest::ProcessResult r = qortest::runPython(script, input);
     ASSERT_EQ(r.status, 0) << r.out;
-    std::vector<std::string> got = lines(r.out);
+    std::vector<std::string> got = qortest::splitLines(r.out);
     ASSERT_EQ(got.size(), docs.size());
     for (size_t i = 0; i < docs.size(); ++i)
         EXPECT_EQ(got[i], canon(docs[i])) << "document " << i << ": " << docs[i].dump();
@@ -245,7 +236,7 @@ sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 )";
     qortest::ProcessResult r = qortest::runPython(script);
     ASSERT_EQ(r.status, 0) << r.out;
-    std::vector<std::string> got = lines(r.out);
+    std::vector<std::string> got = qortest::splitLines(r.out);
     ASSERT_EQ(got.size(), 602u);
     for (size_t i = 0; i + 1 < got.size(); i += 2) {
         JSObject v;

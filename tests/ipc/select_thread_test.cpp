@@ -1,6 +1,7 @@
 #include "channel_pair.h"
 #include "ipc/ipc.h"
 #include "ipc/select_thread.h"
+#include "support/ipc_frame.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@ namespace {
 
 constexpr unsigned kType = qoripc::kTypePrinter;
 constexpr auto kPatience = std::chrono::seconds(10);
-// Long enough for a wrongly repeated callback to show up; no result depends on speed.
-constexpr useconds_t kQuietUs = 200000;
 
 // Counts callback calls; tests wait on it instead of sleeping.
 struct Calls {
@@ -88,7 +87,10 @@ bool waitTaskCount(int n)
     return true;
 }
 
-void countOnly(void* user, IPC*) { static_cast<Calls*>(user)->add(0, 0); }
+void countOnly(void* user, IPC*)
+{
+    static_cast<Calls*>(user)->add(0, 0);
+}
 
 // Reads one frame per call; at end of stream counts the end.
 void readOne(void* user, IPC* channel)
@@ -111,6 +113,25 @@ void readOrDelete(void* user, IPC* channel)
     static_cast<Calls*>(user)->add(ok ? 1 : 0, end ? 1 : 0);
 }
 
+// Waits until the select thread has finished a whole pass that began after the call: two frames
+// written one after the other to a sentinel channel are reported. Whatever was readable before the
+// call was seen in that pass or an earlier one, so a callback that has not come by then is not coming.
+bool waitForFullPass()
+{
+    auto sentinel = qortest::tcpPair();
+    if (!sentinel.a || !sentinel.b)
+        return false;
+    Calls calls;
+    if (!sentinel.b->setDataCallback(readOne, &calls))
+        return false;
+    bool passed = true;
+    // the second frame is reported in a later pass than the first, which has then ended
+    for (int pass = 1; pass <= 2 && passed; ++pass)
+        passed = sentinel.a->write_msg(kType, pass, std::string("pass")) && calls.waitCount(pass);
+    sentinel.b->setDataCallback(nullptr, nullptr);
+    return passed;
+}
+
 TEST(SelectThreadTest, OneCallPerArming)
 {
     auto pair = qortest::tcpPair();
@@ -120,14 +141,14 @@ TEST(SelectThreadTest, OneCallPerArming)
     ASSERT_TRUE(pair.a->write_msg(kType, 1, std::string("one")));
     ASSERT_TRUE(calls.waitCount(1));
     ASSERT_TRUE(pair.a->write_msg(kType, 2, std::string("two")));
-    ::usleep(kQuietUs);
-    EXPECT_EQ(calls.get(), 1);  // not re-armed: not called again
+    ASSERT_TRUE(waitForFullPass());
+    EXPECT_EQ(calls.get(), 1); // not re-armed: not called again
 
     int id = 0;
     std::string got;
-    ASSERT_TRUE(pair.b->read_msg(kType, id, got, 100, 1000));  // re-arms
+    ASSERT_TRUE(pair.b->read_msg(kType, id, got, 100, 1000)); // re-arms
     EXPECT_EQ(got, "one");
-    ASSERT_TRUE(calls.waitCount(2));  // "two" is still pending
+    ASSERT_TRUE(calls.waitCount(2)); // "two" is still pending
     EXPECT_TRUE(pair.b->setDataCallback(nullptr, nullptr));
 }
 
@@ -149,27 +170,18 @@ TEST(SelectThreadTest, EmptyFramesKeepTheChannelArmed)
 // behind it, already received with it, are still reported.
 TEST(SelectThreadTest, RefusedFrameKeepsTheChannelArmed)
 {
-    auto header = [](int lengthField) {
-        std::vector<unsigned char> h = {0x16, 'L', 'P', 'D'};
-        for (int shift = 24; shift >= 0; shift -= 8)
-            h.push_back(static_cast<unsigned char>(static_cast<uint32_t>(lengthField) >> shift));
-        h.insert(h.end(), {0, 0, 0, 1});
-        return h;
-    };
     struct Case {
-        std::vector<unsigned char> refused;
+        std::string refused;
     };
-    std::vector<unsigned char> oversized = header(2004);
-    oversized.resize(oversized.size() + 2000, 'z');
-    const Case cases[] = {{header(2)}, {header(-1)}, {header(0)}, {oversized}};
+    const Case cases[] = {{qortest::frameHeader(kType, 2, 1)},
+                          {qortest::frameHeader(kType, -1, 1)},
+                          {qortest::frameHeader(kType, 0, 1)},
+                          {qortest::frameHeader(kType, 2004, 1) + std::string(2000, 'z')}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         auto pair = qortest::tcpPair();
         ASSERT_TRUE(pair.a && pair.b) << "case " << i;
         Calls calls;
-        std::vector<unsigned char> bytes = cases[i].refused;
-        std::vector<unsigned char> good = header(5);
-        good.push_back('x');
-        bytes.insert(bytes.end(), good.begin(), good.end());
+        const std::string bytes = cases[i].refused + qortest::frame(kType, 1, "x");
         ASSERT_TRUE(pair.b->setDataCallback(readOne, &calls)) << "case " << i;
         ASSERT_TRUE(pair.a->write(bytes.data(), static_cast<int>(bytes.size()))) << "case " << i;
         std::unique_lock<std::mutex> lock(calls.mutex);
@@ -186,12 +198,10 @@ TEST(SelectThreadTest, FramesArrivingTogetherAreEachReported)
     ASSERT_TRUE(pair.a && pair.b);
     Calls calls;
     ASSERT_TRUE(pair.b->setDataCallback(readOne, &calls));
-    std::vector<unsigned char> three;
-    for (int i = 0; i < 3; ++i) {
-        unsigned char frame[] = {0x16, 'L', 'P', 'D', 0, 0, 0, 5, 0, 0, 0, static_cast<unsigned char>(i), 'x'};
-        three.insert(three.end(), frame, frame + sizeof frame);
-    }
-    ASSERT_TRUE(pair.a->write(three.data(), static_cast<int>(three.size())));  // one chunk on the wire
+    std::string three;
+    for (int i = 0; i < 3; ++i)
+        three += qortest::frame(kType, i, "x");
+    ASSERT_TRUE(pair.a->write(three.data(), static_cast<int>(three.size()))); // one chunk on the wire
     std::unique_lock<std::mutex> lock(calls.mutex);
     EXPECT_TRUE(calls.cond.wait_for(lock, kPatience, [&] { return calls.frames == 3; })) << calls.frames;
     lock.unlock();
@@ -210,7 +220,7 @@ TEST(SelectThreadTest, EndOfStreamReportedOnce)
         std::unique_lock<std::mutex> lock(calls.mutex);
         ASSERT_TRUE(calls.cond.wait_for(lock, kPatience, [&] { return calls.ends >= 1; }));
     }
-    ::usleep(kQuietUs);
+    ASSERT_TRUE(waitForFullPass());
     std::lock_guard<std::mutex> lock(calls.mutex);
     EXPECT_EQ(calls.frames, 1);
     EXPECT_EQ(calls.ends, 1);
@@ -227,12 +237,12 @@ TEST(SelectThreadTest, ThreadLivesWhileCallbacksAreRegistered)
     ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls));
     EXPECT_TRUE(waitTaskCount(before + 1));
     ASSERT_TRUE(second.b->setDataCallback(countOnly, &calls));
-    EXPECT_EQ(taskCount(), before + 1);  // one thread serves both
+    EXPECT_EQ(taskCount(), before + 1); // one thread serves both
     EXPECT_TRUE(first.b->setDataCallback(nullptr, nullptr));
-    EXPECT_FALSE(first.b->setDataCallback(nullptr, nullptr));  // nothing left to remove
+    EXPECT_FALSE(first.b->setDataCallback(nullptr, nullptr)); // nothing left to remove
     EXPECT_TRUE(second.b->setDataCallback(nullptr, nullptr));
-    EXPECT_TRUE(waitTaskCount(before));  // joined
-    ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls));  // a fresh thread
+    EXPECT_TRUE(waitTaskCount(before));                       // joined
+    ASSERT_TRUE(first.b->setDataCallback(countOnly, &calls)); // a fresh thread
     EXPECT_TRUE(waitTaskCount(before + 1));
     EXPECT_TRUE(first.b->setDataCallback(nullptr, nullptr));
     EXPECT_TRUE(waitTaskCount(before));
@@ -261,7 +271,7 @@ TEST(SelectThreadTest, RegistrationIsInEffectOnReturn)
     EXPECT_TRUE(gone.b->setDataCallback(nullptr, nullptr));
     gone.a->write_msg(kType, 2, std::string("late"));
     gone.b.reset();
-    ::usleep(kQuietUs);
+    ASSERT_TRUE(waitForFullPass());
     EXPECT_EQ(wrong.get(), 1);
 }
 
@@ -276,7 +286,7 @@ TEST(SelectThreadTest, CallbackMayDeleteItsChannel)
         ASSERT_TRUE(pairs.back().b->setDataCallback(readOrDelete, &calls));
     }
     for (auto& p : pairs) {
-        p.b.release();  // owned by its callback from now on
+        p.b.release(); // owned by its callback from now on
         ASSERT_TRUE(p.a->write_msg(kType, 1, std::string("bye")));
         p.a->close();
     }
@@ -288,7 +298,7 @@ TEST(SelectThreadTest, CallbackMayDeleteItsChannel)
     auto again = qortest::tcpPair();
     ASSERT_TRUE(again.b->setDataCallback(countOnly, &calls));
     EXPECT_TRUE(again.b->setDataCallback(nullptr, nullptr));
-    EXPECT_TRUE(waitTaskCount(before));  // the detached thread ends on its own
+    EXPECT_TRUE(waitTaskCount(before)); // the detached thread ends on its own
 }
 
 TEST(SelectThreadTest, ReconnectedChannelIsWatchedAgain)
@@ -298,14 +308,14 @@ TEST(SelectThreadTest, ReconnectedChannelIsWatchedAgain)
     auto port = static_cast<unsigned short>(qortest::localPort(server));
     qoripc::TCP client;
     Calls calls;
-    ASSERT_TRUE(client.setDataCallback(readOne, &calls));  // before connecting
+    ASSERT_TRUE(client.setDataCallback(readOne, &calls)); // before connecting
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(client.connect("127.0.0.1", port, 1000)) << "round " << round;
         std::unique_ptr<IPC> peer(server.accept(1000));
         ASSERT_TRUE(peer);
         ASSERT_TRUE(peer->write_msg(kType, round, std::string("hello")));
         ASSERT_TRUE(calls.waitCount(2 * round + 1)) << "round " << round;
-        peer.reset();  // end of stream
+        peer.reset(); // end of stream
         ASSERT_TRUE(calls.waitCount(2 * round + 2)) << "round " << round;
     }
     EXPECT_EQ(calls.frames, 2);
@@ -315,7 +325,7 @@ TEST(SelectThreadTest, ReconnectedChannelIsWatchedAgain)
 
 TEST(SelectThreadTest, ManyChannelsReadAndRearmedConcurrently)
 {
-    constexpr int kChannels = 80;  // more than a select set would hold
+    constexpr int kChannels = 80; // more than a select set would hold
     constexpr int kFrames = 50;
     std::vector<qortest::ChannelPair> pairs(kChannels);
     std::vector<Calls> calls(kChannels);
@@ -388,13 +398,17 @@ TEST(SelectThreadTest, StartThreadAndWake)
     std::atomic<int> ran{0};
     pthread_t thread;
     ASSERT_EQ(qoripc::startThread(
-                  &thread, [](void* arg) -> void* { static_cast<std::atomic<int>*>(arg)->fetch_add(1); return nullptr; },
+                  &thread,
+                  [](void* arg) -> void* {
+                      static_cast<std::atomic<int>*>(arg)->fetch_add(1);
+                      return nullptr;
+                  },
                   &ran),
               0);
     ::pthread_join(thread, nullptr);
     EXPECT_EQ(ran, 1);
-    qoripc::wakeSelectThread(true);  // no thread: returns at once
+    qoripc::wakeSelectThread(true); // no thread: returns at once
     qoripc::wakeSelectThread(false);
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #include "support/test_support.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ void makeParents(const std::string& path)
         ::mkdir(path.substr(0, pos).c_str(), 0700);
 }
 
-}  // namespace
+} // namespace
 
 std::string sourcePath(const std::string& relative)
 {
@@ -78,6 +78,15 @@ bool writeFile(const std::string& path, const std::string& content)
     return static_cast<bool>(out);
 }
 
+std::string programCommand(const std::string& path)
+{
+#ifdef QOR_EMULATOR
+    return std::string(QOR_EMULATOR) + " " + shellQuote(path);
+#else
+    return shellQuote(path);
+#endif
+}
+
 ProcessResult runCommand(const std::string& command, const std::string& input)
 {
     ProcessResult result;
@@ -101,4 +110,31 @@ ProcessResult runPython(const std::string& script, const std::string& input, con
     return runCommand("/usr/bin/python3 " + shellQuote(file) + " " + args, input);
 }
 
-}  // namespace qortest
+std::string hexBytes(const void* data, std::size_t size)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string hexBytes(const std::string& bytes)
+{
+    return hexBytes(bytes.data(), bytes.size());
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        out.push_back(line);
+    return out;
+}
+
+} // namespace qortest

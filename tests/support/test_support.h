@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qortest {
 
@@ -25,8 +27,8 @@ private:
 };
 
 struct ProcessResult {
-    int status = -1;      // exit code, or -1 when the process could not run
-    std::string out;      // everything written to standard output
+    int status = -1; // exit code, or -1 when the process could not run
+    std::string out; // everything written to standard output
 };
 
 // Runs a Python 3 script (the system's /usr/bin/python3, standard library and
@@ -34,6 +36,11 @@ struct ProcessResult {
 // the script. Used by oracle tests that compare our output with Python's.
 ProcessResult runPython(const std::string& script, const std::string& input = std::string(),
                         const std::string& args = std::string());
+
+// The shell words that start one of the project's own programs: its quoted path,
+// behind the emulator in a cross build (the armhf tests run under qemu-arm, and
+// the host cannot start an ARM program by itself).
+std::string programCommand(const std::string& path);
 
 // Runs a shell command with `input` on standard input.
 ProcessResult runCommand(const std::string& command, const std::string& input = std::string());
@@ -43,4 +50,11 @@ std::string readFile(const std::string& path);
 // Writes a whole file; false on failure.
 bool writeFile(const std::string& path, const std::string& content);
 
-}  // namespace qortest
+// Lower-case hexadecimal of bytes, two digits a byte.
+std::string hexBytes(const void* data, std::size_t size);
+std::string hexBytes(const std::string& bytes);
+
+// The lines of a text without their line ends; a last line without one counts too.
+std::vector<std::string> splitLines(const std::string& text);
+
+} // namespace qortest

@@ -1,12 +1,8 @@
 #include "common/base/base64.h"
 
-#include "common/base/encoding.h"
-
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 
 namespace qorhtml {
 
@@ -34,28 +30,18 @@ bool overlaps(const void* a, std::size_t aLength, const void* b, std::size_t bLe
     return pa < pb + bLength && pb < pa + aLength;
 }
 
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
-// RFC 2397: the ";base64" marker is the last thing before the comma.
-bool hasBase64Marker(const char* header, std::size_t length)
+bool startsWith(const char* text, const char* prefix)
 {
-    static const char kMarker[] = ";base64";
-    const std::size_t markerLength = sizeof(kMarker) - 1;
-    if (length < markerLength)
-        return false;
-    const char* tail = header + length - markerLength;
-    for (std::size_t i = 0; i < markerLength; ++i)
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != kMarker[i])
-            return false;
-    return true;
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 bool decodeBase64Payload(std::vector<unsigned char>& out, const char* payload, std::size_t length)
 {
     if (length < 2 || length > static_cast<std::size_t>(INT32_MAX))
         return false;
-    out.resize(length * 3 / 4);
-    const int decoded = base64Decode(payload, static_cast<int>(length), out.data(), static_cast<int>(out.size()));
+    out.resize(length / 4 * 3 + length % 4 * 3 / 4); // length * 3 / 4 without overflowing a 32-bit size_t
+    const int decoded =
+        base64Decode(payload, static_cast<int>(length), out.data(), static_cast<int>(out.size()));
     if (decoded < 1) {
         out.clear();
         return false;
@@ -64,7 +50,7 @@ bool decodeBase64Payload(std::vector<unsigned char>& out, const char* payload, s
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int base64Encode(const void* data, int length, char* out, int size)
 {
@@ -119,7 +105,7 @@ int base64Decode(const char* text, int length, void* out, int size)
     for (std::size_t i = 0; i < n; ++i) {
         const int v = kDecodeTable[static_cast<unsigned char>(text[i])];
         if (v < 0)
-            continue;  // padding, line breaks and everything else outside the alphabet
+            continue; // padding, line breaks and everything else outside the alphabet
         bits = (bits << 6) | unsigned(v);
         if (++pending == 4) {
             if (room - written < 3)
@@ -149,20 +135,15 @@ bool decodeDataURL(std::vector<unsigned char>& out, const char* text)
     out.clear();
     if (!text)
         return false;
-    if (!startsWith(text, "data:"))
-        return decodeBase64Payload(out, text, std::strlen(text));
-    const char* header = text + 5;
-    const char* comma = std::strchr(header, ',');
-    if (!comma)
-        return false;
-    const char* payload = comma + 1;
-    if (hasBase64Marker(header, static_cast<std::size_t>(comma - header)))
-        return decodeBase64Payload(out, payload, std::strlen(payload));
-    const std::string bytes = percentDecode(payload);
-    if (bytes.empty())
-        return false;
-    out.assign(bytes.begin(), bytes.end());
-    return true;
+    const char* payload = text;
+    if (startsWith(text, "data:")) {
+        const char* comma = std::strchr(text + 5, ',');
+        if (!comma)
+            return false;
+        payload = comma + 1;
+    }
+    // the payload is base64 whatever the media type says: dialogs rely on that
+    return decodeBase64Payload(out, payload, std::strlen(payload));
 }
 
 bool decodeDataURL(std::vector<unsigned char>& out, const std::string& text)
@@ -170,4 +151,4 @@ bool decodeDataURL(std::vector<unsigned char>& out, const std::string& text)
     return decodeDataURL(out, text.c_str());
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -13,9 +13,10 @@ int base64Encode(const void* data, int length, char* out, int size);
 // to the NUL. The number of bytes written, or -1 when `size` is too small.
 int base64Decode(const char* text, int length, void* out, int size);
 
-// Decodes the payload after the first "," of a "data:" URL (base64 after ";base64",
-// percent-encoded otherwise) or a bare base64 text; false when nothing decodes.
+// Decodes the payload after the first "," of a "data:" URL, or a whole text without
+// "data:", as base64 (the media type and a ";base64" marker are not read); false
+// without a comma or when nothing decodes.
 bool decodeDataURL(std::vector<unsigned char>& out, const char* text);
 bool decodeDataURL(std::vector<unsigned char>& out, const std::string& text);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -121,8 +121,8 @@ Directive parseDirective(const char*& p)
 }
 
 // Pads `text` (of length `length` for the padding rule, which may differ from its size) to the
-// width: pad characters before it, or spaces after it when left-justified. With `signFirst`
-// and a leading '-', the sign goes before the pad characters.
+// width: pad characters before it, or spaces after it when left-justified. With `signFirst`,
+// zero padding and a leading '-', the sign goes before the zeros.
 void appendPadded(std::string& out, const Directive& d, const char* text, size_t size, int64_t length,
                   char pad, bool signFirst = false)
 {
@@ -231,6 +231,11 @@ void appendAmount(std::string& out, const Directive& d, FormatArgs& args)
         out += "<OVERFLOW>";
         return;
     }
+    // a null block has no digits to read
+    if (!bytes && d.count > 0) {
+        out += "<null>";
+        return;
+    }
     // text = sign, then the number; the checks above keep it within 63 bytes
     char text[kBufferSize + 2];
     int length = 0;
@@ -268,6 +273,10 @@ void appendAmount(std::string& out, const Directive& d, FormatArgs& args)
 void appendDump(std::string& out, const Directive& d, FormatArgs& args)
 {
     const unsigned char* bytes = args.nextBytes();
+    if (!bytes && d.count > 0) {
+        out += "<null>";
+        return;
+    }
     const int64_t length = 2 * int64_t(d.count);
     const int64_t padCount =
         d.width >= 0 && d.width > length ? std::min<int64_t>(d.width - length, kMaxPad) : 0;

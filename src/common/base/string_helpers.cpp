@@ -5,22 +5,17 @@
 
 namespace qorhtml {
 
-namespace {
-
-// isspace of the default "C" locale, whatever locale the process has set.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void splitWords(std::vector<std::string>& words, const std::string& text)
 {
     words.clear();
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i]))
+        while (i < text.size() && isCSpace(text[i]))
             ++i;
         const std::size_t start = i;
-        while (i < text.size() && !isSpace(text[i]))
+        while (i < text.size() && !isCSpace(text[i]))
             ++i;
         if (i > start)
             words.push_back(text.substr(start, i - start));
@@ -46,7 +41,7 @@ void splitQuoted(std::vector<std::string>& tokens, const std::string& text)
     tokens.clear();
     std::size_t i = 0;
     while (i < text.size()) {
-        if (isSpace(text[i])) {
+        if (isCSpace(text[i])) {
             ++i;
             continue;
         }
@@ -59,7 +54,7 @@ void splitQuoted(std::vector<std::string>& tokens, const std::string& text)
             continue;
         }
         const std::size_t start = i;
-        while (i < text.size() && !isSpace(text[i]))
+        while (i < text.size() && !isCSpace(text[i]))
             ++i;
         tokens.push_back(text.substr(start, i - start));
     }
@@ -69,9 +64,9 @@ std::string trim(const std::string& text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && isSpace(text[begin]))
+    while (begin < end && isCSpace(text[begin]))
         ++begin;
-    while (end > begin && isSpace(text[end - 1]))
+    while (end > begin && isCSpace(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
 }

@@ -25,6 +25,10 @@ std::string toLower(const std::string& text);
 // Copies the environment variable into `value`; false, value untouched, when unset or name is null.
 bool getEnv(const char* name, std::string& value);
 
+// Whether a byte is white space to C's isspace in the "C" locale: space, tab, line feed, vertical tab,
+// form feed, carriage return (whatever locale the process has set).
+bool isCSpace(char c);
+
 // Value of a hexadecimal digit (either case); -1 for any other byte.
 int hexDigitValue(char c);
 

@@ -18,46 +18,82 @@ TimeSpec readClock(clockid_t clock)
     return TimeSpec(ts.tv_sec, ts.tv_nsec);
 }
 
-}  // namespace
+// The ends of the range: a time beyond them saturates rather than wrapping.
+TimeSpec latest()
+{
+    TimeSpec t;
+    t.sec = INT64_MAX;
+    t.nsec = 999999999;
+    return t;
+}
+
+TimeSpec earliest()
+{
+    TimeSpec t;
+    t.sec = INT64_MIN;
+    return t;
+}
+
+// Adds whole seconds to t.sec, saturating at the ends of the range.
+void carrySeconds(TimeSpec& t, int64_t seconds)
+{
+    if (__builtin_add_overflow(t.sec, seconds, &t.sec))
+        t = seconds > 0 ? latest() : earliest();
+}
+
+} // namespace
 
 TimeSpec::TimeSpec(int64_t s, int64_t ns)
 {
     // carry whole seconds first so that nsec fits its field
-    s += ns / kNanosPerSecond;
-    ns %= kNanosPerSecond;
     sec = s;
-    nsec = static_cast<int32_t>(ns);
+    nsec = static_cast<int32_t>(ns % kNanosPerSecond);
+    carrySeconds(*this, ns / kNanosPerSecond);
     normalize();
 }
 
 void TimeSpec::normalize()
 {
     if (nsec > 999999999) {
-        sec += nsec / kNanosPerSecond;
+        const int32_t carry = nsec / kNanosPerSecond;
         nsec %= kNanosPerSecond;
+        carrySeconds(*this, carry);
     } else if (nsec < 0) {
-        sec += nsec / kNanosPerSecond;
+        int32_t carry = nsec / kNanosPerSecond;
         nsec %= kNanosPerSecond;
         if (nsec != 0) {
-            sec -= 1;
+            carry -= 1;
             nsec += kNanosPerSecond;
         }
+        carrySeconds(*this, carry);
     }
 }
 
 TimeSpec TimeSpec::operator-(const TimeSpec& other) const
 {
-    return TimeSpec(sec - other.sec, int64_t(nsec) - other.nsec);
+    int64_t s = 0;
+    if (__builtin_sub_overflow(sec, other.sec, &s))
+        return other.sec < 0 ? latest() : earliest();
+    return TimeSpec(s, int64_t(nsec) - other.nsec);
 }
 
 TimeSpec TimeSpec::operator+(const TimeSpec& other) const
 {
-    return TimeSpec(sec + other.sec, int64_t(nsec) + other.nsec);
+    int64_t s = 0;
+    if (__builtin_add_overflow(sec, other.sec, &s))
+        return other.sec > 0 ? latest() : earliest();
+    return TimeSpec(s, int64_t(nsec) + other.nsec);
 }
 
-TimeSpec realtimeNow() { return readClock(CLOCK_REALTIME); }
+TimeSpec realtimeNow()
+{
+    return readClock(CLOCK_REALTIME);
+}
 
-TimeSpec monotonicNow() { return readClock(CLOCK_MONOTONIC); }
+TimeSpec monotonicNow()
+{
+    return readClock(CLOCK_MONOTONIC);
+}
 
 void defaultDisplayInfo(int* width, int* height, int* depth)
 {
@@ -69,7 +105,7 @@ void defaultDisplayInfo(int* width, int* height, int* depth)
         *depth = 24;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml
 
 namespace {
 
@@ -86,7 +122,7 @@ void* runPlainJob(void* p)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 int create_detached_thread(pthread_t* thread, void* (*func)(void*), void* arg)
 {

@@ -13,13 +13,14 @@ struct TimeSpec {
     int32_t nsec = 0;
 
     TimeSpec() = default;
-    // The normalised value of (sec, nsec).
+    // The normalised value of (sec, nsec). Here and below, a value beyond the range of sec
+    // saturates: {INT64_MAX, 999999999} above, {INT64_MIN, 0} below.
     TimeSpec(int64_t sec, int64_t nsec);
 
     // Brings nsec into 0..999999999, carrying whole seconds into sec.
     void normalize();
 
-    // Field-wise difference, normalised; seconds are not checked for overflow.
+    // Field-wise difference, normalised.
     TimeSpec operator-(const TimeSpec& other) const;
     // Field-wise sum, normalised.
     TimeSpec operator+(const TimeSpec& other) const;
@@ -33,7 +34,7 @@ TimeSpec monotonicNow();
 // Geometry assumed when no display is known: 240 x 320 at 24 bits.
 void defaultDisplayInfo(int* width, int* height, int* depth);
 
-}  // namespace qorhtml
+} // namespace qorhtml
 
 // Starts func(arg) on a new detached thread, its handle stored in *thread (may be
 // null); 0, or the error number of the failing thread call. Never join the handle.

@@ -1,7 +1,5 @@
 #include "common/base/encoding.h"
 
-#include <fribidi.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -55,11 +53,16 @@ Utf8Sequence readUtf8(const std::string& text, std::size_t pos)
     return seq;
 }
 
+// The sequence at `pos`, advancing `pos` past it.
+Utf8Sequence nextUtf8(const std::string& text, std::size_t& pos)
+{
+    const Utf8Sequence seq = readUtf8(text, pos);
+    pos += seq.length;
+    return seq;
+}
+
 bool isHighSurrogate(uint32_t v) { return v >= 0xD800 && v <= 0xDBFF; }
 bool isLowSurrogate(uint32_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
-
-// Bytes that FriBidi's UTF-8 reader takes for a lead byte; it reads them unchecked.
-std::size_t fribidiSequenceLength(unsigned char lead) { return lead <= 0x7F ? 1 : lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : 4; }
 
 }  // namespace
 
@@ -92,16 +95,14 @@ void cesu8ToUtf8(std::string& out, const std::string& text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const Utf8Sequence seq = readUtf8(text, pos);
-        pos += seq.length;
+        const Utf8Sequence seq = nextUtf8(text, pos);
         if (!seq.ok)
             continue;
         if (isHighSurrogate(seq.value)) {
             if (pos >= text.size())
                 continue;
-            const Utf8Sequence low = readUtf8(text, pos);
             // the high surrogate is lost together with whatever follows it, when that is no low surrogate
-            pos += low.length;
+            const Utf8Sequence low = nextUtf8(text, pos);
             if (low.ok && low.length >= 2 && isLowSurrogate(low.value))
                 appendUtf8(out, 0x10000 + (seq.value - 0xD800) * 1024 + (low.value - 0xDC00));
             continue;
@@ -125,8 +126,7 @@ void utf8ToCesu8(std::string& out, const std::string& text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const Utf8Sequence seq = readUtf8(text, pos);
-        pos += seq.length;
+        const Utf8Sequence seq = nextUtf8(text, pos);
         if (!seq.ok) {
             out.append(kReplacement, 6);
         } else if (seq.value == 0) {
@@ -146,48 +146,6 @@ std::string utf8ToCesu8(const std::string& text)
     std::string out;
     utf8ToCesu8(out, text);
     return out;
-}
-
-std::u32string utf8ToUcs4(const std::string& text)
-{
-    if (text.empty())
-        return std::u32string();
-    // FriBidi trusts the lead byte and would read past the end of a truncated final
-    // sequence: hand it only whole sequences, from a copy with zero bytes behind.
-    std::size_t whole = 0;
-    while (whole < text.size()) {
-        const std::size_t n = fribidiSequenceLength(static_cast<unsigned char>(text[whole]));
-        if (n > text.size() - whole)
-            break;
-        whole += n;
-    }
-    if (whole == 0 || whole > static_cast<std::size_t>(INT32_MAX))
-        return std::u32string();
-    std::string input(text, 0, whole);
-    input.append(4, '\0');
-    std::vector<FriBidiChar> points(whole);
-    const FriBidiStrIndex count =
-        fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, input.data(), static_cast<FriBidiStrIndex>(whole), points.data());
-    std::u32string out;
-    if (count <= 0)
-        return out;
-    out.reserve(static_cast<std::size_t>(count));
-    for (FriBidiStrIndex i = 0; i < count; ++i)
-        out += static_cast<char32_t>(points[static_cast<std::size_t>(i)]);
-    return out;
-}
-
-std::string ucs4ToUtf8(const std::u32string& text)
-{
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX / 4))
-        return std::string();
-    std::vector<FriBidiChar> points(text.begin(), text.end());
-    std::vector<char> bytes(points.size() * 4 + 1);
-    const FriBidiStrIndex length = fribidi_unicode_to_charset(
-        FRIBIDI_CHAR_SET_UTF8, points.data(), static_cast<FriBidiStrIndex>(points.size()), bytes.data());
-    if (length <= 0)
-        return std::string();
-    return std::string(bytes.data(), static_cast<std::size_t>(length));
 }
 
 std::string utf16ToUtf8(const std::u16string& text)
@@ -217,8 +175,7 @@ std::u16string utf8ToWide(const std::string& text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const Utf8Sequence seq = readUtf8(text, pos);
-        pos += seq.length;
+        const Utf8Sequence seq = nextUtf8(text, pos);
         if (!seq.ok || seq.value > 0x10FFFF)
             continue;  // no 16-bit form exists above U+10FFFF
         if (seq.value <= 0xFFFF) {

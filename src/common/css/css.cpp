@@ -1,6 +1,7 @@
 #include "common/css/css.h"
 
 #include "common/css/css_property.h"
+#include "common/base/string_helpers.h"
 #include "common/css/css_scanner.h"
 #include "common/fs/path.h"
 
@@ -25,11 +26,6 @@ std::string lowerCopy(std::string text)
             c = static_cast<char>(c + 32);
     }
     return text;
-}
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // A term after the first is quoted when its text holds a blank, a double quote or a control
@@ -577,6 +573,7 @@ CSS::~CSS() = default;
 
 bool CSS::parse(Scanner& scanner)
 {
+    match_index_.store(nullptr);
     Parser parser(scanner, base_dir);
     uint32_t offset = 0;
     return parser.stylesheet(offset, rules);
@@ -585,6 +582,7 @@ bool CSS::parse(Scanner& scanner)
 bool CSS::read_file(const std::string& path)
 {
     rules.clear();
+    match_index_.store(nullptr);
     FILE* file = fopen(path.c_str(), "rb");
     if (!file)
         return false;

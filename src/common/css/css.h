@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ public:
     };
     static constexpr int kPropertyCount = 77;
     static constexpr int kStateCount = 5;
+    // Declared value texts of one element: a row per interaction state (0 normal, 1 active, 2 focus,
+    // 3 active and focus, 4 disabled), indexed by Property; null where nothing is declared.
+    typedef const char* DeclarationTable[kStateCount][kPropertyCount];
 
     // Token kinds of the scanner (css_scanner.h); a byte that starts no token is its own kind (1..255).
     enum TokenKind : int32_t;
@@ -152,7 +156,7 @@ public:
 
     // Writes the declarations of matching rules into the five state rows of `table`, lowest specificity
     // first.
-    void match(const char* table[kStateCount][kPropertyCount], const char* tag, const char* id,
+    void match(DeclarationTable table, const char* tag, const char* id,
                const char* classes, NodeNavigator* navigator) const;
     // Empties `result` and fills it with the records matching the element in `state`, by ascending
     // specificity.
@@ -172,6 +176,29 @@ public:
 
     std::string base_dir;
     std::vector<Selector> rules;
+
+    // Matching's index of `rules` by subject (css_match.cpp).
+    struct MatchIndex;
+
+private:
+    // Holds the index made by the first match after `rules` was parsed into, resized or moved; a record
+    // changed in place after the sheet has matched is not seen. A copied sheet makes its own index.
+    class MatchIndexSlot {
+    public:
+        MatchIndexSlot() = default;
+        MatchIndexSlot(const MatchIndexSlot&) {}
+        MatchIndexSlot& operator=(const MatchIndexSlot&);
+        std::shared_ptr<const MatchIndex> load() const;
+        void store(std::shared_ptr<const MatchIndex> index) const;
+
+    private:
+        mutable std::shared_ptr<const MatchIndex> index_; // read and written with the atomic shared_ptr calls
+    };
+
+    // The index for the current `rules`, made now when the held one is missing or out of date.
+    std::shared_ptr<const MatchIndex> match_index() const;
+
+    MatchIndexSlot match_index_;
 };
 
 } // namespace qorhtml

@@ -11,11 +11,6 @@ namespace {
 
 constexpr uint32_t kOpaqueBlack = 0x000000FF;
 
-bool isCSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool isHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');

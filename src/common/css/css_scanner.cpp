@@ -29,12 +29,6 @@ bool isSpace(unsigned char b)
     return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f';
 }
 
-// The C isspace set used by escape decoding, which does include vertical tab.
-bool isCSpace(unsigned char b)
-{
-    return isSpace(b) || b == '\v';
-}
-
 // A byte that stands for itself in an unquoted URL: "!", "#" to "&", "*" to "~" (the backslash
 // included) and non-ASCII.
 bool isUrlByte(unsigned char b)
@@ -463,7 +457,7 @@ std::string CSS::unescape(const std::string& text)
                 value = value * 16 + static_cast<uint32_t>(hexDigitValue(text[q++]));
             if (q + 1 < n && text[q] == '\r' && text[q + 1] == '\n')
                 q += 2;
-            else if (q < n && isCSpace(static_cast<unsigned char>(text[q])))
+            else if (q < n && isCSpace(text[q]))
                 ++q;
             out += encode_utf8(value);
             i = q;

@@ -1,5 +1,6 @@
 #include "common/engine/html_core.h"
 
+#include "common/base/log.h"
 #include "common/base/matrix_def.h"
 #include "common/style/css_box.h"
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qorhtml {
 
@@ -43,10 +46,23 @@ int wrapFlagsOf(const HtmlCore::InheritedStyle& style)
     return flags;
 }
 
-}  // namespace
+// A back end left Inputs, Videos, Audios or ScrollAreas in the tree when its destructor ended.
+void backendObjectsLeft()
+{
+    dbgLog("src/common/engine/block", __LINE__, kLogError,
+           "back-end objects left in the tree at engine destruction: the back end's destructor must call "
+           "release_backend_objects()\n");
+#ifndef NDEBUG
+    std::fprintf(stderr, "qorhtml: back-end objects left in the tree at engine destruction: the back end's "
+                         "destructor must call release_backend_objects()\n");
+    std::abort();
+#endif
+}
 
-HtmlCore::Block::Block(HtmlCore* core, Block* parent, int type, const std::string& text, const InheritedStyle& style,
-                       const Attributes& attributes)
+} // namespace
+
+HtmlCore::Block::Block(HtmlCore* core, Block* parent, int type, const std::string& text,
+                       const InheritedStyle& style, const Attributes& attributes)
     : type(type), core(core), parent(parent), text(text), attributes(attributes)
 {
     text_align = style.align;
@@ -62,53 +78,19 @@ HtmlCore::Block::Block(HtmlCore* core, Block* parent, int type, const std::strin
 }
 
 HtmlCore::Block::Block(const Block& other)
-    : type(other.type),
-      core(other.core),
-      parent(other.parent),
-      position(other.position),
-      top(other.top),
-      right(other.right),
-      bottom(other.bottom),
-      left(other.left),
-      z_level(other.z_level),
-      text(other.text),
-      font(other.font),
-      box(other.box),
-      box_sizing(other.box_sizing),
-      spacing_x(other.spacing_x),
-      spacing_y(other.spacing_y),
-      fixed_layout(other.fixed_layout),
-      width_value(other.width_value),
-      height_value(other.height_value),
-      x(other.x),
-      y(other.y),
-      width(other.width),
-      height(other.height),
-      screen_x(other.screen_x),
-      screen_y(other.screen_y),
-      screen_w(other.screen_w),
-      screen_h(other.screen_h),
-      content_width(other.content_width),
-      content_height(other.content_height),
-      ink_left(other.ink_left),
-      last_width_request(other.last_width_request),
-      last_height_request(other.last_height_request),
-      last_pass(other.last_pass),
-      extent_width(other.extent_width),
-      extent_height(other.extent_height),
-      baseline(other.baseline),
-      break_before(other.break_before),
-      break_after(other.break_after),
-      wrap_flags(other.wrap_flags),
-      text_align(other.text_align),
-      vertical_align(other.vertical_align),
-      content_valign(other.content_valign),
-      direction(other.direction),
-      display(other.display),
-      attributes(other.attributes),
-      colspan(other.colspan),
-      rowspan(other.rowspan),
-      image(other.image),
+    : type(other.type), core(other.core), parent(other.parent), position(other.position), top(other.top),
+      right(other.right), bottom(other.bottom), left(other.left), z_level(other.z_level), text(other.text),
+      font(other.font), box(other.box), box_sizing(other.box_sizing), spacing_x(other.spacing_x),
+      spacing_y(other.spacing_y), fixed_layout(other.fixed_layout), width_value(other.width_value),
+      height_value(other.height_value), x(other.x), y(other.y), width(other.width), height(other.height),
+      screen_x(other.screen_x), screen_y(other.screen_y), screen_w(other.screen_w), screen_h(other.screen_h),
+      content_width(other.content_width), content_height(other.content_height), ink_left(other.ink_left),
+      last_width_request(other.last_width_request), last_height_request(other.last_height_request),
+      last_pass(other.last_pass), extent_width(other.extent_width), extent_height(other.extent_height),
+      baseline(other.baseline), break_before(other.break_before), break_after(other.break_after),
+      wrap_flags(other.wrap_flags), text_align(other.text_align), vertical_align(other.vertical_align),
+      content_valign(other.content_valign), direction(other.direction), display(other.display),
+      attributes(other.attributes), colspan(other.colspan), rowspan(other.rowspan), image(other.image),
       overflow(other.overflow)
 {
     // The back-end objects and the children stay with the original, which alone returns them.
@@ -134,7 +116,7 @@ void HtmlCore::Block::release_backend_objects()
 {
     // Each pointer is taken off the Block before the back end sees it, so nothing is returned twice.
     if (!video && !audio && !input && !scroll_area)
-        return;  // also keeps the root's construction off the engine's members, not yet made
+        return; // also keeps the root's construction off the engine's members, not yet made
     Video* v = video;
     Audio* a = audio;
     Input* in = input;
@@ -144,12 +126,10 @@ void HtmlCore::Block::release_backend_objects()
     input = nullptr;
     scroll_area = nullptr;
     if (!core || core->backend_gone_) {
-        // the back end's part of the object is already destroyed: its delete operations cannot be
-        // called, so the objects are released through their own virtual destructors
-        delete v;
-        delete a;
-        delete in;
-        delete area;
+        // The back end's part of the object is already destroyed, so its delete operations cannot be
+        // called; the objects may belong to someone else (a toolkit widget to its parent group), so the
+        // engine never deletes them itself. The back end broke the ownership rule.
+        backendObjectsLeft();
         return;
     }
     if (v)
@@ -267,7 +247,7 @@ void HtmlCore::Block::paint_background(int px, int py, int pw, int ph)
 {
     int s = core->state;
     if (s < 0 || s >= CSS::kStateCount)
-        s = 0;  // a state outside the five rows paints as normal
+        s = 0; // a state outside the five rows paints as normal
     BGImage* image_s = bg_image[s].get();
     bool fill = !image_s || image_s->needs_fill();
     if (fill && (background_color[s] & 0xFF) != 0) {
@@ -361,7 +341,7 @@ void HtmlCore::Block::set_z(Block* block, int value)
 void HtmlCore::Block::build_table_grid(matrix<Block*>& grid, const Block& table)
 {
     static char marker;
-    Block* const kOccupied = reinterpret_cast<Block*>(&marker);  // an address no cell can have
+    Block* const kOccupied = reinterpret_cast<Block*>(&marker); // an address no cell can have
     grid.clear();
     unsigned rows_left = 0;
     for (const auto& row : table.children)
@@ -404,68 +384,4 @@ void HtmlCore::Block::build_table_grid(matrix<Block*>& grid, const Block& table)
                 grid.at(i, j) = nullptr;
 }
 
-// Navigator
-
-namespace {
-
-const char* tagOfType(int type)
-{
-    static const char* const kTags[] = {
-        "",   "",   "",   "br", "hr",     "img", "input", "source", "",   "",     "p",  "h1",
-        "h2", "h3", "h4", "h5", "h6",     "pre", "div",   "span",   "center", "ul", "ol", "li",
-        "table", "tr", "th", "td", "button", "select", "option", "video", "audio"};
-    if (type < 0 || type >= static_cast<int>(sizeof(kTags) / sizeof(kTags[0])))
-        return "";
-    return kTags[type];
-}
-
-std::string attributeOf(const HtmlCore::Block* block, const char* name)
-{
-    if (!block)
-        return std::string();
-    auto it = block->attributes.find(name);
-    return it == block->attributes.end() ? std::string() : it->second;
-}
-
-}  // namespace
-
-CSS::NodeNavigator* HtmlCore::Navigator::clone() const
-{
-    auto* copy = new Navigator(current);
-    copy->at_start = at_start;
-    return copy;
-}
-
-bool HtmlCore::Navigator::valid() const
-{
-    return current != nullptr;
-}
-
-bool HtmlCore::Navigator::to_parent()
-{
-    if (!current)
-        return false;
-    if (at_start) {
-        at_start = 0;
-        return true;
-    }
-    current = current->parent;
-    return current != nullptr;
-}
-
-std::string HtmlCore::Navigator::tag() const
-{
-    return current ? tagOfType(current->type) : "";
-}
-
-std::string HtmlCore::Navigator::class_name() const
-{
-    return attributeOf(current, "class");
-}
-
-std::string HtmlCore::Navigator::id() const
-{
-    return attributeOf(current, "id");
-}
-
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -12,7 +12,8 @@ namespace qorhtml {
 bool readWholeFile(const std::string& path, std::string& text, size_t maxSize)
 {
     text.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // non-blocking, so that a named pipe is refused at once instead of waiting for a writer
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;

@@ -14,7 +14,10 @@ namespace {
 
 // How a source byte v combines into destination byte d under mask m.
 struct CopyOp {
-    static unsigned char apply(unsigned char d, unsigned char v, unsigned char m) { return (d & ~m) | (v & m); }
+    static unsigned char apply(unsigned char d, unsigned char v, unsigned char m)
+    {
+        return (d & ~m) | (v & m);
+    }
 };
 struct OrOp {
     static unsigned char apply(unsigned char d, unsigned char v, unsigned char m) { return d | (v & m); }
@@ -72,7 +75,7 @@ void combineBits(unsigned char* destination, int dx, const unsigned char* source
     }
 
     const unsigned char flip = invert ? 0xFF : 0x00;
-    const int shift = sx - dx;  // source bit of destination bit k is k + shift
+    const int shift = sx - dx; // source bit of destination bit k is k + shift
     const unsigned char firstMask = 0xFF >> dx;
     const unsigned char lastMask = static_cast<unsigned char>(0xFF << (7 - ((dx + n - 1) & 7)));
     if (lastDestination == 0) {
@@ -99,8 +102,7 @@ void combineBits(unsigned char* destination, int dx, const unsigned char* source
 }
 
 // Applies f(byte, mask) to the bytes covering bits x to x + n - 1.
-template <class F>
-void forRun(unsigned char* row, int x, int n, F f)
+template <class F> void forRun(unsigned char* row, int x, int n, F f)
 {
     if (n <= 0)
         return;
@@ -142,8 +144,9 @@ struct BlitArea {
 
 // Clips to the destination in the documented order, then to the source
 // (sourceWidth x sourceHeight); all sums in 64 bits so that no edge overflows.
-std::optional<BlitArea> clipBlit(long long x, long long y, long long sx, long long sy, long long w, long long h,
-                                 long long width, long long height, long long sourceWidth, long long sourceHeight)
+std::optional<BlitArea> clipBlit(long long x, long long y, long long sx, long long sy, long long w,
+                                 long long h, long long width, long long height, long long sourceWidth,
+                                 long long sourceHeight)
 {
     if (y < 0) {
         h += y;
@@ -193,26 +196,101 @@ std::uint64_t transpose8(std::uint64_t m)
 }
 
 // The exclusive upper end of j >= 0 with 4 j^2 < limit (0 when there is none).
+// limit stays below 2^62 (it comes from a thickness of at most INT_MAX), so 4 j^2
+// fits 64 bits for every j the loops try.
 long long countBelow(long long limit)
 {
     if (limit <= 0)
         return 0;
-    auto j = static_cast<long long>(std::sqrt(static_cast<long double>(limit) / 4));
-    while (j > 0 && 4 * (__int128)j * j >= limit)
+    auto j = static_cast<long long>(std::sqrt(static_cast<double>(limit) / 4));
+    while (j > 0 && 4 * j * j >= limit)
         --j;
-    while (4 * (__int128)j * j < limit)
+    while (4 * j * j < limit)
         ++j;
     return j;
 }
 
+// An exact signed 128-bit value as two's complement halves. Clipping a line
+// multiplies 33-bit coordinate differences, and 32-bit targets have no 128-bit
+// integer type; only the few operations the clipping needs are here.
+struct Wide {
+    std::uint64_t hi = 0, lo = 0;
+
+    static Wide of(std::int64_t v) { return {v < 0 ? ~std::uint64_t(0) : 0, static_cast<std::uint64_t>(v)}; }
+
+    bool negative() const { return hi >> 63; }
+
+    Wide operator-() const
+    {
+        Wide r{~hi, ~lo + 1};
+        if (r.lo == 0)
+            ++r.hi;
+        return r;
+    }
+
+    Wide operator+(const Wide& other) const
+    {
+        Wide r{hi + other.hi, lo + other.lo};
+        if (r.lo < lo)
+            ++r.hi;
+        return r;
+    }
+
+    Wide operator-(const Wide& other) const { return *this + -other; }
+
+    // The exact product of two 64-bit values.
+    static Wide product(std::int64_t a, std::int64_t b)
+    {
+        // magnitudes as unsigned (INT64_MIN included), multiplied in 32-bit halves
+        std::uint64_t ua = a < 0 ? 0 - static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+        std::uint64_t ub = b < 0 ? 0 - static_cast<std::uint64_t>(b) : static_cast<std::uint64_t>(b);
+        std::uint64_t a0 = ua & 0xFFFFFFFFu, a1 = ua >> 32, b0 = ub & 0xFFFFFFFFu, b1 = ub >> 32;
+        std::uint64_t low = a0 * b0, mid1 = a1 * b0, mid2 = a0 * b1, high = a1 * b1;
+        std::uint64_t middle = (low >> 32) + (mid1 & 0xFFFFFFFFu) + (mid2 & 0xFFFFFFFFu);
+        Wide r{high + (mid1 >> 32) + (mid2 >> 32) + (middle >> 32), (middle << 32) | (low & 0xFFFFFFFFu)};
+        return (a < 0) != (b < 0) ? -r : r;
+    }
+
+    // The quotient rounded toward zero, for a divisor d > 0 and a quotient that
+    // fits 64 bits (as the clipped coordinates do).
+    std::int64_t divide(std::int64_t d) const
+    {
+        const bool minus = negative();
+        const Wide m = minus ? -*this : *this;
+        const auto ud = static_cast<std::uint64_t>(d);
+        std::uint64_t q;
+        if (m.hi == 0) {
+            q = m.lo / ud;
+        } else {
+            // long division a bit at a time: the remainder stays below d < 2^63
+            std::uint64_t remainder = m.hi % ud;
+            q = 0;
+            for (int bit = 63; bit >= 0; --bit) {
+                remainder = remainder << 1 | (m.lo >> bit & 1);
+                q <<= 1;
+                if (remainder >= ud) {
+                    remainder -= ud;
+                    q |= 1;
+                }
+            }
+        }
+        return minus ? -static_cast<std::int64_t>(q) : static_cast<std::int64_t>(q);
+    }
+};
+
+// (a * b + c * e + f) / d rounded toward zero, exactly, for d > 0.
+long long mulAddDiv(long long a, long long b, long long c, long long e, long long f, long long d)
+{
+    return (Wide::product(a, b) + Wide::product(c, e) + Wide::of(f)).divide(d);
+}
+
 // The clipped Bresenham line. Endpoints may lie far outside (thick lines offset
-// them further), so differences are 64-bit and products 128-bit.
+// them further), so differences are 64-bit and products exact 128-bit values.
 void drawLine(MonoBitmap& bitmap, long long x0, long long y0, long long x1, long long y1, int value)
 {
     const long long width = bitmap.width, height = bitmap.height;
     if (width <= 0 || height <= 0)
         return;
-    using Wide = __int128;
     long long xa = x1, ya = y1, xc = x0, yc = y0;
     if (x1 < x0) {
         std::swap(xa, xc);
@@ -221,12 +299,12 @@ void drawLine(MonoBitmap& bitmap, long long x0, long long y0, long long x1, long
     if (xa < 0 || xc >= width)
         return;
     if (xc < 0) {
-        yc = static_cast<long long>((Wide(xa) * yc + ((xa - xc) >> 1) - Wide(ya) * xc) / (xa - xc));
+        yc = mulAddDiv(xa, yc, -ya, xc, (xa - xc) >> 1, xa - xc);
         xc = 0;
     }
     if (xa >= width) {
         long long g = width - 1;
-        ya = static_cast<long long>((Wide(yc) * (xa - g) + Wide(ya) * (g - xc) + (xa - xc) / 2) / (xa - xc));
+        ya = mulAddDiv(yc, xa - g, ya, g - xc, (xa - xc) / 2, xa - xc);
         xa = g;
     }
     if (ya < yc) {
@@ -237,13 +315,13 @@ void drawLine(MonoBitmap& bitmap, long long x0, long long y0, long long x1, long
         return;
     long long dy = ya - yc;
     if (yc < 0) {
-        xc = static_cast<long long>(((dy >> 1) + Wide(xc) * ya - Wide(yc) * xa) / dy);
+        xc = mulAddDiv(xc, ya, -yc, xa, dy >> 1, dy);
         dy = ya;
         yc = 0;
     }
     if (ya >= height) {
         long long g = height - 1;
-        xa = static_cast<long long>((Wide(xc) * (ya - g) + Wide(xa) * (g - yc) + dy / 2) / dy);
+        xa = mulAddDiv(xc, ya - g, xa, g - yc, dy / 2, dy);
         dy = g - yc;
         ya = g;
     }
@@ -266,15 +344,17 @@ void drawLine(MonoBitmap& bitmap, long long x0, long long y0, long long x1, long
     }
 }
 
-}  // namespace
+} // namespace
 
 void MonoBitmap::create(int w, int h)
 {
-    if (w < 0 || h < 0)
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(w) + 7) / 8;
+    // the product is below 2^59, exact in 64 bits, but may pass a 32-bit size_t
+    if (w < 0 || h < 0 || rowBytes * static_cast<std::uint64_t>(h) > bits.max_size())
         w = h = 0;
     width = w;
     height = h;
-    bytesPerRow = static_cast<int>((static_cast<long long>(w) + 7) / 8);
+    bytesPerRow = static_cast<int>((static_cast<std::int64_t>(w) + 7) / 8);
     bits.assign(std::size_t(bytesPerRow) * std::size_t(h), 0);
 }
 
@@ -379,14 +459,14 @@ void MonoBitmap::thickLine(int x0, int y0, int x1, int y1, int value, int thickn
         auto p = window(a, 1), m = window(a, -1);
         return std::max(0LL, p.second - p.first + 1) + std::max(0LL, m.second - m.first + 1);
     };
-    bool alongX = span(xs) < span(ys);  // walk the axis with fewer offsets to visit
+    bool alongX = span(xs) < span(ys); // walk the axis with fewer offsets to visit
     const Axis& outer = alongX ? xs : ys;
     const Axis& inner = alongX ? ys : xs;
     for (int outerSign : {1, -1}) {
         auto wo = window(outer, outerSign);
         for (long long u = wo.first; u <= wo.second; ++u) {
             if (u == 0 && outerSign < 0)
-                continue;  // the same stroke as +0
+                continue; // the same stroke as +0
             long long vEnd = std::min(countBelow(d - 4 * u * u), r + 1);
             long long vBegin = std::max(countBelow(d - 4 * (u + 1) * (u + 1)) - 1, 0LL);
             for (int innerSign : {1, -1}) {
@@ -431,7 +511,8 @@ void MonoBitmap::blit(int x, int y, const MonoBitmap& source, int sx, int sy, in
     }
 }
 
-void MonoBitmap::blitRows(int x, int y, const unsigned char* rows, int sx, int sy, int w, int h, int stride, int op)
+void MonoBitmap::blitRows(int x, int y, const unsigned char* rows, int sx, int sy, int w, int h, int stride,
+                          int op)
 {
     if (op < 0 || op > 7 || !rows)
         return;
@@ -442,7 +523,8 @@ void MonoBitmap::blitRows(int x, int y, const unsigned char* rows, int sx, int s
     RowOp combine = rowOperation(op);
     bool invert = op >= 4;
     for (int j = 0; j < area->h; ++j)
-        combine(row(area->y + j), area->x, rows + std::ptrdiff_t(area->sy + j) * stride, area->sx, area->w, invert);
+        combine(row(area->y + j), area->x, rows + std::int64_t(area->sy + j) * stride, area->sx, area->w,
+                invert);
 }
 
 void MonoBitmap::rotateLeft()
@@ -493,37 +575,44 @@ void MonoBitmap::rotateRight()
 
 void MonoBitmap::setBits(unsigned char* row, int x, int n)
 {
-    forRun(row, x, n, [](unsigned char byte, unsigned char mask) { return static_cast<unsigned char>(byte | mask); });
+    forRun(row, x, n,
+           [](unsigned char byte, unsigned char mask) { return static_cast<unsigned char>(byte | mask); });
 }
 
 void MonoBitmap::clearBits(unsigned char* row, int x, int n)
 {
-    forRun(row, x, n, [](unsigned char byte, unsigned char mask) { return static_cast<unsigned char>(byte & ~mask); });
+    forRun(row, x, n,
+           [](unsigned char byte, unsigned char mask) { return static_cast<unsigned char>(byte & ~mask); });
 }
 
 void MonoBitmap::invertBits(unsigned char* row, int x, int n)
 {
-    forRun(row, x, n, [](unsigned char byte, unsigned char mask) { return static_cast<unsigned char>(byte ^ mask); });
+    forRun(row, x, n,
+           [](unsigned char byte, unsigned char mask) { return static_cast<unsigned char>(byte ^ mask); });
 }
 
-void MonoBitmap::copyBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert)
+void MonoBitmap::copyBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                          bool invert)
 {
     combineBits<CopyOp>(destination, dx, source, sx, n, invert);
 }
 
-void MonoBitmap::orBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert)
+void MonoBitmap::orBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                        bool invert)
 {
     combineBits<OrOp>(destination, dx, source, sx, n, invert);
 }
 
-void MonoBitmap::xorBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert)
+void MonoBitmap::xorBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                         bool invert)
 {
     combineBits<XorOp>(destination, dx, source, sx, n, invert);
 }
 
-void MonoBitmap::andBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert)
+void MonoBitmap::andBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                         bool invert)
 {
     combineBits<AndOp>(destination, dx, source, sx, n, invert);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

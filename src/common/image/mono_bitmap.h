@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace qorhtml {
@@ -21,7 +22,8 @@ public:
     MonoBitmap() = default;
     MonoBitmap(int w, int h) { create(w, h); }
 
-    // Allocates a cleared w x h bitmap; a negative size gives an empty bitmap.
+    // Allocates a cleared w x h bitmap; a negative size, or one no vector can hold
+    // (on 32-bit targets), gives an empty bitmap.
     void create(int w, int h);
 
     // Sets the pixel for value 1, clears it otherwise; outside the bitmap nothing happens.
@@ -31,8 +33,8 @@ public:
     // 1 for ink, 0 for paper or outside the bitmap.
     int getPixel(int x, int y) const;
     // First byte of row y.
-    unsigned char* row(int y) { return bits.data() + static_cast<long>(y) * bytesPerRow; }
-    const unsigned char* row(int y) const { return bits.data() + static_cast<long>(y) * bytesPerRow; }
+    unsigned char* row(int y) { return bits.data() + std::size_t(y) * std::size_t(bytesPerRow); }
+    const unsigned char* row(int y) const { return bits.data() + std::size_t(y) * std::size_t(bytesPerRow); }
 
     // 0 clears all bits, 1 sets all bytes (padding too), 2 inverts all pixels.
     void fill(int mode);
@@ -63,10 +65,14 @@ public:
     static void invertBits(unsigned char* row, int x, int n);
     // Combine source bits sx.. (each inverted first when invert is set) into
     // destination bits dx..; the runs may overlap (source read before writing).
-    static void copyBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert);
-    static void orBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert);
-    static void xorBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert);
-    static void andBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n, bool invert);
+    static void copyBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                         bool invert);
+    static void orBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                       bool invert);
+    static void xorBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                        bool invert);
+    static void andBits(unsigned char* destination, int dx, const unsigned char* source, int sx, int n,
+                        bool invert);
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

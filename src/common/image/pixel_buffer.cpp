@@ -14,7 +14,9 @@ namespace {
 std::optional<std::size_t> bufferBytes(unsigned w, unsigned h, unsigned bytesPerPixel)
 {
     std::size_t n = 0;
-    if (__builtin_mul_overflow(std::size_t(w) * h, std::size_t(bytesPerPixel), &n) ||
+    // w * h alone can pass a 32-bit size_t
+    if (__builtin_mul_overflow(std::size_t(w), std::size_t(h), &n) ||
+        __builtin_mul_overflow(n, std::size_t(bytesPerPixel), &n) ||
         n > std::vector<unsigned char>().max_size())
         return std::nullopt;
     return n;
@@ -32,34 +34,39 @@ Span clipSpan(long long origin, long long length, long long limit)
     return {std::max(origin, 0LL), std::min(origin + length, limit)};
 }
 
+// Sizes a buffer to w x h zero pixels of its bytesPerPixel; false (the buffer left as it was) for an
+// impossible size.
+bool allocate(PixelBuffer& buffer, unsigned w, unsigned h)
+{
+    std::optional<std::size_t> size = bufferBytes(w, h, buffer.bytesPerPixel);
+    if (!size)
+        return false;
+    buffer.data.resize(*size);
+    buffer.width = w;
+    buffer.height = h;
+    return true;
+}
+
 unsigned char gray(unsigned r, unsigned g, unsigned b)
 {
     return static_cast<unsigned char>((r + 2 * g + b) >> 2);
 }
 
-}  // namespace
+} // namespace
 
 PixelBuffer::PixelBuffer(unsigned w, unsigned h, unsigned bytesPerPixel, std::uint32_t colour)
     : bytesPerPixel(bytesPerPixel)
 {
-    std::optional<std::size_t> size = bufferBytes(w, h, bytesPerPixel);
-    if (!size)
+    if (!allocate(*this, w, h))
         return;  // an impossible size gives an empty buffer
-    data.resize(*size);
-    width = w;
-    height = h;
     fillRun(data.data(), bytesPerPixel, std::size_t(w) * h, colour);
 }
 
 PixelBuffer::PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int x, int y)
     : bytesPerPixel(source.bytesPerPixel)
 {
-    std::optional<std::size_t> size = bufferBytes(w, h, bytesPerPixel);
-    if (!size)
+    if (!allocate(*this, w, h))
         return;  // an impossible size gives an empty buffer
-    data.resize(*size);
-    width = w;
-    height = h;
     if (data.empty() || source.data.empty())
         return;
     Span cols = clipSpan(x, w, source.width);
@@ -80,7 +87,8 @@ void PixelBuffer::fillRect(std::uint32_t colour, int x, int y, unsigned w, unsig
     if (cols.begin >= cols.end)
         return;
     for (long long py = rows.begin; py < rows.end; ++py)
-        fillRun(pixel(unsigned(cols.begin), unsigned(py)), bytesPerPixel, std::size_t(cols.end - cols.begin), colour);
+        fillRun(pixel(unsigned(cols.begin), unsigned(py)), bytesPerPixel, std::size_t(cols.end - cols.begin),
+                colour);
 }
 
 void PixelBuffer::blit(const PixelBuffer& source, int x, int y)
@@ -146,11 +154,11 @@ void PixelBuffer::resize(unsigned w, unsigned h, std::uint32_t colour)
 void PixelBuffer::fillRun(unsigned char* pixels, unsigned bytesPerPixel, std::size_t n, std::uint32_t colour)
 {
     if (n == 0)
-        return;  // an empty buffer has no byte to point at: its address may be null
+        return; // an empty buffer has no byte to point at: its address may be null
     unsigned char r = colour & 0xFF, g = colour >> 8 & 0xFF, b = colour >> 16 & 0xFF, a = colour >> 24 & 0xFF;
     switch (bytesPerPixel) {
     case 1:
-        std::memset(pixels, g, n);  // the green byte stands for gray, not a luminance
+        std::memset(pixels, g, n); // the green byte stands for gray, not a luminance
         break;
     case 2:
         for (std::size_t i = 0; i < n; ++i, pixels += 2)
@@ -169,8 +177,8 @@ void PixelBuffer::fillRun(unsigned char* pixels, unsigned bytesPerPixel, std::si
     }
 }
 
-void PixelBuffer::convertRow(unsigned char* destination, unsigned destinationBytes, const unsigned char* source,
-                             unsigned sourceBytes, std::size_t n)
+void PixelBuffer::convertRow(unsigned char* destination, unsigned destinationBytes,
+                             const unsigned char* source, unsigned sourceBytes, std::size_t n)
 {
     if (n == 0 || destinationBytes < 1 || destinationBytes > 4 || sourceBytes < 1 || sourceBytes > 4)
         return;
@@ -209,4 +217,4 @@ void PixelBuffer::convertRow(unsigned char* destination, unsigned destinationByt
     }
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -90,7 +90,7 @@ CSSBox::CSSBox() {
     }
 }
 
-void CSSBox::parse_border(const char* table[CSS::kStateCount][CSS::kPropertyCount]) {
+void CSSBox::parse_border(CSS::DeclarationTable table) {
     if (table == nullptr)
         return;
     const char* const* normal = table[0];

@@ -20,7 +20,7 @@ public:
     CSSBox();
 
     // Fills the box from the declaration table (five state rows of value texts or null).
-    void parse_border(const char* table[CSS::kStateCount][CSS::kPropertyCount]);
+    void parse_border(CSS::DeclarationTable table);
     // Resolves the percentage entries: vertical sides and radii against height, the rest against width.
     void resolve(const SizeRequest& width, const SizeRequest& height);
     // Equality for sharing; a box holding a percentage equals nothing.

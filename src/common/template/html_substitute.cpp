@@ -36,6 +36,9 @@ size_t findPair(const std::string& text, size_t from, char a, char b)
     return std::string::npos;
 }
 
+// What running one instruction counts against the work allowance.
+constexpr size_t kInstructionWork = 256;
+
 // Work left to the innermost substitution running on this thread; null outside one.
 thread_local size_t* workLeft = nullptr;
 
@@ -98,6 +101,11 @@ PassResult runPass(const HandlerMap& handlers, const std::string& text, std::str
             --argEnd;
         const std::string args = text.substr(argStart, argEnd - argStart);
 
+        if (!chargeSubstitutionWork(kInstructionWork)) {
+            errors += kSubstitutionWorkError;
+            errors += '\n';
+            return PassResult::kFailed;
+        }
         std::string out;
         std::string err;
         const ScriptHandlerEntry& e = entry->second;

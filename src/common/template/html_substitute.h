@@ -15,9 +15,10 @@ constexpr int kMaxSubstitutionPasses = 10;
 // produce): nested repetitions and self-including files would otherwise grow without bound.
 constexpr size_t kMaxSubstitutionGrowth = size_t(4) << 20;
 
-// How many bytes of values the built-in keywords may read in one substitution (a repetition parses
-// its list at every instruction): a long text repeating one instruction over a long value would
-// otherwise cost their product.
+// How much work one substitution may do, in bytes read: every instruction run counts 256, every byte
+// of a value that a keyword reads 1 (a repetition parses its list at every instruction), every file
+// included 4096 and its length. Passes over a text at its size bound could otherwise run millions of
+// instructions, or open a file millions of times.
 constexpr size_t kMaxSubstitutionWork = size_t(64) << 20;
 
 // Expands the processing instructions "<?name args?>" of text in place, pass after pass, with the

@@ -23,6 +23,9 @@ namespace {
 
 using Values = std::map<std::string, std::string>;
 
+// What opening one included file counts against the work allowance, besides its length.
+constexpr size_t kIncludeWork = 4096;
+
 // Blank and the bytes 0x09 to 0x0D.
 bool isSpace(char c)
 {
@@ -135,7 +138,7 @@ size_t defaultSeparator(const std::string& args)
     return args.find_first_of(" \t\r\n");
 }
 
-Catalog& catalogOf(void* data)
+const Catalog& catalogOf(void* data)
 {
     // Callers always hand a catalog; a missing one reads as a catalog with nothing loaded.
     static Catalog* const none = new Catalog;
@@ -164,7 +167,7 @@ bool keywordVarHtml(void*, const std::string& args, Values& values, std::string&
 bool keywordText(void* data, const std::string& args, Values&, std::string& out, std::string&, std::string&,
                  const ExtContext*)
 {
-    Catalog& catalog = catalogOf(data);
+    const Catalog& catalog = catalogOf(data);
     const size_t p = defaultSeparator(args);
     if (p == std::string::npos)
         out = catalog.get(args);
@@ -176,7 +179,7 @@ bool keywordText(void* data, const std::string& args, Values&, std::string& out,
 bool keywordTextVar(void* data, const std::string& args, Values& values, std::string& out, std::string& err,
                     std::string&, const ExtContext*)
 {
-    Catalog& catalog = catalogOf(data);
+    const Catalog& catalog = catalogOf(data);
     const size_t p = defaultSeparator(args);
     if (p == std::string::npos) {
         if (const std::string* key = findValue(values, args)) {
@@ -376,6 +379,10 @@ bool keywordInclude(void*, const std::string& args, Values&, std::string& out, s
     // would make the name absolute.
     if (base.empty() || isAbsolutePath(args) || leavesDirectory(args))
         return false;
+    if (!chargeSubstitutionWork(kIncludeWork)) {
+        err = kSubstitutionWorkError;
+        return false;
+    }
     // Not blocking on a pipe, and only plain files: a device or a pipe could deliver without end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -391,6 +398,12 @@ bool keywordInclude(void*, const std::string& args, Values&, std::string& out, s
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n > 0 && !chargeSubstitutionWork(static_cast<size_t>(n))) {
+            out.clear();
+            err = kSubstitutionWorkError;
+            ::close(fd);
+            return false;
+        }
         if (n > 0)
             out.append(chunk, static_cast<size_t>(n));
         if (out.size() > kMaxSubstitutionGrowth) {

@@ -140,18 +140,21 @@ TEST(DecodeDataURL, Cases)
         std::string want;
     };
     const Case cases[] = {
-        {"data:image/png;base64", false, ""},          // no comma
-        {"data:,YWJj", true, "YWJj"},                  // no ";base64": percent-encoded payload
+        {"data:image/png;base64", false, ""}, // no comma
+        {"data:,YWJj", true, "abc"},          // base64 without a ";base64" marker
         {"data:;base64,YWJj", true, "abc"},
         {"data:image/png;base64,YW\nJj", true, "abc"},
         {"data:text/plain;BASE64,YWI=", true, "ab"},
-        {"data:text/plain,a%20b%2C", true, "a b,"},
+        {"data:text/plain,YWI=", true, "ab"},             // the media type is not read
+        {"data:text/plain,a%20b%2C", true, "km\x1b\xd8"}, // nor percent escapes: base64 of a20b2C
+        {"data:;base64x,YWJj", true, "abc"},              // nor the marker
+        {"data:a,b,YWJj", true, "m\x85\x89"},             // the first comma ends the header
         {"data:text/plain;charset=utf-8,", false, ""},
-        {"data:;base64,Y", false, ""},                 // one character decodes to nothing
+        {"data:;base64,Y", false, ""}, // one character decodes to nothing
         {"data:;base64,", false, ""},
-        {"YWJj", true, "abc"},                         // bare base64
+        {"data:,==", false, ""}, // only padding
+        {"YWJj", true, "abc"},   // bare base64
         {"", false, ""},
-        {"data:;base64x,YWJj", true, "YWJj"},          // the marker must end the header
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::vector<unsigned char> out = {1, 2, 3};

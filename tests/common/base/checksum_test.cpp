@@ -20,17 +20,14 @@ std::string md5Hex(const std::string& data, std::size_t chunk)
         MD5Update(&ctx, data.data() + i, std::min(chunk, data.size() - i));
     unsigned char digest[16];
     MD5Final(digest, &ctx);
-    std::string hex;
-    for (const unsigned char c : digest) {
-        hex += "0123456789abcdef"[c >> 4];
-        hex += "0123456789abcdef"[c & 15];
-    }
-    return hex;
+    return qortest::hexBytes(digest, sizeof digest);
 }
 
 TEST(Crc32, CheckValueAndEdges)
 {
     EXPECT_EQ(qorhtml::crc32("123456789", 9, 0), 0xCBF43926u);
+    EXPECT_EQ(qorhtml::crc32("The quick brown fox jumps over the lazy dog", 43, 0), 0x414FA339u);
+    EXPECT_EQ(qorhtml::crc32(nullptr, 5, 0x1234u), 0x1234u);
     EXPECT_EQ(qorhtml::crc32("abc", 0, 0x1234u), 0x1234u);
     EXPECT_EQ(qorhtml::crc32("abc", -1, 0x1234u), 0x1234u);
     // chaining over pieces gives the sum of the whole

@@ -196,6 +196,9 @@ TEST(Format, Amounts)
         {kFormatPlain, "%[32b|%s", {argBytes(kLong), argText("next")}, "<OVERFLOW>|next"},
         {kFormatPlain, "%.61[1b|%s", {argBytes(kZero), argText("next")}, "<OVERFLOW>|next"},
         {kFormatPlain, "%20[40b|", {argBytes(kLong)}, "<OVERFLOW>|"}, // no padding
+        // a null block prints "<null>" instead of being read
+        {kFormatPlain, "%8.2[2b|%s", {argBytes(nullptr), argText("next")}, "<null>|next"},
+        {kFormatPlain, "%.2[0b|", {argBytes(nullptr)}, "0.00|"},
     });
 }
 
@@ -212,6 +215,8 @@ TEST(Format, Dumps)
         // a negative count prints nothing, but its padding still counts L = 2 x count
         {kFormatPlain, "%4[*m|", {argInt(-1), argBytes(kDump)}, "      |"},
         {kFormatPlain, "%-4[*m|", {argInt(-2), argBytes(kDump)}, "        |"},
+        {kFormatPlain, "%8[2m|%s", {argBytes(nullptr), argText("next")}, "<null>|next"},
+        {kFormatPlain, "%2[0m|", {argBytes(nullptr)}, "  |"},
     });
 }
 

@@ -69,7 +69,7 @@ public:
         state_ = state_ * 1664525u + 1013904223u;
         return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(n));
     }
-    // Printable bytes, Latin-1 letters included, from `alphabet` when given.
+    // Printable bytes and Latin-1 letters, none of them in `avoid`.
     std::string word(int maxLength, const std::string& avoid)
     {
         std::string out;
@@ -95,13 +95,16 @@ std::set<Triple> generate(uint32_t seed)
     std::set<Triple> triples;
     std::set<std::pair<std::string, std::string>> keys;
     for (int i = 0; i < 400; ++i) {
-        const std::string section = "s" + std::to_string(dice.below(12)) + dice.word(6, "]");
-        if (section == "DEFAULT")
-            continue;
-        std::string key = dice.word(10, "=#;[") + dice.word(4, "=");
+        // one draw per statement: the order of draws inside one expression is unspecified
+        std::string section = "s" + std::to_string(dice.below(12));
+        section += dice.word(6, "]");
+        std::string key = qorhtml::trim(dice.word(10, "=#;["));
+        key += dice.word(4, "=");
         key = qorhtml::trim(key);
+        if (key.empty() || key.find_first_of("#;[") == 0)
+            continue;
         std::string value = dice.below(8) == 0 ? std::string() : qorhtml::trim(dice.word(20, ""));
-        if (key.empty() || !keys.insert({section, key}).second)
+        if (!keys.insert({section, key}).second)
             continue;
         triples.insert({section, key, value});
     }

@@ -19,15 +19,6 @@ using namespace qorhtml;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        out.push_back(line);
-    return out;
-}
-
 uint32_t monotonicMs()
 {
     const TimeSpec now = monotonicNow();
@@ -89,7 +80,7 @@ TEST(Log, LineFormat)
         const uint32_t before = monotonicMs();
         dbgLog(c.file, 42, c.level, "value %d and %s\n", 7, "text");
         const uint32_t after = monotonicMs();
-        const auto got = lines(diversion.finish());
+        const auto got = qortest::splitLines(diversion.finish());
         ASSERT_EQ(got.size(), 1u) << "case " << i;
         std::smatch m;
         ASSERT_TRUE(std::regex_match(got[0], m, re)) << "case " << i << ": " << got[0];
@@ -215,7 +206,7 @@ TEST(Log, SwappingTheStreamKeepsLinesWhole)
     std::set<std::pair<int, int>> seen;
     std::size_t total = 0;
     for (const std::string& path : paths) {
-        for (const std::string& line : lines(qortest::readFile(path))) {
+        for (const std::string& line : qortest::splitLines(qortest::readFile(path))) {
             ++total;
             std::smatch m;
             ASSERT_TRUE(std::regex_match(line, m, re)) << path << ": " << line;
@@ -280,8 +271,8 @@ qortest::ProcessResult runChildProcess(const std::string& env, const std::string
     if (n <= 0)
         return qortest::ProcessResult();
     self[n] = '\0';
-    return qortest::runCommand("env -u GUI_LOGMASK -u PRT_LOGMASK " + env + " QOR_LOG_SCENARIO=" + scenario + " '" +
-                               self + "' --gtest_filter=LogProcess.Child 2>&1");
+    return qortest::runCommand("env -u GUI_LOGMASK -u PRT_LOGMASK " + env + " QOR_LOG_SCENARIO=" + scenario +
+                               " " + qortest::programCommand(self) + " --gtest_filter=LogProcess.Child 2>&1");
 }
 
 std::string runChild(const std::string& env, const std::string& scenario) { return runChildProcess(env, scenario).out; }
@@ -312,7 +303,7 @@ TEST(LogProcess, EnvironmentMasks)
         std::string announced;
         std::set<std::string> written;
         int invalidNotices = 0;
-        for (const std::string& line : lines(runChild(cases[i].env, "levels"))) {
+        for (const std::string& line : qortest::splitLines(runChild(cases[i].env, "levels"))) {
             std::smatch m;
             if (std::regex_match(line, m, announce))
                 announced += m[1].str() + "/" + m[2].str();
@@ -331,8 +322,8 @@ TEST(LogProcess, DivertedLogKeepsNoticesOnStandardError)
 {
     qortest::TempDir dir;
     const std::string path = dir.path() + "/diverted.txt";
-    const auto out = lines(runChild("GUI_LOGMASK=64 QOR_LOG_PATH='" + path + "'", "setfile"));
-    const auto file = lines(qortest::readFile(path));
+    const auto out = qortest::splitLines(runChild("GUI_LOGMASK=64 QOR_LOG_PATH='" + path + "'", "setfile"));
+    const auto file = qortest::splitLines(qortest::readFile(path));
     ASSERT_EQ(file.size(), 1u);
     EXPECT_TRUE(std::regex_match(file[0], std::regex(R"(^RUZERU\|f\.cpp:3\|PID \d+\|\d+\.\d{3}\|GUI:info\|to the file$)")))
         << file[0];
@@ -354,7 +345,7 @@ TEST(LogProcess, RacingFirstCallsInitialiseOnce)
     const std::regex logLine(R"(^RUZERU\|race\.cpp:7\|PID \d+\|\d+\.\d{3}\|GUI:info\|thread (\d)$)");
     int announcements = 0;
     std::set<std::string> threads;
-    for (const std::string& line : lines(child.out)) {
+    for (const std::string& line : qortest::splitLines(child.out)) {
         std::smatch m;
         announcements += std::regex_match(line, announce);
         if (std::regex_match(line, m, logLine))

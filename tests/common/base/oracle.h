@@ -15,21 +15,12 @@ namespace qortest {
 // line of hex, the script prints one result line per input.
 inline std::vector<std::string> pythonLines(const std::string& script, const std::vector<std::string>& inputs)
 {
-    static const char kHex[] = "0123456789abcdef";
     std::string stdinText;
-    for (const std::string& in : inputs) {
-        for (const unsigned char c : in) {
-            stdinText += kHex[c >> 4];
-            stdinText += kHex[c & 15];
-        }
-        stdinText += '\n';
-    }
+    for (const std::string& in : inputs)
+        stdinText += hexBytes(in) + '\n';
     const ProcessResult result = runPython(script, stdinText);
     EXPECT_EQ(result.status, 0) << "python failed";
-    std::vector<std::string> lines;
-    std::istringstream stream(result.out);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
+    std::vector<std::string> lines = splitLines(result.out);
     EXPECT_EQ(lines.size(), inputs.size());
     lines.resize(inputs.size());
     return lines;

@@ -64,6 +64,46 @@ TEST(TimeSpec, NormaliseInPlace)
     }
 }
 
+// Seconds at the ends of their type saturate instead of overflowing (UBSan in the
+// sanitizer build turns an overflow into a failure).
+TEST(TimeSpec, SaturatesAtTheEndsOfTheRange)
+{
+    const Case cases[] = {
+        {TimeSpec(INT64_MAX, 999999999), INT64_MAX, 999999999},
+        {TimeSpec(INT64_MAX, 1000000000), INT64_MAX, 999999999},
+        {TimeSpec(INT64_MAX, INT64_MAX), INT64_MAX, 999999999},
+        {TimeSpec(INT64_MAX - 1, 1500000000), INT64_MAX, 500000000}, // fits: no saturation
+        {TimeSpec(INT64_MIN, 0), INT64_MIN, 0},
+        {TimeSpec(INT64_MIN, -1), INT64_MIN, 0},
+        {TimeSpec(INT64_MIN, INT64_MIN), INT64_MIN, 0},
+        {TimeSpec(INT64_MIN + 1, -1), INT64_MIN, 999999999},
+        {TimeSpec(INT64_MAX, 0) + TimeSpec(1, 0), INT64_MAX, 999999999},
+        {TimeSpec(INT64_MAX, 600000000) + TimeSpec(0, 600000000), INT64_MAX, 999999999},
+        {TimeSpec(INT64_MIN, 0) + TimeSpec(-1, 999999999), INT64_MIN, 0},
+        {TimeSpec(INT64_MIN, 0) - TimeSpec(1, 0), INT64_MIN, 0},
+        {TimeSpec(INT64_MAX, 0) - TimeSpec(INT64_MIN, 0), INT64_MAX, 999999999},
+        {TimeSpec(INT64_MIN, 0) - TimeSpec(INT64_MAX, 0), INT64_MIN, 0},
+        {TimeSpec(INT64_MAX, 0) - TimeSpec(INT64_MAX, 1), -1, 999999999},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].got.sec, cases[i].sec) << "case " << i;
+        EXPECT_EQ(cases[i].got.nsec, cases[i].nsec) << "case " << i;
+    }
+
+    TimeSpec up;
+    up.sec = INT64_MAX;
+    up.nsec = INT32_MAX;
+    up.normalize();
+    EXPECT_EQ(up.sec, INT64_MAX);
+    EXPECT_EQ(up.nsec, 999999999);
+    TimeSpec down;
+    down.sec = INT64_MIN;
+    down.nsec = INT32_MIN;
+    down.normalize();
+    EXPECT_EQ(down.sec, INT64_MIN);
+    EXPECT_EQ(down.nsec, 0);
+}
+
 TEST(TimeSpec, ClocksGiveNormalisedValues)
 {
     const TimeSpec a = monotonicNow();

@@ -79,12 +79,7 @@ TEST(PercentCoding, AgreesWithUrllib)
         EXPECT_EQ(encodeURIComponent(inputs[i]), component[i]) << "input " << i;
         EXPECT_EQ(encodeURI(inputs[i]), uri[i]) << "input " << i;
         EXPECT_EQ(percentDecode(encoded[i]), inputs[i]) << "input " << i;
-        std::string hex;
-        for (const unsigned char c : percentDecode(encoded[i])) {
-            hex += "0123456789abcdef"[c >> 4];
-            hex += "0123456789abcdef"[c & 15];
-        }
-        EXPECT_EQ(hex, unquoted[i]) << "input " << i;
+        EXPECT_EQ(qortest::hexBytes(percentDecode(encoded[i])), unquoted[i]) << "input " << i;
     }
 }
 

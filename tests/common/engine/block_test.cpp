@@ -45,9 +45,11 @@ TEST(Block, WrapFlagsFromWhiteSpaceAndWordBreak)
 TEST(Block, SiblingsWithEqualStylesShareThem)
 {
     StubBackend engine(100, 100);
-    engine.load("<div><p style='margin:3px'>a</p><p style='margin:3px'>b</p>"
-                "<p style='margin:3px;line-height:150%'>c</p><p style='margin:3px;line-height:150%'>d</p></div>",
-                ".", true);
+    engine.load(
+        "<div><p style='margin:3px'>a</p><p style='margin:3px'>b</p>"
+        "<p style='margin:3px;line-height:150%'>c</p><p style='margin:3px;line-height:150%'>d</p></div>",
+        ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* div = engine.root.children[0].get();
     ASSERT_EQ(4u, div->children.size());
     EXPECT_EQ(div->children[0]->box, div->children[1]->box);
@@ -62,8 +64,8 @@ TEST(Block, TrimTrailingSpace)
     StubBackend engine(10, 10);
     Block parent(&engine, nullptr, Block::P, "", HtmlCore::InheritedStyle(), {});
     auto add = [&](int type, const char* text) {
-        parent.children.push_back(
-            boost::make_shared<Block>(&engine, &parent, type, text, HtmlCore::InheritedStyle(), HtmlCore::Attributes()));
+        parent.children.push_back(boost::make_shared<Block>(
+            &engine, &parent, type, text, HtmlCore::InheritedStyle(), HtmlCore::Attributes()));
     };
     add(Block::TEXT, "a ");
     add(Block::TEXT, "  ");
@@ -88,8 +90,8 @@ public:
     void set_color(uint32_t color) override { calls.push_back("color " + std::to_string(color)); }
     void fill_rect(int x, int y, int w, int h) override
     {
-        calls.push_back("fill " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                        std::to_string(h));
+        calls.push_back("fill " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) +
+                        "," + std::to_string(h));
     }
     std::vector<std::string> calls;
 };
@@ -109,7 +111,7 @@ TEST(Block, PaintBackground)
 {
     struct Case {
         uint32_t color;
-        int image_repeat;  // -1 no image
+        int image_repeat; // -1 no image
         int state;
         std::vector<std::string> calls;
     } cases[] = {
@@ -117,7 +119,7 @@ TEST(Block, PaintBackground)
         {0x112233FF, -1, 0, {"color 287454207", "fill 1,2,3,4"}},
         {0x112233FF, 0, 0, {"color 287454207", "fill 1,2,3,4", "image"}},
         {0x112233FF, 3, 0, {"image"}},
-        {0x112233FF, -1, 9, {"color 287454207", "fill 1,2,3,4"}},  // a state out of range paints as normal
+        {0x112233FF, -1, 9, {"color 287454207", "fill 1,2,3,4"}}, // a state out of range paints as normal
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         PaintRecorder engine;
@@ -143,7 +145,9 @@ TEST(Block, BoxesRoundEachEdgeAtTheZoom)
 {
     StubBackend engine(100, 100);
     engine.zoom = 1.5f;
-    engine.load("<div style='margin-left:1px;border-left:1px solid;padding-left:1px;margin-top:2px'>x</div>", ".", true);
+    engine.load("<div style='margin-left:1px;border-left:1px solid;padding-left:1px;margin-top:2px'>x</div>",
+                ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* div = engine.root.children[0].get();
     div->screen_x = 10;
     div->screen_y = 20;
@@ -151,12 +155,12 @@ TEST(Block, BoxesRoundEachEdgeAtTheZoom)
     div->screen_h = 30;
     int x, y, w, h;
     div->content_box(x, y, w, h);
-    EXPECT_EQ(15, x);  // round(1.5 * 3) once
+    EXPECT_EQ(15, x); // round(1.5 * 3) once
     EXPECT_EQ(23, y);
     EXPECT_EQ(45, w);
     EXPECT_EQ(27, h);
     div->padding_box(x, y, w, h);
-    EXPECT_EQ(14, x);  // round(1.5) twice
+    EXPECT_EQ(14, x); // round(1.5) twice
     div->border_box(x, y, w, h);
     EXPECT_EQ(12, x);
     EXPECT_EQ(48, w);
@@ -169,6 +173,7 @@ TEST(Block, ResolveBoxAgainstRequests)
 {
     StubBackend engine(100, 100);
     engine.load("<div style='width:50%;height:10%;padding-top:10%'>x</div>", ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* div = engine.root.children[0].get();
     div->resolve_box({2, 300}, {1, 200});
     EXPECT_EQ(150, div->width_value.pixels);
@@ -185,6 +190,7 @@ TEST(Block, ZLevelsOfASubtree)
 {
     StubBackend engine(100, 100);
     engine.load("<div><p>a</p><p style='z-index:3'>b</p></div>", ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* div = engine.root.children[0].get();
     Block::add_z(div, 2);
     EXPECT_EQ(2, div->z_level);
@@ -202,7 +208,7 @@ TEST(Block, TableGrid)
     struct Case {
         const char* html;
         unsigned columns, rows;
-        std::vector<std::string> cells;  // row by row, "-" for an empty position
+        std::vector<std::string> cells; // row by row, "-" for an empty position
     } cases[] = {
         {"<table><tr><td colspan=2>a<td>b<tr><td>c<td>d<td>e</table>", 3, 2, {"a", "-", "b", "c", "d", "e"}},
         {"<table><tr><td rowspan=2>a<td>b<tr><td>c</table>", 2, 2, {"a", "b", "-", "c"}},
@@ -213,6 +219,7 @@ TEST(Block, TableGrid)
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         StubBackend engine(100, 100);
         engine.load(cases[i].html, ".", true);
+        qortest::dropLinePieces(engine.root);
         Block* table = qortest::findType(engine.root, Block::TABLE);
         ASSERT_NE(nullptr, table) << "case " << i;
         qorhtml::matrix<Block*> grid;
@@ -233,11 +240,12 @@ TEST(Block, NavigatorWalksUp)
 {
     StubBackend engine(100, 100);
     engine.load("<div id=Main class='a B'><p>x</p></div>", ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* p = engine.root.children[0]->children[0].get();
     HtmlCore::Navigator nav(p);
     EXPECT_EQ("p", nav.tag());
     EXPECT_TRUE(nav.to_parent());
-    EXPECT_EQ("p", nav.tag());  // the first step stays
+    EXPECT_EQ("p", nav.tag()); // the first step stays
     std::unique_ptr<qorhtml::CSS::NodeNavigator> copy(nav.clone());
     EXPECT_TRUE(nav.to_parent());
     EXPECT_EQ("div", nav.tag());
@@ -245,7 +253,7 @@ TEST(Block, NavigatorWalksUp)
     EXPECT_EQ("a b", nav.class_name());
     EXPECT_EQ("p", copy->tag());
     EXPECT_TRUE(nav.to_parent());
-    EXPECT_EQ("", nav.tag());  // the root has no tag
+    EXPECT_EQ("", nav.tag()); // the root has no tag
     EXPECT_FALSE(nav.to_parent());
     EXPECT_FALSE(nav.valid());
     EXPECT_FALSE(nav.to_parent());
@@ -256,6 +264,7 @@ TEST(Block, CopyLeavesBackEndObjectsWithTheOriginal)
 {
     StubBackend engine(100, 100);
     engine.load("<input type=text name=n>", ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* input = engine.root.children[0].get();
     ASSERT_NE(nullptr, input->input);
     {
@@ -268,4 +277,4 @@ TEST(Block, CopyLeavesBackEndObjectsWithTheOriginal)
     EXPECT_EQ(input, engine.named_blocks["n"]);
 }
 
-}  // namespace
+} // namespace

@@ -1,4 +1,4 @@
-// Golden dumps of the sample dialogs, and the nesting cap through the htmldump program.
+// Golden dumps and drawing logs of the sample dialogs, and the nesting cap through the htmldump program.
 #include "engine_test_support.h"
 #include "support/test_support.h"
 
@@ -8,6 +8,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,36 +33,148 @@ std::vector<std::string> dialogNames()
     return names;
 }
 
-TEST(Dialogs, MatchTheirGoldenDumps)
+// The viewports and zoom factors at which each page is laid out, each with golden files of its own:
+// <page><suffix>.dump.txt.
+struct Viewport {
+    const char* suffix;
+    int width, height;
+    float zoom;
+};
+const Viewport kViewports[] = {
+    {"", 240, 320, 1.0f}, {".320x240", 320, 240, 1.0f}, {".zoom1.5", 240, 320, 1.5f}};
+
+struct GoldenCase {
+    std::string page;
+    Viewport viewport;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* out)
 {
-    std::vector<std::string> names = dialogNames();
-    ASSERT_GE(names.size(), 5u);
-    for (const std::string& name : names) {
-        std::string base = qortest::sourcePath("tests/data/dialogs/" + name);
-        std::string html = qortest::readFile(base + ".html");
-        std::string actual;
-        {
-            StubBackend engine(240, 320);
-            engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
-            actual = qorhtml::dumpBlockTree(engine);
-        }
-        std::string expected = qortest::readFile(base + ".dump.txt");
-        if (actual != expected)
-            qortest::writeFile(base + ".actual.txt", actual);
-        EXPECT_EQ(expected, actual) << name << ": see " << base << ".actual.txt";
-        StubBackend::LiveCounts live = StubBackend::live();
-        EXPECT_EQ(0, live.inputs + live.images + live.scroll_areas + live.videos + live.audios + live.bg_images +
-                         live.border_images)
-            << name << ": back-end objects outlived their engine";
+    *out << c.page << c.viewport.suffix;
+}
+
+std::vector<GoldenCase> goldenCases()
+{
+    std::vector<GoldenCase> cases;
+    for (const std::string& page : dialogNames())
+        for (const Viewport& v : kViewports)
+            cases.push_back({page, v});
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info)
+{
+    std::string name = info.param.page + info.param.viewport.suffix;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// One case per page of tests/data/dialogs and viewport: its dump after layout and placement must
+// equal <page><suffix>.dump.txt. On a mismatch the actual dump is written beside it as
+// <page><suffix>.actual.txt. With QOR_REGEN_GOLDENS=1 in the environment the dump is written to the
+// golden file instead (scripts/regen-goldens.sh), for review with git diff.
+class GoldenDialog : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenDialog, MatchesItsDump)
+{
+    const Viewport& v = GetParam().viewport;
+    const std::string page = qortest::sourcePath("tests/data/dialogs/" + GetParam().page);
+    const std::string base = page + v.suffix;
+    const std::string html = qortest::readFile(page + ".html");
+    std::string actual;
+    {
+        StubBackend engine(v.width, v.height);
+        engine.zoom = v.zoom;
+        engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        engine.place_block(&engine.root, 0, 0);
+        actual = qorhtml::dumpBlockTree(engine);
     }
+    StubBackend::LiveCounts live = StubBackend::live();
+    EXPECT_EQ(0, live.inputs + live.images + live.scroll_areas + live.videos + live.audios + live.bg_images +
+                     live.border_images)
+        << "back-end objects outlived their engine";
+    const char* regen = std::getenv("QOR_REGEN_GOLDENS");
+    if (regen && std::string(regen) == "1") {
+        ASSERT_TRUE(qortest::writeFile(base + ".dump.txt", actual)) << base << ".dump.txt";
+        return;
+    }
+    const std::string expected = qortest::readFile(base + ".dump.txt");
+    if (actual != expected)
+        qortest::writeFile(base + ".actual.txt", actual);
+    EXPECT_EQ(expected, actual) << "see " << base << ".actual.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(goldenCases()), caseName);
+
+// The drawing calls of one draw at (0, 0) after the Block tree, as htmldump --draw prints them, beside each
+// page as <page>.draw.txt (<page>.draw.actual.txt on a mismatch); regenerated like the dumps.
+class GoldenDrawing : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenDrawing, MatchesItsDrawLog)
+{
+    const std::string base = qortest::sourcePath("tests/data/dialogs/" + GetParam());
+    const std::string html = qortest::readFile(base + ".html");
+    std::string actual;
+    {
+        StubBackend engine(240, 320);
+        engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        engine.draw(0, 0);
+        actual = qorhtml::dumpBlockTree(engine) + "draw:\n" + engine.draw_log().text();
+    }
+    const char* regen = std::getenv("QOR_REGEN_GOLDENS");
+    if (regen && std::string(regen) == "1") {
+        ASSERT_TRUE(qortest::writeFile(base + ".draw.txt", actual)) << base << ".draw.txt";
+        return;
+    }
+    const std::string expected = qortest::readFile(base + ".draw.txt");
+    if (actual != expected)
+        qortest::writeFile(base + ".draw.actual.txt", actual);
+    EXPECT_EQ(expected, actual) << "see " << base << ".draw.actual.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, GoldenDrawing, ::testing::ValuesIn(dialogNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(Dialogs, EnoughPagesAreChecked)
+{
+    EXPECT_GE(dialogNames().size(), 5u);
 }
 
 TEST(Dialogs, HtmldumpPrintsTheMenu)
 {
-    qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " +
+    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " +
                                                    qortest::sourcePath("tests/data/dialogs/menu.html"));
     ASSERT_EQ(0, r.status);
     EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.dump.txt")), r.out);
+}
+
+TEST(Dialogs, HtmldumpLaysOutAtItsViewportAndZoom)
+{
+    struct Case {
+        const char* args;
+        const char* golden;
+    } cases[] = {{"--width 320 --height 240", "menu.320x240.dump.txt"},
+                 {"--zoom 1.5", "menu.zoom1.5.dump.txt"},
+                 {"--height 320 --zoom 1 --width 240", "menu.dump.txt"}};
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " " +
+                                                       qortest::sourcePath("tests/data/dialogs/menu.html"));
+        ASSERT_EQ(0, r.status) << "case " << i;
+        EXPECT_EQ(
+            qortest::readFile(qortest::sourcePath(std::string("tests/data/dialogs/") + cases[i].golden)),
+            r.out)
+            << "case " << i << ": " << cases[i].args;
+    }
+}
+
+TEST(Dialogs, HtmldumpDrawsTheMenu)
+{
+    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --draw " +
+                                                   qortest::sourcePath("tests/data/dialogs/menu.html"));
+    ASSERT_EQ(0, r.status);
+    EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.draw.txt")), r.out);
 }
 
 TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
@@ -71,7 +185,7 @@ TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)
         html += "<div class=d>";
     html += "deep";
     std::string path = dir.write("deep.html", html);
-    qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + path);
+    qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --draw " + path);
     ASSERT_EQ(0, r.status);
     // the levels stop at the cap; the text is still built, in the innermost div
     size_t lines = static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
@@ -84,12 +198,13 @@ TEST(Dialogs, HtmldumpRejectsBadArguments)
     struct Case {
         const char* args;
         int status;
-    } cases[] = {{"", 2}, {"--width", 2}, {"--width abc x.html", 2}, {"--bogus x.html", 2}, {"/nonexistent.html", 1}};
+    } cases[] = {
+        {"", 2}, {"--width", 2}, {"--width abc x.html", 2}, {"--bogus x.html", 2}, {"/nonexistent.html", 1}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " " + cases[i].args +
-                                                       " 2>/dev/null");
+        qortest::ProcessResult r =
+            qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " 2>/dev/null");
         EXPECT_EQ(cases[i].status, r.status) << "case " << i << ": " << cases[i].args;
     }
 }
 
-}  // namespace
+} // namespace

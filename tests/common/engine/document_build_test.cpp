@@ -17,6 +17,7 @@ std::string built(const std::string& html, bool body_only = true)
 {
     StubBackend engine(240, 320);
     engine.load(html, ".", body_only);
+    qortest::dropLinePieces(engine.root);
     return qortest::shape(engine);
 }
 
@@ -65,7 +66,8 @@ TEST(DocumentBuild, Structure)
         {"<p>a<b>b  </p>", true, "p(\"a\" \"b\")"},
         {"<pre>a  </pre>", true, "pre(\"a  \")"},
         {"<img src=a-10x20.png alt=x><img src=gone.png alt=Logo>", true, "img \"Logo\""},
-        {"<select><option>a</option><option>b</select>c<p>d</p></p>e", true, "select(option\"a\" option\"b\")"},
+        {"<select><option>a</option><option>b</select>c<p>d</p></p>e", true,
+         "select(option\"a\" option\"b\")"},
         {"<select> <option>A<b>!</b></option></select>", true, "select(option\"A!\")"},
         {"<a href=x>link</a><font color=red>y</font>", true, "\"link\" \"y\""},
         {"<p", true, "p"},
@@ -75,19 +77,22 @@ TEST(DocumentBuild, Structure)
         // an absolute div inside a static p goes to the nearest positioned ancestor
         {"<div style='position:relative'><p>x<div style='position:absolute'>y</div>z</p></div>", true,
          "div(p(\"x\" \"z\") div(\"y\"))"},
-        {"<p><img src=gone.png>", true, "p()"},  // an empty text Block in the picture's place
+        {"<p><img src=gone.png>", true, "p()"}, // an empty text Block in the picture's place
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
-        EXPECT_EQ(cases[i].shape, built(cases[i].html, cases[i].body_only)) << "case " << i << ": " << cases[i].html;
+        EXPECT_EQ(cases[i].shape, built(cases[i].html, cases[i].body_only))
+            << "case " << i << ": " << cases[i].html;
 }
 
 TEST(DocumentBuild, AttributesAndInlineFonts)
 {
     StubBackend engine(240, 320);
-    engine.load("<p ID=x CLASS='Big Red' title='&lt;' value='&lt;' Title=last>a</p>"
-                "<b>b</b><u><i>c</i></u><font size=9>d</font><font size=0>e</font><font size=4.5 face=Arial>f</font>"
-                "<font size=abc color=#00ff00>g</font>",
-                ".", true);
+    engine.load(
+        "<p ID=x CLASS='Big Red' title='&lt;' value='&lt;' Title=last>a</p>"
+        "<b>b</b><u><i>c</i></u><font size=9>d</font><font size=0>e</font><font size=4.5 face=Arial>f</font>"
+        "<font size=abc color=#00ff00>g</font>",
+        ".", true);
+    qortest::dropLinePieces(engine.root);
     const auto& kids = engine.root.children;
     ASSERT_EQ(7u, kids.size());
     const HtmlCore::Attributes& attrs = kids[0]->attributes;
@@ -95,13 +100,13 @@ TEST(DocumentBuild, AttributesAndInlineFonts)
     EXPECT_EQ("big red", attrs.at("class"));
     EXPECT_EQ("last", attrs.at("title"));
     EXPECT_EQ("<", attrs.at("value"));
-    EXPECT_EQ("", attrs.at("style"));  // looked up for the inline style sheet
+    EXPECT_EQ("", attrs.at("style")); // looked up for the inline style sheet
     struct Case {
         int size;
         int flags;
         const char* family;
-    } fonts[] = {{12, 0x700, "times"}, {12, 0x3, "times"}, {24, 0, "times"}, {8, 0, "times"}, {15, 0, "arial"},
-                 {8, 0, "times"}};
+    } fonts[] = {{12, 0x700, "times"}, {12, 0x3, "times"}, {24, 0, "times"},
+                 {8, 0, "times"},      {15, 0, "arial"},   {8, 0, "times"}};
     for (size_t i = 0; i < sizeof(fonts) / sizeof(fonts[0]); ++i) {
         const HtmlCore::FontStyle& f = *kids[i + 1]->font;
         EXPECT_EQ(fonts[i].size, f.size) << "font " << i;
@@ -115,6 +120,7 @@ TEST(DocumentBuild, AnInlineElementLeftOpenEndsWithItsLevel)
 {
     StubBackend engine(240, 320);
     engine.load("<p><b>a<i>b</i>c</p>d", ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* p = engine.root.children[0].get();
     ASSERT_EQ(3u, p->children.size());
     EXPECT_EQ(0x700, p->children[0]->font->flags);
@@ -127,13 +133,15 @@ TEST(DocumentBuild, AnInlineElementLeftOpenEndsWithItsLevel)
 TEST(DocumentBuild, BodyStylesTheRoot)
 {
     StubBackend engine(240, 320);
-    engine.load("<html><head><style>body { font-family: Arial; font-size: 20px; color: red; font-weight: bold;"
-                " line-height: 1.5; background-color: #010203; background-image: url(bg.png);"
-                " background-size: cover }</style></head>"
-                "<body class=k style='color:blue'><p>x</p></body></html>",
-                ".", false);
+    engine.load(
+        "<html><head><style>body { font-family: Arial; font-size: 20px; color: red; font-weight: bold;"
+        " line-height: 1.5; background-color: #010203; background-image: url(bg.png);"
+        " background-size: cover }</style></head>"
+        "<body class=k style='color:blue'><p>x</p></body></html>",
+        ".", false);
+    qortest::dropLinePieces(engine.root);
     const HtmlCore::FontStyle& f = *engine.root.font;
-    EXPECT_EQ("Arial", f.family);  // taken as written
+    EXPECT_EQ("Arial", f.family); // taken as written
     EXPECT_EQ(20, f.size);
     EXPECT_EQ(0xFF0000FFu, f.color[4]);
     EXPECT_EQ(0x700, f.flags);
@@ -146,6 +154,7 @@ TEST(DocumentBuild, BodyStylesTheRoot)
     EXPECT_EQ(std::set<int>{0}, engine.z_levels);
 
     engine.load("<body>x</body>", ".", false);
+    qortest::dropLinePieces(engine.root);
     EXPECT_EQ(0xFFFFFFFFu, engine.root.background_color[0]);
     EXPECT_FALSE(engine.root.bg_image[0]);
 }
@@ -153,9 +162,11 @@ TEST(DocumentBuild, BodyStylesTheRoot)
 TEST(DocumentBuild, OnlyTheFirstHeadStyleIsRead)
 {
     StubBackend engine(240, 320);
-    engine.load("<html><head><STYLE type=text/css>p { color: red }</style><style>p { font-size: 30px }</style>"
-                "</head><body><p>x</p><style>p { color: blue }</style></body></html>",
-                ".", false);
+    engine.load(
+        "<html><head><STYLE type=text/css>p { color: red }</style><style>p { font-size: 30px }</style>"
+        "</head><body><p>x</p><style>p { color: blue }</style></body></html>",
+        ".", false);
+    qortest::dropLinePieces(engine.root);
     Block* p = engine.root.children[0].get();
     EXPECT_EQ(0xFF0000FFu, p->font->color[0]);
     EXPECT_EQ(12, p->font->size);
@@ -170,6 +181,7 @@ TEST(DocumentBuild, InputsAndHiddenValues)
                 "<input type=timeout style='visibility:hidden'><input type=Checkbox name=c><input type=bogus>"
                 "<input type=pin dir=rtl>",
                 ".", true);
+    qortest::dropLinePieces(engine.root);
     EXPECT_EQ((std::vector<std::string>{"a=1", "=", "b=2"}), engine.hidden_values);
     std::vector<int> kinds;
     for (auto& child : engine.root.children)
@@ -186,6 +198,7 @@ TEST(DocumentBuild, DeclinedControlsLeaveNoNameBehind)
     engine.load("<input type=text name=amount><select name=choice><option name=inner>A</option></select>"
                 "<button name=ok>OK</button>x",
                 ".", true);
+    qortest::dropLinePieces(engine.root);
     EXPECT_EQ("div(\"OK\") \"x\"", qortest::shape(engine));
     Block* button = engine.root.children[0].get();
     EXPECT_EQ(Block::DIV, button->type);
@@ -199,6 +212,7 @@ TEST(DocumentBuild, DeclinedControlsLeaveNoNameBehind)
     engine.load("<button name=a>A</button><input name=a><button name=b>B</button>"
                 "<select name=b><option name=b>x</option></select>",
                 ".", true);
+    qortest::dropLinePieces(engine.root);
     ASSERT_EQ(2u, engine.root.children.size());
     EXPECT_EQ(engine.root.children[0].get(), engine.named_blocks["a"]);
     EXPECT_EQ(engine.root.children[1].get(), engine.named_blocks["b"]);
@@ -212,13 +226,15 @@ TEST(DocumentBuild, DeclinedSelectsLeaveTheirNeighboursInOrder)
     } cases[] = {
         {"a<select><option>x</option></select>b<select></select>c", "\"a\" \"b\" \"c\""},
         // an absolute child stands after the select in the positioned div's list; it stays there
-        {"<div style='position:relative'>a<select><p style='position:absolute'>p</p><option>x</option></select>b</div>",
+        {"<div style='position:relative'>a<select><p "
+         "style='position:absolute'>p</p><option>x</option></select>b</div>",
          "div(\"a\" p(\"p\") \"b\")"},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         StubBackend engine(240, 320);
         engine.decline_inputs = true;
         engine.load(cases[i].html, ".", true);
+        qortest::dropLinePieces(engine.root);
         EXPECT_EQ(cases[i].shape, qortest::shape(engine)) << "case " << i << ": " << cases[i].html;
     }
     // a long page of them: every select goes and every text stays
@@ -228,6 +244,7 @@ TEST(DocumentBuild, DeclinedSelectsLeaveTheirNeighboursInOrder)
     StubBackend engine(240, 320);
     engine.decline_inputs = true;
     engine.load(html, ".", true);
+    qortest::dropLinePieces(engine.root);
     ASSERT_EQ(2000u, engine.root.children.size());
     for (auto& child : engine.root.children)
         EXPECT_EQ(Block::TEXT, child->type);
@@ -242,17 +259,26 @@ TEST(DocumentBuild, SelectOptions)
         std::vector<std::string> options;
         int selected;
     } cases[] = {
-        {"<select><option value=1 selected>A</option><option value=2>B</option></select>", 15,
-         {"A|1|", "B|2|"}, 0},
-        {"<select size=1><option selected>A</option><option action='return 2' selected>B &amp; C</option></select>",
-         15, {"A||", "B & C||return 2"}, 1},
+        {"<select><option value=1 selected>A</option><option value=2>B</option></select>",
+         15,
+         {"A|1|", "B|2|"},
+         0},
+        {"<select size=1><option selected>A</option><option action='return 2' selected>B &amp; "
+         "C</option></select>",
+         15,
+         {"A||", "B & C||return 2"},
+         1},
         {"<select size=5> <option>A</option> </select>", 14, {"A||"}, -1},
         // non-options among the options go; the options keep their order and indexes
-        {"<select>x<p>y</p><option>A</option>z<option selected>B</option><b>w</b></select>", 15, {"A||", "B||"}, 1},
+        {"<select>x<p>y</p><option>A</option>z<option selected>B</option><b>w</b></select>",
+         15,
+         {"A||", "B||"},
+         1},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         StubBackend engine(240, 320);
         engine.load(cases[i].html, ".", true);
+        qortest::dropLinePieces(engine.root);
         Block* select = qortest::findType(engine.root, Block::SELECT);
         ASSERT_NE(nullptr, select) << "case " << i;
         auto* input = static_cast<StubBackend::StubInput*>(select->input);
@@ -275,6 +301,7 @@ TEST(DocumentBuild, ButtonsScrollAreasAndMedia)
                 "<table><td style='overflow:scroll'>e</table><div style='overflow:Hidden'/>"
                 "<video src=v.mp4><source src=s.mp4>z</video><audio><source src=a.wav></audio>",
                 ".", true);
+    qortest::dropLinePieces(engine.root);
     const auto& kids = engine.root.children;
     ASSERT_EQ(9u, kids.size());
     EXPECT_EQ(Block::HIDDEN, kids[0]->type);
@@ -308,6 +335,7 @@ TEST(DocumentBuild, ImagesAndPositions)
                 "left:10px;z-index:4'><img src=b-1x1.png align=TOP width=5 style='height:7px'></p></div>"
                 "<span style='position:fixed'><div style='position:fixed;top:3px'>f</div></span>",
                 ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* outer = engine.root.children[0].get();
     EXPECT_EQ("div(p(\"x\" img) img)", qortest::shape(*outer));
     Block* abs = outer->children[1].get();
@@ -319,7 +347,7 @@ TEST(DocumentBuild, ImagesAndPositions)
     EXPECT_EQ(1, top->vertical_align);
     EXPECT_EQ(5, top->width_value.pixels);
     EXPECT_EQ(7, top->height_value.pixels);
-    EXPECT_EQ(0, top->z_level);  // an img's z-index is its own
+    EXPECT_EQ(0, top->z_level); // an img's z-index is its own
     Block* fixed = engine.root.children[1].get();
     EXPECT_EQ(3, fixed->position);
     EXPECT_EQ(&engine.root, fixed->parent);
@@ -331,6 +359,7 @@ TEST(DocumentBuild, CellsNeverEditTheBoxOfTheirTable)
     // a cell's box equals its table's until the table is finished, so the two start out shared
     StubBackend engine(240, 320);
     engine.load("<table border=2><tr><td>x<td>y</table>", ".", true);
+    qortest::dropLinePieces(engine.root);
     Block* table = engine.root.children[0].get();
     Block* td = qortest::findType(*table, Block::TD);
     ASSERT_NE(table->box, td->box);
@@ -358,6 +387,7 @@ TEST(DocumentBuild, NestingIsCappedButContentStillBuilt)
         html += "tail";
         StubBackend engine(240, 320);
         engine.load(html, ".", true);
+        qortest::dropLinePieces(engine.root);
         std::string dump = qorhtml::dumpBlockTree(engine);
         EXPECT_NE(std::string::npos, dump.find("\"deep\"")) << "case " << i;
         EXPECT_NE(std::string::npos, dump.find("\"tail\"")) << "case " << i;
@@ -368,7 +398,8 @@ TEST(DocumentBuild, NestingIsCappedButContentStillBuilt)
         html += "<table><tr><td>";
     StubBackend engine(240, 320);
     engine.load(html + "x</table>tail", ".", true);
+    qortest::dropLinePieces(engine.root);
     EXPECT_NE(std::string::npos, qorhtml::dumpBlockTree(engine).find("\"tail\""));
 }
 
-}  // namespace
+} // namespace

@@ -1,17 +1,14 @@
 #include "engine_test_support.h"
 
+#include "common/engine/block_types.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
 namespace qortest {
 
 namespace {
-
-const char* name(int type)
-{
-    static const char* const kNames[] = {
-        "text", "space", "fragment", "br",   "hr",    "img", "input",  "source", "hidden", "root",  "p",
-        "h1",   "h2",    "h3",       "h4",   "h5",    "h6",  "pre",    "div",    "span",   "center", "ul",
-        "ol",   "li",    "table",    "tr",   "th",    "td",  "button", "select", "option", "video",  "audio"};
-    return type >= 0 && type <= 32 ? kNames[type] : "?";
-}
 
 std::string readable(const std::string& text)
 {
@@ -40,28 +37,55 @@ std::string readable(const std::string& text)
     return out;
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+bool linePiece(const qorhtml::HtmlCore::Block& block)
+{
+    return block.type == qorhtml::HtmlCore::Block::SPACE || block.type == qorhtml::HtmlCore::Block::FRAGMENT;
+}
+
+} // namespace
+
+// The shapes of a Block's children, without the pieces inline layout cut out of lines.
+std::string childShapes(const qorhtml::HtmlCore::Block& block)
+{
+    std::string out;
+    for (const auto& child : block.children)
+        if (!linePiece(*child))
+            out += (out.empty() ? "" : " ") + shape(*child);
+    return out;
+}
 
 std::string shape(const qorhtml::HtmlCore::Block& block)
 {
-    std::string out = block.type == qorhtml::HtmlCore::Block::TEXT ? std::string() : name(block.type);
+    std::string out =
+        block.type == qorhtml::HtmlCore::Block::TEXT ? std::string() : qorhtml::blockTypeName(block.type);
     if (!block.text.empty())
         out += "\"" + readable(block.text) + "\"";
-    if (!block.children.empty()) {
-        out += "(";
-        for (size_t i = 0; i < block.children.size(); ++i)
-            out += (i ? " " : "") + shape(*block.children[i]);
-        out += ")";
-    }
+    bool built_children = false;
+    for (const auto& child : block.children)
+        built_children = built_children || !linePiece(*child);
+    if (built_children)
+        out += "(" + childShapes(block) + ")";
     return out;
 }
 
 std::string shape(const qorhtml::HtmlCore& core)
 {
-    std::string out;
-    for (size_t i = 0; i < core.root.children.size(); ++i)
-        out += (i ? " " : "") + shape(*core.root.children[i]);
-    return out;
+    return childShapes(core.root);
+}
+
+void dropLinePieces(qorhtml::HtmlCore::Block& block)
+{
+    auto& children = block.children;
+    children.erase(
+        std::remove_if(children.begin(), children.end(),
+                       [](const boost::shared_ptr<qorhtml::HtmlCore::Block>& c) { return linePiece(*c); }),
+        children.end());
+    for (auto& child : children)
+        dropLinePieces(*child);
 }
 
 qorhtml::HtmlCore::Block* findType(qorhtml::HtmlCore::Block& from, int type)
@@ -74,4 +98,56 @@ qorhtml::HtmlCore::Block* findType(qorhtml::HtmlCore::Block& from, int type)
     return nullptr;
 }
 
-}  // namespace qortest
+namespace {
+
+// The words of a dump line; a double-quoted run (with its backslash escapes) stays inside its word.
+std::vector<std::string> dumpWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == ' ' && !quoted) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            continue;
+        }
+        word += c;
+        if (quoted && c == '\\' && i + 1 < line.size())
+            word += line[++i];
+        else if (c == '"')
+            quoted = !quoted;
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// A field's name: the part before "=", the whole word for a flag, "\"" for the text.
+std::string fieldName(const std::string& word)
+{
+    if (!word.empty() && word[0] == '"')
+        return "\"";
+    return word.substr(0, word.find('='));
+}
+
+} // namespace
+
+std::string dumpFields(const std::string& line, const std::string& want)
+{
+    std::set<std::string> names;
+    for (const std::string& word : dumpWords(want))
+        names.insert(fieldName(word));
+    std::vector<std::string> words = dumpWords(line);
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        // the type always; never the geometry (words 1 and 2)
+        if (i == 0 || (i > 2 && names.count(fieldName(words[i]))))
+            out += (out.empty() ? "" : " ") + words[i];
+    }
+    return out;
+}
+
+} // namespace qortest

@@ -1,19 +1,30 @@
 #pragma once
 
-#include "common/engine/block_dump.h"
-#include "common/engine/stub_backend.h"
+#include "common/stub/block_dump.h"
+#include "common/stub/stub_backend.h"
 
 #include <string>
 
 namespace qortest {
 
 // The structure of a subtree in one line: type names, children in parentheses, texts quoted,
-// e.g. table(tr(td("a"))). Bidi controls appear as <RLE>, <PDF>, ... inside the quotes.
+// e.g. table(tr(td("a"))). Bidi controls appear as <RLE>, <PDF>, ... inside the quotes. The SPACE and
+// FRAGMENT pieces that inline layout cuts out of lines are left out: the shape is what the build made.
 std::string shape(const qorhtml::HtmlCore::Block& block);
+std::string childShapes(const qorhtml::HtmlCore::Block& block);
 // The shape of the root's children.
 std::string shape(const qorhtml::HtmlCore& core);
+
+// Removes the SPACE and FRAGMENT pieces of the last layout from a subtree, leaving what the build made
+// (for tests of the build that index children).
+void dropLinePieces(qorhtml::HtmlCore::Block& block);
 
 // The first Block of a type in document order (depth first), or null.
 qorhtml::HtmlCore::Block* findType(qorhtml::HtmlCore::Block& from, int type);
 
-}  // namespace qortest
+// The type and those fields of a Block's dump line that `want` names, in the line's order: neither the
+// geometry nor fields `want` does not name, so that a test sees only what it is about. `want` is
+// written as a dump line without the geometry, e.g. "div display=block width=50%".
+std::string dumpFields(const std::string& line, const std::string& want);
+
+} // namespace qortest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace {
@@ -32,6 +34,15 @@ TEST(ReadWholeFile, ReadsBytesUpToTheLimit)
         EXPECT_EQ(qorhtml::readWholeFile(cases[i].path, text, cases[i].limit), cases[i].ok) << "case " << i;
         EXPECT_EQ(text, cases[i].text) << "case " << i;
     }
+}
+
+TEST(ReadWholeFile, RefusesANamedPipeWithoutWaitingForAWriter)
+{
+    qortest::TempDir dir;
+    const std::string path = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::string text;
+    EXPECT_FALSE(qorhtml::readWholeFile(path, text, 100));
 }
 
 TEST(ReadWholeFile, ReadsFilesLargerThanOneBuffer)

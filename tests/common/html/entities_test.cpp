@@ -180,17 +180,6 @@ TEST(Entities, TableOrderAndBounds)
     EXPECT_EQ(largest, 0x2AFD);
 }
 
-std::string hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
-
 // Python's html.unescape is the reference for every named reference with ";" and for numeric
 // references to ordinary characters; where HTML5 gives two characters only the first is kept,
 // and the names beyond U+2AFD are not supported.
@@ -224,7 +213,7 @@ for n in list(range(32, 127)) + [0xA0, 0xE9, 0x2AFD, 0x20AC, 0xFFFD, 0x1F600, 0x
             continue;
         }
         EXPECT_EQ(got, first) << reference;
-        EXPECT_EQ(hex(decode_entities(reference.c_str())), utf8Hex) << reference;
+        EXPECT_EQ(qortest::hexBytes(decode_entities(reference.c_str())), utf8Hex) << reference;
         ++checked;
     }
     EXPECT_EQ(beyond, 138);

@@ -91,11 +91,7 @@ private:
 
 std::string hex(const MonoBitmap& b)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : b.bits)
-        out += {digits[c >> 4], digits[c & 15]};
-    return out.empty() ? "-" : out;
+    return b.bits.empty() ? "-" : qortest::hexBytes(b.bits.data(), b.bits.size());
 }
 
 // Random pixels and random padding: padding must come out as numpy keeps it.

@@ -86,6 +86,23 @@ TEST(MonoBitmap, NegativeSizeGivesEmptyBitmap)
     }
 }
 
+// On a 32-bit target, byte counts beyond the address space must not wrap into a small buffer.
+TEST(MonoBitmap, SizeBeyondA32BitAddressSpaceGivesEmptyBitmap)
+{
+    if (sizeof(std::size_t) >= 8)
+        GTEST_SKIP() << "a 64-bit size_t holds every bitmap size";
+    const int sizes[][2] = {{8 * 65536, 65537}, {INT_MAX, INT_MAX}, {INT_MAX, 17}};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        MonoBitmap b(sizes[i][0], sizes[i][1]);
+        EXPECT_TRUE(b.bits.empty()) << "case " << i;
+        EXPECT_EQ(b.width * b.height, 0) << "case " << i;
+        b.fill(1);
+        b.fillRect(0, 0, 5, 5, 1);
+        b.line(0, 0, 5, 5, 1);
+        EXPECT_TRUE(b.bits.empty()) << "case " << i;
+    }
+}
+
 TEST(MonoBitmap, SetPixelIgnoresOutside)
 {
     MonoBitmap b(3, 2);
@@ -149,19 +166,23 @@ TEST(MonoBitmap, Lines)
     };
     const Case cases[] = {
         {0, 0, 5, 3, 1, "#.....|.##...|...##.|.....#"},
-        {5, 3, 0, 0, 1, "#.....|.##...|...##.|.....#"},  // the same pixels both ways
+        {5, 3, 0, 0, 1, "#.....|.##...|...##.|.....#"}, // the same pixels both ways
         {2, 2, 2, 2, 1, "......|......|..#...|......"},
         {-10, 1, 30, 1, 1, "......|######|......|......"},
         {3, -10, 3, 30, 1, "...#..|...#..|...#..|...#.."},
         {-3, -3, 9, 9, 1, "#.....|.#....|..#...|...#.."},
-        {6, 0, 9, 3, 1, "......|......|......|......"},    // right of the bitmap
-        {-4, 0, -1, 3, 1, "......|......|......|......"},   // left of it
-        {0, -5, 5, -1, 1, "......|......|......|......"},   // above it
-        {0, 4, 5, 9, 1, "......|......|......|......"},     // below it
+        {6, 0, 9, 3, 1, "......|......|......|......"},   // right of the bitmap
+        {-4, 0, -1, 3, 1, "......|......|......|......"}, // left of it
+        {0, -5, 5, -1, 1, "......|......|......|......"}, // above it
+        {0, 4, 5, 9, 1, "......|......|......|......"},   // below it
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, "#.....|.#....|..#...|...#.."},
         {INT_MIN, 1, INT_MAX, 1, 1, "......|######|......|......"},
         // y = -1 - x passes just above; the edge rounding puts (0, 0) on it
         {INT_MAX, INT_MIN, INT_MIN, INT_MAX, 1, "#.....|......|......|......"},
+        // far endpoints: the clipping products pass 64 bits
+        {INT_MIN, 3, INT_MAX, -2, 1, "######|......|......|......"},
+        {INT_MIN, INT_MAX, 4, 0, 1, "....#.|...#..|..#...|.#...."},
+        {2147480000, -2147480000, -2147480000, 2147480003, 1, "...#..|.##...|#.....|......"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         MonoBitmap b(6, 4);

@@ -228,4 +228,17 @@ TEST(PixelBuffer, SizeThatCannotExistGivesAnEmptyBuffer)
     EXPECT_EQ(part.width * part.height, 0u);
 }
 
+// On a 32-bit target, w x h alone can pass size_t: it must not wrap into a small buffer.
+TEST(PixelBuffer, SizeBeyondA32BitAddressSpaceGivesAnEmptyBuffer)
+{
+    if (sizeof(std::size_t) >= 8)
+        GTEST_SKIP() << "a 64-bit size_t holds every w x h";
+    const PixelBuffer wrapped(0x10000, 0x10001, 1, kColour); // 2^32 + 2^16 bytes, 2^16 after a wrap
+    EXPECT_TRUE(wrapped.data.empty());
+    EXPECT_EQ(wrapped.width * wrapped.height, 0u);
+    PixelBuffer resized(2, 2, 1, kColour);
+    resized.resize(0x10000, 0x10001, kColour);
+    EXPECT_TRUE(resized.data.empty());
+}
+
 }  // namespace

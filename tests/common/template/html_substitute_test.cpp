@@ -369,6 +369,22 @@ TEST_F(HtmlSubstituteTest, WorkIsBounded)
     EXPECT_EQ(text, "{" + std::string(15, '-') + "}" + std::string(30, '-'));
 }
 
+TEST_F(HtmlSubstituteTest, InstructionsPerSubstitutionAreBounded)
+{
+    // A quarter of a million instructions is far beyond any dialog or receipt.
+    std::string many;
+    for (int i = 0; i < 200000; ++i)
+        many += "<?ifz ?>";
+    std::string text = many;
+    EXPECT_TRUE(run(text));
+    EXPECT_EQ(text, "");
+
+    text = many + many;
+    EXPECT_FALSE(run(text));
+    EXPECT_EQ(errors, "Script processing exceeded maximum work\n");
+    EXPECT_EQ(text, many + many);
+}
+
 TEST_F(HtmlSubstituteTest, LongTextsWithoutSpaces)
 {
     // Names that run on to the end of the text are read once per pass, not once per instruction.

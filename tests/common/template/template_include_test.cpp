@@ -173,6 +173,24 @@ TEST_F(TemplateIncludeTest, SelfInclusionEndsAtThePassLimit)
     EXPECT_EQ(record.calls.size(), 10u);
 }
 
+TEST_F(TemplateIncludeTest, IncludesPerSubstitutionAreBounded)
+{
+    qortest::HookRecord record;
+    record.configDir = conf_;
+    const qorhtml::ExtContext ctx = qortest::recordingContext(4, record);
+    std::string many;
+    for (int i = 0; i < 12000; ++i)
+        many += "<?include empty.html?>";
+    std::string text = many;
+    EXPECT_TRUE(run(text, &ctx));
+    EXPECT_EQ(text, "");
+    // Each file opened counts 4 KiB of work: some 16000 files per substitution.
+    text = many + many;
+    EXPECT_FALSE(run(text, &ctx));
+    EXPECT_EQ(errors_, "Script processing exceeded maximum work\n");
+    EXPECT_EQ(text, many + many);
+}
+
 TEST_F(TemplateIncludeTest, FileBeyondTheSizeBoundIsRefused)
 {
     dir_.write("conf/huge.txt", std::string(qorhtml::kMaxSubstitutionGrowth + 1, 'h'));

@@ -1,1 +1,0 @@
-qor_fuzzer(NAME fuzz_json SOURCES fuzz_json.cpp LIBS qoripc)

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "common/engine/html_backend.h"
+#include "common/style/css_value.h"
+#include "common/style/size_request.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qorhtml {
+
+class CSSBox;
+class HtmlCore;
+template <typename T> class matrix;
+
+// One element, one run of text (TEXT), or a piece inline layout cut out of a line (SPACE, FRAGMENT).
+class HtmlBackend::Block {
+public:
+    // Type codes; the names of the element types follow their tags.
+    enum Type : int {
+        TEXT = 0,
+        SPACE = 1,
+        FRAGMENT = 2,
+        BR = 3,
+        HR = 4,
+        IMG = 5,
+        INPUT = 6,
+        SOURCE = 7,
+        HIDDEN = 8,
+        ROOT = 9,
+        P = 10,
+        H1 = 11,
+        H6 = 16,
+        PRE = 17,
+        DIV = 18,
+        SPAN = 19,
+        CENTER = 20,
+        UL = 21,
+        OL = 22,
+        LI = 23,
+        TABLE = 24,
+        TR = 25,
+        TH = 26,
+        TD = 27,
+        BUTTON = 28,
+        SELECT = 29,
+        OPTION = 30,
+        VIDEO = 31,
+        AUDIO = 32
+    };
+
+    Block(HtmlCore* core, Block* parent, int type, const std::string& text, const InheritedStyle& style,
+          const Attributes& attributes);
+    // A copy of every field that is not owned: no children, no back-end objects, no name entry.
+    Block(const Block& other);
+    Block& operator=(const Block&) = delete;
+    virtual ~Block();
+
+    // Returns every computed field to its value after construction, with a new default box.
+    void reset();
+    // Empties the Block (used on the root); back-end objects go back through the back end.
+    void clear();
+    // Shares the box and font of the grandparent or previous sibling when they are equal.
+    void share_styles();
+    // Resolves the percentages of the box, width_value and height_value.
+    void resolve_box(const SizeRequest& width, const SizeRequest& height);
+    // Removes the white space at the end of the trailing text children.
+    void trim_trailing_space();
+    // Paints the background into a device rectangle; a select paints nothing (its control does).
+    void draw_background(int x, int y, int w, int h);
+    void paint_background(int x, int y, int w, int h);
+    // Boxes in device pixels derived from the placed margin box.
+    void content_box(int& x, int& y, int& w, int& h) const;
+    void border_box(int& x, int& y, int& w, int& h) const;
+    void padding_box(int& x, int& y, int& w, int& h) const;
+    void content_size(int& w, int& h) const;
+    // Margin + border + padding of side 0 top, 1 right, 2 bottom, 3 left, CSS pixels.
+    int edge_width(int side) const;
+
+    // Changes the z level of a subtree.
+    static void add_z(Block* block, int delta);
+    static void set_z(Block* block, int value);
+    // The cell grid of a table: each cell at its top-left position, spanned positions empty.
+    static void build_table_grid(matrix<Block*>& grid, const Block& table);
+
+    int type;
+    HtmlCore* core;
+    Block* parent;
+    std::vector<boost::shared_ptr<Block>> children;
+    int position = 0; // 0 static, 1 relative, 2 absolute, 3 fixed
+    CSSValue top, right, bottom, left;
+    int z_level = 0;
+    std::string text;
+    uint32_t background_color[CSS::kStateCount];
+    boost::shared_ptr<FontStyle> font;
+    boost::shared_ptr<CSSBox> box;
+    int box_sizing = 0; // 0 unset, 1 content-box, 2 border-box
+    int spacing_x = 0, spacing_y = 0;
+    unsigned char fixed_layout = 0;
+    CSSValue width_value, height_value;
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    int screen_x = 0, screen_y = 0, screen_w = 0, screen_h = 0;
+    int content_width = 0, content_height = 0;
+    int ink_left = 0;
+    SizeRequest last_width_request, last_height_request;
+    int last_pass = 0;
+    int extent_width = 0, extent_height = 0;
+    int baseline = -1;
+    unsigned char break_before = 0, break_after = 0;
+    int wrap_flags = 0;     // bit 0 keep spaces, 1 no wrapping, 2 break-word, 3 break-all
+    int text_align = 0;     // 0 unset, 1 left, 2 center, 3 right, 4 justify
+    int vertical_align = 0; // 0 baseline, 1 top, 2 middle, 3 bottom
+    int content_valign = 0; // 0 unset, 1 top, 2 middle, 3 bottom
+    int direction = 0;      // 0 unset, 1 ltr, 2 rtl
+    int display = 0;        // 0 inline, 1 table-cell, 2 block, 3 inline-block
+    Attributes attributes;
+    int colspan = 1, rowspan = 1;
+    Input* input = nullptr;
+    boost::shared_ptr<Image> image;
+    boost::shared_ptr<BGImage> bg_image[CSS::kStateCount];
+    boost::shared_ptr<BorderImage> border_image[CSS::kStateCount];
+    Video* video = nullptr;
+    Audio* audio = nullptr;
+    ScrollArea* scroll_area = nullptr;
+    int overflow = 0; // 0 visible, 1 hidden, 2 scroll, 3 auto, 4 autogrid, 5-7 tickers, 8-10 marquees
+    SizeRequest width_request[2];
+    int intrinsic_width[2] = {0, 0};
+
+private:
+    // Hands the Block's own Input, Video, Audio and ScrollArea back to the back end.
+    void release_backend_objects();
+    // Drops the engine's name entry when it still points at this Block.
+    void forget_name();
+};
+
+// Block::paint_background as a free function, for back ends that take a function.
+void paint_background_of(HtmlBackend::Block* block, int x, int y, int w, int h);
+
+} // namespace qorhtml

@@ -1,0 +1,320 @@
+#include "common/engine/html_core.h"
+
+#include "common/css/css_color.h"
+#include "common/style/css_box.h"
+#include "common/style/css_value.h"
+#include "common/style/rounded_box.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace qorhtml {
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0x000000FFu;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+int zoomed(float zoom, int64_t value)
+{
+    return round_to_int(zoom * static_cast<float>(value));
+}
+
+int clampInt(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
+int pixelsOf(const CSSValue& value)
+{
+    return value.level != 0 ? value.pixels : 0;
+}
+
+// A state outside the five rows paints as the normal state.
+int stateIndex(int state)
+{
+    return state < 0 || state >= CSS::kStateCount ? 0 : state;
+}
+
+// Counts the drawing walk's nesting while a Block is painted.
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The roman numeral of v (v >= 1) with the seven digit letters, thousands as repeated M.
+std::string roman(int64_t v, const char* letters)
+{
+    std::string out(static_cast<size_t>(std::min<int64_t>(v / 1000, 10)), letters[6]);
+    static const char* const kPatterns[10] = {"", "a", "aa", "aaa", "ab", "b", "ba", "baa", "baaa", "ac"};
+    const int digits[3] = {static_cast<int>(v / 100 % 10), static_cast<int>(v / 10 % 10),
+                           static_cast<int>(v % 10)};
+    for (int i = 0; i < 3; ++i) {
+        const char one = letters[4 - 2 * i], five = letters[5 - 2 * i], ten = letters[6 - 2 * i];
+        for (const char* p = kPatterns[digits[i]]; *p; ++p)
+            out += *p == 'a' ? one : *p == 'b' ? five : ten;
+    }
+    return out.substr(0, 10);
+}
+
+// The marker text of the item numbered v in an ol of numbering style t.
+std::string olMarker(char t, int64_t v)
+{
+    char buffer[32];
+    if (v <= 0 || (t != 'a' && t != 'A' && t != 'i' && t != 'I')) {
+        std::snprintf(buffer, sizeof buffer, " %2d. ", clampInt(v));
+    } else if (t == 'a' || t == 'A') {
+        if (v < 27)
+            std::snprintf(buffer, sizeof buffer, "  %c. ", static_cast<char>(t + v - 1));
+        else if (v <= 676)
+            std::snprintf(buffer, sizeof buffer, " %c%c. ", static_cast<char>(t + (v - 1) / 26 - 1),
+                          static_cast<char>(t + (v - 1) % 26));
+        else
+            std::snprintf(buffer, sizeof buffer, " ??. ");
+    } else {
+        std::snprintf(buffer, sizeof buffer, " %5s. ", roman(v, t == 'i' ? "ivxlcdm" : "IVXLCDM").c_str());
+    }
+    return buffer;
+}
+
+// The first number of an ol: its text after the style byte, read as a decimal number.
+int64_t olStart(const std::string& text)
+{
+    if (text.size() < 2)
+        return 0;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str() + 1, nullptr, 10);
+    return std::clamp<long long>(v, INT_MIN, INT_MAX);
+}
+
+} // namespace
+
+void HtmlCore::draw(int x, int y)
+{
+    place_block(&root, x, y);
+    for (int z : z_levels) {
+        current_z = z;
+        draw_block(&root);
+    }
+}
+
+void HtmlCore::draw_block(Block* b)
+{
+    if (b->type == Block::TEXT || b->type == Block::HIDDEN)
+        return;
+    DepthGuard depth(draw_depth_);
+    if (draw_depth_ > kMaxDrawDepth)
+        return;
+    if (b->width != 0 && b->height != 0 &&
+        is_clipped(b->screen_x, b->screen_y, zoomed(zoom, b->extent_width), zoomed(zoom, b->extent_height)))
+        return;
+    if (b->z_level != current_z) {
+        if (b->type > Block::HIDDEN)
+            draw_children(b);
+        return;
+    }
+    if (b->type == Block::BUTTON || b->type == Block::SELECT || b->type == Block::INPUT) {
+        if (b->input)
+            b->input->draw();
+        return;
+    }
+    if (b->scroll_area) {
+        b->scroll_area->attach_block(b);
+        return;
+    }
+
+    const int s = stateIndex(state);
+    const CSSBox& box = *b->box;
+    BGImage* bg = b->bg_image[s].get();
+    const bool has_background = bg || (b->background_color[s] & 0xFF) != 0;
+    if (BorderImage* border = b->border_image[s].get()) {
+        Rect r;
+        b->border_box(r.x, r.y, r.w, r.h);
+        if (bg)
+            bg->set_geometry(r.x, r.y, r.w, r.h, zoom);
+        if (has_background && b->type != Block::SELECT)
+            b->paint_background(r.x, r.y, r.w, r.h);
+        border->draw(r.x, r.y, r.w, r.h);
+    } else if (box.border_width(0) != 0 || box.border_width(1) != 0 || box.border_width(2) != 0 ||
+               box.border_width(3) != 0 || has_background) {
+        Rect r;
+        b->border_box(r.x, r.y, r.w, r.h);
+        RoundedBox rounded(r.x, r.y, r.w, r.h);
+        // radii in percent are taken of this box (device pixels); pixel radii are zoomed
+        CSSBox& radii = *b->box;
+        resolve_percent4(radii.radius_h, SizeRequest{2, r.w});
+        resolve_percent4(radii.radius_v, SizeRequest{2, r.h});
+        const BorderMetrics metrics(box, zoom);
+        rounded.set_border_widths(metrics.widths[0], metrics.widths[1], metrics.widths[2], metrics.widths[3]);
+        const int32_t* m = metrics.radii;
+        rounded.set_radii(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
+        uint32_t colors[4];
+        for (int side = 0; side < 4; ++side)
+            colors[side] = box.border_width(side) != 0 ? box.border_color(side, s) : 0;
+        push_paint_mask(rounded, colors[0], colors[1], colors[2], colors[3], has_background);
+        if (has_background) {
+            Rect p;
+            b->padding_box(p.x, p.y, p.w, p.h);
+            if (bg)
+                bg->set_geometry(p.x, p.y, p.w, p.h, zoom);
+            if (b->type != Block::SELECT)
+                b->paint_background(p.x, p.y, p.w, p.h);
+        }
+        pop_paint_mask();
+    }
+
+    Rect c;
+    b->content_box(c.x, c.y, c.w, c.h);
+    const FontStyle& font = *b->font;
+    switch (b->type) {
+    case Block::SPACE:
+    case Block::FRAGMENT: {
+        bool pushed_clip = false;
+        if (b->type == Block::SPACE)
+            set_color(font.color[s]);
+        const bool blank = query_flag();
+        if (b->type == Block::FRAGMENT || blank) {
+            FontStyle scaled = font;
+            scaled.size = zoomed(zoom, font.size);
+            set_font(scaled);
+        }
+        const int baseline_y = clampInt(int64_t(c.y) + zoomed(zoom, b->baseline));
+        const int pen_x = clampInt(int64_t(c.x) + zoomed(zoom, b->ink_left));
+        if (b->type == Block::SPACE) {
+            if (blank) {
+                draw_text(" ", pen_x, baseline_y);
+                break;
+            }
+        } else {
+            if (font.flags & INT_MIN) {
+                // text-overflow ellipsis: cut at the padding edge of the nearest box that clips
+                Block* clip = b->parent;
+                while (clip && clip->overflow <= 0)
+                    clip = clip->parent;
+                if (clip) {
+                    int dx = 0, dy = 0, w = 0, h = 0;
+                    text_extents(b->text.c_str(), dx, dy, w, h);
+                    const int64_t tx = int64_t(pen_x) + dx, ty = int64_t(baseline_y) + dy;
+                    Rect a;
+                    clip->padding_box(a.x, a.y, a.w, a.h);
+                    const int64_t right = std::min(int64_t(a.x) + a.w, tx + w);
+                    if (tx + w > right) {
+                        const int e = text_width("...");
+                        draw_text("...", clampInt(right - e), baseline_y);
+                        const int64_t left = std::max<int64_t>(tx, a.x), top = std::max<int64_t>(ty, a.y);
+                        const int64_t bottom = std::min(ty + h, int64_t(a.y) + a.h);
+                        // an ellipsis wider than the room leaves an empty clip, not a negative one
+                        push_clip(clampInt(left), clampInt(top),
+                                  clampInt(std::max<int64_t>(0, right - left - e)),
+                                  clampInt(std::max<int64_t>(0, bottom - top)));
+                        pushed_clip = true;
+                    }
+                }
+            }
+            draw_text(b->text.c_str(), pen_x, baseline_y);
+        }
+        if (!blank) {
+            const int flags = font.flags;
+            const int right = clampInt(int64_t(c.x) + c.w - 1);
+            if (flags & 2) {
+                const int y = clampInt(int64_t(c.y) + c.h - 1);
+                draw_line(c.x, y, right, y);
+            }
+            if (flags & 0xE) {
+                if (flags & 4) {
+                    const int y = clampInt(int64_t(c.y) + c.h / 2);
+                    draw_line(c.x, y, right, y);
+                } else if (flags & 8) {
+                    draw_line(c.x, c.y, right, c.y);
+                }
+            }
+        }
+        if (pushed_clip)
+            pop_clip();
+        break;
+    }
+    case Block::HR: {
+        const uint32_t k = font.color[s];
+        const bool noshade = !b->text.empty();
+        const uint32_t upper = noshade ? k : blend_color(k, kOpaqueBlack, 50);
+        const uint32_t lower = noshade ? k : blend_color(k, kOpaqueWhite, 50);
+        const int end = clampInt(int64_t(c.x) + zoomed(zoom, b->extent_width));
+        set_color(upper);
+        draw_line(c.x, clampInt(int64_t(c.y) + 1), end, clampInt(int64_t(c.y) + 1));
+        set_color(lower);
+        draw_line(c.x, clampInt(int64_t(c.y) + 2), end, clampInt(int64_t(c.y) + 2));
+        break;
+    }
+    case Block::IMG:
+        if (b->image) {
+            b->image->attach(c.x, c.y);
+            b->image->draw();
+        }
+        break;
+    case Block::VIDEO:
+        if (b->video)
+            b->video->start();
+        break;
+    default:
+        if (b->type > Block::HIDDEN && b->type != Block::AUDIO)
+            draw_children(b);
+        break;
+    }
+}
+
+void HtmlCore::draw_children(Block* e)
+{
+    int n = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < e->children.size(); ++i) {
+            boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
+            if ((child->position == 0) != (pass == 0) || child->type == Block::TEXT)
+                continue;
+            if (child->type == Block::LI && child->z_level == current_z) {
+                const Block& item = *child;
+                FontStyle list_font = *e->font;
+                list_font.size = zoomed(zoom, list_font.size);
+                set_font(list_font);
+                const FontStyle& item_font = *item.font;
+                CSSValue line_height = item_font.line_height;
+                if (line_height.unit == 1) {
+                    line_height.pixels = zoomed(zoom, pixelsOf(line_height));
+                } else if (line_height.unit == 2) {
+                    line_height.resolve_percent(SizeRequest{2, zoomed(zoom, item_font.size)});
+                }
+                const LineMetrics m = measure_text("", line_height);
+                const CSSBox& ibox = *item.box;
+                const int64_t edge =
+                    int64_t(pixelsOf(ibox.margins[0])) + ibox.border_width(0) + pixelsOf(ibox.paddings[0]);
+                const int baseline_y = clampInt(int64_t(item.screen_y) + zoomed(zoom, edge) +
+                                                (m.ascent == INT_MIN ? 0 : m.ascent));
+                std::string measured, drawn;
+                if (e->type == Block::OL) {
+                    const char t = e->text.empty() ? '1' : e->text[0];
+                    measured = drawn = olMarker(t, olStart(e->text) + n);
+                    ++n;
+                } else {
+                    measured = "\xE2\x80\xA2 ";
+                    drawn = "\xE2\x80\xA2";
+                }
+                draw_text(drawn.c_str(), clampInt(int64_t(item.screen_x) - text_width(measured.c_str())),
+                          baseline_y);
+            }
+            draw_block(child.get());
+        }
+    }
+}
+
+} // namespace qorhtml

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "common/base/matrix_def.h"
+#include "common/image/rgba.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qorhtml {
+
+class MonoBitmap;
+
+// Decodes a PNG file into RGBA pixels (grey, grey with alpha and palette images
+// too; a transparency chunk becomes alpha). False for anything libpng refuses,
+// data that ends early, or more than 4096 x 4096 pixels.
+bool readPNG(matrix<RGBA>& image, const std::string& path);
+// The same from `length` bytes in memory.
+bool readPNG(matrix<RGBA>& image, const void* data, uint32_t length);
+
+// Encodes a 1-bit bitmap as a greyscale PNG of depth 1 into `out` (emptied first):
+// ink is black, paper white. False for an empty bitmap or a library error.
+bool writePNG(std::string& out, const MonoBitmap& bitmap);
+// Encodes RGBA pixels as an 8-bit RGBA PNG into `out` (emptied first). False for an empty image, one
+// wider or taller than 16384 pixels, or a library error.
+bool writePNG(std::string& out, const matrix<RGBA>& image);
+
+} // namespace qorhtml

@@ -1,1 +1,0 @@
-list(APPEND QORIPC_SOURCES json.cpp)
