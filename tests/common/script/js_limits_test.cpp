@@ -132,7 +132,9 @@ TEST_F(JsLimits, RunawayAllocationIsAScriptError)
         EXPECT_EQ(r.err.rfind("JavaScript execution failed: ", 0), 0u) << "case " << i << ": " << r.err;
         EXPECT_NE(r.err.find("Error"), std::string::npos) << "case " << i << ": " << r.err;
     }
-    // The process is intact and the next run has its whole heap again.
+    // The process is intact and the next run has its whole heap again (with the default CPU
+    // allowance: the heap is under test here, and an emulated build is slow).
+    js::setCpuLimitMs(0);
     Outcome next = run("var a = []; for (var i = 0; i < 10000; i++) a.push('x' + i); print(a.length)");
     EXPECT_TRUE(next.ok) << next.err;
     EXPECT_EQ(next.out, "10000");

@@ -160,7 +160,7 @@ TEST(DrawPicture, HtmldumpWritesAPng)
 {
     qortest::TempDir dir;
     const std::string out = dir.path() + "/menu.png";
-    const qortest::ProcessResult r = qortest::runCommand(std::string(QOR_HTMLDUMP) + " --png " + out + " " +
+    const qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --png " + out + " " +
                                                          qortest::sourcePath("tests/data/dialogs/menu.html"));
     ASSERT_EQ(0, r.status);
     const qortest::ProcessResult py = qortest::runPython(
