@@ -17,6 +17,10 @@ namespace {
 
 std::atomic<int> httpTimeoutMs{0};
 
+// The whole of one send, every redirect and wait included, while no shorter limit is set: a
+// server that keeps the answer coming a byte at a time cannot hold the script for longer.
+constexpr int kDefaultTotalMs = 60000;
+
 // Status a script sees for every request that did not reach a usable answer.
 constexpr int kFailedStatus = 404;
 
@@ -143,6 +147,7 @@ void perform(Exchange& x)
     const int timeout = httpTimeoutMs.load();
     if (timeout > 0)
         client.setTimeout(timeout);
+    client.setTotalTimeout(timeout > 0 ? 2 * timeout : kDefaultTotalMs);
     // texts leave the engine's CESU-8 as UTF-8, so that characters outside the BMP stay valid
     client.user = qorhtml::cesu8ToUtf8(x.user);
     client.password = qorhtml::cesu8ToUtf8(x.password);

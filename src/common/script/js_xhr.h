@@ -10,8 +10,9 @@ namespace js {
 // Installs the global constructor XMLHttpRequest and the five methods of its prototype.
 void installXmlHttpRequest(duk_context* ctx);
 
-// Milliseconds the client of every later send may wait to connect and for each read and write
-// (tests shorten it); 0 restores the client's own limit.
+// Milliseconds the client of every later send may wait to connect and for each read and write,
+// the whole send then being limited to twice that (tests shorten it); 0 restores the client's own
+// limit for each wait and one minute for the whole send.
 void setHttpTimeoutMs(int milliseconds);
 
 } // namespace js

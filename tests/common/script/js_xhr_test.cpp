@@ -518,4 +518,17 @@ TEST_F(XhrPeerTest, SilentServerEndsWithinTheTimeLimit)
     EXPECT_LT(waited, std::chrono::seconds(20));
 }
 
+TEST_F(XhrPeerTest, TricklingServerEndsWithinTheWholeLimit)
+{
+    // every byte comes well within the time a wait may take, but the whole answer never does
+    js::setHttpTimeoutMs(400);
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = run(request("GET", peer.url("/trickle")));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.out, "404|4|");
+    // the body alone would take 50000 s
+    EXPECT_LT(waited, std::chrono::seconds(20));
+}
+
 } // namespace

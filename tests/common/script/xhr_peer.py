@@ -8,11 +8,13 @@ library: every request is parsed by h11.
   /only-type   a response whose head holds the single header "Content-Type: text/plain"; the
                body ends when the connection closes.
   /silent      reads the request and never answers; waits until the client goes away.
+  /trickle     a 200 announcing a long body, sent one byte every 50 ms until the client goes away.
 
 usage: xhr_peer.py <port>"""
 import socket
 import socketserver
 import sys
+import time
 
 import h11
 
@@ -59,6 +61,14 @@ class Handler(socketserver.BaseRequestHandler):
                         return False
                 except (socket.timeout, ConnectionResetError):
                     return False
+        if target.startswith(b"/trickle"):
+            try:
+                sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")
+                while True:
+                    sock.sendall(b"x")
+                    time.sleep(0.05)
+            except OSError:
+                return False
         if target.startswith(b"/only-type"):
             sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nonly")
             return False
