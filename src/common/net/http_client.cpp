@@ -419,11 +419,10 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
         const bool success = answer >= 200 && answer <= 299;
         if (!success)
             status = answer;
-        if (!success && requestBody) {
-            // the unread body would be taken for the next answer
-            drop();
+        // the answer's headers stay readable; its unread body makes the connection unfit for
+        // reuse, so the next request opens a new one
+        if (!success && requestBody)
             return kStatus;
-        }
         const auto type = fields.find("content-type");
         if (type != fields.end())
             contentType = type->second;
