@@ -176,7 +176,6 @@ void perform(Exchange& x)
         return;
     }
     x.hasResponseHeaders = true;
-    // a POST refused by the server leaves no connection, and with it no headers
     if (const qorhtml::HttpProto* proto = client.getProto()) {
         for (const auto& [name, value] : proto->getHeaders())
             if (isHeader(name, value))

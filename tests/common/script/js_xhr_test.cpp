@@ -226,7 +226,7 @@ TEST_F(XhrNginxTest, StatusesAndMethods)
         {"GET", "/created", "200|4|made", true},
         {"GET", "/fail", "500|4|oops", true},
         {"POST", "/created", "200|4|made", true},
-        {"POST", "/fail", "500|4|", true},
+        {"POST", "/fail", "500|4|", true}, // the body of a refused POST is not read
         // only "GET" and "POST" exactly: nothing is sent
         {"get", "/hello.txt", "404|4|null", false},
         {"Post", "/hello.txt", "404|4|null", false},
@@ -264,11 +264,15 @@ TEST_F(XhrNginxTest, FailedAnswerKeepsItsHeaders)
             "print(x.status, '|', x.__response_headers__['x-reason'], '|', x.getResponseHeader('x-reason'),"
             " '|', x.getResponseHeader('X-Reason'), '|', x.getResponseHeader('http-version'), '|',"
             " x.getAllResponseHeaders().indexOf('x-reason: broken\\n') >= 0);"
+            // a refused POST keeps its headers too
+            "var p = new XMLHttpRequest(); p.open('POST', '" +
+            nginx.url("/fail") +
+            "'); p.send('b'); print(p.status, '|', p.getResponseHeader('x-reason'), '|');"
             // a request that fails later keeps the headers of this one
             "x.open('GET', 'https://127.0.0.1/'); x.send();"
             "print('|', x.status, x.getResponseHeader('x-reason'));");
     ASSERT_TRUE(r.ok) << r.err;
-    EXPECT_EQ(r.out, "500|broken|broken|undefined|undefined|true|404broken");
+    EXPECT_EQ(r.out, "500|broken|broken|undefined|undefined|true500|broken||404broken");
 }
 
 TEST_F(XhrNginxTest, UrlIsPercentEncoded)
