@@ -8,6 +8,8 @@
 #include "common/script/js_transfer.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -17,9 +19,26 @@ namespace {
 
 std::atomic<int> httpTimeoutMs{0};
 
-// The whole of one send, every redirect and wait included, while no shorter limit is set: a
-// server that keeps the answer coming a byte at a time cannot hold the script for longer.
+// The network time of one run, every send, redirect and wait included, while no shorter limit is
+// set. The CPU-time limit does not count waiting, so without it a server that answers a byte at a
+// time, or a script that sends again and again to a silent one, would hold the thread for good.
 constexpr int kDefaultTotalMs = 60000;
+
+// Stash key of the steady-clock time (ms) at which the run's network time ends, set by its first send.
+constexpr const char* kNetworkEndKey = "xhrNetworkEnd";
+
+int64_t steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int totalLimitMs()
+{
+    const int timeout = httpTimeoutMs.load();
+    return timeout > 0 ? 2 * timeout : kDefaultTotalMs;
+}
 
 // Status a script sees for every request that did not reach a usable answer.
 constexpr int kFailedStatus = 404;
@@ -33,6 +52,7 @@ struct Exchange {
     std::string method, url, user, password, body; // body: empty when send had none
     bool async = false;
     HeaderMap headers;
+    int64_t networkEnd = 0; // steady-clock ms at which the run's network time ends
     std::string appId, appVersion, serialNo, sponsorId, parameters, terminalModel;
     std::string merchantId;
     bool hasMerchantId = false;
@@ -90,6 +110,14 @@ duk_ret_t readRequest(duk_context* ctx, void* udata)
     x->password.assign(password, length);
     if (!duk_is_null_or_undefined(ctx, body))
         copyTo(x->body, ctx, body);
+    duk_push_global_stash(ctx);
+    if (!duk_get_prop_string(ctx, -1, kNetworkEndKey)) {
+        duk_pop(ctx);
+        duk_push_number(ctx, double(steadyNowMs() + totalLimitMs()));
+        duk_dup_top(ctx);
+        duk_put_prop_string(ctx, -3, kNetworkEndKey);
+    }
+    x->networkEnd = int64_t(duk_get_number(ctx, -1));
     copyStash(x->appId, ctx, "appId");
     copyStash(x->appVersion, ctx, "appVersion");
     copyStash(x->serialNo, ctx, "serialNo");
@@ -147,7 +175,10 @@ void perform(Exchange& x)
     const int timeout = httpTimeoutMs.load();
     if (timeout > 0)
         client.setTimeout(timeout);
-    client.setTotalTimeout(timeout > 0 ? 2 * timeout : kDefaultTotalMs);
+    const int64_t left = x.networkEnd - steadyNowMs();
+    if (left <= 0)
+        return; // the run's network time is spent: no request, a failure like the others
+    client.setTotalTimeout(int(left < totalLimitMs() ? left : totalLimitMs()));
     // texts leave the engine's CESU-8 as UTF-8, so that characters outside the BMP stay valid
     client.user = qorhtml::cesu8ToUtf8(x.user);
     client.password = qorhtml::cesu8ToUtf8(x.password);

@@ -11,8 +11,8 @@ namespace js {
 void installXmlHttpRequest(duk_context* ctx);
 
 // Milliseconds the client of every later send may wait to connect and for each read and write,
-// the whole send then being limited to twice that (tests shorten it); 0 restores the client's own
-// limit for each wait and one minute for the whole send.
+// all sends of one run together then being limited to twice that (tests shorten it); 0 restores
+// the client's own limit for each wait and one minute for the network time of a run.
 void setHttpTimeoutMs(int milliseconds);
 
 } // namespace js

@@ -535,4 +535,23 @@ TEST_F(XhrPeerTest, TricklingServerEndsWithinTheWholeLimit)
     EXPECT_LT(waited, std::chrono::seconds(20));
 }
 
+TEST_F(XhrPeerTest, SendingAgainAndAgainEndsWithTheRunsNetworkTime)
+{
+    // each send would wait its full limit; together they may not wait longer than one run's share
+    js::setHttpTimeoutMs(300);
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = run("var failed = 0; for (var i = 0; i < 200; i++) { var x = new XMLHttpRequest();"
+                         " x.open('GET', '" +
+                         peer.url("/silent") +
+                         "'); x.send(); failed += x.status == 404 && x.readyState == 4; } print(failed);");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.out, "200");
+    // 200 sends of 300 ms each would take a minute
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    // the next run has its own share
+    const Result next = run(request("GET", peer.url("/echo")));
+    EXPECT_EQ(next.out.substr(0, 15), "200|4|GET /echo") << next.out;
+}
+
 } // namespace
