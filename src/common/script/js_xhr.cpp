@@ -127,14 +127,23 @@ duk_ret_t readRequest(duk_context* ctx, void* udata)
     return 0;
 }
 
-// Stack in: a decoded JSON value. Its member hb_merchantId as text ("undefined" when missing);
-// a value that has no members (null) fails.
+// Decodes the run's parameters (CESU-8) as JSON and takes their member hb_merchantId as text
+// ("undefined" when missing); a text that is not JSON, or a value without members (null), fails.
 duk_ret_t merchantMember(duk_context* ctx, void* udata)
 {
     Exchange* x = static_cast<Exchange*>(udata);
+    duk_push_lstring(ctx, x->parameters.data(), x->parameters.size());
+    jsonDecodeTop(ctx, nullptr);
     duk_get_prop_string(ctx, -1, "hb_merchantId");
     copyTo(x->merchantId, ctx, -1);
     return 0;
+}
+
+// Stack in: the request object. Pushes its __request_headers__ (a getter may throw).
+duk_ret_t getRequestHeaders(duk_context* ctx, void*)
+{
+    duk_get_prop_string(ctx, -1, "__request_headers__");
+    return 1;
 }
 
 // Headers the message layer keeps beside the real ones: the version of the status line, and the
@@ -155,11 +164,8 @@ void addIdentification(duk_context* ctx, Exchange& x)
     x.headers["X-QOR-SPONSOR-ID"] = x.sponsorId;
     x.headers["X-QOR-MODEL-NAME"] = x.terminalModel;
     // the merchant id only when the parameters are JSON
-    std::string parameters = qorhtml::utf8ToCesu8(x.parameters);
-    duk_push_lstring(ctx, parameters.data(), parameters.size());
-    if (duk_safe_call(ctx, jsonDecodeTop, nullptr, 1, 1) == DUK_EXEC_SUCCESS &&
-        duk_safe_call(ctx, merchantMember, &x, 1, 1) == DUK_EXEC_SUCCESS)
-        x.hasMerchantId = true;
+    x.parameters = qorhtml::utf8ToCesu8(x.parameters);
+    x.hasMerchantId = duk_safe_call(ctx, merchantMember, &x, 0, 1) == DUK_EXEC_SUCCESS;
     duk_pop(ctx);
     if (x.hasMerchantId)
         x.headers["X-QOR-MERCHANT-ID"] = qorhtml::cesu8ToUtf8(x.merchantId);
@@ -225,7 +231,9 @@ Outcome exchange(duk_context* ctx)
         return {Next::kRethrow, 0, false};
     duk_pop(ctx);
 
-    duk_get_prop_string(ctx, 1, "__request_headers__");
+    duk_dup(ctx, 1);
+    if (duk_safe_call(ctx, getRequestHeaders, nullptr, 1, 1) != DUK_EXEC_SUCCESS)
+        return {Next::kRethrow, 0, false};
     const duk_int_t read = duk_safe_call(ctx, objectToMap, &x.headers, 1, 1);
     duk_pop(ctx);
     if (read != DUK_EXEC_SUCCESS)

@@ -170,6 +170,10 @@ TEST_F(XhrTest, EngineErrorsReachTheScript)
         {"x.open('POST', 'http://127.0.0.1:9/'); x.send({toString: function() { throw new RangeError('b') "
          "}})",
          "RangeError b"},
+        {"x.open('GET', 'http://127.0.0.1:9/'); Object.defineProperty(x, '__request_headers__', {get: "
+         "function() {"
+         " throw new URIError('g') }}); x.send()",
+         "URIError g"},
         {"x.open('GET', 'http://127.0.0.1:9/', true); x.onreadystatechange = function() { throw new "
          "SyntaxError('cb') }; x.send()",
          "SyntaxError cb"},
