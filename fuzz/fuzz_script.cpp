@@ -2,19 +2,24 @@
 #include "common/catalog.h"
 #include "common/script/js_xhr.h"
 #include "common/script/jsproc.h"
+#include "common/template/ext_context.h"
 #include "common/template/html_substitute.h"
 #include "common/template/script_handler.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Input: a program. A first byte 0x01 makes the rest the printed output instead (the program
 // prints ARGV.p and writes it to ARGV.X). The program runs as the single "<?js" instruction of a
 // template, with values the keywords can combine with its output; a second script instruction
-// in any later pass would mean that the output smuggled one in, and aborts.
+// in any later pass would mean that the output smuggled one in, and aborts. The hook table offers
+// texts and two modules.
 
 namespace {
 
@@ -33,6 +38,41 @@ bool runOnce(void*, const std::string&, Values& values, std::string& out, std::s
 
 void quietLog(void*, const char*) {}
 
+// Texts and a module folder (two modules) for the script API; no application folder, so the
+// fuzzer writes no files.
+std::string moduleDir;
+
+void removeModules()
+{
+    std::remove((moduleDir + "/lib/n.js").c_str());
+    std::remove((moduleDir + "/lib").c_str());
+    std::remove((moduleDir + "/m.js").c_str());
+    std::remove(moduleDir.c_str());
+}
+
+void writeFile(const std::string& path, const char* text)
+{
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+
+qorhtml::ExtContext makeTable()
+{
+    qorhtml::ExtContext ext{};
+    ext.version = qorhtml::kExtContextVersion;
+    ext.setLanguage = [](void*, const std::string& code) { return code.size() == 2 ? 0 : -1; };
+    ext.getLanguage = [](void*) { return std::string("en"); };
+    ext.getText = [](void*, const std::string& key, const std::string& fallback) {
+        return key == "k" ? std::string("(?js x?)") : fallback;
+    };
+    ext.getModuleDir = [](void*) { return moduleDir; };
+    return ext;
+}
+
+qorhtml::ExtContext table;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -47,6 +87,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
     qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
     qorhtml::register_script_handler("js", runOnce, nullptr);
+    char folder[] = "/tmp/fuzz_script.XXXXXX";
+    if (::mkdtemp(folder)) {
+        moduleDir = folder;
+        ::mkdir((moduleDir + "/lib").c_str(), 0755);
+        writeFile(moduleDir + "/m.js", "exports.n = require('./lib/n'); exports.v = 1;");
+        writeFile(moduleDir + "/lib/n.js", "module.exports = require('../m').v;");
+        std::atexit(removeModules);
+    }
+    table = makeTable();
     return 0;
 }
 
@@ -65,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text = "<?js go?>js x?><?varhtml X?>";
     std::string errors, exitText;
     qorhtml::Catalog catalog;
-    qorhtml::htmlSubstitute(text, values, &catalog, errors, exitText, nullptr);
+    qorhtml::htmlSubstitute(text, values, &catalog, errors, exitText, &table);
     return 0;
 }

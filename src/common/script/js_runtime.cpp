@@ -2,6 +2,7 @@
 
 #include "common/base/log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -42,7 +43,8 @@ bool reserve(RunRecord* run, size_t size)
 }
 
 // Stack kept free below the engine's deepest recursion, for error handling and the host's calls.
-constexpr uintptr_t kStackReserveBytes = 256 * 1024;
+constexpr uintptr_t kStackReserveBytes = 64 * 1024;
+constexpr uintptr_t kStackReserveMaxBytes = 4 * 1024 * 1024;
 
 // Lowest stack address the engine may reach on this thread; 0 when unknown (no check).
 thread_local uintptr_t stackFloor = 0;
@@ -58,11 +60,19 @@ void markStackFloor()
         return;
     void* low = nullptr;
     size_t size = 0;
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (pthread_attr_getstack(&attr, &low, &size) == 0 && low && size > 0) {
-        uintptr_t reserve = size / 4 > kStackReserveBytes ? size / 4 : kStackReserveBytes;
-        // Stacks grow downwards on every platform we build for.
-        if (reserve < size)
-            stackFloor = reinterpret_cast<uintptr_t>(low) + reserve;
+        uintptr_t bottom = reinterpret_cast<uintptr_t>(low);
+        // Stacks grow downwards on every platform we build for. What lies between here and the
+        // bottom is what the engine may use (the top of a thread's stack may hold its
+        // thread-local storage); a quarter of it stays free, within bounds.
+        if (here > bottom) {
+            uintptr_t available = here - bottom;
+            uintptr_t reserve = std::min<uintptr_t>(std::max<uintptr_t>(available / 4, kStackReserveBytes),
+                                                    kStackReserveMaxBytes);
+            if (reserve < available)
+                stackFloor = bottom + reserve;
+        }
     }
     pthread_attr_destroy(&attr);
 }

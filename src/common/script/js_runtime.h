@@ -26,7 +26,7 @@ uint64_t thread_cpu_ms();
 bool exec_timeout(void* udata);
 
 // Records, for the calling thread, how deep the engine may let its native stack grow: all but a
-// reserve of the thread's stack (a quarter of it, at least kStackReserveBytes).
+// reserve of the stack left below the first run's frame (a quarter of it, between 64 KiB and 4 MiB).
 void markStackFloor();
 // True when the calling thread's stack has reached the floor markStackFloor recorded.
 bool nativeStackExhausted();

@@ -1,6 +1,7 @@
 #include "common/script/jsproc.h"
 
 #include "common/base/encoding.h"
+#include "common/script/js_api.h"
 #include "common/script/js_globals.h"
 #include "common/script/js_runtime.h"
 #include "common/script/js_transfer.h"
@@ -44,6 +45,8 @@ struct Setup {
     AppKeys* keys;
     const qorhtml::ExtContext* ext;
     bool appMode;
+    std::string* root;      // application folder, "" when none
+    std::string* moduleDir; // module folder, "" when none
 };
 
 // Stores the run's stash pointers and installs the globals (inside duk_safe_call, so that an
@@ -62,8 +65,23 @@ duk_ret_t setUpRun(duk_context* ctx, void* udata)
     stashPut(ctx, "terminalModel", &setup->keys->terminalModel);
     installCoreGlobals(ctx, setup->appMode);
     installXmlHttpRequest(ctx);
-    if (setup->ext)
-        stashPut(ctx, "extcontext", const_cast<qorhtml::ExtContext*>(setup->ext));
+    installMessaging(ctx);
+    installRequire(ctx);
+    const qorhtml::ExtContext* ext = setup->ext;
+    if (!ext)
+        return 0;
+    stashPut(ctx, "extcontext", const_cast<qorhtml::ExtContext*>(ext));
+    installLanguage(ctx);
+    if (!setup->root->empty()) {
+        stashPut(ctx, "root", setup->root);
+        installFiles(ctx);
+    }
+    if (!setup->moduleDir->empty()) {
+        stashPut(ctx, "moduledir", setup->moduleDir);
+        installModuleSearch(ctx);
+    }
+    if (ext->printHTML && ext->printURL)
+        installPrinter(ctx);
     return 0;
 }
 
@@ -80,6 +98,26 @@ void logText(const char* text)
     LogCallback fn = logSink.fn.load();
     if (fn)
         fn(logSink.user.load(), text);
+}
+
+int callNotifySink(const char* to, const char* notification, const char* parameterJson, unsigned flags,
+                   const char* appId, bool& present)
+{
+    NotifyCallback fn = notifySink.fn.load();
+    present = fn != nullptr;
+    return fn ? fn(notifySink.user.load(), to, notification, parameterJson, flags, appId) : 0;
+}
+
+bool hasLogAtSink()
+{
+    return logAtSink.fn.load() != nullptr;
+}
+
+void callLogAtSink(const std::string* appId, int level, const std::vector<std::string>* texts)
+{
+    LogAtCallback fn = logAtSink.fn.load();
+    if (fn)
+        fn(logAtSink.user.load(), appId, level, texts);
 }
 
 void setNotifyCallback(NotifyCallback fn, void* user)
@@ -135,7 +173,13 @@ bool processScript(void* data, const std::string& code, std::map<std::string, st
                  valueOf(props, "hb_sponsorId"),
                  valueOf(props, "hb_parameters"),
                  valueOf(props, "hb_terminalModel")};
-    Setup setup{&out, &err, &exitText, &keys, ext, ext && ext->isAppMode && ext->isAppMode(ext->user)};
+    std::string root, moduleDir;
+    if (ext && ext->getAppDir)
+        root = ext->getAppDir(ext->user);
+    if (ext && ext->version > 2 && ext->getModuleDir)
+        moduleDir = ext->getModuleDir(ext->user);
+    Setup setup{&out,  &err,      &exitText, &keys, ext, ext && ext->isAppMode && ext->isAppMode(ext->user),
+                &root, &moduleDir};
     if (duk_safe_call(ctx, setUpRun, &setup, 0, 1) != DUK_EXEC_SUCCESS) {
         duk_destroy_heap(ctx);
         err = "failed to set up JavaScript context";

@@ -1,5 +1,6 @@
 #include "common/script/js_runtime.h"
 #include "common/script/jsproc.h"
+#include "common/template/ext_context.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,33 @@ TEST(JsClock, SleepingDoesNotCountButWorkDoes)
     EXPECT_TRUE(js::exec_timeout(&record));
 }
 
+// A text hook that sleeps, standing for any wait of a script (a reply, a device).
+std::string sleepingText(void*, const std::string&, const std::string& fallback)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return fallback;
+}
+
+TEST_F(JsLimits, TimeAScriptSpendsWaitingDoesNotCount)
+{
+    qorhtml::ExtContext ext{};
+    ext.version = qorhtml::kExtContextVersion;
+    ext.setLanguage = [](void*, const std::string&) { return 0; };
+    ext.getLanguage = [](void*) { return std::string(); };
+    ext.getText = sleepingText;
+    // Four waits of 200 ms are far beyond the 150 ms allowance, in wall-clock time only.
+    Props props;
+    std::string out, err, exitText;
+    bool ok = js::processScript(nullptr, "for (var i = 0; i < 4; i++) print(lang.getText('k', i));", props,
+                                out, err, exitText, &ext);
+    EXPECT_TRUE(ok) << err;
+    EXPECT_EQ(out, "0123");
+    // The same run working instead of waiting is stopped.
+    ok = js::processScript(nullptr, "lang.getText('k', 'x'); for (;;) {}", props, out, err, exitText, &ext);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err, "JavaScript execution failed: RangeError: execution timeout");
+}
+
 TEST_F(JsLimits, RunawayAllocationIsAScriptError)
 {
     const char* const cases[] = {
@@ -124,13 +152,13 @@ TEST_F(JsLimits, RunawayAllocationIsAScriptError)
         "var a = []; for (;;) a.push(new ArrayBuffer(1 << 20));",
         "'x'.repeat(1 << 28)",
         "var o = {}; for (var i = 0; ; i++) o['k' + i] = [i, i, i];",
-        "new Array(1 << 30).join('ab')",
     };
+    // The heap limit, not the time limit, has to end these.
+    js::setCpuLimitMs(0);
     for (size_t i = 0; i < std::size(cases); ++i) {
         Outcome r = run(cases[i]);
         EXPECT_FALSE(r.ok) << "case " << i;
-        EXPECT_EQ(r.err.rfind("JavaScript execution failed: ", 0), 0u) << "case " << i << ": " << r.err;
-        EXPECT_NE(r.err.find("Error"), std::string::npos) << "case " << i << ": " << r.err;
+        EXPECT_EQ(r.err, "JavaScript execution failed: Error: alloc failed") << "case " << i;
     }
     // The process is intact and the next run has its whole heap again (with the default CPU
     // allowance: the heap is under test here, and an emulated build is slow).

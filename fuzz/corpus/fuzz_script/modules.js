@@ -1,0 +1,1 @@
+var m = require('m'); print(m.n, lang.getText('k'), lang.getText('z', '(?j'), require('lib/n'))
