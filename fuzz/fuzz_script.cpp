@@ -1,5 +1,6 @@
 #include "common/base/log.h"
 #include "common/catalog.h"
+#include "common/script/js_xhr.h"
 #include "common/script/jsproc.h"
 #include "common/template/ext_context.h"
 #include "common/template/html_substitute.h"
@@ -79,6 +80,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     js::setCpuLimitMs(200);
     js::setHeapLimit(size_t(32) << 20);
     js::setLogCallback(quietLog, nullptr);
+    // XMLHttpRequest reaches no network: a proxy that cannot be used ends every request at once
+    ::setenv("http_proxy", "http://", 1);
+    js::setHttpTimeoutMs(100);
     qorhtml::dbgLogInit();
     qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
     qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;

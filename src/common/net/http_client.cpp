@@ -234,6 +234,7 @@ HttpClient::~HttpClient() = default;
 void HttpClient::drop()
 {
     proto.reset();
+    stream = nullptr;
     host.clear();
     connected = 0;
     port = 0;
@@ -257,16 +258,20 @@ int HttpClient::connect(const std::string& url)
     }
     // an idle connection is reused only when nothing unexpected is waiting on it
     reused = connected && urlHost == host && urlPort == port && proto->isReusable();
-    if (reused)
+    if (reused) {
+        stream->setDeadline(deadline); // a reusable connection still has its stream
         return kOk;
+    }
     drop();
-    const int fd = dial(urlHost, urlPort ? urlPort : 80, timeout);
+    const int fd = dial(urlHost, urlPort ? urlPort : 80, boundedTimeout());
     if (fd < 0)
         return kNoConnection;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-    proto = std::make_unique<HttpProto>(new NetIOTCP(fd));
+    stream = new NetIOTCP(fd);
+    stream->setDeadline(deadline);
+    proto = std::make_unique<HttpProto>(stream);
     proto->setTimeout(timeout);
     connected = 1;
     host = urlHost;
@@ -287,6 +292,16 @@ int HttpClient::post(std::string& body, std::string& contentType, const std::str
                      const std::map<std::string, std::string>& headers)
 {
     return request(HttpProto::kPost, body, contentType, url, &requestBody, requestContentType, headers);
+}
+
+int HttpClient::boundedTimeout() const
+{
+    if (deadline == 0)
+        return timeout;
+    const int64_t left = deadline - NetIOTCP::nowMs();
+    if (left <= 0)
+        return 0;
+    return timeout < 0 || left < timeout ? static_cast<int>(left) : timeout;
 }
 
 int HttpClient::readFinalHead(bool& ok, int& kind)
@@ -313,6 +328,18 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
     contentType.clear();
     status = 200;
     location.clear();
+    // the whole request, every hop and every wait, ends by the deadline
+    deadline = totalTimeout > 0 ? NetIOTCP::nowMs() + totalTimeout : 0;
+    struct EndDeadline {
+        HttpClient& client;
+        ~EndDeadline()
+        {
+            client.deadline = 0;
+            // the message object deletes its stream when the connection fails
+            if (client.proto && client.proto->hasStream())
+                client.stream->setDeadline(0);
+        }
+    } endDeadline{*this};
     const std::map<std::string, std::string> none;
     const std::string origin = originOf(url);
     std::string target = url;
@@ -392,11 +419,10 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
         const bool success = answer >= 200 && answer <= 299;
         if (!success)
             status = answer;
-        if (!success && requestBody) {
-            // the unread body would be taken for the next answer
-            drop();
+        // the answer's headers stay readable; its unread body makes the connection unfit for
+        // reuse, so the next request opens a new one
+        if (!success && requestBody)
             return kStatus;
-        }
         const auto type = fields.find("content-type");
         if (type != fields.end())
             contentType = type->second;

@@ -8,6 +8,7 @@
 namespace qorhtml {
 
 class HttpProto;
+class NetIOTCP;
 
 // The reference resolved against an absolute base URL (RFC 3986, section 5.2); a fragment
 // is dropped from the result.
@@ -47,6 +48,9 @@ public:
 
     // Milliseconds allowed for connecting and for every read and write.
     void setTimeout(int milliseconds);
+    // Milliseconds one get or post may take in all, redirects included, however slowly the
+    // server keeps sending (0, the default: no limit beyond the one of each wait).
+    void setTotalTimeout(int milliseconds) { totalTimeout = milliseconds > 0 ? milliseconds : 0; }
     int getStatus() const { return status; }
     const std::string& getLocation() const { return location; }
     // The open connection's message object (headers of the last response), or null.
@@ -64,6 +68,8 @@ private:
                 const std::map<std::string, std::string>& headers);
     int readFinalHead(bool& ok, int& kind);
     void drop();
+    // The wait allowed now: the timeout, shortened to what is left of the request's time.
+    int boundedTimeout() const;
 
     std::string proxy;
     int connected = 0;
@@ -74,7 +80,10 @@ private:
     std::string location;
     bool absoluteForm = false;
     int timeout = 30000;
-    bool reused = false; // the last connect kept the open connection
+    int totalTimeout = 0;
+    int64_t deadline = 0;       // steady-clock ms at which the request in progress ends; 0 none
+    NetIOTCP* stream = nullptr; // the open connection's stream, owned by proto
+    bool reused = false;        // the last connect kept the open connection
 };
 
 } // namespace qorhtml

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -69,6 +70,23 @@ int waitSocket(int socket, int wanted, int timeout, int* occurred)
     return seen ? 1 : 0;
 }
 
+int64_t NetIOTCP::nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+int NetIOTCP::bounded(int timeout) const
+{
+    if (deadline == 0)
+        return timeout;
+    const int64_t left = deadline - nowMs();
+    if (left <= 0)
+        return 0;
+    if (timeout >= 0 && left >= timeout)
+        return timeout;
+    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
 NetIOTCP::~NetIOTCP()
 {
     if (sock >= 0)
@@ -84,7 +102,7 @@ int NetIOTCP::fill(int timeout)
     length = 0;
     position = 0;
     int occurred = 0;
-    const int rc = waitSocketRetrying(sock, kSocketReadable, timeout, &occurred);
+    const int rc = waitSocketRetrying(sock, kSocketReadable, bounded(timeout), &occurred);
     if (rc < 0)
         return -2;
     if (rc == 0)
@@ -121,7 +139,7 @@ int NetIOTCP::write(const void* data, int count, int timeout)
     const char* rest = static_cast<const char*>(data);
     while (count > 0) {
         int occurred = 0;
-        const int rc = waitSocketRetrying(sock, kSocketWritable, timeout, &occurred);
+        const int rc = waitSocketRetrying(sock, kSocketWritable, bounded(timeout), &occurred);
         if (rc < 0)
             return -2;
         if (rc == 0)

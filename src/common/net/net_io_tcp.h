@@ -2,6 +2,8 @@
 
 #include "common/net/net_io.h"
 
+#include <cstdint>
+
 namespace qorhtml {
 
 // Events of waitSocket.
@@ -26,9 +28,17 @@ public:
     using NetIO::write;
 
     int getSocket() const { return sock; }
+    // A steady-clock time (nowMs()) after which every wait ends as a time-out, whatever its own
+    // timeout; 0 removes it.
+    void setDeadline(int64_t steadyMs) { deadline = steadyMs; }
+    static int64_t nowMs();
 
 private:
+    // The timeout of one wait, shortened to what is left before the deadline.
+    int bounded(int timeout) const;
+
     int sock; // -1 when there is none
+    int64_t deadline = 0;
 };
 
 } // namespace qorhtml

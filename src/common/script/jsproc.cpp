@@ -5,6 +5,7 @@
 #include "common/script/js_globals.h"
 #include "common/script/js_runtime.h"
 #include "common/script/js_transfer.h"
+#include "common/script/js_xhr.h"
 #include "common/template/ext_context.h"
 
 #include <atomic>
@@ -63,6 +64,7 @@ duk_ret_t setUpRun(duk_context* ctx, void* udata)
     stashPut(ctx, "hb_param", &setup->keys->parameters);
     stashPut(ctx, "terminalModel", &setup->keys->terminalModel);
     installCoreGlobals(ctx, setup->appMode);
+    installXmlHttpRequest(ctx);
     installMessaging(ctx);
     installRequire(ctx);
     const qorhtml::ExtContext* ext = setup->ext;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <sstream>
@@ -203,6 +205,10 @@ TEST_F(HttpClientNginx, StatusOutsideSuccess)
     EXPECT_EQ(client.getStatus(), 404);
     EXPECT_TRUE(body.empty());
     EXPECT_TRUE(type.empty());
+    // its headers stay readable, though the connection cannot carry another request
+    ASSERT_NE(client.getProto(), nullptr);
+    EXPECT_EQ(client.getProto()->getHeaders().at("content-type"), "text/html");
+    EXPECT_FALSE(client.getProto()->isReusable());
     // a 204 is a success with nothing in it
     body = "x";
     EXPECT_EQ(client.get(body, type, nginx.url("/empty"), {}), HttpClient::kOk);
@@ -325,6 +331,44 @@ TEST(HttpClient, KeptConnectionClosedUnderARequest)
         EXPECT_EQ(client.get(body, type, url, {}), HttpClient::kOk);
         EXPECT_EQ(body, "c");
     }
+    server.join();
+    ::close(listener);
+}
+
+// A server that sends its answer a byte at a time, each well within the wait limit: the limit on
+// the whole request ends it, where the body alone would take hours.
+TEST(HttpClient, TotalLimitEndsATricklingAnswer)
+{
+    ::unsetenv("http_proxy");
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    std::atomic<bool> stop{false};
+    std::thread server([listener, &stop] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+        if (readHead(fd) && ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0)
+            while (!stop && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::close(fd);
+    });
+    HttpClient client;
+    client.setTimeout(500);
+    client.setTotalTimeout(600);
+    std::string body, type;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.get(body, type, "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", {}),
+              HttpClient::kBadResponse);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(client.isConnected());
+    stop = true;
     server.join();
     ::close(listener);
 }
