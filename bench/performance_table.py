@@ -3,20 +3,24 @@
 
     build/release/bench/bench_engine_peer --benchmark_repetitions=5 \
         --benchmark_out=engine.json --benchmark_out_format=json
-    python3 bench/performance_table.py engine.json
+    python3 bench/performance_table.py engine.json [more.json ...]
+
+The repetitions of every file given are pooled before the medians are taken.
 """
 import collections
 import json
 import sys
 
 
-def main(path):
-    with open(path) as f:
-        data = json.load(f)
+def main(paths):
+    benchmarks = []
+    for path in paths:
+        with open(path) as f:
+            benchmarks += json.load(f)["benchmarks"]
     runs = collections.defaultdict(list)
     counters = {}
     labels = {}
-    for b in data["benchmarks"]:
+    for b in benchmarks:
         if b.get("run_type") == "aggregate":
             continue
         name = b["run_name"] if "run_name" in b else b["name"]
@@ -72,4 +76,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1:])
