@@ -430,6 +430,48 @@ void BM_ClassSheet(benchmark::State& state)
 }
 BENCHMARK(BM_ClassSheet)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Load, layout and the drawing walk over the whole page (every z level, into the stub's draw log):
+// what a print job costs from HTML to drawing calls.
+void runDrawnSeries(benchmark::State& state, const std::string& html, int64_t units, int width = 384)
+{
+    int64_t peak = 0, calls = 0;
+    for (auto _ : state) {
+        const int64_t before = g_heap_now;
+        g_heap_peak = before;
+        {
+            StubBackend engine(width, 0);
+            engine.load(html, ".", false);
+            engine.draw(0, 0);
+            calls = static_cast<int64_t>(engine.draw_log().calls.size());
+            benchmark::DoNotOptimize(calls);
+        }
+        peak = g_heap_peak - before;
+    }
+    const double bytes = static_cast<double>(html.size());
+    state.counters["units"] = static_cast<double>(units);
+    state.counters["ns_per_unit"] =
+        benchmark::Counter(static_cast<double>(units),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_x"] = static_cast<double>(peak) / bytes;
+    state.counters["tree_x"] = 0;
+    state.counters["draw_calls"] = static_cast<double>(calls);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
+}
+
+void BM_DrawnDivLines(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runDrawnSeries(state, divReceipt(n), n);
+}
+BENCHMARK(BM_DrawnDivLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DrawnTableRows(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runDrawnSeries(state, tableRows(n), n);
+}
+BENCHMARK(BM_DrawnTableRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // About 1 MB of one element each: table cells, list items, br lines, div lines and pre lines.
 void BM_Megabyte(benchmark::State& state)
 {

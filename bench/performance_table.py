@@ -3,20 +3,24 @@
 
     build/release/bench/bench_engine_peer --benchmark_repetitions=5 \
         --benchmark_out=engine.json --benchmark_out_format=json
-    python3 bench/performance_table.py engine.json
+    python3 bench/performance_table.py engine.json [more.json ...]
+
+The repetitions of every file given are pooled before the medians are taken.
 """
 import collections
 import json
 import sys
 
 
-def main(path):
-    with open(path) as f:
-        data = json.load(f)
+def main(paths):
+    benchmarks = []
+    for path in paths:
+        with open(path) as f:
+            benchmarks += json.load(f)["benchmarks"]
     runs = collections.defaultdict(list)
     counters = {}
     labels = {}
-    for b in data["benchmarks"]:
+    for b in benchmarks:
         if b.get("run_type") == "aggregate":
             continue
         name = b["run_name"] if "run_name" in b else b["name"]
@@ -45,7 +49,11 @@ def main(path):
         if base.startswith("BM_Dialog") or base.startswith("BM_Megabyte"):
             continue
         series.setdefault(base, []).append((int(arg), name))
-    for base, sizes in series.items():
+    # interleaved runs come in shuffled order: series as the benchmark declares them, sizes rising
+    order = ["BM_DivLines", "BM_BrLines", "BM_PreLines", "BM_TableRows", "BM_NestedTables",
+             "BM_StyleAttribute", "BM_ZLevels", "BM_ClassSheet", "BM_DrawnDivLines", "BM_DrawnTableRows"]
+    for base in sorted(series, key=lambda b: order.index(b) if b in order else len(order)):
+        sizes = sorted(series[base])
         ref = dict(sizes).get(1000)
         for size, name in sizes:
             units = counters[name]["units"]
@@ -55,16 +63,17 @@ def main(path):
                 ratio = "%.2f" % (per / (median(ref) / counters[ref]["units"]))
             if base == "BM_NestedTables":
                 ratio = "%.2f (per level / at 1 level)" % (per / (median(sizes[0][1]) / sizes[0][0]))
-            print("| %s | %d | %.3f ms | %.3f us | %s | %.0f x | %.0f x |" % (
-                base[3:], size, median(name) * 1e3, per * 1e6, ratio, counters[name]["peak_x"],
-                counters[name]["tree_x"]))
+            # the drawn series destroy their engine inside the timing: no tree to report
+            tree = "-" if base.startswith("BM_Drawn") else "%.0f x" % counters[name]["tree_x"]
+            print("| %s | %d | %.3f ms | %.3f us | %s | %.0f x | %s |" % (
+                base[3:], size, median(name) * 1e3, per * 1e6, ratio, counters[name]["peak_x"], tree))
     print()
     print("| 1 MB page of | time | peak heap per input byte |")
     print("|---|---:|---:|")
-    for name in runs:
+    for name in sorted(runs):
         if name.startswith("BM_Megabyte"):
             print("| %s | %.0f ms | %.0f x |" % (labels[name], median(name) * 1e3, counters[name]["peak_x"]))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1:])
