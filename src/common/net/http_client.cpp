@@ -343,7 +343,9 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
     const std::map<std::string, std::string> none;
     const std::string origin = originOf(url);
     std::string target = url;
-    // a GET on a kept connection that the server closed meanwhile is sent once more
+    // a GET on a kept connection that the server closed meanwhile is sent once more; every
+    // hop of a redirect chain may meet such a connection (a proxy that closes after each
+    // answer without saying so), so the allowance is per hop, not per call
     bool retried = false;
     for (int hop = 0;; ++hop) {
         std::string scheme, targetHost, path;
@@ -413,6 +415,7 @@ int HttpClient::request(int method, std::string& body, std::string& contentType,
             }
             target = resolveURL(absoluteURL(target), next);
             location = target;
+            retried = false;
             continue;
         }
 

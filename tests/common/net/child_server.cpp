@@ -2,8 +2,12 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +40,54 @@ bool acceptsConnections(int port)
     ::close(fd);
     return ok;
 }
+
+namespace {
+
+// The inode of the socket listening on 127.0.0.1:port, or empty when there is none.
+std::string listenerInode(int port)
+{
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
+    std::ifstream table("/proc/net/tcp");
+    std::string row;
+    std::getline(table, row); // the column names
+    while (std::getline(table, row)) {
+        std::istringstream fields(row);
+        std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+            inode;
+        if (address == local && state == "0A")
+            return inode;
+    }
+    return std::string();
+}
+
+// True when the process holds the socket listening on 127.0.0.1:port. Another program that
+// took the same port (the port was free when chosen, not reserved) does not count.
+bool holdsListener(pid_t pid, int port)
+{
+    const std::string inode = listenerInode(port);
+    if (inode.empty())
+        return false;
+    const std::string want = "socket:[" + inode + "]";
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = ::opendir(dir.c_str());
+    if (!fds)
+        return false;
+    bool found = false;
+    while (dirent* entry = ::readdir(fds)) {
+        char target[64];
+        const ssize_t n = ::readlink((dir + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == want) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return found;
+}
+
+} // namespace
 
 bool ChildServer::start(const std::vector<std::string>& argv, const std::string& logPath)
 {
@@ -78,7 +130,9 @@ bool ChildServer::waitListening(int port, int deadlineMs)
     const bool up = waitFor(
         [&] {
             exited = !running();
-            return exited || acceptsConnections(port);
+            // a connection alone could reach another program on the same port, or the
+            // probe itself when it happens to get the port as its own (a self-connect)
+            return exited || holdsListener(pid_, port);
         },
         deadlineMs);
     return up && !exited;

@@ -26,7 +26,8 @@ public:
 
     // Starts the program with its output in logPath; false when it cannot run.
     bool start(const std::vector<std::string>& argv, const std::string& logPath);
-    // Waits for the program to accept connections on the port; false when it exited or the deadline passed.
+    // Waits for the program itself to listen on 127.0.0.1:port; false when it exited or the
+    // deadline passed.
     bool waitListening(int port, int deadlineMs = 30000);
     bool running();
     // Ends the program: SIGTERM, then SIGKILL when it does not end within the deadline.

@@ -331,6 +331,7 @@ TEST(HttpClient, KeptConnectionClosedUnderARequest)
         EXPECT_EQ(client.get(body, type, url, {}), HttpClient::kOk);
         EXPECT_EQ(body, "c");
     }
+    ::shutdown(listener, SHUT_RDWR);
     server.join();
     ::close(listener);
 }
@@ -372,6 +373,83 @@ TEST(HttpClient, TotalLimitEndsATricklingAnswer)
     server.join();
     ::close(listener);
 }
+
+// The first request line of a head, or empty when the peer closed first.
+std::string readRequestLine(int fd)
+{
+    std::string head;
+    char c;
+    while (head.size() < 65536 && ::recv(fd, &c, 1, 0) == 1) {
+        head += c;
+        if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0)
+            return head.substr(0, head.find("\r\n"));
+    }
+    return std::string();
+}
+
+// Like a proxy that closes after every answer without a "Connection: close": each
+// connection answers one request of a 301 chain, then drops the next request unanswered.
+// Every hop meets a kept connection closed under it and is sent again on a new one.
+TEST(HttpClient, RedirectChainOverConnectionsClosedAfterEachAnswer)
+{
+    ::unsetenv("http_proxy");
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    // request lines seen on each connection, in order
+    std::vector<std::vector<std::string>> seen;
+    std::thread server([listener, base, &seen] {
+        const std::map<std::string, std::string> answers = {
+            {"/a", "HTTP/1.1 301 Moved Permanently\r\nLocation: " + base +
+                       "/b\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nmoved"},
+            {"/b", "HTTP/1.1 301 Moved Permanently\r\nLocation: c?q=1\r\nContent-Length: 5\r\n\r\nmoved"},
+            {"/c?q=1", "HTTP/1.1 301 Moved Permanently\r\nLocation: /d\r\nContent-Length: 0\r\n\r\n"},
+            {"/d", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"},
+        };
+        for (size_t k = 0; k < answers.size(); ++k) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            seen.emplace_back();
+            std::string line = readRequestLine(fd);
+            seen.back().push_back(line);
+            const size_t space = line.find(' ');
+            const auto found = answers.find(line.substr(space + 1, line.rfind(' ') - space - 1));
+            if (!line.empty() && found != answers.end())
+                ::send(fd, found->second.data(), found->second.size(), MSG_NOSIGNAL);
+            // the next request on this connection, or the client's close
+            line = readRequestLine(fd);
+            if (!line.empty())
+                seen.back().push_back(line);
+            ::close(fd);
+        }
+    });
+    {
+        HttpClient client;
+        std::string body, type;
+        EXPECT_EQ(client.get(body, type, base + "/a", {}), HttpClient::kOk);
+        EXPECT_EQ(body, "done");
+        EXPECT_EQ(client.getLocation(), base + "/d");
+    }
+    // a client that gave up early leaves the server waiting for a connection
+    ::shutdown(listener, SHUT_RDWR);
+    server.join();
+    ::close(listener);
+    const std::vector<std::vector<std::string>> want = {
+        {"GET /a HTTP/1.1", "GET /b HTTP/1.1"},
+        {"GET /b HTTP/1.1", "GET /c?q=1 HTTP/1.1"},
+        {"GET /c?q=1 HTTP/1.1", "GET /d HTTP/1.1"},
+        {"GET /d HTTP/1.1"},
+    };
+    EXPECT_EQ(seen, want);
+}
+
 
 TEST(HttpClient, ResolveURL)
 {
