@@ -28,7 +28,8 @@ MonoBitmap receipt()
 
 void setBytes(benchmark::State& state, const MonoBitmap& b)
 {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(b.bits.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(b.bits.size()));
 }
 
 // args: destination x (0 byte-aligned, 3 shifted), raster operation
@@ -97,4 +98,4 @@ void BM_RotateRightPerPixel(benchmark::State& state)
 }
 BENCHMARK(BM_RotateRightPerPixel);
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 // The tokenizer and the reference decoder on dialog-like text generated here, so every run
 // measures the same bytes.
-#include "common/html/entities.h"
 #include "common/html/html_tokenizer.h"
+#include "common/html/entities.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,4 +70,4 @@ void BM_DecodeAmpersandsWithoutSemicolon(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeAmpersandsWithoutSemicolon)->Arg(1 << 12)->Arg(1 << 16)->Arg(1 << 20);
 
-}  // namespace
+} // namespace

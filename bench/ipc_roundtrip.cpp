@@ -171,7 +171,7 @@ void BM_RawUnix(benchmark::State& state)
     ::unlink(path.c_str());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_RawTcp)->Arg(64)->Arg(64 * 1024)->UseRealTime();
 BENCHMARK(BM_IpcTcp)->Arg(64)->Arg(64 * 1024)->UseRealTime();

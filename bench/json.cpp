@@ -48,13 +48,14 @@ std::string makeLarge()
     for (int i = 0; s.size() < 500 * 1024; ++i) {
         if (i)
             s += ',';
-        std::snprintf(buf, sizeof buf,
-                      "{\"id\":%d,\"name\":\"App %u \\\"Kasse\\\" \\u00fc\xe2\x82\xac\",\"version\":\"%u.%u.%u\","
-                      "\"size\":%u,\"ratio\":%.6f,\"enabled\":%s,\"path\":\"/home/usr%u/www/index.html\","
-                      "\"tags\":[\"pay\",\"emv\",%u,null],\"limits\":{\"min\":%d,\"max\":%u,\"fee\":%.2f}}",
-                      i, next() % 1000, next() % 10, next() % 100, next() % 1000, next(), (next() % 100000) / 977.0,
-                      next() % 2 ? "true" : "false", next() % 10, next() % 1000, -static_cast<int>(next() % 100000),
-                      next() % 10000000, (next() % 10000) / 100.0);
+        std::snprintf(
+            buf, sizeof buf,
+            "{\"id\":%d,\"name\":\"App %u \\\"Kasse\\\" \\u00fc\xe2\x82\xac\",\"version\":\"%u.%u.%u\","
+            "\"size\":%u,\"ratio\":%.6f,\"enabled\":%s,\"path\":\"/home/usr%u/www/index.html\","
+            "\"tags\":[\"pay\",\"emv\",%u,null],\"limits\":{\"min\":%d,\"max\":%u,\"fee\":%.2f}}",
+            i, next() % 1000, next() % 10, next() % 100, next() % 1000, next(), (next() % 100000) / 977.0,
+            next() % 2 ? "true" : "false", next() % 10, next() % 1000, -static_cast<int>(next() % 100000),
+            next() % 10000000, (next() % 10000) / 100.0);
         s += buf;
     }
     s += "]}";
@@ -70,7 +71,8 @@ const std::string& input(int which)
 
 void setLabel(benchmark::State& state, int which)
 {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input(which).size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(input(which).size()));
     state.SetLabel(which == 0 ? "request" : "500KB");
 }
 
@@ -139,7 +141,7 @@ void RapidDump(benchmark::State& state, int which)
     setLabel(state, which);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK_CAPTURE(QorParse, request, 0);
 BENCHMARK_CAPTURE(NlohmannParse, request, 0);

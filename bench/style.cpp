@@ -11,19 +11,32 @@ namespace {
 using qorhtml::CSS;
 
 // A sheet shaped like a terminal dialog's: type, class, id, state and chained selectors.
-std::string dialogSheet() {
+std::string dialogSheet()
+{
     const char* tags[] = {"div", "p", "span", "button", "input", "td", "li", "a"};
     std::string css;
     for (int i = 0; i < 160; ++i) {
         const std::string tag = tags[i % 8];
         const std::string cls = "c" + std::to_string(i % 23);
         switch (i % 6) {
-        case 0: css += tag; break;
-        case 1: css += "." + cls; break;
-        case 2: css += "div." + cls + " " + tag; break;
-        case 3: css += tag + ":focus"; break;
-        case 4: css += "#id" + std::to_string(i % 11) + " > " + tag + "." + cls; break;
-        default: css += "body div " + tag + ":active"; break;
+        case 0:
+            css += tag;
+            break;
+        case 1:
+            css += "." + cls;
+            break;
+        case 2:
+            css += "div." + cls + " " + tag;
+            break;
+        case 3:
+            css += tag + ":focus";
+            break;
+        case 4:
+            css += "#id" + std::to_string(i % 11) + " > " + tag + "." + cls;
+            break;
+        default:
+            css += "body div " + tag + ":active";
+            break;
         }
         css += " { color: #" + std::to_string(100 + i) + "; margin: " + std::to_string(i % 7) +
                "px; border: 1px solid red; border-radius: 4px }\n";
@@ -37,7 +50,8 @@ const qorhtml::StubNode kPage{"div", "c2 page", "id3", &kBody};
 const qorhtml::StubNode kRow{"div", "c5", "", &kPage};
 const qorhtml::StubNode kCell{"td", "c7 c9", "", &kRow};
 
-void BM_MatchElement(benchmark::State& state) {
+void BM_MatchElement(benchmark::State& state)
+{
     const CSS sheet(dialogSheet(), ".");
     for (auto _ : state) {
         const char* table[CSS::kStateCount][CSS::kPropertyCount] = {};
@@ -48,7 +62,8 @@ void BM_MatchElement(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchElement);
 
-void BM_BuildBox(benchmark::State& state) {
+void BM_BuildBox(benchmark::State& state)
+{
     const CSS sheet(dialogSheet(), ".");
     const char* table[CSS::kStateCount][CSS::kPropertyCount] = {};
     qorhtml::StubNavigator navigator(&kCell);
@@ -63,4 +78,4 @@ void BM_BuildBox(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildBox);
 
-}  // namespace
+} // namespace

@@ -27,7 +27,8 @@ std::string sampleBytes(std::size_t length)
 // Mixed-script UTF-8 text with characters of one to four bytes.
 std::string sampleUtf8(std::size_t length)
 {
-    static const char* const kPieces[] = {"plain ", "caf\xC3\xA9 ", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xD7\xA9\xD7\x9C"};
+    static const char* const kPieces[] = {"plain ", "caf\xC3\xA9 ", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                          "\xD7\xA9\xD7\x9C"};
     std::string out;
     for (std::size_t i = 0; out.size() < length; ++i)
         out += kPieces[(i * 7) % 5];
@@ -39,7 +40,8 @@ void Base64Encode(benchmark::State& state)
     const std::string data = sampleBytes(static_cast<std::size_t>(state.range(0)));
     std::vector<char> out(data.size() / 3 * 4 + 5);
     for (auto _ : state)
-        benchmark::DoNotOptimize(qorhtml::base64Encode(data.data(), int(data.size()), out.data(), int(out.size())));
+        benchmark::DoNotOptimize(
+            qorhtml::base64Encode(data.data(), int(data.size()), out.data(), int(out.size())));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 
@@ -120,7 +122,7 @@ void Utf8ToCesu8(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(Base64Encode)->Arg(64)->Arg(64 << 10);
 BENCHMARK(Base64Decode)->Arg(64)->Arg(64 << 10);

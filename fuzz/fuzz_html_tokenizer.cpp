@@ -34,7 +34,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qorhtml::HtmlToken token;
     const char* last = begin;
     while (tokenizer.next(token)) {
-        check(tokenizer.position() > last);  // every token moves the tokenizer forward
+        check(tokenizer.position() > last); // every token moves the tokenizer forward
         check(tokenizer.position() <= end);
         last = tokenizer.position();
         check(token.kind >= 1 && token.kind <= 10);

@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int length = qorhtml::base64Encode(buffer.data(), static_cast<int>(size), buffer.data(),
                                              static_cast<int>(buffer.size()));
     std::vector<unsigned char> back(size);
-    if (length < 0 || qorhtml::base64Decode(buffer.data(), length, back.data(), static_cast<int>(size)) !=
-                          static_cast<int>(size) ||
+    if (length < 0 ||
+        qorhtml::base64Decode(buffer.data(), length, back.data(), static_cast<int>(size)) !=
+            static_cast<int>(size) ||
         (size && std::memcmp(back.data(), data, size) != 0))
         __builtin_trap();
     return 0;

@@ -23,12 +23,13 @@ constexpr int kCachedLogLine = 27;
 struct CacheEntry {
     std::mutex mutex;
     std::string path;
-    int32_t size = 0;   // a file of 2 GiB or more never matches a 32-bit size
-    int64_t mtime = 0;  // modification time in seconds
+    int32_t size = 0;  // a file of 2 GiB or more never matches a 32-bit size
+    int64_t mtime = 0; // modification time in seconds
     boost::shared_ptr<CSS> sheet;
 };
 
-CacheEntry& cache_entry() {
+CacheEntry& cache_entry()
+{
     // Created on first use and never freed, so late users at process exit still find it.
     static CacheEntry* const entry = new CacheEntry;
     return *entry;
@@ -42,16 +43,18 @@ struct Stamp {
     bool operator!=(const Stamp& other) const { return !(*this == other); }
 };
 
-std::optional<Stamp> file_stamp(const std::string& path) {
+std::optional<Stamp> file_stamp(const std::string& path)
+{
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return std::nullopt;
     return Stamp{static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtime)};
 }
 
-}  // namespace
+} // namespace
 
-boost::shared_ptr<CSS> load_css_cached(const std::string& path) {
+boost::shared_ptr<CSS> load_css_cached(const std::string& path)
+{
     const std::optional<Stamp> stamp = file_stamp(path);
     if (!stamp)
         return boost::shared_ptr<CSS>();
@@ -86,4 +89,4 @@ boost::shared_ptr<CSS> load_css_cached(const std::string& path) {
     return sheet;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -13,4 +13,4 @@ namespace qorhtml {
 // parse to its end. The returned sheet is shared and read-only. Safe to call from several threads.
 boost::shared_ptr<CSS> load_css_cached(const std::string& path);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -2,6 +2,9 @@
 
 namespace qorhtml {
 
-const char* libraryVersion() { return "0.1.0"; }
+const char* libraryVersion()
+{
+    return "0.1.0";
+}
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -5,4 +5,4 @@ namespace qorhtml {
 // Version of the libraries as "major.minor.patch".
 const char* libraryVersion();
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -1,6 +1,9 @@
 namespace qoripc {
 
 // Version of the IPC library, also readable from the shared object.
-const char* ipcVersion() { return "1.0.0"; }
+const char* ipcVersion()
+{
+    return "1.0.0";
+}
 
-}  // namespace qoripc
+} // namespace qoripc

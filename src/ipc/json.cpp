@@ -16,8 +16,14 @@ namespace qoripc {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 const char* skipSpace(const char* p)
 {
@@ -34,7 +40,7 @@ const JSObject& sharedNull()
 }
 
 struct ScannedString {
-    const char* end = nullptr;  // the closing quote, null when unterminated
+    const char* end = nullptr; // the closing quote, null when unterminated
     bool escaped = false;
 };
 
@@ -91,7 +97,7 @@ std::optional<double> readDouble(const char* begin, const char* end)
     if (r.ec == std::errc())
         return value;
     if (r.ec == std::errc::result_out_of_range)
-        return std::strtod(begin, nullptr);  // infinity or the underflowed value, as the C library gives it
+        return std::strtod(begin, nullptr); // infinity or the underflowed value, as the C library gives it
     return std::nullopt;
 }
 
@@ -128,7 +134,7 @@ const char* parseNumber(JSObject& v, const char* p)
     }
     v.kind = JSObject::kInt;
     if (digits == digitsEnd)
-        return p;  // a lone '-' holds no number: the field stays as it was
+        return p; // a lone '-' holds no number: the field stays as it was
     // leading zeros add nothing to the value, so they do not count towards its length
     while (digitsEnd - digits > 1 && *digits == '0')
         ++digits;
@@ -197,7 +203,7 @@ const char* parseObject(JSObject& v, const char* p, int depth)
         if (*p == '}')
             return p + 1;
         if (*p != '"')
-            return nullptr;  // also the end of the text
+            return nullptr; // also the end of the text
         ScannedString s = scanString(p + 1);
         if (!s.end)
             return nullptr;
@@ -279,8 +285,14 @@ unsigned readHex4(const char* p)
     return static_cast<unsigned>(std::strtoul(four, nullptr, 16) & 0xFFFF);
 }
 
-bool isHighSurrogate(unsigned c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(unsigned c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(unsigned c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(unsigned c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Bytes that a JSON string cannot hold as they are: 0 none, else the letter of
 // the short escape, or 'u' for the \u00XX form.
@@ -479,11 +491,11 @@ void Printer::value(const JSObject& v)
         break;
     }
     default:
-        break;  // not a kind: prints nothing
+        break; // not a kind: prints nothing
     }
 }
 
-}  // namespace
+} // namespace
 
 JSObject::JSObject() : kind(kNull), boolean(false), number(0), integer(0) {}
 
@@ -499,11 +511,20 @@ JSObject::JSObject(int value) : JSObject()
     integer = value;
 }
 
-JSObject::JSObject(long value) : JSObject() { setInteger(*this, value); }
+JSObject::JSObject(long value) : JSObject()
+{
+    setInteger(*this, value);
+}
 
-JSObject::JSObject(long long value) : JSObject() { setInteger(*this, value); }
+JSObject::JSObject(long long value) : JSObject()
+{
+    setInteger(*this, value);
+}
 
-JSObject::JSObject(unsigned value) : JSObject() { setInteger(*this, static_cast<long long>(value)); }
+JSObject::JSObject(unsigned value) : JSObject()
+{
+    setInteger(*this, static_cast<long long>(value));
+}
 
 JSObject::JSObject(unsigned long value) : JSObject(static_cast<unsigned long long>(value)) {}
 
@@ -546,13 +567,8 @@ JSObject::JSObject(std::string&& value) : JSObject()
 JSObject::JSObject(const JSObject& other) = default;
 
 JSObject::JSObject(JSObject&& other) noexcept
-    : kind(other.kind),
-      boolean(other.boolean),
-      text(std::move(other.text)),
-      number(other.number),
-      integer(other.integer),
-      members(std::move(other.members)),
-      elements(std::move(other.elements))
+    : kind(other.kind), boolean(other.boolean), text(std::move(other.text)), number(other.number),
+      integer(other.integer), members(std::move(other.members)), elements(std::move(other.elements))
 {
 }
 
@@ -596,11 +612,14 @@ std::string JSObject::dump() const
     Printer(buffer).value(*this);
     std::string out(buffer);
     if (buffer.capacity() > kKeptDumpBuffer)
-        std::string().swap(buffer);  // an unusually large text: give its memory back
+        std::string().swap(buffer); // an unusually large text: give its memory back
     return out;
 }
 
-void JSObject::dump(std::string& out) const { Printer(out).value(*this); }
+void JSObject::dump(std::string& out) const
+{
+    Printer(out).value(*this);
+}
 
 int32_t JSObject::getInt() const
 {
@@ -609,7 +628,7 @@ int32_t JSObject::getInt() const
         return boolean ? 1 : 0;
     case kString: {
         long long value = std::strtoll(text.c_str(), nullptr, 10);
-        return saturate32(value);  // out of range saturates, as strtoll does at 64 bits
+        return saturate32(value); // out of range saturates, as strtoll does at 64 bits
     }
     case kInt:
         return integer;
@@ -669,9 +688,15 @@ std::string JSObject::getString() const
     return dump();
 }
 
-std::string* JSObject::getStringP() { return kind == kString ? &text : nullptr; }
+std::string* JSObject::getStringP()
+{
+    return kind == kString ? &text : nullptr;
+}
 
-const std::string* JSObject::getStringP() const { return kind == kString ? &text : nullptr; }
+const std::string* JSObject::getStringP() const
+{
+    return kind == kString ? &text : nullptr;
+}
 
 bool JSObject::exists(const char* key) const
 {
@@ -686,7 +711,10 @@ const JSObject& JSObject::operator()(const char* key) const
     return it == members.end() ? sharedNull() : it->second;
 }
 
-JSObject& JSObject::operator()(const char* key) { return (*this)(std::string(key)); }
+JSObject& JSObject::operator()(const char* key)
+{
+    return (*this)(std::string(key));
+}
 
 JSObject& JSObject::operator()(const std::string& key)
 {
@@ -750,7 +778,7 @@ char escapedChar(char e)
     return letter ? kControls[letter - kLetters] : e;
 }
 
-}  // namespace
+} // namespace
 
 void JSObject::unescape(std::string& text)
 {
@@ -768,7 +796,7 @@ void JSObject::unescape(std::string& text)
             continue;
         }
         if (r + 1 >= n)
-            break;  // a backslash with nothing after it is dropped
+            break; // a backslash with nothing after it is dropped
         char e = s[r + 1];
         r += 2;
         if (e >= '0' && e <= '7') {
@@ -803,7 +831,7 @@ void JSObject::unescape(std::string& text)
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 r += 6;
             } else {
-                code = 0xFFFD;  // a lone surrogate cannot be encoded: replace it
+                code = 0xFFFD; // a lone surrogate cannot be encoded: replace it
             }
         } else if (isLowSurrogate(code)) {
             code = 0xFFFD;
@@ -815,7 +843,7 @@ void JSObject::unescape(std::string& text)
     text.resize(w);
 }
 
-}  // namespace qoripc
+} // namespace qoripc
 
 namespace qorhtml {
 
@@ -841,4 +869,4 @@ bool readJSON(qoripc::JSObject& value, const std::string& path)
     return consumed >= 0 && static_cast<size_t>(consumed) == content.size();
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

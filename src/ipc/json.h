@@ -103,7 +103,7 @@ public:
     std::vector<JSObject> elements;
 };
 
-}  // namespace qoripc
+} // namespace qoripc
 
 namespace qorhtml {
 
@@ -111,4 +111,4 @@ namespace qorhtml {
 // whole content parsed (white space around the value allowed).
 bool readJSON(qoripc::JSObject& value, const std::string& path);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -16,7 +16,7 @@ class Pipe::PipePrivate : public IPC::IpcPrivate {
 public:
     ~PipePrivate() override = default;
 
-    std::string boundPath;  // the endpoint this channel created by listen
+    std::string boundPath; // the endpoint this channel created by listen
 };
 
 namespace {
@@ -38,7 +38,7 @@ bool makeAddress(const char* path, sockaddr_un& addr)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 Pipe::Pipe() : IPC(new PipePrivate) {}
 
@@ -76,7 +76,8 @@ bool Pipe::connect(const char* path)
     if (!ok && errno == EINTR) {
         int err = 0;
         socklen_t len = sizeof err;
-        ok = waitFd(fd, POLLOUT, -1) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+        ok = waitFd(fd, POLLOUT, -1) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
+             err == 0;
     }
     if (!ok) {
         ::close(fd);
@@ -129,4 +130,4 @@ IPC* Pipe::accept(int ms)
     return channel;
 }
 
-}  // namespace qoripc
+} // namespace qoripc

@@ -16,7 +16,7 @@ int poll(PollRecord* records, unsigned count, int ms)
     for (unsigned i = 0; i < count; ++i) {
         PollRecord& r = records[i];
         r.revents = 0;
-        short events = POLLPRI;  // the exceptional condition is always watched
+        short events = POLLPRI; // the exceptional condition is always watched
         if (r.events & kPollRead)
             events |= POLLIN;
         if (r.events & kPollWrite)
@@ -37,7 +37,7 @@ int poll(PollRecord* records, unsigned count, int ms)
     for (unsigned i = 0; i < count; ++i) {
         short got = set[i].revents;
         if (got & POLLNVAL)
-            return -1;  // a closed descriptor fails the wait as select does
+            return -1; // a closed descriptor fails the wait as select does
         short out = 0;
         // select reports a hang-up or an error as readable, and an error as writable
         if ((records[i].events & kPollRead) && (got & (POLLIN | POLLHUP | POLLERR)))
@@ -53,4 +53,4 @@ int poll(PollRecord* records, unsigned count, int ms)
     return ready;
 }
 
-}  // namespace qoripc
+} // namespace qoripc

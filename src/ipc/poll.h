@@ -5,7 +5,7 @@ namespace qoripc {
 // Event bits of a PollRecord.
 constexpr short kPollRead = 1;
 constexpr short kPollWrite = 4;
-constexpr short kPollExcept = 8;  // returned only
+constexpr short kPollExcept = 8; // returned only
 
 // One descriptor to wait on: requested events in, returned events out.
 struct PollRecord {
@@ -19,4 +19,4 @@ struct PollRecord {
 // reading or writing.
 int poll(PollRecord* records, unsigned count, int ms);
 
-}  // namespace qoripc
+} // namespace qoripc

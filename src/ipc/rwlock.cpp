@@ -31,4 +31,4 @@ void RWLock::Guard::unlock()
     held_ = -1;
 }
 
-}  // namespace qoripc
+} // namespace qoripc

@@ -9,7 +9,7 @@ namespace qoripc {
 struct RWLock {
     std::mutex mutex;
     std::condition_variable cond;
-    int count = 0;  // readers when above 0, -1 while a writer holds it
+    int count = 0; // readers when above 0, -1 while a writer holds it
 
     // Holds the lock in one mode until unlock or destruction.
     class Guard {
@@ -29,4 +29,4 @@ struct RWLock {
     };
 };
 
-}  // namespace qoripc
+} // namespace qoripc

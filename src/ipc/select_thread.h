@@ -16,4 +16,4 @@ int startThread(pthread_t* thread, void* (*function)(void*), void* argument);
 void setThreadStackSize(long bytes);
 long threadStackSize();
 
-}  // namespace qoripc
+} // namespace qoripc

@@ -98,7 +98,7 @@ bool splitHostPort(const char* text, std::string& host, unsigned short& port)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TCP::TCP() : IPC(new TcpPrivate) {}
 
@@ -109,7 +109,10 @@ TCP::~TCP()
     TCP::close();
 }
 
-void TCP::close() { IPC::close(); }
+void TCP::close()
+{
+    IPC::close();
+}
 
 bool TCP::listen(unsigned short port, const char* host)
 {
@@ -191,4 +194,4 @@ IPC* TCP::accept(int ms)
     return channel;
 }
 
-}  // namespace qoripc
+} // namespace qoripc

@@ -43,4 +43,4 @@ ChannelPair pipePair(const std::string& dir)
     return pair;
 }
 
-}  // namespace qortest
+} // namespace qortest

@@ -21,4 +21,4 @@ ChannelPair tcpPair();
 // Connected pipe channels at an endpoint in dir.
 ChannelPair pipePair(const std::string& dir);
 
-}  // namespace qortest
+} // namespace qortest

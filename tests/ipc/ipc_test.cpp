@@ -303,7 +303,7 @@ TEST(FrameWaitTest, FrameThatStallsFailsTheChannel)
     };
     const Case cases[] = {
         {frameHeader(kType, 14, 3).substr(0, 5), -1, 0, 0},
-        {std::string(100, 'j'), 100, 0, 0},  // never the expected type: consumed byte by byte
+        {std::string(100, 'j'), 100, 0, 0}, // never the expected type: consumed byte by byte
         {frameHeader(kType, 14, 4) + "012", -1, 4, 3},
     };
     std::vector<std::unique_ptr<qortest::TempDir>> dirs;

@@ -128,7 +128,8 @@ public:
 private:
     JSObject integer()
     {
-        static const long long kEdges[] = {INT32_MAX, INT32_MIN, 0, -1, 2147483648LL, -2147483649LL, 1LL << 53};
+        static const long long kEdges[] = {INT32_MAX,    INT32_MIN,     0,        -1,
+                                           2147483648LL, -2147483649LL, 1LL << 53};
         if (rng_() % 2)
             return JSObject(kEdges[rng_() % 7]);
         return JSObject(static_cast<int32_t>(rng_()));
@@ -147,9 +148,27 @@ private:
 
     std::string text()
     {
-        static const char* kFragments[] = {"a", "Z", " ", "\"", "\\", "/", "\b", "\f", "\n", "\r", "\t",
-                                        "" /* NUL */, "\x01", "\x1f", "\x7f", "\xC3\xA9",
-                                        "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\xA8", "\xEF\xBF\xBF", "0"};
+        static const char* kFragments[] = {"a",
+                                           "Z",
+                                           " ",
+                                           "\"",
+                                           "\\",
+                                           "/",
+                                           "\b",
+                                           "\f",
+                                           "\n",
+                                           "\r",
+                                           "\t",
+                                           "" /* NUL */,
+                                           "\x01",
+                                           "\x1f",
+                                           "\x7f",
+                                           "\xC3\xA9",
+                                           "\xE2\x82\xAC",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xE2\x80\xA8",
+                                           "\xEF\xBF\xBF",
+                                           "0"};
         std::string s;
         for (unsigned n = rng_() % 8; n > 0; --n) {
             unsigned k = rng_() % (sizeof kFragments / sizeof kFragments[0]);
@@ -245,4 +264,4 @@ sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,8 @@ namespace {
 
 struct Case {
     const char* in;
-    int consumed;      // what parse returns
-    const char* dump;  // the value afterwards; unchecked when parse fails
+    int consumed;     // what parse returns
+    const char* dump; // the value afterwards; unchecked when parse fails
 };
 
 TEST(JsonParse, Table)
@@ -92,9 +92,15 @@ TEST(JsonParse, Kinds)
         int32_t kind;
     };
     const KindCase cases[] = {
-        {"null", JSObject::kNull}, {"false", JSObject::kBool},  {"\"\"", JSObject::kString},
-        {"7", JSObject::kInt},     {"7.0", JSObject::kNumber}, {"7e0", JSObject::kNumber},
-        {"{}", JSObject::kObject}, {"[]", JSObject::kArray},   {"4294967296", JSObject::kNumber},
+        {"null", JSObject::kNull},
+        {"false", JSObject::kBool},
+        {"\"\"", JSObject::kString},
+        {"7", JSObject::kInt},
+        {"7.0", JSObject::kNumber},
+        {"7e0", JSObject::kNumber},
+        {"{}", JSObject::kObject},
+        {"[]", JSObject::kArray},
+        {"4294967296", JSObject::kNumber},
         // leading zeros do not push a small integer out of the 32-bit kind
         {"0000000000000000000001", JSObject::kInt},
         {"-00000000000000000000000000000002147483648", JSObject::kInt},
@@ -156,7 +162,10 @@ TEST(JsonParse, DepthIsBounded)
     EXPECT_EQ(v.parse(hostile.c_str()), -1);
 }
 
-TEST(JsonParse, NullText) { EXPECT_EQ(JSObject().parse(nullptr), -1); }
+TEST(JsonParse, NullText)
+{
+    EXPECT_EQ(JSObject().parse(nullptr), -1);
+}
 
 struct UnescapeCase {
     std::string raw;
@@ -184,12 +193,15 @@ TEST(JsonUnescape, Table)
         {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},
         {"\\uD83D\\uDE00!", "\xF0\x9F\x98\x80!"},
         {"\\ud83dx", "\xEF\xBF\xBDx"},
-        {"\\ud83d\\u0041", "\xEF\xBF\xBD" "A"},
+        {"\\ud83d\\u0041", "\xEF\xBF\xBD"
+                           "A"},
         {"\\ude00", "\xEF\xBF\xBD"},
         {"\\ud83d", "\xEF\xBF\xBD"},
         // three octal characters make one byte; with fewer left, the digit itself
         {"\\000", std::string(1, '\0')},
-        {"\\0005", std::string("\0" "5", 2)},
+        {"\\0005", std::string("\0"
+                               "5",
+                               2)},
         {"\\101\\60x", "A0"},
         {"\\08x", std::string(1, '\0')},
         {"\\777", "\xFF"},
@@ -205,4 +217,4 @@ TEST(JsonUnescape, Table)
     }
 }
 
-}  // namespace
+} // namespace

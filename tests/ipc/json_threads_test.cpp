@@ -42,4 +42,4 @@ TEST(JsonThreads, FailedLookupsAreRaceFree)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
-}  // namespace
+} // namespace

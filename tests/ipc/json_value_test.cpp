@@ -40,7 +40,10 @@ TEST(JsonDump, Scalars)
         {JSObject(std::nan("")), "null"},
         {JSObject("a\"b\\c/d\xC3\xA9"), "\"a\\\"b\\\\c/d\xC3\xA9\""},
         {JSObject("\b\t\n\f\r"), "\"\\b\\t\\n\\f\\r\""},
-        {JSObject(std::string("\0" "5\x1f\x7f", 4)), "\"\\u00005\\u001f\x7f\""},
+        {JSObject(std::string("\0"
+                              "5\x1f\x7f",
+                              4)),
+         "\"\\u00005\\u001f\x7f\""},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         EXPECT_EQ(cases[i].value.dump(), cases[i].want) << "case " << i;
@@ -62,7 +65,9 @@ TEST(JsonDump, AppendsAndRoundTripsControlBytes)
 
     // a NUL, also one followed by a digit, comes back unchanged; a long text
     // with escapes everywhere too
-    std::string raw("\0" "7\x01z", 4);
+    std::string raw("\0"
+                    "7\x01z",
+                    4);
     std::string longRaw;
     for (int i = 0; i < 3000; ++i)
         longRaw += "ab\"\x02\n\\\xC3\xA9"[i % 8];
@@ -161,9 +166,9 @@ TEST(JsonAccess, IndexGrowsAndConverts)
     EXPECT_EQ(v[-1].getKind(), JSObject::kNull);
     EXPECT_EQ(v.elements.size(), 4u);
 
-    v("k") = 1;  // an array becomes an object, losing its elements
+    v("k") = 1; // an array becomes an object, losing its elements
     EXPECT_EQ(v.dump(), "{\"k\":1}");
-    v[0] = 2;  // and back, losing its members
+    v[0] = 2; // and back, losing its members
     EXPECT_EQ(v.dump(), "[2]");
 }
 
@@ -226,4 +231,4 @@ TEST(JsonReadFile, Table)
     EXPECT_EQ(v.dump(), "null");
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ TEST(RWLockTest, SharedHoldersOrOneWriter)
     qoripc::RWLock::Guard first(lock);
     qoripc::RWLock::Guard second(lock);
     first.lock(0);
-    second.lock(0);  // two readers at once
+    second.lock(0); // two readers at once
     EXPECT_EQ(countOf(lock), 2);
 
     std::atomic<bool> written{false};
@@ -30,16 +30,16 @@ TEST(RWLockTest, SharedHoldersOrOneWriter)
         qoripc::RWLock::Guard guard(lock);
         guard.lock(1);
         written = true;
-    });  // unlocked when the guard goes
+    }); // unlocked when the guard goes
     first.unlock();
-    EXPECT_FALSE(written);  // one reader is still in
+    EXPECT_FALSE(written); // one reader is still in
     second.unlock();
     writer.join();
     EXPECT_TRUE(written);
     EXPECT_EQ(countOf(lock), 0);
 
     qoripc::RWLock::Guard odd(lock);
-    odd.lock(2);  // no such mode: nothing happens
+    odd.lock(2); // no such mode: nothing happens
     EXPECT_EQ(countOf(lock), 0);
 }
 
@@ -57,7 +57,7 @@ TEST(RWLockTest, WaitingWriterDoesNotBlockNewReaders)
     bool in = false;
     std::thread reader([&] {
         qoripc::RWLock::Guard guard(lock);
-        guard.lock(0);  // shares with the first reader although a writer may wait
+        guard.lock(0); // shares with the first reader although a writer may wait
         std::lock_guard<std::mutex> done(mutex);
         in = true;
         cond.notify_all();
@@ -66,10 +66,10 @@ TEST(RWLockTest, WaitingWriterDoesNotBlockNewReaders)
         std::unique_lock<std::mutex> wait(mutex);
         EXPECT_TRUE(cond.wait_for(wait, std::chrono::seconds(10), [&] { return in; }));
     }
-    first.unlock();  // lets the writer in whatever happened
+    first.unlock(); // lets the writer in whatever happened
     reader.join();
     writer.join();
     EXPECT_EQ(countOf(lock), 0);
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,7 @@ namespace qorhtml {
 
 namespace {
 
-}  // namespace
+} // namespace
 
 std::string cEscape(const std::string& text)
 {
@@ -13,13 +13,27 @@ std::string cEscape(const std::string& text)
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case 7: out += "\\a"; break;
-        case 8: out += "\\b"; break;
-        case 9: out += "\\t"; break;
-        case 10: out += "\\n"; break;
-        case 11: out += "\\v"; break;
-        case 12: out += "\\f"; break;
-        case 13: out += "\\r"; break;
+        case 7:
+            out += "\\a";
+            break;
+        case 8:
+            out += "\\b";
+            break;
+        case 9:
+            out += "\\t";
+            break;
+        case 10:
+            out += "\\n";
+            break;
+        case 11:
+            out += "\\v";
+            break;
+        case 12:
+            out += "\\f";
+            break;
+        case 13:
+            out += "\\r";
+            break;
         case '"':
         case '\'':
         case '\\':
@@ -52,16 +66,30 @@ std::string cUnescape(const std::string& text)
             continue;
         }
         if (i == text.size())
-            break;  // a backslash at the very end is dropped
+            break; // a backslash at the very end is dropped
         const char e = text[i++];
         switch (e) {
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'v': out += '\v'; break;
+        case 'a':
+            out += '\a';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'v':
+            out += '\v';
+            break;
         case 'x': {
             unsigned value = 0;
             for (int d; i < text.size() && (d = hexDigitValue(text[i])) >= 0; ++i)
@@ -76,11 +104,11 @@ std::string cUnescape(const std::string& text)
                     value = value * 8 + unsigned(text[i] - '0');
                 out += static_cast<char>(value & 0xFF);
             } else {
-                out += e;  // quotes, the backslash and anything else stand for themselves
+                out += e; // quotes, the backslash and anything else stand for themselves
             }
         }
     }
     return out;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -23,4 +23,4 @@ void MD5Update(MD5Context* ctx, const void* data, std::size_t length);
 // Pads, writes the 16-byte digest and clears the context.
 void MD5Final(unsigned char digest[16], MD5Context* ctx);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -54,4 +54,4 @@ std::string cEscape(const std::string& text);
 // Undoes C backslash escapes, with octal and "\x" numbers.
 std::string cUnescape(const std::string& text);
 
-}  // namespace qorhtml
+} // namespace qorhtml

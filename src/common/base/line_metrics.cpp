@@ -15,4 +15,4 @@ void LineMetrics::merge(const LineMetrics& other)
     font_ascent = std::max(font_ascent, other.font_ascent);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

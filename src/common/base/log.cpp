@@ -33,7 +33,10 @@ std::string& applicationName()
     return *name;
 }
 
-std::string processText() { return "PID " + std::to_string(getpid()); }
+std::string processText()
+{
+    return "PID " + std::to_string(getpid());
+}
 
 // atoi rules (leading blanks, sign, decimal digits; anything else 0), clamped to int
 // instead of overflowing.
@@ -74,9 +77,12 @@ const char* fileField(const char* file)
     return field;
 }
 
-}  // namespace
+} // namespace
 
-void dbgLogInit() { std::call_once(gInitOnce, initialise); }
+void dbgLogInit()
+{
+    std::call_once(gInitOnce, initialise);
+}
 
 void dbgLogSetFile(FILE* stream)
 {
@@ -123,4 +129,4 @@ void dbgLogV(const char* file, int line, unsigned level, const char* format, va_
         std::vfprintf(out, format, args);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

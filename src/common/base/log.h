@@ -21,10 +21,10 @@ constexpr int kLogMaskAll = 255;
 constexpr int kLogMaskNone = 0;
 
 // Log channels of a thread (see dbgLogChannel); any other value is invalid.
-constexpr int kLogChannelGui = 0;        // "GUI", GUI mask
-constexpr int kLogChannelGuiClient = 1;  // "GUICL", GUI mask
-constexpr int kLogChannelPrt = 2;        // "PRT", printer mask
-constexpr int kLogChannelPrtClient = 3;  // "PRTCL", printer mask
+constexpr int kLogChannelGui = 0;       // "GUI", GUI mask
+constexpr int kLogChannelGuiClient = 1; // "GUICL", GUI mask
+constexpr int kLogChannelPrt = 2;       // "PRT", printer mask
+constexpr int kLogChannelPrtClient = 3; // "PRTCL", printer mask
 
 // Level mask of channels 0 and 1, from GUI_LOGMASK; others may assign it after dbgLogInit().
 extern std::atomic<int> dbgLogGuiMask;
@@ -50,4 +50,4 @@ void dbgLogSetFile(FILE* stream);
 // The calling thread's log channel, -1 until the thread sets it.
 int& dbgLogChannel();
 
-}  // namespace qorhtml
+} // namespace qorhtml

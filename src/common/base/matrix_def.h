@@ -19,16 +19,17 @@ namespace matrix_detail {
     std::abort();
 }
 
-}  // namespace matrix_detail
+} // namespace matrix_detail
 
 // A row-major grid: element (x, y) is at index x + y * width().
-template <typename T>
-class matrix {
+template <typename T> class matrix {
 public:
     matrix() = default;
     // A w x h grid with every element `fill`.
     matrix(unsigned w, unsigned h, const T& fill = T())
-        : cells_(std::size_t(w) * h, fill), width_(w), height_(h) {}
+        : cells_(std::size_t(w) * h, fill), width_(w), height_(h)
+    {
+    }
     // A w x h copy of the rectangle of `source` whose top-left corner is (x, y);
     // positions that fall outside `source` are value-initialised.
     matrix(unsigned w, unsigned h, const matrix& source, unsigned x, unsigned y)
@@ -112,4 +113,4 @@ private:
     unsigned height_ = 0;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

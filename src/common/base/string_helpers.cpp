@@ -5,7 +5,10 @@
 
 namespace qorhtml {
 
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 void splitWords(std::vector<std::string>& words, const std::string& text)
 {
@@ -90,7 +93,10 @@ bool getEnv(const char* name, std::string& value)
     return true;
 }
 
-int getUnsupportedInt() { return 0; }
+int getUnsupportedInt()
+{
+    return 0;
+}
 
 int hexDigitValue(char c)
 {
@@ -103,4 +109,4 @@ int hexDigitValue(char c)
     return -1;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -35,4 +35,4 @@ int hexDigitValue(char c);
 // Answer to integer properties that are not supported: always 0.
 int getUnsupportedInt();
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -11,7 +11,7 @@ namespace {
 // overlong forms rejected, surrogates accepted.
 struct Utf8Sequence {
     uint32_t value = 0;
-    std::size_t length = 1;  // bytes consumed, at least one
+    std::size_t length = 1; // bytes consumed, at least one
     bool ok = false;
 };
 
@@ -30,7 +30,7 @@ Utf8Sequence readUtf8(const std::string& text, std::size_t pos)
         return seq;
     }
     if (n == 1)
-        return seq;  // stray continuation byte
+        return seq; // stray continuation byte
     uint32_t value = lead & kPayloadMask[n];
     std::size_t i = pos + 1;
     for (int k = 1; k < n; ++k, ++i) {
@@ -61,10 +61,16 @@ Utf8Sequence nextUtf8(const std::string& text, std::size_t& pos)
     return seq;
 }
 
-bool isHighSurrogate(uint32_t v) { return v >= 0xD800 && v <= 0xDBFF; }
-bool isLowSurrogate(uint32_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
+bool isHighSurrogate(uint32_t v)
+{
+    return v >= 0xD800 && v <= 0xDBFF;
+}
+bool isLowSurrogate(uint32_t v)
+{
+    return v >= 0xDC00 && v <= 0xDFFF;
+}
 
-}  // namespace
+} // namespace
 
 std::size_t encodeUtf8(uint32_t value, char* out)
 {
@@ -177,7 +183,7 @@ std::u16string utf8ToWide(const std::string& text)
     while (pos < text.size()) {
         const Utf8Sequence seq = nextUtf8(text, pos);
         if (!seq.ok || seq.value > 0x10FFFF)
-            continue;  // no 16-bit form exists above U+10FFFF
+            continue; // no 16-bit form exists above U+10FFFF
         if (seq.value <= 0xFFFF) {
             out += static_cast<char16_t>(seq.value);
         } else {
@@ -189,4 +195,4 @@ std::u16string utf8ToWide(const std::string& text)
     return out;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -8,7 +8,10 @@ namespace qorhtml {
 
 namespace {
 
-bool isAlnum(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isAlnum(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 void percentEncode(std::string& out, const std::string& text, const char* keep)
 {
@@ -27,7 +30,7 @@ void percentEncode(std::string& out, const std::string& text, const char* keep)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string percentDecode(const std::string& text)
 {
@@ -65,6 +68,9 @@ std::string encodeURI(const std::string& text)
     return out;
 }
 
-void encodeURI(std::string& out, const std::string& text) { out = encodeURI(text); }
+void encodeURI(std::string& out, const std::string& text)
+{
+    out = encodeURI(text);
+}
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -1,7 +1,7 @@
 #include "common/css/css.h"
 
-#include "common/css/css_property.h"
 #include "common/base/string_helpers.h"
+#include "common/css/css_property.h"
 #include "common/css/css_scanner.h"
 #include "common/fs/path.h"
 

@@ -156,8 +156,8 @@ public:
 
     // Writes the declarations of matching rules into the five state rows of `table`, lowest specificity
     // first.
-    void match(DeclarationTable table, const char* tag, const char* id,
-               const char* classes, NodeNavigator* navigator) const;
+    void match(DeclarationTable table, const char* tag, const char* id, const char* classes,
+               NodeNavigator* navigator) const;
     // Empties `result` and fills it with the records matching the element in `state`, by ascending
     // specificity.
     void collect_matches(std::vector<const Selector*>& result, const char* tag, const char* id,

@@ -538,8 +538,9 @@ void CSS::collect_matches(std::vector<const Selector*>& result, const char* tag,
     }
 }
 
-void CSS::match(DeclarationTable table, const char* tag, const char* id,
-                const char* classes, NodeNavigator* navigator) const {
+void CSS::match(DeclarationTable table, const char* tag, const char* id, const char* classes,
+                NodeNavigator* navigator) const
+{
     if (table == nullptr || rules.empty())
         return;
     const std::shared_ptr<const MatchIndex> index = match_index();

@@ -22,4 +22,4 @@ bool specificity_less(const CSS::Selector* a, const CSS::Selector* b);
 // True when every entry of `required` is in `present` (always true for an empty `required`).
 bool classes_subset(const std::set<std::string>& required, const std::set<std::string>& present);
 
-}  // namespace qorhtml
+} // namespace qorhtml

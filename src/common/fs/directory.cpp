@@ -30,7 +30,7 @@ std::string tidyEntryPath(const std::string& path)
     return out.substr(from);
 }
 
-}  // namespace
+} // namespace
 
 Directory::~Directory()
 {
@@ -113,4 +113,4 @@ bool Directory::readEntry()
     return true;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

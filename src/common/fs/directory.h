@@ -7,12 +7,12 @@ namespace qorhtml {
 
 // One directory entry as Directory::next hands it out.
 struct DirEntry {
-    std::string path;       // full path of the entry
-    std::string name;       // file name
+    std::string path; // full path of the entry
+    std::string name; // file name
     int32_t isDirectory = 0;
-    int32_t mode = 0;       // 1 read-only, 3 otherwise
-    uint64_t size = 0;      // bytes
-    int32_t year = 0;       // last modification, local time
+    int32_t mode = 0;  // 1 read-only, 3 otherwise
+    uint64_t size = 0; // bytes
+    int32_t year = 0;  // last modification, local time
     uint8_t month = 0;
     uint8_t day = 0;
     uint8_t hour = 0;
@@ -38,7 +38,7 @@ public:
 private:
     bool readEntry();
 
-    void* handle_ = nullptr;   // DIR* of the open listing
+    void* handle_ = nullptr; // DIR* of the open listing
     std::string path_;
     std::string entryPath_;
     std::string entryName_;
@@ -54,4 +54,4 @@ private:
     int32_t pending_ = 0;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

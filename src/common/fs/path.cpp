@@ -18,7 +18,7 @@ size_t firstSeparator(const std::string& path)
     return path.find_first_of("/\\");
 }
 
-}  // namespace
+} // namespace
 
 bool isAbsolutePath(const std::string& path)
 {
@@ -26,7 +26,7 @@ bool isAbsolutePath(const std::string& path)
     if (i == 0)
         return true;
     if (i == std::string::npos)
-        return !path.empty() && path.back() == ':';  // a bare drive "C:"
+        return !path.empty() && path.back() == ':'; // a bare drive "C:"
     // "C:/x", and names of the form "scheme://x"
     return path[i - 1] == ':';
 }
@@ -56,7 +56,7 @@ std::string normalizePath(const std::string& path)
         while (to < path.size() && !isSeparator(path[to]))
             ++to;
         if (to == path.size()) {
-            if (to > from)  // a trailing separator adds no part
+            if (to > from) // a trailing separator adds no part
                 parts.push_back(path.substr(from));
             break;
         }
@@ -118,4 +118,4 @@ std::string currentDir()
     }
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -21,4 +21,4 @@ std::string joinPath(const std::string& directory, const std::string& file);
 // The process's current directory (any length); "" when it cannot be read.
 std::string currentDir();
 
-}  // namespace qorhtml
+} // namespace qorhtml

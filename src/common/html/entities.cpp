@@ -1,7 +1,7 @@
 #include "common/html/entities.h"
 
-#include "common/html/entity_table.h"
 #include "common/base/encoding.h"
+#include "common/html/entity_table.h"
 
 #include <cstring>
 
@@ -38,7 +38,7 @@ int64_t scanNumber(const char* p, const char* end, bool hex)
     const int base = hex ? 16 : 10;
     bool anyDigit = false;
     if (hex && p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        anyDigit = true;  // "0x" alone still reads the 0
+        anyDigit = true; // "0x" alone still reads the 0
         p += 2;
     }
     int64_t value = 0;
@@ -73,7 +73,7 @@ int compareWithSemicolon(const char* name, size_t length, const char* tableName)
         const unsigned char b = tableName[i] ? static_cast<unsigned char>(tableName[i]) : ';';
         if (a != b)
             return a < b ? -1 : 1;
-        if (i >= length)  // both ended on the ";"
+        if (i >= length) // both ended on the ";"
             return 0;
     }
 }
@@ -83,7 +83,7 @@ int32_t lookupName(const char* name, size_t length)
     if (length > static_cast<size_t>(kNamedEntityMaxLength))
         return -1;
     int low = 0;
-    int high = kNamedEntityCount - 1;  // the end marker is never looked at
+    int high = kNamedEntityCount - 1; // the end marker is never looked at
     while (low <= high) {
         const int middle = low + (high - low) / 2;
         const int order = compareWithSemicolon(name, length, kNamedEntities[middle].name);
@@ -112,7 +112,7 @@ int32_t decodeReference(const char* amp, const char* end, const char* semicolon)
     return lookupName(p, static_cast<size_t>(semicolon - p));
 }
 
-}  // namespace
+} // namespace
 
 int32_t decode_entity(const char* text, const char* end)
 {
@@ -162,7 +162,7 @@ std::string decode_entities(const char* begin, const char* end)
             break;
         }
         out.append(p, amp);
-        if (amp + 1 == end)  // a final "&" is dropped
+        if (amp + 1 == end) // a final "&" is dropped
             break;
         if (amp[1] != '#' && !isLetterOrDigit(amp[1])) {
             out.push_back('&');
@@ -172,7 +172,7 @@ std::string decode_entities(const char* begin, const char* end)
         const char* q = amp + 1;
         while (q < end && (*q == '#' || isLetterOrDigit(*q)))
             ++q;
-        if (q == end)  // the input ends inside the reference: it is dropped
+        if (q == end) // the input ends inside the reference: it is dropped
             break;
         if (semicolonLeft && (!semicolon || semicolon < amp)) {
             semicolon = static_cast<const char*>(std::memchr(amp, ';', static_cast<size_t>(end - amp)));
@@ -181,7 +181,7 @@ std::string decode_entities(const char* begin, const char* end)
         const int32_t codePoint = semicolonLeft ? decodeReference(amp, end, semicolon) : -1;
         if (codePoint >= 0)
             appendUtf8(out, static_cast<uint32_t>(codePoint));
-        p = q + 1;  // the terminator goes in every case
+        p = q + 1; // the terminator goes in every case
     }
     return out;
 }
@@ -192,19 +192,35 @@ void html_escape(std::string& text)
     out.reserve(text.size() + text.size() / 8);
     for (const char c : text) {
         switch (c) {
-        case '\n': out += "<br>"; break;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '\n':
+            out += "<br>";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         case '\t':
         case '\r':
-        case '\0': out.push_back(' '); break;
-        default: out.push_back(c); break;
+        case '\0':
+            out.push_back(' ');
+            break;
+        default:
+            out.push_back(c);
+            break;
         }
     }
     text.swap(out);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -18,4 +18,4 @@ std::string decode_entities(const char* begin, const char* end = nullptr);
 // tab, carriage return and zero bytes become spaces.
 void html_escape(std::string& text);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -1992,7 +1992,7 @@ const NamedEntity kNamedEntities[kNamedEntityCount + 1] = {
     {"zigrarr", 0x21DD},
     {"zwj", 0x200D},
     {"zwnj", 0x200C},
-    {nullptr, 0},  // end marker
+    {nullptr, 0}, // end marker
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

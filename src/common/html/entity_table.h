@@ -17,4 +17,4 @@ constexpr int kNamedEntityMaxLength = 31;
 // Sorted bytewise by name followed by ";", then an end marker {nullptr, 0}.
 extern const NamedEntity kNamedEntities[kNamedEntityCount + 1];
 
-}  // namespace qorhtml
+} // namespace qorhtml

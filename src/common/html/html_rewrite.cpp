@@ -39,7 +39,7 @@ void appendAttribute(std::string& out, const std::string& name, const std::strin
     out += '"';
 }
 
-}  // namespace
+} // namespace
 
 std::string& rewrite_html(std::string& out, const char* input, html_attribute_updater* updater)
 {
@@ -88,11 +88,11 @@ std::string& rewrite_html(std::string& out, const char* input, html_attribute_up
         case HtmlToken::kProcessing:
             out.append(token.start - 2, token.end + 2);
             break;
-        default:  // comments and error tokens are left out
+        default: // comments and error tokens are left out
             break;
         }
     }
     return out;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

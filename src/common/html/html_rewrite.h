@@ -17,4 +17,4 @@ public:
 // order with quoted values, comments and malformed markup left out. `updater` may be null.
 std::string& rewrite_html(std::string& out, const char* input, html_attribute_updater* updater);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -33,7 +33,7 @@ bool startsWithHtmlTag(const std::string& document)
         if (document[i] != '<')
             continue;
         if (!isLetter(document[i + 1])) {
-            ++i;  // the byte after a "<" is skipped with it
+            ++i; // the byte after a "<" is skipped with it
             continue;
         }
         return equalsNoCase(std::string_view(document).substr(i, 5), "<html");
@@ -95,7 +95,7 @@ struct ElementWalk {
     }
 };
 
-}  // namespace
+} // namespace
 
 int split_html(const std::string& document, std::string& head, std::string& body, std::string& bodyAttributes)
 {
@@ -183,4 +183,4 @@ bool extract_element(const std::string& document, const std::string& tag, std::s
     return false;
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

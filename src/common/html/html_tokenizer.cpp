@@ -74,10 +74,9 @@ void setRange(HtmlToken& token, int32_t kind, const char* start, const char* end
     token.end = end;
 }
 
-}  // namespace
+} // namespace
 
-HtmlTokenizer::HtmlTokenizer(const char* begin, const char* end)
-    : position_(begin), end_(end)
+HtmlTokenizer::HtmlTokenizer(const char* begin, const char* end) : position_(begin), end_(end)
 {
     if (!begin)
         end_ = nullptr;
@@ -102,12 +101,24 @@ void HtmlTokenizer::unget(const HtmlToken& token)
     // The openers "<", "</", "<!--", "<?" and "<!DOCTYPE" stand before the token's own range;
     // stepping back over all of them lets next() read every kind again.
     switch (token.kind) {
-    case HtmlToken::kStartTag: position_ = token.start - 1; break;
-    case HtmlToken::kEndTag: position_ = token.start - 2; break;
-    case HtmlToken::kComment: position_ = token.start - 4; break;
-    case HtmlToken::kProcessing: position_ = token.start - 2; break;
-    case HtmlToken::kDoctype: position_ = token.start - 9; break;
-    default: position_ = token.start; break;
+    case HtmlToken::kStartTag:
+        position_ = token.start - 1;
+        break;
+    case HtmlToken::kEndTag:
+        position_ = token.start - 2;
+        break;
+    case HtmlToken::kComment:
+        position_ = token.start - 4;
+        break;
+    case HtmlToken::kProcessing:
+        position_ = token.start - 2;
+        break;
+    case HtmlToken::kDoctype:
+        position_ = token.start - 9;
+        break;
+    default:
+        position_ = token.start;
+        break;
     }
     state_ = token.savedState;
 }
@@ -207,7 +218,8 @@ bool HtmlTokenizer::scan(HtmlToken& token)
                 }
                 if (*p == '"' || *p == '\'') {
                     const char quote = *p++;
-                    const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
+                    const char* close =
+                        static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
                     token.quote = quote;
                     token.valueStart = p;
                     token.valueEnd = close ? close : end;
@@ -276,4 +288,4 @@ bool HtmlTokenizer::scan(HtmlToken& token)
     }
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

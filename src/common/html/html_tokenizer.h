@@ -8,27 +8,30 @@ namespace qorhtml {
 // One token of the HTML dialect: byte ranges into the tokenizer's text.
 struct HtmlToken {
     // Token kinds.
-    static constexpr int32_t kText = 1;         // text up to the next "<"
-    static constexpr int32_t kStartTag = 2;     // the name after "<"
-    static constexpr int32_t kTagEnd = 3;       // ">" closing a start tag
-    static constexpr int32_t kSelfClose = 4;    // "/>" closing a start tag
-    static constexpr int32_t kEndTag = 5;       // the name between "</" and ">"
-    static constexpr int32_t kAttribute = 6;    // name in start..end, value in valueStart..valueEnd
-    static constexpr int32_t kComment = 7;      // between "<!--" and "-->"
-    static constexpr int32_t kDoctype = 8;      // between "<!DOCTYPE" and ">"
-    static constexpr int32_t kProcessing = 9;   // between "<?" and "?>"
-    static constexpr int32_t kError = 10;       // bytes given up
+    static constexpr int32_t kText = 1;       // text up to the next "<"
+    static constexpr int32_t kStartTag = 2;   // the name after "<"
+    static constexpr int32_t kTagEnd = 3;     // ">" closing a start tag
+    static constexpr int32_t kSelfClose = 4;  // "/>" closing a start tag
+    static constexpr int32_t kEndTag = 5;     // the name between "</" and ">"
+    static constexpr int32_t kAttribute = 6;  // name in start..end, value in valueStart..valueEnd
+    static constexpr int32_t kComment = 7;    // between "<!--" and "-->"
+    static constexpr int32_t kDoctype = 8;    // between "<!DOCTYPE" and ">"
+    static constexpr int32_t kProcessing = 9; // between "<?" and "?>"
+    static constexpr int32_t kError = 10;     // bytes given up
 
     int32_t kind = 0;
     const char* start = nullptr;
     const char* end = nullptr;
-    const char* valueStart = nullptr;  // null when the attribute has no value
+    const char* valueStart = nullptr; // null when the attribute has no value
     const char* valueEnd = nullptr;
-    char quote = 0;                    // quote around the value, 0 when unquoted
-    int32_t savedState = 0;            // tokenizer state before this token was read
+    char quote = 0;         // quote around the value, 0 when unquoted
+    int32_t savedState = 0; // tokenizer state before this token was read
 
     std::string_view text() const { return std::string_view(start, static_cast<size_t>(end - start)); }
-    std::string_view value() const { return std::string_view(valueStart, static_cast<size_t>(valueEnd - valueStart)); }
+    std::string_view value() const
+    {
+        return std::string_view(valueStart, static_cast<size_t>(valueEnd - valueStart));
+    }
 };
 
 // Pull tokenizer over a byte range. Allocates nothing; copy it to look ahead or restart.
@@ -65,4 +68,4 @@ private:
     int32_t state_ = kBetweenTags;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -58,7 +58,7 @@ PixelBuffer::PixelBuffer(unsigned w, unsigned h, unsigned bytesPerPixel, std::ui
     : bytesPerPixel(bytesPerPixel)
 {
     if (!allocate(*this, w, h))
-        return;  // an impossible size gives an empty buffer
+        return; // an impossible size gives an empty buffer
     fillRun(data.data(), bytesPerPixel, std::size_t(w) * h, colour);
 }
 
@@ -66,7 +66,7 @@ PixelBuffer::PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int 
     : bytesPerPixel(source.bytesPerPixel)
 {
     if (!allocate(*this, w, h))
-        return;  // an impossible size gives an empty buffer
+        return; // an impossible size gives an empty buffer
     if (data.empty() || source.data.empty())
         return;
     Span cols = clipSpan(x, w, source.width);

@@ -27,8 +27,14 @@ public:
     PixelBuffer(unsigned w, unsigned h, const PixelBuffer& source, int x, int y);
 
     // Address of pixel (x, y); the caller keeps (x, y) inside the buffer.
-    unsigned char* pixel(unsigned x, unsigned y) { return data.data() + (x + std::size_t(y) * width) * bytesPerPixel; }
-    const unsigned char* pixel(unsigned x, unsigned y) const { return data.data() + (x + std::size_t(y) * width) * bytesPerPixel; }
+    unsigned char* pixel(unsigned x, unsigned y)
+    {
+        return data.data() + (x + std::size_t(y) * width) * bytesPerPixel;
+    }
+    const unsigned char* pixel(unsigned x, unsigned y) const
+    {
+        return data.data() + (x + std::size_t(y) * width) * bytesPerPixel;
+    }
 
     // Sets the pixels of the rectangle, clipped to the buffer.
     void fillRect(std::uint32_t colour, int x, int y, unsigned w, unsigned h);
@@ -47,4 +53,4 @@ public:
                            unsigned sourceBytes, std::size_t n);
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

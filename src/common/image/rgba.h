@@ -20,4 +20,4 @@ struct RGBA {
     bool operator!=(const RGBA& o) const { return !(*this == o); }
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -2,7 +2,10 @@
 
 namespace qorhtml {
 
-CSS::NodeNavigator* StubNavigator::clone() const { return new StubNavigator(*this); }
+CSS::NodeNavigator* StubNavigator::clone() const
+{
+    return new StubNavigator(*this);
+}
 
 bool StubNavigator::to_parent()
 {
@@ -13,10 +16,19 @@ bool StubNavigator::to_parent()
     return node_ != nullptr;
 }
 
-std::string StubNavigator::tag() const { return node_ ? node_->tag : ""; }
+std::string StubNavigator::tag() const
+{
+    return node_ ? node_->tag : "";
+}
 
-std::string StubNavigator::class_name() const { return node_ ? node_->classes : ""; }
+std::string StubNavigator::class_name() const
+{
+    return node_ ? node_->classes : "";
+}
 
-std::string StubNavigator::id() const { return node_ ? node_->id : ""; }
+std::string StubNavigator::id() const
+{
+    return node_ ? node_->id : "";
+}
 
-}  // namespace qorhtml
+} // namespace qorhtml

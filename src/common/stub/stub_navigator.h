@@ -31,4 +31,4 @@ private:
     bool first_ = true;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -30,23 +30,30 @@ constexpr SideProperties kSides[4] = {
 
 // Corners in the order top-left, top-right, bottom-right, bottom-left.
 constexpr CSS::Property kCorners[4] = {
-    CSS::BORDER_TOP_LEFT_RADIUS, CSS::BORDER_TOP_RIGHT_RADIUS,
-    CSS::BORDER_BOTTOM_RIGHT_RADIUS, CSS::BORDER_BOTTOM_LEFT_RADIUS,
+    CSS::BORDER_TOP_LEFT_RADIUS,
+    CSS::BORDER_TOP_RIGHT_RADIUS,
+    CSS::BORDER_BOTTOM_RIGHT_RADIUS,
+    CSS::BORDER_BOTTOM_LEFT_RADIUS,
 };
 
 constexpr CSS::Property kPaddings[4] = {
-    CSS::PADDING_TOP, CSS::PADDING_RIGHT, CSS::PADDING_BOTTOM, CSS::PADDING_LEFT,
+    CSS::PADDING_TOP,
+    CSS::PADDING_RIGHT,
+    CSS::PADDING_BOTTOM,
+    CSS::PADDING_LEFT,
 };
 
 // The box parser reads every length with pixels as the default unit, so "1em" is 1 pixel.
 constexpr int kBoxUnit = 1;
 
-bool is(const char* text, const char* keyword) {
+bool is(const char* text, const char* keyword)
+{
     return std::strcmp(text, keyword) == 0;
 }
 
 // Style code of a keyword, or 0 for any other text (which leaves the code as it was).
-uint32_t style_code(const char* text) {
+uint32_t style_code(const char* text)
+{
     if (is(text, "none"))
         return CSSBox::kStyleNone;
     if (is(text, "solid"))
@@ -59,11 +66,13 @@ uint32_t style_code(const char* text) {
 }
 
 // Only pixel lengths and unset values can be shared; a percentage carries block-specific pixels.
-bool same_value(const CSSValue& a, const CSSValue& b) {
+bool same_value(const CSSValue& a, const CSSValue& b)
+{
     return a.unit == b.unit && (a.unit == 0 || a.unit == 1) && a.number == b.number;
 }
 
-bool same_values(const CSSValue* a, const CSSValue* b) {
+bool same_values(const CSSValue* a, const CSSValue* b)
+{
     for (int i = 0; i < 4; ++i) {
         if (!same_value(a[i], b[i]))
             return false;
@@ -71,17 +80,20 @@ bool same_values(const CSSValue* a, const CSSValue* b) {
     return true;
 }
 
-int pixels_of(const CSSValue& value) {
+int pixels_of(const CSSValue& value)
+{
     return value.level != 0 ? value.pixels : 0;
 }
 
-bool valid_side(int side) {
+bool valid_side(int side)
+{
     return side >= 0 && side < 4;
 }
 
-}  // namespace
+} // namespace
 
-CSSBox::CSSBox() {
+CSSBox::CSSBox()
+{
     for (int state = 0; state < CSS::kStateCount; ++state) {
         for (int side = 0; side < 4; ++side) {
             border_colors[state][side] = kNoColor;
@@ -90,7 +102,8 @@ CSSBox::CSSBox() {
     }
 }
 
-void CSSBox::parse_border(CSS::DeclarationTable table) {
+void CSSBox::parse_border(CSS::DeclarationTable table)
+{
     if (table == nullptr)
         return;
     const char* const* normal = table[0];
@@ -156,7 +169,8 @@ void CSSBox::parse_border(CSS::DeclarationTable table) {
     }
 }
 
-void CSSBox::resolve(const SizeRequest& width, const SizeRequest& height) {
+void CSSBox::resolve(const SizeRequest& width, const SizeRequest& height)
+{
     // Vertical sides take their percentage from the containing height.
     for (int side = 0; side < 4; ++side) {
         const SizeRequest& base = (side == 0 || side == 2) ? height : width;
@@ -168,7 +182,8 @@ void CSSBox::resolve(const SizeRequest& width, const SizeRequest& height) {
     resolve_percent4(radius_v, height);
 }
 
-bool CSSBox::operator==(const CSSBox& other) const {
+bool CSSBox::operator==(const CSSBox& other) const
+{
     if (!same_values(margins, other.margins) || !same_values(border_widths, other.border_widths) ||
         !same_values(paddings, other.paddings) || !same_values(radius_h, other.radius_h) ||
         !same_values(radius_v, other.radius_v))
@@ -183,7 +198,8 @@ bool CSSBox::operator==(const CSSBox& other) const {
     return auto_margins == other.auto_margins;
 }
 
-int CSSBox::raw_border_width(int side) const {
+int CSSBox::raw_border_width(int side) const
+{
     if (!valid_side(side))
         return 0;
     // A border declared without a width is 3 pixels wide.
@@ -192,13 +208,15 @@ int CSSBox::raw_border_width(int side) const {
     return pixels_of(border_widths[side]);
 }
 
-int CSSBox::border_width(int side) const {
+int CSSBox::border_width(int side) const
+{
     if (!valid_side(side) || border_styles[0][side] < kSolid)
         return 0;
     return raw_border_width(side);
 }
 
-uint32_t CSSBox::border_color(int side, int state) const {
+uint32_t CSSBox::border_color(int side, int state) const
+{
     if (!valid_side(side))
         return 0;
     // States outside 0-4 carry no pseudo-class, so they look like the normal state.
@@ -221,12 +239,14 @@ uint32_t CSSBox::border_color(int side, int state) const {
     return color;
 }
 
-BorderColors::BorderColors(const CSSBox& box, int state) {
+BorderColors::BorderColors(const CSSBox& box, int state)
+{
     for (int side = 0; side < 4; ++side)
         colors[side] = box.border_color(side, state);
 }
 
-BorderMetrics::BorderMetrics(const CSSBox& box, float zoom) {
+BorderMetrics::BorderMetrics(const CSSBox& box, float zoom)
+{
     for (int side = 0; side < 4; ++side)
         widths[side] = round_to_int(static_cast<float>(box.border_width(side)) * zoom);
     // Pixel radii are zoomed; resolved percentages were taken of a device-pixel base already.
@@ -240,4 +260,4 @@ BorderMetrics::BorderMetrics(const CSSBox& box, float zoom) {
     }
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -34,14 +34,14 @@ public:
     // Packed colour of a side in an interaction state, outset/inset shading applied; 0 when not drawn.
     uint32_t border_color(int side, int state) const;
 
-    CSSValue margins[4];                                 // top, right, bottom, left
-    CSSValue border_widths[4];                           // top, right, bottom, left
-    uint32_t border_colors[CSS::kStateCount][4];         // per state; kNoColor when undeclared
-    uint32_t border_styles[CSS::kStateCount][4];         // per state; codes above
-    CSSValue paddings[4];                                // top, right, bottom, left
-    CSSValue radius_h[4];                                // top-left, top-right, bottom-right, bottom-left
-    CSSValue radius_v[4];                                // same corners
-    int32_t auto_margins = 0;  // 0 none, 1 right "auto", 2 both "auto", 3 left "auto"
+    CSSValue margins[4];                         // top, right, bottom, left
+    CSSValue border_widths[4];                   // top, right, bottom, left
+    uint32_t border_colors[CSS::kStateCount][4]; // per state; kNoColor when undeclared
+    uint32_t border_styles[CSS::kStateCount][4]; // per state; codes above
+    CSSValue paddings[4];                        // top, right, bottom, left
+    CSSValue radius_h[4];                        // top-left, top-right, bottom-right, bottom-left
+    CSSValue radius_v[4];                        // same corners
+    int32_t auto_margins = 0;                    // 0 none, 1 right "auto", 2 both "auto", 3 left "auto"
 };
 
 // The effective border colours of a box in one state: top, right, bottom, left.
@@ -60,4 +60,4 @@ struct BorderMetrics {
     int32_t radii[8];
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

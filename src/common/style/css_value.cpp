@@ -8,7 +8,8 @@ namespace qorhtml {
 
 namespace {
 
-int32_t saturate(int64_t value) {
+int32_t saturate(int64_t value)
+{
     if (value > std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min())
@@ -16,9 +17,10 @@ int32_t saturate(int64_t value) {
     return static_cast<int32_t>(value);
 }
 
-}  // namespace
+} // namespace
 
-void CSSValue::parse(const char* text, int defaultUnit) {
+void CSSValue::parse(const char* text, int defaultUnit)
+{
     number = 0;
     level = 2;
     pixels = 0;
@@ -42,7 +44,8 @@ void CSSValue::parse(const char* text, int defaultUnit) {
         pixels = number;
 }
 
-void CSSValue::resolve_percent(const SizeRequest& base) {
+void CSSValue::resolve_percent(const SizeRequest& base)
+{
     if (unit != 2)
         return;
     level = base.mode > 2 ? 2 : base.mode;
@@ -50,18 +53,21 @@ void CSSValue::resolve_percent(const SizeRequest& base) {
     pixels = saturate(static_cast<int64_t>(number) * base.px / 100);
 }
 
-int CSSValue::scaled(float zoom) const {
+int CSSValue::scaled(float zoom) const
+{
     if (level == 0)
         return 0;
     return round_to_int(static_cast<float>(pixels) * zoom);
 }
 
-void resolve_percent4(CSSValue* values, const SizeRequest& base) {
+void resolve_percent4(CSSValue* values, const SizeRequest& base)
+{
     for (int i = 0; i < 4; ++i)
         values[i].resolve_percent(base);
 }
 
-int round_to_int(float value) {
+int round_to_int(float value)
+{
     if (std::isnan(value))
         return 0;
     const float rounded = std::round(value);
@@ -73,4 +79,4 @@ int round_to_int(float value) {
     return static_cast<int>(rounded);
 }
 
-}  // namespace qorhtml
+} // namespace qorhtml

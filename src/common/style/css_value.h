@@ -9,10 +9,10 @@ namespace qorhtml {
 // A parsed CSS length: a number with its unit, and the pixels it stands for once resolved.
 // (level, pixels) has the form of a SizeRequest and serves as a base for other percentages.
 struct CSSValue {
-    int32_t unit = 0;    // 0 unset, 1 pixels, 2 percent, 3 bare number
-    int32_t number = 0;  // the parsed integer
-    int32_t level = 2;   // 0 no pixel value, 1 at most `pixels`, 2 exactly `pixels`
-    int32_t pixels = 0;  // the length; for percentages 0 until resolved
+    int32_t unit = 0;   // 0 unset, 1 pixels, 2 percent, 3 bare number
+    int32_t number = 0; // the parsed integer
+    int32_t level = 2;  // 0 no pixel value, 1 at most `pixels`, 2 exactly `pixels`
+    int32_t pixels = 0; // the length; for percentages 0 until resolved
 
     // Reads leading decimal digits and a '%' or "px" suffix; other suffixes take `defaultUnit`.
     void parse(const char* text, int defaultUnit);
@@ -28,4 +28,4 @@ void resolve_percent4(CSSValue* values, const SizeRequest& base);
 // Rounds a float product to int, halves away from zero, saturating at the int range (NaN gives 0).
 int round_to_int(float value);
 
-}  // namespace qorhtml
+} // namespace qorhtml

@@ -9,4 +9,4 @@ struct SizeRequest {
     int px = 0;
 };
 
-}  // namespace qorhtml
+} // namespace qorhtml

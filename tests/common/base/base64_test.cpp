@@ -13,7 +13,8 @@ namespace {
 std::string encode(const std::string& in)
 {
     std::vector<char> out(in.size() / 3 * 4 + 5);
-    const int n = base64Encode(in.data(), static_cast<int>(in.size()), out.data(), static_cast<int>(out.size()));
+    const int n =
+        base64Encode(in.data(), static_cast<int>(in.size()), out.data(), static_cast<int>(out.size()));
     EXPECT_GE(n, 0);
     EXPECT_EQ(std::strlen(out.data()), static_cast<std::size_t>(n));
     return std::string(out.data(), n < 0 ? 0 : static_cast<std::size_t>(n));
@@ -29,8 +30,13 @@ std::string decode(const std::string& text, int size = 256)
 TEST(Base64, Rfc4648Vectors)
 {
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (std::size_t i = 0; i < std::size(vectors); ++i) {
         EXPECT_EQ(encode(vectors[i].first), vectors[i].second) << "case " << i;
@@ -44,20 +50,21 @@ TEST(Base64, EncodeBufferSize)
         std::string in;
         int size;
         int want;
-        std::string text;   // the buffer afterwards: untouched on -1
+        std::string text; // the buffer afterwards: untouched on -1
     };
     const Case cases[] = {
-        {"abc", 4, -1, "xxxxxxx"}, {"abc", 5, 4, "YWJj"}, {"ab", 5, 4, "YWI="}, {"", 1, 0, ""},
+        {"abc", 4, -1, "xxxxxxx"}, {"abc", 5, 4, "YWJj"},    {"ab", 5, 4, "YWI="}, {"", 1, 0, ""},
         {"", 0, -1, "xxxxxxx"},    {"a", -3, -1, "xxxxxxx"}, {"a", 5, 4, "YQ=="},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         char out[8] = "xxxxxxx";
         EXPECT_EQ(base64Encode(cases[i].in.data(), static_cast<int>(cases[i].in.size()), out, cases[i].size),
-                  cases[i].want) << "case " << i;
+                  cases[i].want)
+            << "case " << i;
         EXPECT_EQ(std::string(out), cases[i].text) << "case " << i;
     }
     char out[8];
-    EXPECT_EQ(base64Encode("abc", -5, out, 8), 0);   // a negative length encodes nothing
+    EXPECT_EQ(base64Encode("abc", -5, out, 8), 0); // a negative length encodes nothing
     EXPECT_STREQ(out, "");
 }
 
@@ -97,21 +104,16 @@ TEST(Base64, DecodeCases)
         std::string want;
     };
     const Case cases[] = {
-        {"YW Jj\n", 256, "abc"},
-        {"YWI=", 256, "ab"},
-        {"Y", 256, ""},
-        {"", 256, ""},
-        {"YWJj", 2, "<-1>"},          // a group that does not fit
-        {"YWJj", 3, "abc"},
-        {"YWI=", 1, "<-1>"},          // two final bytes that do not fit
-        {"YQ==", 0, "<-1>"},
-        {"Y=W=J=j", 3, "abc"},        // "=" is skipped wherever it stands
+        {"YW Jj\n", 256, "abc"}, {"YWI=", 256, "ab"},   {"Y", 256, ""},
+        {"", 256, ""},           {"YWJj", 2, "<-1>"},   // a group that does not fit
+        {"YWJj", 3, "abc"},      {"YWI=", 1, "<-1>"},   // two final bytes that do not fit
+        {"YQ==", 0, "<-1>"},     {"Y=W=J=j", 3, "abc"}, // "=" is skipped wherever it stands
         {"*!YWJj", 3, "abc"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(decode(cases[i].text, cases[i].size), cases[i].want) << "case " << i;
     char out[4];
-    EXPECT_EQ(base64Decode("YWJj", -1, out, 4), 3);   // negative length: up to the NUL
+    EXPECT_EQ(base64Decode("YWJj", -1, out, 4), 3); // negative length: up to the NUL
     EXPECT_EQ(base64Decode(nullptr, 4, out, 4), 0);
 }
 
@@ -121,11 +123,10 @@ TEST(Base64, AgreesWithPython)
     for (unsigned n = 0; n < 70; ++n)
         inputs.push_back(qortest::sampleBytes(n, n + 100));
     inputs.push_back(qortest::sampleBytes(5000, 7));
-    const auto want = qortest::pythonLines(
-        "import sys, base64\n"
-        "for line in sys.stdin.read().splitlines():\n"
-        "    print(base64.b64encode(bytes.fromhex(line)).decode())\n",
-        inputs);
+    const auto want = qortest::pythonLines("import sys, base64\n"
+                                           "for line in sys.stdin.read().splitlines():\n"
+                                           "    print(base64.b64encode(bytes.fromhex(line)).decode())\n",
+                                           inputs);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         EXPECT_EQ(encode(inputs[i]), want[i]) << "input " << i;
         EXPECT_EQ(decode(want[i], int(inputs[i].size())), inputs[i]) << "input " << i;
@@ -168,4 +169,4 @@ TEST(DecodeDataURL, Cases)
     EXPECT_TRUE(out.empty());
 }
 
-}  // namespace
+} // namespace

@@ -31,11 +31,13 @@ TEST(CUnescape, Cases)
         {"\\x41\\101\\q\\", "AAq"},
         {"\\a\\b\\f\\n\\r\\t\\v", "\a\b\f\n\r\t\v"},
         {"\\\"\\'\\\\", "\"'\\"},
-        {"\\x", std::string("\0", 1)},              // no digit: a zero byte
-        {"\\x4142z", "Bz"},                         // every digit counts, low 8 bits kept
-        {"\\1234", "S4"},                           // at most three octal digits
+        {"\\x", std::string("\0", 1)}, // no digit: a zero byte
+        {"\\x4142z", "Bz"},            // every digit counts, low 8 bits kept
+        {"\\1234", "S4"},              // at most three octal digits
         {"\\777", "\xff"},
-        {"\\08", std::string("\0" "8", 2)},
+        {"\\08", std::string("\0"
+                             "8",
+                             2)},
         {"plain", "plain"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -50,4 +52,4 @@ TEST(CEscape, RoundTripsEveryByte)
     EXPECT_EQ(cUnescape(cEscape(all)), all);
 }
 
-}  // namespace
+} // namespace

@@ -38,11 +38,12 @@ TEST(Crc32, AgreesWithZlib)
 {
     for (unsigned n = 0; n < 300; n += 7) {
         const std::string data = qortest::sampleBytes(n, n);
-        const unsigned want = static_cast<unsigned>(
-            ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(n)));
+        const unsigned want = static_cast<unsigned>(::crc32(
+            ::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(n)));
         EXPECT_EQ(qorhtml::crc32(data.data(), static_cast<int>(n), 0), want) << "length " << n;
         const unsigned half = qorhtml::crc32(data.data(), static_cast<int>(n / 2), 0);
-        EXPECT_EQ(qorhtml::crc32(data.data() + n / 2, static_cast<int>(n - n / 2), half), want) << "length " << n;
+        EXPECT_EQ(qorhtml::crc32(data.data() + n / 2, static_cast<int>(n - n / 2), half), want)
+            << "length " << n;
     }
 }
 
@@ -54,7 +55,8 @@ TEST(Md5, Rfc1321Vectors)
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
@@ -67,14 +69,13 @@ TEST(Md5, Rfc1321Vectors)
 TEST(Md5, AgreesWithHashlib)
 {
     std::vector<std::string> inputs;
-    for (unsigned n = 50; n < 140; ++n)   // every padding case around one and two blocks
+    for (unsigned n = 50; n < 140; ++n) // every padding case around one and two blocks
         inputs.push_back(qortest::sampleBytes(n, n));
     inputs.push_back(qortest::sampleBytes(100000, 3));
-    const auto want = qortest::pythonLines(
-        "import sys, hashlib\n"
-        "for line in sys.stdin.read().splitlines():\n"
-        "    print(hashlib.md5(bytes.fromhex(line)).hexdigest())\n",
-        inputs);
+    const auto want = qortest::pythonLines("import sys, hashlib\n"
+                                           "for line in sys.stdin.read().splitlines():\n"
+                                           "    print(hashlib.md5(bytes.fromhex(line)).hexdigest())\n",
+                                           inputs);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         EXPECT_EQ(md5Hex(inputs[i], 1000), want[i]) << "input " << i;
         EXPECT_EQ(md5Hex(inputs[i], 37), want[i]) << "input " << i;
@@ -92,4 +93,4 @@ TEST(Md5, FinalClearsTheContext)
     EXPECT_EQ(std::memcmp(&ctx, &zero, sizeof ctx), 0);
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,10 @@ TEST(LineMetrics, Merge)
     const Case cases[] = {
         {{0, 10, 0, 8, 2, 7}, {3, 5, 2, 9, 1, 6}, {0, 15, 2, 9, 2, 7}},
         {{0, 10, 6, 0, 0, 0}, {0, 2, 1, 0, 0, 0}, {0, 12, 4, 0, 0, 0}},
-        {{0, 2, 0, 0, 0, 0}, {5, 3, 0, 0, 0, 0}, {3, 5, 0, 0, 0, 0}},       // ink reaching back past our start
-        {{0, 0, 0, INT_MIN, INT_MIN, 0}, {1, 4, 1, 9, 3, 8}, {1, 4, 1, 9, 3, 8}},   // merging into the empty value
+        {{0, 2, 0, 0, 0, 0}, {5, 3, 0, 0, 0, 0}, {3, 5, 0, 0, 0, 0}}, // ink reaching back past our start
+        {{0, 0, 0, INT_MIN, INT_MIN, 0},
+         {1, 4, 1, 9, 3, 8},
+         {1, 4, 1, 9, 3, 8}}, // merging into the empty value
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         LineMetrics m = cases[i].a;
@@ -34,4 +36,4 @@ TEST(LineMetrics, Merge)
     }
 }
 
-}  // namespace
+} // namespace

@@ -105,11 +105,11 @@ TEST(Log, MasksChooseLevelsPerChannel)
         bool written;
     };
     const Case cases[] = {
-        {255, 0, 0, 7, true},  {255, 0, 1, 0, true},  {255, 0, 2, 3, false}, {255, 0, 3, 3, false},
-        {0, 255, 2, 5, true},  {0, 255, 3, 6, true},  {0, 255, 0, 3, false}, {0, 255, 1, 3, false},
-        {8, 8, 1, 3, true},    {8, 8, 1, 4, false},   {8, 8, 3, 3, true},    {0, 0, 0, 0, false},
-        {-1, 0, 0, 31, true},  {-1, 0, 0, 32, false}, {255, 255, 0, 100, false},
-        {255, 255, 4, 0, false}, {255, 255, -1, 0, false},   // invalid channels: nothing in the log file
+        {255, 0, 0, 7, true},     {255, 0, 1, 0, true},  {255, 0, 2, 3, false},     {255, 0, 3, 3, false},
+        {0, 255, 2, 5, true},     {0, 255, 3, 6, true},  {0, 255, 0, 3, false},     {0, 255, 1, 3, false},
+        {8, 8, 1, 3, true},       {8, 8, 1, 4, false},   {8, 8, 3, 3, true},        {0, 0, 0, 0, false},
+        {-1, 0, 0, 31, true},     {-1, 0, 0, 32, false}, {255, 255, 0, 100, false}, {255, 255, 4, 0, false},
+        {255, 255, -1, 0, false}, // invalid channels: nothing in the log file
     };
     dbgLogInit();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -132,8 +132,9 @@ TEST(Log, AddsNoNewline)
     dbgLog("a.cpp", 1, kLogInfo, "first ");
     dbgLog("a.cpp", 2, kLogInfo, "second");
     const std::string text = diversion.finish();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(^RUZERU\|a\.cpp:1\|PID \d+\|\d+\.\d{3}\|GUI:info\|first )"
-                                                  R"(RUZERU\|a\.cpp:2\|PID \d+\|\d+\.\d{3}\|GUI:info\|second$)")))
+    EXPECT_TRUE(
+        std::regex_match(text, std::regex(R"(^RUZERU\|a\.cpp:1\|PID \d+\|\d+\.\d{3}\|GUI:info\|first )"
+                                          R"(RUZERU\|a\.cpp:2\|PID \d+\|\d+\.\d{3}\|GUI:info\|second$)")))
         << text;
 }
 
@@ -193,7 +194,7 @@ TEST(Log, SwappingTheStreamKeepsLinesWhole)
     while (finished < kThreads && paths.size() < 2000) {
         FILE* next = openNext();
         dbgLogSetFile(next);
-        std::fclose(current);   // the owner closes the old stream once another is set
+        std::fclose(current); // the owner closes the old stream once another is set
         current = next;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -202,7 +203,8 @@ TEST(Log, SwappingTheStreamKeepsLinesWhole)
     dbgLogSetFile(stderr);
     std::fclose(current);
 
-    const std::regex re(R"(^RUZERU\|worker\.cpp:(\d+)\|PID \d+\|\d+\.\d{3}\|GUI:info\|thread (\d) line (\d+)$)");
+    const std::regex re(
+        R"(^RUZERU\|worker\.cpp:(\d+)\|PID \d+\|\d+\.\d{3}\|GUI:info\|thread (\d) line (\d+)$)");
     std::set<std::pair<int, int>> seen;
     std::size_t total = 0;
     for (const std::string& path : paths) {
@@ -275,28 +277,34 @@ qortest::ProcessResult runChildProcess(const std::string& env, const std::string
                                " " + qortest::programCommand(self) + " --gtest_filter=LogProcess.Child 2>&1");
 }
 
-std::string runChild(const std::string& env, const std::string& scenario) { return runChildProcess(env, scenario).out; }
+std::string runChild(const std::string& env, const std::string& scenario)
+{
+    return runChildProcess(env, scenario).out;
+}
 
 TEST(LogProcess, EnvironmentMasks)
 {
     struct Case {
         std::string env;
-        std::string announced;   // "gui/prt" or "" for no announcement
+        std::string announced; // "gui/prt" or "" for no announcement
         std::set<std::string> written;
     };
     const Case cases[] = {
         {"", "", {}},
-        {"GUI_LOGMASK=255", "255/0",
-         {"c0 l0", "c0 l1", "c0 l2", "c0 l3", "c0 l4", "c0 l5", "c0 l6", "c0 l7",
-          "c1 l0", "c1 l1", "c1 l2", "c1 l3", "c1 l4", "c1 l5", "c1 l6", "c1 l7"}},
+        {"GUI_LOGMASK=255",
+         "255/0",
+         {"c0 l0", "c0 l1", "c0 l2", "c0 l3", "c0 l4", "c0 l5", "c0 l6", "c0 l7", "c1 l0", "c1 l1", "c1 l2",
+          "c1 l3", "c1 l4", "c1 l5", "c1 l6", "c1 l7"}},
         {"PRT_LOGMASK=8", "0/8", {"c2 l3", "c3 l3"}},
         {"GUI_LOGMASK=abc PRT_LOGMASK=12x", "0/12", {"c2 l2", "c2 l3", "c3 l2", "c3 l3"}},
         {"GUI_LOGMASK=' 1' PRT_LOGMASK=", "1/0", {"c0 l0", "c1 l0"}},
-        {"GUI_LOGMASK=99999999999", "2147483647/0",
-         {"c0 l0", "c0 l1", "c0 l2", "c0 l3", "c0 l4", "c0 l5", "c0 l6", "c0 l7",
-          "c1 l0", "c1 l1", "c1 l2", "c1 l3", "c1 l4", "c1 l5", "c1 l6", "c1 l7"}},
+        {"GUI_LOGMASK=99999999999",
+         "2147483647/0",
+         {"c0 l0", "c0 l1", "c0 l2", "c0 l3", "c0 l4", "c0 l5", "c0 l6", "c0 l7", "c1 l0", "c1 l1", "c1 l2",
+          "c1 l3", "c1 l4", "c1 l5", "c1 l6", "c1 l7"}},
     };
-    const std::regex announce(R"(^DBGLOG <PID \d+>: Use stderr for logging \(GUI_LOGMASK=(-?\d+), PRT_LOGMASK=(-?\d+)\)$)");
+    const std::regex announce(
+        R"(^DBGLOG <PID \d+>: Use stderr for logging \(GUI_LOGMASK=(-?\d+), PRT_LOGMASK=(-?\d+)\)$)");
     const std::regex logLine(R"(^RUZERU\|child\.cpp:5\|PID \d+\|\d+\.\d{3}\|[A-Z]+:[a-z]+\|(c\d l\d)$)");
     const std::regex invalid(R"(^DBGLOG <PID \d+>: Invalid log channel -1 !!!$)");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -325,11 +333,14 @@ TEST(LogProcess, DivertedLogKeepsNoticesOnStandardError)
     const auto out = qortest::splitLines(runChild("GUI_LOGMASK=64 QOR_LOG_PATH='" + path + "'", "setfile"));
     const auto file = qortest::splitLines(qortest::readFile(path));
     ASSERT_EQ(file.size(), 1u);
-    EXPECT_TRUE(std::regex_match(file[0], std::regex(R"(^RUZERU\|f\.cpp:3\|PID \d+\|\d+\.\d{3}\|GUI:info\|to the file$)")))
+    EXPECT_TRUE(std::regex_match(
+        file[0], std::regex(R"(^RUZERU\|f\.cpp:3\|PID \d+\|\d+\.\d{3}\|GUI:info\|to the file$)")))
         << file[0];
     int announcements = 0, notices = 0;
     for (const std::string& line : out) {
-        announcements += std::regex_match(line, std::regex(R"(^DBGLOG <PID \d+>: Use stderr for logging \(GUI_LOGMASK=64, PRT_LOGMASK=0\)$)"));
+        announcements += std::regex_match(
+            line,
+            std::regex(R"(^DBGLOG <PID \d+>: Use stderr for logging \(GUI_LOGMASK=64, PRT_LOGMASK=0\)$)"));
         notices += std::regex_match(line, std::regex(R"(^DBGLOG <PID \d+>: Invalid log channel 7 !!!$)"));
         EXPECT_EQ(line.find("to the file"), std::string::npos);
     }
@@ -341,7 +352,8 @@ TEST(LogProcess, RacingFirstCallsInitialiseOnce)
 {
     const qortest::ProcessResult child = runChildProcess("GUI_LOGMASK=64", "race");
     EXPECT_EQ(child.status, 0) << child.out;
-    const std::regex announce(R"(^DBGLOG <PID \d+>: Use stderr for logging \(GUI_LOGMASK=64, PRT_LOGMASK=0\)$)");
+    const std::regex announce(
+        R"(^DBGLOG <PID \d+>: Use stderr for logging \(GUI_LOGMASK=64, PRT_LOGMASK=0\)$)");
     const std::regex logLine(R"(^RUZERU\|race\.cpp:7\|PID \d+\|\d+\.\d{3}\|GUI:info\|thread (\d)$)");
     int announcements = 0;
     std::set<std::string> threads;
@@ -355,4 +367,4 @@ TEST(LogProcess, RacingFirstCallsInitialiseOnce)
     EXPECT_EQ(threads.size(), 8u) << child.out;
 }
 
-}  // namespace
+} // namespace

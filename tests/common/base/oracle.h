@@ -38,4 +38,4 @@ inline std::string sampleBytes(std::size_t length, unsigned seed)
     return out;
 }
 
-}  // namespace qortest
+} // namespace qortest

@@ -60,7 +60,7 @@ TEST(SplitQuoted, Cases)
     const Case cases[] = {
         {"a 'b c'd \"\"", {"a", "b c", "d", ""}},
         {"\"open to end", {"open to end"}},
-        {"x\"y z\"", {"x\"y", "z\""}},       // a quote inside a plain token is no quote
+        {"x\"y z\"", {"x\"y", "z\""}}, // a quote inside a plain token is no quote
         {"'it\"s' \"a'b\"", {"it\"s", "a'b"}},
         {"  ", {}},
     };
@@ -75,7 +75,7 @@ TEST(Trim, Cases)
 {
     EXPECT_EQ(trim(" \t\r\n\v\fa b\n "), "a b");
     EXPECT_EQ(trim("   "), "");
-    EXPECT_EQ(trim("\xa0x\xa0"), "\xa0x\xa0");   // only ASCII white space
+    EXPECT_EQ(trim("\xa0x\xa0"), "\xa0x\xa0"); // only ASCII white space
     EXPECT_EQ(toLower("AbC-\xC3\x89"), "abc-\xC3\x89");
 }
 
@@ -93,4 +93,4 @@ TEST(GetEnv, SetUnsetAndNull)
     EXPECT_EQ(getUnsupportedInt(), 0);
 }
 
-}  // namespace
+} // namespace

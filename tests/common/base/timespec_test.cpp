@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 using namespace qorhtml;
@@ -112,7 +112,7 @@ TEST(TimeSpec, ClocksGiveNormalisedValues)
     EXPECT_GE((b - a).sec, 0);
     EXPECT_GE(a.nsec, 0);
     EXPECT_LE(a.nsec, 999999999);
-    EXPECT_GT(wall.sec, 1600000000);   // some time after 2020
+    EXPECT_GT(wall.sec, 1600000000); // some time after 2020
 }
 
 TEST(DefaultDisplayInfo, Fills240x320x24)
@@ -149,18 +149,22 @@ TEST(CreateDetachedThread, RunsTheFunctionOnce)
 {
     Done done;
     pthread_t handle;
-    ASSERT_EQ(create_detached_thread(&handle, [](void* p) -> void* {
-        auto* d = static_cast<Done*>(p);
-        pthread_attr_t attr;
-        int state = PTHREAD_CREATE_JOINABLE;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            pthread_attr_getdetachstate(&attr, &state);
-            pthread_attr_destroy(&attr);
-        }
-        d->detached = state == PTHREAD_CREATE_DETACHED;
-        d->mark();
-        return nullptr;
-    }, &done), 0);
+    ASSERT_EQ(create_detached_thread(
+                  &handle,
+                  [](void* p) -> void* {
+                      auto* d = static_cast<Done*>(p);
+                      pthread_attr_t attr;
+                      int state = PTHREAD_CREATE_JOINABLE;
+                      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                          pthread_attr_getdetachstate(&attr, &state);
+                          pthread_attr_destroy(&attr);
+                      }
+                      d->detached = state == PTHREAD_CREATE_DETACHED;
+                      d->mark();
+                      return nullptr;
+                  },
+                  &done),
+              0);
     EXPECT_EQ(done.waitForRuns(1), 1);
     std::lock_guard<std::mutex> lock(done.mutex);
     EXPECT_TRUE(done.detached);
@@ -172,13 +176,16 @@ TEST(CreateDetachedThread, PlainFunctionOwnsItsArgument)
     struct Job {
         Done* done;
     };
-    ASSERT_EQ(create_detached_thread([](void* p) {
-        auto* job = static_cast<Job*>(p);
-        Done* d = job->done;
-        delete job;
-        d->mark();
-    }, new Job{&done}), 0);
+    ASSERT_EQ(create_detached_thread(
+                  [](void* p) {
+                      auto* job = static_cast<Job*>(p);
+                      Done* d = job->done;
+                      delete job;
+                      d->mark();
+                  },
+                  new Job{&done}),
+              0);
     EXPECT_EQ(done.waitForRuns(1), 1);
 }
 
-}  // namespace
+} // namespace

@@ -17,19 +17,28 @@ TEST(Cesu8ToUtf8, Cases)
 {
     const Case cases[] = {
         {"abc", "abc"},
-        {"\xED\xA0\xBD\xED\xB8\x80", "\xF0\x9F\x98\x80"},   // surrogate pair: U+1F600
-        {"\xC0\x80", ""},                                   // overlong
-        {"\x80" "A", "A"},                                  // stray continuation byte
+        {"\xED\xA0\xBD\xED\xB8\x80", "\xF0\x9F\x98\x80"}, // surrogate pair: U+1F600
+        {"\xC0\x80", ""},                                 // overlong
+        {"\x80"
+         "A",
+         "A"}, // stray continuation byte
         {"\xC3\xA9", "\xC3\xA9"},
-        {"\xED\xB8\x80", "\xED\xB8\x80"},                   // lone low surrogate is kept
-        {"\xED\xA0\xBD" "A" "B", "B"},                      // high surrogate eats what follows
-        {"\xED\xA0\xBD", ""},                               // high surrogate at the end
+        {"\xED\xB8\x80", "\xED\xB8\x80"}, // lone low surrogate is kept
+        {"\xED\xA0\xBD"
+         "A"
+         "B",
+         "B"},                // high surrogate eats what follows
+        {"\xED\xA0\xBD", ""}, // high surrogate at the end
         {"\xED\xA0\xBD\xC3\xA9x", "x"},
-        {"\xE2\x82", ""},                                   // input ends inside the sequence
-        {"\xE2" "A", "A"},                                  // second byte no continuation
-        {"\xE2\x82" "A", "A"},                              // later continuation byte missing
-        {"\xF8\x88\x80\x80\x80", "\xF8\x88\x80\x80\x80"},   // five-byte form written back
-        {"\xFE\x80\x80\x80\x80\x80", ""},                   // 0xFE: six-byte lead with no payload bit, overlong
+        {"\xE2\x82", ""}, // input ends inside the sequence
+        {"\xE2"
+         "A",
+         "A"}, // second byte no continuation
+        {"\xE2\x82"
+         "A",
+         "A"},                                            // later continuation byte missing
+        {"\xF8\x88\x80\x80\x80", "\xF8\x88\x80\x80\x80"}, // five-byte form written back
+        {"\xFE\x80\x80\x80\x80\x80", ""},                 // 0xFE: six-byte lead with no payload bit, overlong
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -45,14 +54,16 @@ TEST(Utf8ToCesu8, Cases)
     const std::string bad = "\xED\xAE\xBF\xED\xBF\xBF";
     const Case cases[] = {
         {"\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},
-        {"\xC3", bad},                                      // lone lead byte at the end
-        {std::string("a\0b", 3), "ab"},                     // zero byte dropped
+        {"\xC3", bad},                  // lone lead byte at the end
+        {std::string("a\0b", 3), "ab"}, // zero byte dropped
         {"\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
-        {"\xED\xA0\xBD", "\xED\xA0\xBD"},                   // surrogates pass through
+        {"\xED\xA0\xBD", "\xED\xA0\xBD"}, // surrogates pass through
         {"\x80", bad},
-        {"\xC0\x80" "x", bad + "x"},
-        {"\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF"},   // U+10FFFF
-        {"\xF0\x90\x80", bad},                              // truncated four-byte form
+        {"\xC0\x80"
+         "x",
+         bad + "x"},
+        {"\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF"}, // U+10FFFF
+        {"\xF0\x90\x80", bad},                            // truncated four-byte form
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(utf8ToCesu8(cases[i].in), cases[i].want) << "case " << i;
@@ -109,11 +120,15 @@ TEST(Wide, Utf8ToWide)
     };
     const WideCase cases[] = {
         {"abc", u"abc"},
-        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},   // zero kept
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)}, // zero kept
         {"\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},                    // surrogate pair
-        {"\x80" "x\xC0\x80", u"x"},                             // malformed dropped
-        {"\xF8\x88\x80\x80\x80" "y", u"y"},                     // above U+10FFFF dropped
+        {"\xF0\x9F\x98\x80", u"\U0001F600"}, // surrogate pair
+        {"\x80"
+         "x\xC0\x80",
+         u"x"}, // malformed dropped
+        {"\xF8\x88\x80\x80\x80"
+         "y",
+         u"y"}, // above U+10FFFF dropped
         {"\xE2\x82", u""},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -130,10 +145,12 @@ TEST(Wide, Utf16ToUtf8)
         {u"abc", "abc"},
         {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
-        {std::u16string(1, char16_t(0xD83D)), "\xED\xA0\xBD"},        // lone high surrogate
-        {std::u16string(1, char16_t(0xDE00)) + u"a", "\xED\xB8\x80" "a"},
-        {std::u16string(1, char16_t(0xD83D)) + u"a", "\xED\xA0\xBD" "a"},   // high surrogate without its low half
-        {std::u16string(2, char16_t(0xDE00)), "\xED\xB8\x80\xED\xB8\x80"},     // two low halves stay apart
+        {std::u16string(1, char16_t(0xD83D)), "\xED\xA0\xBD"}, // lone high surrogate
+        {std::u16string(1, char16_t(0xDE00)) + u"a", "\xED\xB8\x80"
+                                                     "a"},
+        {std::u16string(1, char16_t(0xD83D)) + u"a", "\xED\xA0\xBD"
+                                                     "a"}, // high surrogate without its low half
+        {std::u16string(2, char16_t(0xDE00)), "\xED\xB8\x80\xED\xB8\x80"}, // two low halves stay apart
         {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -142,4 +159,4 @@ TEST(Wide, Utf16ToUtf8)
     EXPECT_EQ(utf16ToUtf8(static_cast<const char16_t*>(nullptr)), "");
 }
 
-}  // namespace
+} // namespace

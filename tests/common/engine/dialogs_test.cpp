@@ -159,8 +159,9 @@ TEST(Dialogs, HtmldumpLaysOutAtItsViewportAndZoom)
                  {"--zoom 1.5", "menu.zoom1.5.dump.txt"},
                  {"--height 320 --zoom 1 --width 240", "menu.dump.txt"}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " " +
-                                                       qortest::sourcePath("tests/data/dialogs/menu.html"));
+        qortest::ProcessResult r =
+            qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " " +
+                                qortest::sourcePath("tests/data/dialogs/menu.html"));
         ASSERT_EQ(0, r.status) << "case " << i;
         EXPECT_EQ(
             qortest::readFile(qortest::sourcePath(std::string("tests/data/dialogs/") + cases[i].golden)),

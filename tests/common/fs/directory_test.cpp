@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <utime.h>
 
-using qorhtml::DirEntry;
 using qorhtml::Directory;
+using qorhtml::DirEntry;
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
         ASSERT_EQ(::truncate(big.c_str(), (off_t(5) << 30) + 3), 0);
         ASSERT_EQ(::symlink("sub", (root_ + "/link").c_str()), 0);
         ASSERT_EQ(::symlink("missing", (root_ + "/dead").c_str()), 0);
-        const struct utimbuf times = {1623760496, 1623760496};  // mid-June 2021
+        const struct utimbuf times = {1623760496, 1623760496}; // mid-June 2021
         for (const char* name : {"a.txt", "sub", "ro.txt", "big.bin"})
             ASSERT_EQ(::utime((root_ + "/" + name).c_str(), &times), 0);
     }
@@ -98,14 +98,14 @@ for entry in os.scandir(root):
             got.insert(describe(e));
     }
     EXPECT_EQ(got, want);
-    EXPECT_EQ(dots, (std::set<std::string>{".", ".."}));  // handed out like any other entry
+    EXPECT_EQ(dots, (std::set<std::string>{".", ".."})); // handed out like any other entry
 }
 
 TEST_F(DirectoryTest, EntryPaths)
 {
     struct Case {
-        std::string open;     // relative to the tree's parent
-        std::string prefix;   // every entry path starts with it
+        std::string open;   // relative to the tree's parent
+        std::string prefix; // every entry path starts with it
     };
     const std::string name = root_.substr(root_.rfind('/') + 1);
     const Case cases[] = {
@@ -113,9 +113,9 @@ TEST_F(DirectoryTest, EntryPaths)
         {name + "/", name + "/"},
         {name + "///", name + "/"},
         {"./" + name, name + "/"},
-        {"././" + name + "//sub", name + "/sub/"},  // doubled separators collapse, every leading "./" goes
+        {"././" + name + "//sub", name + "/sub/"}, // doubled separators collapse, every leading "./" goes
         {name + "/sub", name + "/sub/"},
-        {".", ""},                     // no leading "./"
+        {".", ""}, // no leading "./"
     };
     char start[PATH_MAX];
     ASSERT_NE(::getcwd(start, sizeof start), nullptr);
@@ -154,25 +154,25 @@ TEST_F(DirectoryTest, EndsAndFailures)
 {
     Directory directory;
     DirEntry entry;
-    EXPECT_FALSE(directory.next(entry));                  // nothing open
+    EXPECT_FALSE(directory.next(entry)); // nothing open
     EXPECT_FALSE(directory.open(root_ + "/missing"));
-    EXPECT_FALSE(directory.next(entry));                  // a failed open leaves nothing open
-    EXPECT_FALSE(directory.open(root_ + "/a.txt"));       // not a directory
+    EXPECT_FALSE(directory.next(entry));            // a failed open leaves nothing open
+    EXPECT_FALSE(directory.open(root_ + "/a.txt")); // not a directory
 
     ASSERT_TRUE(directory.open(root_ + "/sub"));
-    EXPECT_EQ(listAll(directory).size(), 3u);             // ".", ".." and inner.txt
+    EXPECT_EQ(listAll(directory).size(), 3u); // ".", ".." and inner.txt
     EXPECT_FALSE(directory.next(entry));
     EXPECT_FALSE(directory.next(entry));
 
-    ASSERT_TRUE(directory.open(root_ + "/sub"));          // opening again starts over
+    ASSERT_TRUE(directory.open(root_ + "/sub")); // opening again starts over
     EXPECT_EQ(listAll(directory).size(), 3u);
     directory.close();
     directory.close();
     EXPECT_FALSE(directory.next(entry));
 
     ASSERT_TRUE(directory.open(root_ + "/sub"));
-    EXPECT_FALSE(directory.open(root_ + "/missing"));     // the open listing is closed first
+    EXPECT_FALSE(directory.open(root_ + "/missing")); // the open listing is closed first
     EXPECT_FALSE(directory.next(entry));
 }
 
-}  // namespace
+} // namespace

@@ -25,8 +25,9 @@ TEST(Path, IsAbsolutePath)
         bool want;
     };
     const Case cases[] = {
-        {"", false}, {"a", false}, {"C:", true}, {"\\x", true}, {"/x", true}, {"C:\\x", true},
-        {"C:/x", true}, {"a:b/c", false}, {"a/b", false}, {"file://x", true}, {"x/C:/y", false},
+        {"", false},    {"a", false},       {"C:", true},      {"\\x", true},
+        {"/x", true},   {"C:\\x", true},    {"C:/x", true},    {"a:b/c", false},
+        {"a/b", false}, {"file://x", true}, {"x/C:/y", false},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(isAbsolutePath(cases[i].in), cases[i].want) << "case " << i << ": " << cases[i].in;
@@ -39,9 +40,18 @@ TEST(Path, DirName)
         const char* want;
     };
     const Case cases[] = {
-        {"file", "."}, {"/file", "/"}, {"\\file", "\\"}, {"C:\\file", "C:\\"}, {"C:/dir/file", "C:/dir"},
-        {"C:\\dir\\file", "C:\\dir"}, {"dir/", "dir"}, {"a\\b\\c", "a\\b"}, {"/a/b", "/a"}, {"a/b/", "a/b"},
-        {"", "."}, {"/", "/"},
+        {"file", "."},
+        {"/file", "/"},
+        {"\\file", "\\"},
+        {"C:\\file", "C:\\"},
+        {"C:/dir/file", "C:/dir"},
+        {"C:\\dir\\file", "C:\\dir"},
+        {"dir/", "dir"},
+        {"a\\b\\c", "a\\b"},
+        {"/a/b", "/a"},
+        {"a/b/", "a/b"},
+        {"", "."},
+        {"/", "/"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(dirName(cases[i].in), cases[i].want) << "case " << i << ": " << cases[i].in;
@@ -60,7 +70,7 @@ TEST(Path, NormalizePath)
         {"C:\\a\\..\\..\\b", "C:/../b"},
         {"a/..", "."},
         {"/", "/"},
-        {"\\\\server\\share", "/server/share"},   // a network path collapses to the root
+        {"\\\\server\\share", "/server/share"}, // a network path collapses to the root
         {"", "."},
         {"../a", "../a"},
         {"../../a", "../../a"},
@@ -68,7 +78,7 @@ TEST(Path, NormalizePath)
         {"a\\b/c", "a/b/c"},
         {"./a/", "a"},
         {"a//b", "a/b"},
-        {"/..", "/.."},                            // a leading ".." stays, even below the root
+        {"/..", "/.."}, // a leading ".." stays, even below the root
         {"x/y/../../..", ".."},
         {"C:", "C:/"},
     };
@@ -86,10 +96,10 @@ TEST(Path, JoinPath)
     const Case cases[] = {
         {"/base", "../img/a.png", "/img/a.png"},
         {"C:\\base", "..\\img\\a.png", "C:/img/a.png"},
-        {"any", "D:/x.css", "D:/x.css"},           // absolute names stay as they are
+        {"any", "D:/x.css", "D:/x.css"}, // absolute names stay as they are
         {"any", "/etc/x.css", "/etc/x.css"},
         {"any", "http://host/a/../b", "http://host/a/../b"},
-        {"", "x", "/x"},                           // an empty directory means the root
+        {"", "x", "/x"}, // an empty directory means the root
         {"a/b", "./c", "a/b/c"},
         {"a/b/", "c", "a/b/c"},
         {".", "c", "c"},
@@ -156,7 +166,7 @@ while count < 2000:
         const std::string file = line.substr(tab1 + 1, tab2 - tab1 - 1);
         std::string want = line.substr(tab2 + 1);
         if (isAbsolutePath(file))
-            want = file;  // posixpath normalises an absolute name too; joinPath hands it back
+            want = file; // posixpath normalises an absolute name too; joinPath hands it back
         EXPECT_EQ(joinPath(directory, file), want) << "line " << n << ": " << directory << " + " << file;
         ++n;
     }
@@ -192,4 +202,4 @@ TEST(Path, CurrentDir)
     EXPECT_EQ(got, deep);
 }
 
-}  // namespace
+} // namespace

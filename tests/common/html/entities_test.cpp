@@ -29,29 +29,29 @@ TEST(Entities, DecodeEntity)
         {"&emsp13;", 0x2004},
         {"&sup1;", 185},
         {"&sup;", 0x2283},
-        {"&NotEqualTilde;", 0x2242},  // two characters in HTML5: the first is kept
+        {"&NotEqualTilde;", 0x2242}, // two characters in HTML5: the first is kept
         {"&zzz;", -1},
-        {"&amp", -1},                  // no ";" anywhere
+        {"&amp", -1}, // no ";" anywhere
         {"amp;", -1},
         {"", -1},
         {"&;", -1},
         {"&AMP;", 38},
         {"&Amp;", -1},
-        {"&fflig;", -1},               // beyond U+2AFD: not in the table
-        {"&amp x;", -1},               // the name runs to the first ";"
+        {"&fflig;", -1}, // beyond U+2AFD: not in the table
+        {"&amp x;", -1}, // the name runs to the first ";"
         {"&#65 x;", 65},
-        {"&# 65;", 65},                // formatted scanning skips white space
+        {"&# 65;", 65}, // formatted scanning skips white space
         {"&#+65;", 65},
         {"&#x0x41;", 65},
         {"&#xZ;", -1},
         {"&#;", -1},
         {"&#x;", -1},
-        {"&#0;", 0xFFFD},              // not a character
-        {"&#xD800;", 0xFFFD},          // surrogates
+        {"&#0;", 0xFFFD},     // not a character
+        {"&#xD800;", 0xFFFD}, // surrogates
         {"&#57343;", 0xFFFD},
         {"&#x10FFFF;", 0x10FFFF},
         {"&#x110000;", 0xFFFD},
-        {"&#99999999999999999999999;", 0xFFFD},  // overflow is caught
+        {"&#99999999999999999999999;", 0xFFFD}, // overflow is caught
         {"&#xFFFFFFFFFFFFFFFFFFFF41;", 0xFFFD},
         {"&#-65;", 0xFFFD},
         {"&#-0;", 0xFFFD},
@@ -88,14 +88,14 @@ TEST(Entities, DecodeEntities)
     const Case cases[] = {
         {"", ""},
         {"a&lt;b", "a<b"},
-        {"AT&T rocks", "ATrocks"},     // an unknown reference vanishes with its terminator
-        {"&#65 x;", "Ax;"},            // numbers decode with any terminator when a ";" follows
-        {"&#65 x", "x"},               // ... but not without one: the reference vanishes
+        {"AT&T rocks", "ATrocks"}, // an unknown reference vanishes with its terminator
+        {"&#65 x;", "Ax;"},        // numbers decode with any terminator when a ";" follows
+        {"&#65 x", "x"},           // ... but not without one: the reference vanishes
         {"x & y", "x & y"},
         {"x&", "x"},
         {"x&am", "x"},
         {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
-        {"&amp &lt;", "<"},            // a named reference needs ";" as its terminator
+        {"&amp &lt;", "<"}, // a named reference needs ";" as its terminator
         {"&&amp;", "&&"},
         {"a&-b;", "a&-b;"},
         {"&eacute;t&eacute;", "\xC3\xA9t\xC3\xA9"},
@@ -105,7 +105,8 @@ TEST(Entities, DecodeEntities)
         {"&#xDC00;", "\xEF\xBF\xBD"},
         {"&#1114112;", "\xEF\xBF\xBD"},
         {"&#99999999999999999999;", "\xEF\xBF\xBD"},
-        {"&#-5;", "\xEF\xBF\xBD" "5;"},
+        {"&#-5;", "\xEF\xBF\xBD"
+                  "5;"},
         {"&a#b;x", "x"},
         {std::string("&amp;\0&lt;", 10), std::string("&\0<", 3)},
     };
@@ -139,7 +140,8 @@ TEST(Entities, ManyAmpersandsWithoutSemicolon)
     }
     EXPECT_EQ(decode_entities(named.data(), named.data() + named.size()), "");
     numeric += ";";
-    EXPECT_EQ(decode_entities(numeric.data(), numeric.data() + numeric.size()), std::string(200000, 'B') + ";");
+    EXPECT_EQ(decode_entities(numeric.data(), numeric.data() + numeric.size()),
+              std::string(200000, 'B') + ";");
 }
 
 TEST(Entities, HtmlEscape)
@@ -220,4 +222,4 @@ for n in list(range(32, 127)) + [0xA0, 0xE9, 0x2AFD, 0x20AC, 0xFFFD, 0x1F600, 0x
     EXPECT_EQ(checked, 1987 + 106 * 3);
 }
 
-}  // namespace
+} // namespace

@@ -21,11 +21,11 @@ TEST(HtmlRewrite, Rewrite)
         {"<p t=\"it's\">", "<p t=\"it's\">"},
         {"<p t='say \"it&apos;s\"' u=\"it's &quot;x&quot;\">",
          "<p t='say \"it&apos;s\"' u=\"it's &quot;x&quot;\">"},
-        {"<p a=1 A=2>", "<p a='2'>"},                       // a later attribute of the same name wins
+        {"<p a=1 A=2>", "<p a='2'>"}, // a later attribute of the same name wins
         {"<p>x</P >", "<p>x</P>"},
         {"<!doctype html><!-- gone -->t", "<!DOCTYPE html>t"},
         {"<?js a < b ?>", "<?js a < b ?>"},
-        {"<a b", "<a"},                                     // no ">": the attributes are never written
+        {"<a b", "<a"}, // no ">": the attributes are never written
         {"</b x>", ">"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -59,4 +59,4 @@ TEST(HtmlRewrite, UpdaterChangesAttributes)
     EXPECT_EQ(completer.seen, "div;input;br;");
 }
 
-}  // namespace
+} // namespace

@@ -16,18 +16,19 @@ TEST(HtmlSplit, SplitHtml)
         std::string bodyAttributes;
     };
     const Case cases[] = {
-        {"<html><head><title>t</title></head><body class=x>hi</body></html>", 3, "<title>t</title>", "hi", "class=x"},
+        {"<html><head><title>t</title></head><body class=x>hi</body></html>", 3, "<title>t</title>", "hi",
+         "class=x"},
         {"<!-- c --><body>x</body>", 0, "", "", ""},
         {"<p><html><body>x</body></html>", 0, "", "", ""},
         {"", 0, "", "", ""},
         {"plain text", 0, "", "", ""},
         {"< <HTML><BODY id=a  class='b'>x</BODY>", 2, "", "x", "id=a  class='b'"},
-        {"<html><body>a<body>b</body>c</body>", 2, "", "a<body>b</body>c", ""},     // nested bodies count
-        {"<html><head><body>x</body></head>", 1, "<body>x</body>", "", ""},       // body inside head is content
+        {"<html><body>a<body>b</body>c</body>", 2, "", "a<body>b</body>c", ""}, // nested bodies count
+        {"<html><head><body>x</body></head>", 1, "<body>x</body>", "", ""},     // body inside head is content
         {"<html><body><head>x</head></body>", 2, "", "<head>x</head>", ""},
-        {"<html><head/><body/>", 1, "", "", ""},                                    // the head section never closed
+        {"<html><head/><body/>", 1, "", "", ""}, // the head section never closed
         {"<html><body a=1/>", 2, "", "", "a=1"},
-        {"<html><body>open", 2, "", "", ""},                                        // no end tag: no content
+        {"<html><body>open", 2, "", "", ""}, // no end tag: no content
         {"<html><head></head></head></head><head x>y</head>", 1, "y", "", ""},
         {"<html><head><head>x</head>y</head>", 1, "<head>x</head>y", "", ""},
     };
@@ -55,16 +56,17 @@ TEST(HtmlSplit, ExtractElement)
         {"<div>open", "div", false, "", ""},
         {"<divx>a</divx>", "div", false, "", ""},
         {"<menu a=1/><menu>m</menu>", "menu", true, "m", "a=1"},
-        {"</div><div>x</div>", "div", false, "", ""},   // a stray end tag puts the depth off
+        {"</div><div>x</div>", "div", false, "", ""}, // a stray end tag puts the depth off
         {"", "div", false, "", ""},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         std::string content = "stale", attributes = "stale";
-        EXPECT_EQ(qorhtml::extract_element(cases[i].document, cases[i].tag, content, attributes), cases[i].found)
+        EXPECT_EQ(qorhtml::extract_element(cases[i].document, cases[i].tag, content, attributes),
+                  cases[i].found)
             << "case " << i;
         EXPECT_EQ(content, cases[i].content) << "case " << i;
         EXPECT_EQ(attributes, cases[i].attributes) << "case " << i;
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,8 @@ namespace {
 // One token as a short readable word: kind(text), attributes as name, name=value or name='value'.
 std::string describe(const HtmlToken& t)
 {
-    static const char* const kNames[] = {"?", "text", "tag", "gt", "selfclose", "end", "attr",
-                                         "comment", "doctype", "pi", "error"};
+    static const char* const kNames[] = {"?",    "text",    "tag",     "gt", "selfclose", "end",
+                                         "attr", "comment", "doctype", "pi", "error"};
     std::string out = kNames[t.kind];
     out += '(';
     out.append(t.text());
@@ -64,7 +64,9 @@ TEST(HtmlTokenizer, Tokens)
         {"<!---->", "comment()"},
         {"<!-->", "error(<!-->)"},
         {"<?barcode x?>", "pi(barcode x)"},
-        {"<?" "?>", "pi()"},
+        {"<?"
+         "?>",
+         "pi()"},
         {"<?>", "error(<?>)"},
         {"a<!-- open", "text(a) error(<!-- open)"},
         {"<?pi open", "error(<?pi open)"},
@@ -94,9 +96,9 @@ TEST(HtmlTokenizer, Tokens)
         {std::string("x\0y", 3), std::string("text(x\0y)", 9)},
         {"<style>p{}</style>", "tag(style) gt(>) text(p{}) end(style)"},
         {"<A HREF=1>T</A>", "tag(A) attr(HREF=1) gt(>) text(T) end(A)"},
-        {"<a b=\"\" c= >", "tag(a) attr(b=\") attr(c=) gt(>)"},  // empty values, quoted and not
+        {"<a b=\"\" c= >", "tag(a) attr(b=\") attr(c=) gt(>)"}, // empty values, quoted and not
         {"<1>x</1>", "tag(1) gt(>) text(x) end(1)"},
-        {"<!DOCTYPE><!--->-->", "doctype() comment(->)"},  // the "--" of "-->" starts after "<!--"
+        {"<!DOCTYPE><!--->-->", "doctype() comment(->)"}, // the "--" of "-->" starts after "<!--"
         {"<a/b>", "tag(a) error(/) attr(b) gt(>)"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -126,7 +128,9 @@ TEST(HtmlTokenizer, UngetReadsTheSameTokenAgain)
 {
     const std::string inputs[] = {
         "t<a b='1' c=2 d>x</a><br/><!-- c --><!DOCTYPE h><?pi?>< </b x>",
-        "<a b", "<a b  ", "a<!-- open",
+        "<a b",
+        "<a b  ",
+        "a<!-- open",
     };
     for (size_t i = 0; i < std::size(inputs); ++i) {
         const std::string& html = inputs[i];
@@ -193,4 +197,4 @@ TEST(HtmlTokenizer, TokensCoverTheInputInOrder)
     EXPECT_EQ(tokenizer.position(), html.data() + html.size());
 }
 
-}  // namespace
+} // namespace

@@ -42,7 +42,7 @@ TEST(Matrix, ResizeKeepsTopLeftOverlap)
         {4, 5, "abcd|efgh|ijkl|....|...."},    // only the height grows: new rows are fill
         {2, 3, "ab|ef|ij"},                    // narrower: rows move closer
         {6, 2, "abcd..|efgh.."},               // wider, fewer rows
-        {6, 4, "abcd..|efgh..|ijkl..|......"},  // both grow
+        {6, 4, "abcd..|efgh..|ijkl..|......"}, // both grow
         {3, 4, "abc|efg|ijk|..."},             // narrower and taller
         {1, 1, "a"},
         {0, 0, ""},
@@ -117,4 +117,4 @@ TEST(MatrixDeathTest, AtOutsideStopsTheProgram)
     EXPECT_DEATH(empty.at(0, 0), "x < width\\(\\)");
 }
 
-}  // namespace
+} // namespace

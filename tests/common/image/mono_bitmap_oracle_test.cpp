@@ -111,8 +111,8 @@ std::string header(const char* kind, const MonoBitmap& b)
 }
 
 struct Case {
-    std::string request;  // one line for the oracle
-    std::string got;      // our result as hex
+    std::string request; // one line for the oracle
+    std::string got;     // our result as hex
 };
 
 TEST(MonoBitmapOracle, BlitsRotationsAndFillsMatchNumpy)
@@ -128,7 +128,7 @@ TEST(MonoBitmapOracle, BlitsRotationsAndFillsMatchNumpy)
         MonoBitmap other = randomBitmap(random, maxWidth, 10);
         const MonoBitmap& src = self ? dst : other;
         int sx, sy, w, h;
-        if (random.below(4) != 0) {  // a source rectangle inside the source
+        if (random.below(4) != 0) { // a source rectangle inside the source
             sx = random.below(src.width);
             sy = random.below(src.height);
             w = random.between(0, src.width - sx);
@@ -201,4 +201,4 @@ TEST(MonoBitmapOracle, BlitsRotationsAndFillsMatchNumpy)
     EXPECT_EQ(i, cases.size()) << "the oracle answered fewer cases";
 }
 
-}  // namespace
+} // namespace

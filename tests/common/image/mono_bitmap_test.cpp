@@ -55,11 +55,11 @@ TEST(MonoBitmap, LayoutAndFill)
     EXPECT_EQ(b.bytesPerRow, 2);
     EXPECT_EQ(b.bits, std::vector<unsigned char>(4, 0));
     b.setPixel(8, 0, 1);
-    EXPECT_EQ(b.bits[1], 0x80);  // pixel (8, 0) is bit 7 of byte 1
+    EXPECT_EQ(b.bits[1], 0x80); // pixel (8, 0) is bit 7 of byte 1
     b.fill(1);
-    EXPECT_EQ(b.bits, std::vector<unsigned char>(4, 0xFF));  // padding set too
+    EXPECT_EQ(b.bits, std::vector<unsigned char>(4, 0xFF)); // padding set too
     b.fill(2);
-    EXPECT_EQ(b.bits, (std::vector<unsigned char>{0, 0x07, 0, 0x07}));  // only the 13 pixels inverted
+    EXPECT_EQ(b.bits, (std::vector<unsigned char>{0, 0x07, 0, 0x07})); // only the 13 pixels inverted
     b.fill(7);
     EXPECT_EQ(b.bits[1], 0x07);
     b.fill(0);
@@ -112,7 +112,7 @@ TEST(MonoBitmap, SetPixelIgnoresOutside)
     EXPECT_EQ(art(b), "...|...");
     b.setPixel(2, 1, 1);
     b.setPixel(0, 0, 1);
-    b.setPixel(0, 0, 5);  // any value other than 1 clears
+    b.setPixel(0, 0, 5); // any value other than 1 clears
     EXPECT_EQ(art(b), "...|..#");
 }
 
@@ -127,10 +127,10 @@ TEST(MonoBitmap, FillRect)
         {-5, -5, 7, 6, 1, "##....|......|......"},
         {4, 2, 10, 10, 2, "......|......|....##"},
         {0, 0, 6, 3, 2, "######|######|######"},
-        {6, 0, 3, 3, 1, "......|......|......"},   // right of the bitmap
-        {2, 0, -1, 3, 1, "......|......|......"},   // negative width
-        {0, 1, 3, -2, 1, "......|......|......"},   // negative height
-        {1, 0, 2, 2, 3, "......|......|......"},    // no such mode
+        {6, 0, 3, 3, 1, "......|......|......"},  // right of the bitmap
+        {2, 0, -1, 3, 1, "......|......|......"}, // negative width
+        {0, 1, 3, -2, 1, "......|......|......"}, // negative height
+        {1, 0, 2, 2, 3, "......|......|......"},  // no such mode
         {INT_MAX, 0, INT_MAX, 1, 1, "......|......|......"},
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, "......|......|......"},
         {-10, 0, INT_MAX, 1, 1, "######|......|......"},
@@ -162,7 +162,7 @@ TEST(MonoBitmap, Lines)
 {
     struct Case {
         int x0, y0, x1, y1, value;
-        const char* want;  // on a 6 x 4 bitmap
+        const char* want; // on a 6 x 4 bitmap
     };
     const Case cases[] = {
         {0, 0, 5, 3, 1, "#.....|.##...|...##.|.....#"},
@@ -211,13 +211,13 @@ TEST(MonoBitmap, ThickLines)
 {
     struct Case {
         int thickness;
-        const char* want;  // a horizontal line through row 3 of a 7 x 7 bitmap, x 1 to 5
+        const char* want; // a horizontal line through row 3 of a 7 x 7 bitmap, x 1 to 5
     };
     const char* plain = ".......|.......|.......|.#####.|.......|.......|.......";
     const char* three = ".......|.......|#######|#######|#######|.......|.......";
     const Case cases[] = {
         {1, plain},
-        {2, plain},  // even thickness draws like the odd one below
+        {2, plain}, // even thickness draws like the odd one below
         {0, plain},
         {-1, plain},
         {-2, plain},
@@ -225,7 +225,7 @@ TEST(MonoBitmap, ThickLines)
         {3, three},
         {4, three},
         {5, ".......|#######|#######|#######|#######|#######|......."},
-        {INT_MAX, ".......|.......|.......|.......|.......|.......|......."},  // the ring's strokes all miss
+        {INT_MAX, ".......|.......|.......|.......|.......|.......|......."}, // the ring's strokes all miss
         {INT_MIN, ".......|.......|.......|.......|.......|.......|......."},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -275,7 +275,7 @@ TEST(MonoBitmap, Blits)
     const MonoBitmap source = art("#.#|.##");
     struct Case {
         int x, y, sx, sy, w, h, op;
-        const char* want;  // on a 5 x 3 bitmap that starts as "..###|..###|....."
+        const char* want; // on a 5 x 3 bitmap that starts as "..###|..###|....."
     };
     const Case cases[] = {
         {0, 0, 0, 0, 3, 2, 0, "#.###|.####|....."},
@@ -283,17 +283,17 @@ TEST(MonoBitmap, Blits)
         {2, 0, 0, 0, 3, 2, 1, "..###|..###|....."},
         {2, 0, 0, 0, 3, 2, 2, "...#.|..#..|....."},
         {2, 0, 0, 0, 3, 2, 3, "..#.#|...##|....."},
-        {2, 0, 0, 0, 3, 2, 4, "...#.|..#..|....."},  // inverted source
+        {2, 0, 0, 0, 3, 2, 4, "...#.|..#..|....."}, // inverted source
         {0, 1, 0, 0, 3, 2, 5, "..###|.####|#...."},
         {2, 0, 0, 0, 3, 2, 6, "..#.#|...##|....."},
         {2, 0, 0, 0, 3, 2, 7, "...#.|..#..|....."},
-        {0, 0, 0, 0, 3, 2, 8, "..###|..###|....."},  // no such operation
+        {0, 0, 0, 0, 3, 2, 8, "..###|..###|....."}, // no such operation
         {-1, -1, 0, 0, 3, 2, 0, "#####|..###|....."},
         {4, 2, 0, 0, 3, 2, 0, "..###|..###|....#"},
         {5, 0, 0, 0, 3, 2, 0, "..###|..###|....."},
         {0, 3, 0, 0, 3, 2, 0, "..###|..###|....."},
         {0, 0, 0, 0, -3, 2, 0, "..###|..###|....."},
-        {0, 0, 1, 1, 5, 5, 0, "#####|..###|....."},  // source rectangle clipped to the source
+        {0, 0, 1, 1, 5, 5, 0, "#####|..###|....."}, // source rectangle clipped to the source
         {0, 0, -2, 0, 3, 1, 0, "..###|..###|....."},
         {INT_MAX, INT_MAX, 0, 0, INT_MAX, INT_MAX, 0, "..###|..###|....."},
         {INT_MIN, 0, 0, 0, INT_MAX, 2, 0, "..###|..###|....."},
@@ -327,7 +327,7 @@ TEST(MonoBitmap, SelfBlitIsThroughACopy)
 
 TEST(MonoBitmap, BlitRows)
 {
-    const unsigned char rows[] = {0xA0, 0xFF, 0x50, 0xFF};  // stride 2: "#.#." and ".#.#"
+    const unsigned char rows[] = {0xA0, 0xFF, 0x50, 0xFF}; // stride 2: "#.#." and ".#.#"
     MonoBitmap b(6, 2);
     b.blitRows(1, 0, rows, 0, 0, 4, 2, 2, 0);
     EXPECT_EQ(art(b), ".#.#..|..#.#.");
@@ -352,7 +352,7 @@ TEST(MonoBitmap, Rotations)
     EXPECT_EQ(art(right), "..|..|.#");
 
     MonoBitmap padded(3, 2);
-    padded.fill(1);  // padding bits set: the rotation must not carry them over
+    padded.fill(1); // padding bits set: the rotation must not carry them over
     padded.rotateRight();
     EXPECT_EQ(padded.bits, std::vector<unsigned char>(3, 0xC0));
 }
@@ -374,18 +374,18 @@ TEST(MonoBitmap, Resize)
     MonoBitmap full(12, 2);
     full.fill(1);
     full.resize(10, 2);
-    EXPECT_EQ(full.bits, (std::vector<unsigned char>{0xFF, 0xC0, 0xFF, 0xC0}));  // padding clear
+    EXPECT_EQ(full.bits, (std::vector<unsigned char>{0xFF, 0xC0, 0xFF, 0xC0})); // padding clear
 }
 
 TEST(MonoBitmap, BitRuns)
 {
     struct Case {
         int x, n;
-        std::vector<unsigned char> set;  // three bytes after setBits on zeros
+        std::vector<unsigned char> set; // three bytes after setBits on zeros
     };
     const Case cases[] = {
-        {0, 0, {0, 0, 0}},           {0, 24, {0xFF, 0xFF, 0xFF}}, {3, 2, {0x18, 0, 0}},
-        {6, 4, {0x03, 0xC0, 0}},     {7, 10, {0x01, 0xFF, 0x80}}, {8, 8, {0, 0xFF, 0}},
+        {0, 0, {0, 0, 0}},       {0, 24, {0xFF, 0xFF, 0xFF}}, {3, 2, {0x18, 0, 0}},
+        {6, 4, {0x03, 0xC0, 0}}, {7, 10, {0x01, 0xFF, 0x80}}, {8, 8, {0, 0xFF, 0}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         std::vector<unsigned char> row(3, 0);
@@ -407,4 +407,4 @@ TEST(MonoBitmap, BitRuns)
     EXPECT_EQ(row, (std::vector<unsigned char>{0xF0, 0xF0, 0xF0}));
 }
 
-}  // namespace
+} // namespace

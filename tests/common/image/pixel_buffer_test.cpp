@@ -18,14 +18,12 @@ TEST(PixelBuffer, ColourBytesPerFormat)
 {
     struct Case {
         unsigned bytesPerPixel;
-        Bytes want;  // two pixels
+        Bytes want; // two pixels
     };
     const Case cases[] = {
-        {1, {20, 20}},  // the green byte, not a luminance
-        {2, {20, 40, 20, 40}},
-        {3, {10, 20, 30, 10, 20, 30}},
-        {4, {10, 20, 30, 40, 10, 20, 30, 40}},
-        {5, Bytes(10, 0)},  // no such format: nothing written
+        {1, {20, 20}}, // the green byte, not a luminance
+        {2, {20, 40, 20, 40}}, {3, {10, 20, 30, 10, 20, 30}}, {4, {10, 20, 30, 40, 10, 20, 30, 40}},
+        {5, Bytes(10, 0)}, // no such format: nothing written
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         PixelBuffer p(2, 1, cases[i].bytesPerPixel, kColour);
@@ -42,11 +40,11 @@ TEST(PixelBuffer, ConvertRow)
         Bytes want;
     };
     const Case cases[] = {
-        {1, 1, {100}}, {1, 2, {100, 255}}, {1, 3, {100, 100, 100}}, {1, 4, {100, 100, 100, 255}},
-        {2, 1, {100}}, {2, 2, {100, 7}},   {2, 3, {100, 100, 100}}, {2, 4, {100, 100, 100, 7}},
-        {3, 1, {80}},  {3, 2, {80, 255}},  {3, 3, {40, 80, 120}},   {3, 4, {40, 80, 120, 255}},
-        {4, 1, {80}},  {4, 2, {80, 255}},  {4, 3, {40, 80, 120}},   {4, 4, {40, 80, 120, 0}},
-        {0, 4, {1, 1, 1, 1}}, {4, 9, {1, 1, 1, 1}},  // unknown formats convert nothing
+        {1, 1, {100}},        {1, 2, {100, 255}},   {1, 3, {100, 100, 100}}, {1, 4, {100, 100, 100, 255}},
+        {2, 1, {100}},        {2, 2, {100, 7}},     {2, 3, {100, 100, 100}}, {2, 4, {100, 100, 100, 7}},
+        {3, 1, {80}},         {3, 2, {80, 255}},    {3, 3, {40, 80, 120}},   {3, 4, {40, 80, 120, 255}},
+        {4, 1, {80}},         {4, 2, {80, 255}},    {4, 3, {40, 80, 120}},   {4, 4, {40, 80, 120, 0}},
+        {0, 4, {1, 1, 1, 1}}, {4, 9, {1, 1, 1, 1}}, // unknown formats convert nothing
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -75,7 +73,10 @@ std::string rows(const PixelBuffer& p)
     return out;
 }
 
-std::uint32_t gray(unsigned char v) { return RGBA{0, v, 0, 0}.packed(); }
+std::uint32_t gray(unsigned char v)
+{
+    return RGBA{0, v, 0, 0}.packed();
+}
 
 TEST(PixelBuffer, FillRectClips)
 {
@@ -105,7 +106,7 @@ TEST(PixelBuffer, BlitClipsToBothBuffers)
     PixelBuffer source(3, 2, 1, gray(0));
     for (unsigned y = 0; y < 2; ++y)
         for (unsigned x = 0; x < 3; ++x)
-            source.pixel(x, y)[0] = static_cast<unsigned char>(1 + x + 3 * y);  // "123|456"
+            source.pixel(x, y)[0] = static_cast<unsigned char>(1 + x + 3 * y); // "123|456"
     struct Case {
         int x, y;
         const char* want;
@@ -164,7 +165,7 @@ TEST(PixelBuffer, ResizeAndSubRectangle)
     EXPECT_EQ(Bytes(wide.pixel(2, 1), wide.pixel(2, 1) + 6), (Bytes{5, 6, 7, 1, 2, 3}));
 
     EXPECT_EQ(rows(PixelBuffer(2, 2, p, 1, 0)), "10|20");
-    EXPECT_EQ(rows(PixelBuffer(2, 1, p, -1, 1)), "01");  // outside the source: zero
+    EXPECT_EQ(rows(PixelBuffer(2, 1, p, -1, 1)), "01"); // outside the source: zero
     EXPECT_EQ(PixelBuffer(1, 1, wide, 3, 0).data, (Bytes{1, 2, 3}));
 }
 
@@ -202,9 +203,9 @@ TEST(PixelBuffer, SizeThatCannotExistGivesAnEmptyBuffer)
         unsigned w, h, bytesPerPixel;
     };
     const Case cases[] = {
-        {0xFFFFFFFF, 0xFFFFFFFF, 4},  // the byte count overflows 64 bits
-        {0xFFFFFFFF, 0xFFFFFFFF, 1},  // fits 64 bits, beyond what a vector can hold
-        {0x80000000, 0x80000000, 3},  // likewise, with a valid format
+        {0xFFFFFFFF, 0xFFFFFFFF, 4}, // the byte count overflows 64 bits
+        {0xFFFFFFFF, 0xFFFFFFFF, 1}, // fits 64 bits, beyond what a vector can hold
+        {0x80000000, 0x80000000, 3}, // likewise, with a valid format
     };
     const PixelBuffer source(2, 2, 1, 0);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -219,7 +220,7 @@ TEST(PixelBuffer, SizeThatCannotExistGivesAnEmptyBuffer)
         resized.resize(c.w, c.h, kColour);
         EXPECT_TRUE(resized.data.empty()) << "case " << i;
         EXPECT_EQ(resized.width * resized.height, 0u) << "case " << i;
-        resized.fillRect(kColour, 0, 0, 5, 5);  // an empty buffer takes every operation
+        resized.fillRect(kColour, 0, 0, 5, 5); // an empty buffer takes every operation
         resized.blit(source, 0, 0);
         EXPECT_TRUE(resized.data.empty()) << "case " << i;
     }
@@ -241,4 +242,4 @@ TEST(PixelBuffer, SizeBeyondA32BitAddressSpaceGivesAnEmptyBuffer)
     EXPECT_TRUE(resized.data.empty());
 }
 
-}  // namespace
+} // namespace

@@ -450,7 +450,6 @@ TEST(HttpClient, RedirectChainOverConnectionsClosedAfterEachAnswer)
     EXPECT_EQ(seen, want);
 }
 
-
 TEST(HttpClient, ResolveURL)
 {
     struct Case {

@@ -160,8 +160,9 @@ TEST(DrawPicture, HtmldumpWritesAPng)
 {
     qortest::TempDir dir;
     const std::string out = dir.path() + "/menu.png";
-    const qortest::ProcessResult r = qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --png " + out + " " +
-                                                         qortest::sourcePath("tests/data/dialogs/menu.html"));
+    const qortest::ProcessResult r =
+        qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --png " + out + " " +
+                            qortest::sourcePath("tests/data/dialogs/menu.html"));
     ASSERT_EQ(0, r.status);
     const qortest::ProcessResult py = qortest::runPython(
         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nprint(im.size, im.mode)\n", "",

@@ -12,14 +12,16 @@ struct Parsed {
     int unit, number, level, pixels;
 };
 
-void expectValue(const CSSValue& v, const Parsed& want, size_t i) {
+void expectValue(const CSSValue& v, const Parsed& want, size_t i)
+{
     EXPECT_EQ(v.unit, want.unit) << "case " << i;
     EXPECT_EQ(v.number, want.number) << "case " << i;
     EXPECT_EQ(v.level, want.level) << "case " << i;
     EXPECT_EQ(v.pixels, want.pixels) << "case " << i;
 }
 
-TEST(CSSValue, Parse) {
+TEST(CSSValue, Parse)
+{
     struct Case {
         const char* text;
         int defaultUnit;
@@ -33,7 +35,7 @@ TEST(CSSValue, Parse) {
         {"10", 3, {3, 10, 2, 10}},
         {"10px", 3, {1, 10, 2, 10}},
         {"auto", 1, {1, 0, 2, 0}},
-        {"-5px", 1, {1, 0, 2, 0}},   // no sign: no digit read, and '-' is no unit
+        {"-5px", 1, {1, 0, 2, 0}}, // no sign: no digit read, and '-' is no unit
         {".5px", 1, {1, 0, 2, 0}},
         {" 5px", 1, {1, 0, 2, 0}},
         {"12.5px", 1, {1, 12, 2, 12}},
@@ -54,11 +56,13 @@ TEST(CSSValue, Parse) {
     }
 }
 
-TEST(CSSValue, DefaultIsUnset) {
+TEST(CSSValue, DefaultIsUnset)
+{
     expectValue(CSSValue(), {0, 0, 2, 0}, 0);
 }
 
-TEST(CSSValue, ResolvePercent) {
+TEST(CSSValue, ResolvePercent)
+{
     struct Case {
         const char* text;
         SizeRequest base;
@@ -67,8 +71,8 @@ TEST(CSSValue, ResolvePercent) {
     const Case cases[] = {
         {"50%", {2, 300}, {2, 50, 2, 150}},
         {"50%", {1, 300}, {2, 50, 1, 150}},
-        {"50%", {0, 300}, {2, 50, 0, 150}},   // no limit: counts as no pixels
-        {"50%", {5, 300}, {2, 50, 2, 150}},   // modes above 2 are stored as 2
+        {"50%", {0, 300}, {2, 50, 0, 150}}, // no limit: counts as no pixels
+        {"50%", {5, 300}, {2, 50, 2, 150}}, // modes above 2 are stored as 2
         {"33%", {2, 100}, {2, 33, 2, 33}},
         {"33%", {2, 101}, {2, 33, 2, 33}},    // 33.33 truncates
         {"50%", {2, -301}, {2, 50, 2, -150}}, // toward zero
@@ -88,7 +92,8 @@ TEST(CSSValue, ResolvePercent) {
     }
 }
 
-TEST(CSSValue, ResolvePercent4) {
+TEST(CSSValue, ResolvePercent4)
+{
     CSSValue values[4];
     const char* texts[4] = {"10%", "20px", "30%", "auto"};
     for (int i = 0; i < 4; ++i)
@@ -100,7 +105,8 @@ TEST(CSSValue, ResolvePercent4) {
     EXPECT_EQ(values[3].pixels, 0);
 }
 
-TEST(CSSValue, Scaled) {
+TEST(CSSValue, Scaled)
+{
     struct Case {
         int level, pixels;
         float zoom;
@@ -108,14 +114,14 @@ TEST(CSSValue, Scaled) {
     };
     const Case cases[] = {
         {2, 3, 1.0f, 3},
-        {2, 3, 1.5f, 5},      // 4.5 rounds away from zero
-        {2, 1, 1.5f, 2},      // 1.5 likewise
-        {2, 5, 1.5f, 8},      // 7.5
-        {2, -3, 1.5f, -5},    // -4.5 away from zero
+        {2, 3, 1.5f, 5},   // 4.5 rounds away from zero
+        {2, 1, 1.5f, 2},   // 1.5 likewise
+        {2, 5, 1.5f, 8},   // 7.5
+        {2, -3, 1.5f, -5}, // -4.5 away from zero
         {1, 10, 1.5f, 15},
-        {0, 10, 1.5f, 0},     // no pixel value
+        {0, 10, 1.5f, 0}, // no pixel value
         {2, 0, 1.5f, 0},
-        {2, INT_MAX, 2.0f, INT_MAX},  // saturates
+        {2, INT_MAX, 2.0f, INT_MAX}, // saturates
         {2, INT_MIN, 2.0f, INT_MIN},
         {2, 10, NAN, 0},
     };
@@ -128,5 +134,5 @@ TEST(CSSValue, Scaled) {
     }
 }
 
-}  // namespace
-}  // namespace qorhtml
+} // namespace
+} // namespace qorhtml

@@ -21,7 +21,8 @@ namespace {
 // Diverts the log into a file with every level enabled on this thread's channel.
 class LogCapture {
 public:
-    explicit LogCapture(const std::string& path) : path_(path) {
+    explicit LogCapture(const std::string& path) : path_(path)
+    {
         dbgLogInit();
         saved_mask_ = dbgLogGuiMask.load();
         saved_channel_ = dbgLogChannel();
@@ -30,13 +31,15 @@ public:
         file_ = std::fopen(path.c_str(), "w+");
         dbgLogSetFile(file_);
     }
-    ~LogCapture() {
+    ~LogCapture()
+    {
         dbgLogSetFile(stderr);
         std::fclose(file_);
         dbgLogGuiMask = saved_mask_;
         dbgLogChannel() = saved_channel_;
     }
-    int count(const std::string& needle) {
+    int count(const std::string& needle)
+    {
         std::fflush(file_);
         const std::string text = qortest::readFile(path_);
         int n = 0;
@@ -58,20 +61,23 @@ protected:
     void SetUp() override { dbgLogChannel() = kLogChannelGui; }
 };
 
-void setModificationTime(const std::string& path, time_t seconds) {
+void setModificationTime(const std::string& path, time_t seconds)
+{
     const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 // n rules "r0", "r1", ... whose colours name their index.
-std::string rulesText(int n) {
+std::string rulesText(int n)
+{
     std::string text;
     for (int i = 0; i < n; ++i)
         text += "r" + std::to_string(i) + " { color: c" + std::to_string(i) + " }\n";
     return text;
 }
 
-TEST_F(CssCache, UnchangedFileIsSharedAndLoggedOnSecondLoadOnly) {
+TEST_F(CssCache, UnchangedFileIsSharedAndLoggedOnSecondLoadOnly)
+{
     qortest::TempDir dir;
     const std::string path = dir.write("a.css", rulesText(2));
     LogCapture log(dir.path() + "/log.txt");
@@ -90,7 +96,8 @@ TEST_F(CssCache, UnchangedFileIsSharedAndLoggedOnSecondLoadOnly) {
     EXPECT_EQ(log.count("|GUI:info|"), 1);
 }
 
-TEST_F(CssCache, ChangedFileIsReadAgain) {
+TEST_F(CssCache, ChangedFileIsReadAgain)
+{
     qortest::TempDir dir;
     const std::string path = dir.write("a.css", rulesText(1));
     setModificationTime(path, 1000000000);
@@ -104,7 +111,7 @@ TEST_F(CssCache, ChangedFileIsReadAgain) {
     ASSERT_TRUE(resized);
     EXPECT_NE(resized.get(), first.get());
     EXPECT_EQ(resized->rules.size(), 3u);
-    EXPECT_EQ(first->rules.size(), 1u);  // earlier holders keep their sheet
+    EXPECT_EQ(first->rules.size(), 1u); // earlier holders keep their sheet
 
     // Same size, another modification time.
     qortest::writeFile(path, rulesText(3));
@@ -115,7 +122,8 @@ TEST_F(CssCache, ChangedFileIsReadAgain) {
     EXPECT_EQ(load_css_cached(path).get(), touched.get());
 }
 
-TEST_F(CssCache, HoldsOneEntryKeyedByPathText) {
+TEST_F(CssCache, HoldsOneEntryKeyedByPathText)
+{
     qortest::TempDir dir;
     const std::string a = dir.write("a.css", rulesText(1));
     const std::string b = dir.write("b.css", rulesText(2));
@@ -132,7 +140,8 @@ TEST_F(CssCache, HoldsOneEntryKeyedByPathText) {
     EXPECT_NE(dotted.get(), a2.get());
 }
 
-TEST_F(CssCache, FailedLoadsLeaveTheEntry) {
+TEST_F(CssCache, FailedLoadsLeaveTheEntry)
+{
     qortest::TempDir dir;
     const std::string a = dir.write("a.css", rulesText(1));
     const std::string broken = dir.write("d.css", "a { color: red } @font-face { src: x } b { color: blue }");
@@ -148,10 +157,11 @@ TEST_F(CssCache, FailedLoadsLeaveTheEntry) {
     EXPECT_EQ(load_css_cached(a).get(), first.get());
 }
 
-TEST_F(CssCache, ThreadsLoadWhileTheFileChanges) {
+TEST_F(CssCache, ThreadsLoadWhileTheFileChanges)
+{
     qortest::TempDir dir;
     const std::string path = dir.write("live.css", rulesText(1));
-    const int kVersions = 40;  // every version is longer, so no two share size and time
+    const int kVersions = 40; // every version is longer, so no two share size and time
     const int kReaders = 4;
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
@@ -166,8 +176,7 @@ TEST_F(CssCache, ThreadsLoadWhileTheFileChanges) {
                 ++loads;
                 const size_t n = sheet ? sheet->rules.size() : 0;
                 // A sheet is always one whole version: n rules, the last of colour c(n-1).
-                if (n < 1 || n > size_t(kVersions) ||
-                    !sheet->rules.back().declarations ||
+                if (n < 1 || n > size_t(kVersions) || !sheet->rules.back().declarations ||
                     sheet->rules.back().declarations->at(CSS::COLOR) != "c" + std::to_string(n - 1))
                     ++failures;
             }
@@ -189,5 +198,5 @@ TEST_F(CssCache, ThreadsLoadWhileTheFileChanges) {
     EXPECT_EQ(load_css_cached(path).get(), last.get());
 }
 
-}  // namespace
-}  // namespace qorhtml
+} // namespace
+} // namespace qorhtml
