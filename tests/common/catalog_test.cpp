@@ -1,6 +1,7 @@
 #include "common/catalog.h"
 
 #include "common/base/log.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,38 +16,7 @@
 namespace qorhtml {
 namespace {
 
-// Diverts the log into a file with every level enabled on this thread's channel.
-class LogCapture {
-public:
-    explicit LogCapture(const std::string& path) : path_(path)
-    {
-        dbgLogInit();
-        savedMask_ = dbgLogGuiMask.load();
-        savedChannel_ = dbgLogChannel();
-        dbgLogGuiMask = kLogMaskAll;
-        dbgLogChannel() = kLogChannelGui;
-        file_ = std::fopen(path.c_str(), "w+");
-        dbgLogSetFile(file_);
-    }
-    ~LogCapture()
-    {
-        dbgLogSetFile(stderr);
-        std::fclose(file_);
-        dbgLogGuiMask = savedMask_;
-        dbgLogChannel() = savedChannel_;
-    }
-    std::string text()
-    {
-        std::fflush(file_);
-        return qortest::readFile(path_);
-    }
-
-private:
-    std::string path_;
-    FILE* file_ = nullptr;
-    int savedMask_ = 0;
-    int savedChannel_ = -1;
-};
+using qortest::LogCapture;
 
 class CatalogTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "channel_pair.h"
 #include "ipc/ipc.h"
 #include "support/ipc_frame.h"
+#include "support/loopback_socket.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -383,23 +384,16 @@ TEST(TcpTest, ConnectForms)
 TEST(TcpTest, ConnectTimesOutOnFullBacklog)
 {
     // a listener that never accepts, with the smallest queue: later connects are not answered
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 0), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const qortest::LoopbackSocket listener(0);
+    ASSERT_GE(listener.port(), 0);
     std::vector<std::unique_ptr<TCP>> clients;
     bool timedOut = false;
     for (int i = 0; i < 6 && !timedOut; ++i) {
         clients.push_back(std::make_unique<TCP>());
-        timedOut = !clients.back()->connect("127.0.0.1", ntohs(addr.sin_port), 200);
+        timedOut = !clients.back()->connect("127.0.0.1", listener.port(), 200);
     }
     EXPECT_TRUE(timedOut);
     EXPECT_EQ(clients.back()->getFD(), -1);
-    ::close(fd);
 }
 
 TEST(TcpTest, AcceptOnlyOnListeningChannel)

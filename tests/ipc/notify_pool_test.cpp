@@ -1,6 +1,7 @@
 #include "ipc/json.h"
 #include "ipc/notify.h"
 #include "ipc/notify_private.h"
+#include "support/loopback_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -67,21 +69,16 @@ class NotifyPoolTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        refusing = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-        ::setenv("NOTIFY_SERVER", ("127.0.0.1:" + std::to_string(ntohs(addr.sin_port))).c_str(), 1);
+        refusing = std::make_unique<qortest::LoopbackSocket>(qortest::LoopbackSocket::kNotListening);
+        ASSERT_GE(refusing->port(), 0);
+        ::setenv("NOTIFY_SERVER", ("127.0.0.1:" + std::to_string(refusing->port())).c_str(), 1);
     }
-    static void TearDownTestSuite() { ::close(refusing); }
+    static void TearDownTestSuite() { refusing.reset(); }
 
-    static int refusing;
+    static std::unique_ptr<qortest::LoopbackSocket> refusing;
 };
 
-int NotifyPoolTest::refusing = -1;
+std::unique_ptr<qortest::LoopbackSocket> NotifyPoolTest::refusing;
 
 TEST_F(NotifyPoolTest, BurstRunsAtMostTheLimitAtOnce)
 {

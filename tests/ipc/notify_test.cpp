@@ -1,6 +1,7 @@
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 #include "ipc/notify.h"
+#include "support/loopback_socket.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -471,15 +472,12 @@ class FullBacklog {
 public:
     FullBacklog()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (listener_.port() < 0)
+            return;
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(listener_.port()));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listener_, 0) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
         // connect until one attempt hangs: from then on the queue takes no more
         for (int i = 0; i < 64; ++i) {
             int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -488,7 +486,7 @@ public:
                 continue;
             pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, 300) == 0) {
-                port = ntohs(addr.sin_port);
+                port = listener_.port();
                 return;
             }
         }
@@ -497,13 +495,12 @@ public:
     {
         for (int fd : fillers_)
             ::close(fd);
-        ::close(listener_);
     }
 
     int port = 0;
 
 private:
-    int listener_ = -1;
+    qortest::LoopbackSocket listener_{0}; // the smallest queue, never accepted
     std::vector<int> fillers_;
 };
 
@@ -513,15 +510,10 @@ TEST_F(NotifyTest, UnreachableServerReturnsWithinTheTimeLimit)
     FullBacklog hanging;
     ASSERT_GT(hanging.port, 0);
     // a port bound but not listening refuses at once
-    int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    qortest::LoopbackSocket refusing(qortest::LoopbackSocket::kNotListening);
+    ASSERT_GE(refusing.port(), 0);
 
-    const int ports[] = {hanging.port, ntohs(addr.sin_port)};
+    const int ports[] = {hanging.port, refusing.port()};
     for (size_t i = 0; i < std::size(ports); ++i) {
         ::setenv("NOTIFY_SERVER", notifyAddress(ports[i]).c_str(), 1);
         // two callers at once: the second shares the first one's attempt
@@ -534,7 +526,7 @@ TEST_F(NotifyTest, UnreachableServerReturnsWithinTheTimeLimit)
         EXPECT_EQ(first.get(), -1) << "case " << i;
         EXPECT_FALSE(second.get()) << "case " << i;
     }
-    ::close(refusing);
+    refusing.close();
     ::setenv("NOTIFY_SERVER", notifyAddress(server->port).c_str(), 1);
     ASSERT_TRUE(server->command("start"));
     EXPECT_EQ(qoripc::ipcNotify("*", "n", JSObject(), 0, "me"), 0);

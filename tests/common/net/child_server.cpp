@@ -1,4 +1,5 @@
 #include "child_server.h"
+#include "support/loopback_socket.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -16,17 +17,7 @@ namespace qortest {
 
 int freeLoopbackPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+    return LoopbackSocket(LoopbackSocket::kNotListening).port();
 }
 
 bool acceptsConnections(int port)

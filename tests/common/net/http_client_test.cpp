@@ -1,6 +1,7 @@
 #include "common/net/http_client.h"
 #include "common/net/http_proto.h"
 #include "nginx_server.h"
+#include "support/loopback_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -259,38 +260,30 @@ TEST(HttpClient, NoConnection)
     EXPECT_FALSE(client.isConnected());
 }
 
-// A server that takes the connection and never answers: the read gives up at the time limit.
-TEST(HttpClient, SilentServerTimesOut)
-{
-    ::unsetenv("http_proxy");
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
-    HttpClient client;
-    client.setTimeout(200);
-    std::string body, type;
-    EXPECT_EQ(client.get(body, type, "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", {}),
-              HttpClient::kBadResponse);
-    EXPECT_FALSE(client.isConnected());
-    ::close(listener);
-}
-
-// Reads one request head from a raw socket; false when the peer closed first.
-bool readHead(int fd)
+// Reads one request head from a raw socket; empty when the peer closed first.
+std::string readHead(int fd)
 {
     std::string head;
     char c;
     while (head.size() < 65536 && ::recv(fd, &c, 1, 0) == 1) {
         head += c;
         if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0)
-            return true;
+            return head;
     }
-    return false;
+    return std::string();
+}
+
+// A server that takes the connection and never answers: the read gives up at the time limit.
+TEST(HttpClient, SilentServerTimesOut)
+{
+    ::unsetenv("http_proxy");
+    const qortest::LoopbackSocket loopback(4);
+    ASSERT_GE(loopback.port(), 0);
+    HttpClient client;
+    client.setTimeout(200);
+    std::string body, type;
+    EXPECT_EQ(client.get(body, type, loopback.url("/"), {}), HttpClient::kBadResponse);
+    EXPECT_FALSE(client.isConnected());
 }
 
 // A server that drops a kept connection on the second request without answering: a GET is
@@ -298,14 +291,9 @@ bool readHead(int fd)
 TEST(HttpClient, KeptConnectionClosedUnderARequest)
 {
     ::unsetenv("http_proxy");
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    const qortest::LoopbackSocket loopback(4);
+    ASSERT_GE(loopback.port(), 0);
+    const int listener = loopback.fd();
     std::thread server([listener] {
         const char* answers[] = {"a", "b", "c"};
         for (const char* answer : answers) {
@@ -313,13 +301,13 @@ TEST(HttpClient, KeptConnectionClosedUnderARequest)
             if (fd < 0)
                 return;
             const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n") + answer;
-            if (readHead(fd))
+            if (!readHead(fd).empty())
                 ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
             readHead(fd);
             ::close(fd);
         }
     });
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+    const std::string url = loopback.url("/");
     {
         HttpClient client;
         std::string body, type;
@@ -333,7 +321,6 @@ TEST(HttpClient, KeptConnectionClosedUnderARequest)
     }
     ::shutdown(listener, SHUT_RDWR);
     server.join();
-    ::close(listener);
 }
 
 // A server that sends its answer a byte at a time, each well within the wait limit: the limit on
@@ -341,21 +328,16 @@ TEST(HttpClient, KeptConnectionClosedUnderARequest)
 TEST(HttpClient, TotalLimitEndsATricklingAnswer)
 {
     ::unsetenv("http_proxy");
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    const qortest::LoopbackSocket loopback(4);
+    ASSERT_GE(loopback.port(), 0);
+    const int listener = loopback.fd();
     std::atomic<bool> stop{false};
     std::thread server([listener, &stop] {
         const int fd = ::accept(listener, nullptr, nullptr);
         if (fd < 0)
             return;
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
-        if (readHead(fd) && ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0)
+        if (!readHead(fd).empty() && ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0)
             while (!stop && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ::close(fd);
@@ -365,26 +347,18 @@ TEST(HttpClient, TotalLimitEndsATricklingAnswer)
     client.setTotalTimeout(600);
     std::string body, type;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.get(body, type, "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", {}),
-              HttpClient::kBadResponse);
+    EXPECT_EQ(client.get(body, type, loopback.url("/"), {}), HttpClient::kBadResponse);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_FALSE(client.isConnected());
     stop = true;
     server.join();
-    ::close(listener);
 }
 
 // The first request line of a head, or empty when the peer closed first.
 std::string readRequestLine(int fd)
 {
-    std::string head;
-    char c;
-    while (head.size() < 65536 && ::recv(fd, &c, 1, 0) == 1) {
-        head += c;
-        if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0)
-            return head.substr(0, head.find("\r\n"));
-    }
-    return std::string();
+    const std::string head = readHead(fd);
+    return head.substr(0, head.find("\r\n"));
 }
 
 // Like a proxy that closes after every answer without a "Connection: close": each
@@ -393,15 +367,10 @@ std::string readRequestLine(int fd)
 TEST(HttpClient, RedirectChainOverConnectionsClosedAfterEachAnswer)
 {
     ::unsetenv("http_proxy");
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
-    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    const qortest::LoopbackSocket loopback(4);
+    ASSERT_GE(loopback.port(), 0);
+    const int listener = loopback.fd();
+    const std::string base = loopback.url("");
     // request lines seen on each connection, in order
     std::vector<std::vector<std::string>> seen;
     std::thread server([listener, base, &seen] {
@@ -440,7 +409,6 @@ TEST(HttpClient, RedirectChainOverConnectionsClosedAfterEachAnswer)
     // a client that gave up early leaves the server waiting for a connection
     ::shutdown(listener, SHUT_RDWR);
     server.join();
-    ::close(listener);
     const std::vector<std::vector<std::string>> want = {
         {"GET /a HTTP/1.1", "GET /b HTTP/1.1"},
         {"GET /b HTTP/1.1", "GET /c?q=1 HTTP/1.1"},

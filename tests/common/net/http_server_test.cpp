@@ -1,6 +1,7 @@
 #include "child_server.h"
 #include "common/net/http_proto.h"
 #include "common/net/net_io_tcp.h"
+#include "support/loopback_socket.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +26,15 @@ class TestServer {
 public:
     explicit TestServer(const std::string& root) : root_(root)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof addr;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::listen(listener_, 8) == 0 &&
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-            port_ = ntohs(addr.sin_port);
         thread_ = std::thread([this] { run(); });
     }
     ~TestServer()
     {
         stop_ = true;
         thread_.join();
-        ::close(listener_);
     }
 
-    std::string url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return listener_.url(path); }
     int connections() const { return connections_; }
     // Every file path the server tried to open.
     std::vector<std::string> opened()
@@ -60,9 +48,9 @@ private:
     {
         while (!stop_) {
             int occurred = 0;
-            if (qorhtml::waitSocket(listener_, qorhtml::kSocketReadable, 100, &occurred) != 1)
+            if (qorhtml::waitSocket(listener_.fd(), qorhtml::kSocketReadable, 100, &occurred) != 1)
                 continue;
-            const int fd = ::accept(listener_, nullptr, nullptr);
+            const int fd = ::accept(listener_.fd(), nullptr, nullptr);
             if (fd < 0)
                 continue;
             ++connections_;
@@ -112,8 +100,7 @@ private:
     }
 
     std::string root_;
-    int listener_ = -1;
-    int port_ = 0;
+    qortest::LoopbackSocket listener_{8};
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::mutex mutex_;

@@ -11,6 +11,9 @@ import sys
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from loopback_peer import listen_announced  # noqa: E402
+
 
 def wait_eof(conn):
     try:
@@ -22,15 +25,7 @@ def wait_eof(conn):
 
 def main():
     scenario, ready = sys.argv[1], sys.argv[2]
-    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    server.bind(("127.0.0.1", 0))
-    server.listen(1)
-    with open(ready + ".tmp", "w") as f:
-        f.write(str(server.getsockname()[1]))
-    os.rename(ready + ".tmp", ready)
-    server.settimeout(30)
-    conn, _ = server.accept()
-    conn.settimeout(30)
+    conn = listen_announced(ready, 30)
     conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     if scenario == "two_lines":
@@ -68,7 +63,6 @@ def main():
     else:
         sys.exit("unknown scenario " + scenario)
     conn.close()
-    server.close()
 
 
 if __name__ == "__main__":

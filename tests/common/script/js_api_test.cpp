@@ -1,5 +1,6 @@
 #include "common/script/jsproc.h"
 #include "common/template/ext_context.h"
+#include "js_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,9 @@
 
 namespace {
 
-using Props = std::map<std::string, std::string>;
-
-struct Outcome {
-    bool ok = false;
-    std::string out, err, exitText;
-    Props props;
-};
-
-Outcome run(const std::string& code, const qorhtml::ExtContext* ext = nullptr, Props props = {})
-{
-    Outcome r;
-    r.props = std::move(props);
-    r.ok = js::processScript(nullptr, code, r.props, r.out, r.err, r.exitText, ext);
-    return r;
-}
+using Props = qortest::JsProps;
+using Outcome = qortest::JsOutcome;
+using qortest::runScript;
 
 // What the sinks and hooks received, one line each.
 std::vector<std::string> seen;
@@ -87,7 +76,7 @@ TEST_F(JsApi, NotificationsAndLogRecords)
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         seen.clear();
-        Outcome r = run(cases[i].code, nullptr, {{"hb_appId", "app"}});
+        Outcome r = runScript(cases[i].code, {{"hb_appId", "app"}});
         EXPECT_TRUE(r.ok) << "case " << i << ": " << r.err;
         EXPECT_EQ(r.out, cases[i].out) << "case " << i;
         EXPECT_EQ(seen, cases[i].seen) << "case " << i;
@@ -95,7 +84,7 @@ TEST_F(JsApi, NotificationsAndLogRecords)
     js::setNotifyCallback(nullptr, nullptr);
     js::setLogAtCallback(nullptr, nullptr);
     seen.clear();
-    Outcome none = run("print(notify('to', 'N', {}, 0)); log.info('x')");
+    Outcome none = runScript("print(notify('to', 'N', {}, 0)); log.info('x')");
     EXPECT_EQ(none.out, "-12");
     EXPECT_TRUE(seen.empty());
 }
@@ -114,7 +103,7 @@ TEST_F(JsApi, ExitValues)
                           {"exit({})", "[object Object]"},
                           {"exit('\\ud83d\\ude00')", "\xf0\x9f\x98\x80"}};
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Outcome r = run(cases[i].code);
+        Outcome r = runScript(cases[i].code);
         EXPECT_TRUE(r.ok) << "case " << i;
         EXPECT_EQ(r.exitText, cases[i].exitText) << "case " << i;
     }
@@ -196,17 +185,17 @@ TEST_F(JsApi, LanguageHooks)
 {
     Recorder recorder;
     qorhtml::ExtContext ext = recordingTable(4, recorder, false);
-    Outcome r =
-        run("print(lang.getText('hello', 'x'), '|', lang.getText('missing'), '|', lang.getLanguage(), '|',"
-            "lang.setLanguage('fr'), lang.setLanguage('xx'), '|', lang.getText('k\\u00e9', 'd'))",
-            &ext);
+    Outcome r = runScript(
+        "print(lang.getText('hello', 'x'), '|', lang.getText('missing'), '|', lang.getLanguage(), '|',"
+        "lang.setLanguage('fr'), lang.setLanguage('xx'), '|', lang.getText('k\\u00e9', 'd'))",
+        {}, &ext);
     EXPECT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.out, "Gr\xc3\xbc\xc3\x9f Gott|undefined|de|0-1|d");
     std::vector<std::string> want{"getText hello x", "getText missing undefined",
                                   "getLanguage",     "setLanguage fr",
                                   "setLanguage xx",  "getText k\xc3\xa9 d"};
     EXPECT_EQ(recorder.calls, want);
-    Outcome globals = run("print(typeof lang, typeof printer, typeof fs)", &ext);
+    Outcome globals = runScript("print(typeof lang, typeof printer, typeof fs)", {}, &ext);
     EXPECT_EQ(globals.out, "objectundefinedundefined");
 }
 
@@ -236,7 +225,7 @@ TEST_F(JsApi, PrinterHooksByTableVersion)
     for (size_t i = 0; i < std::size(cases); ++i) {
         Recorder recorder;
         qorhtml::ExtContext ext = recordingTable(cases[i].version, recorder, true);
-        Outcome r = run(code, &ext);
+        Outcome r = runScript(code, {}, &ext);
         EXPECT_TRUE(r.ok) << "case " << i << ": " << r.err;
         EXPECT_EQ(r.out, cases[i].out) << "case " << i;
         EXPECT_EQ(recorder.calls, cases[i].calls) << "case " << i;

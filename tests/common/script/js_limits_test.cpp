@@ -1,6 +1,7 @@
 #include "common/script/js_runtime.h"
 #include "common/script/jsproc.h"
 #include "common/template/ext_context.h"
+#include "js_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,9 @@
 
 namespace {
 
-using Props = std::map<std::string, std::string>;
-
-struct Outcome {
-    bool ok = false;
-    std::string out, err, exitText;
-    Props props;
-};
-
-Outcome run(const std::string& code, Props props = {})
-{
-    Outcome r;
-    r.props = std::move(props);
-    r.ok = js::processScript(nullptr, code, r.props, r.out, r.err, r.exitText, nullptr);
-    return r;
-}
+using Props = qortest::JsProps;
+using Outcome = qortest::JsOutcome;
+using qortest::runScript;
 
 // Lowered limits for the duration of one test.
 class JsLimits : public ::testing::Test {
@@ -60,7 +49,7 @@ TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
         "for (;;) { try { Array(2147483647).lastIndexOf(1) } catch (e) {} }",
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Outcome r = run(std::string("ARGV.kept = 'yes'; ") + cases[i], {{"hb_appId", "app"}});
+        Outcome r = runScript(std::string("ARGV.kept = 'yes'; ") + cases[i], {{"hb_appId", "app"}});
         EXPECT_FALSE(r.ok) << "case " << i;
         EXPECT_EQ(r.err, "JavaScript execution failed: RangeError: execution timeout") << "case " << i;
         // After the limit the properties still come back.
@@ -71,8 +60,8 @@ TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
 
 TEST_F(JsLimits, RunsAfterATimeOutStartWithAFreshAllowance)
 {
-    EXPECT_FALSE(run("while (true) {}").ok);
-    Outcome next = run("var n = 0; for (var i = 0; i < 1000; i++) n += i; print(n)");
+    EXPECT_FALSE(runScript("while (true) {}").ok);
+    Outcome next = runScript("var n = 0; for (var i = 0; i < 1000; i++) n += i; print(n)");
     EXPECT_TRUE(next.ok) << next.err;
     EXPECT_EQ(next.out, "499500");
 }
@@ -156,22 +145,22 @@ TEST_F(JsLimits, RunawayAllocationIsAScriptError)
     // The heap limit, not the time limit, has to end these.
     js::setCpuLimitMs(0);
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Outcome r = run(cases[i]);
+        Outcome r = runScript(cases[i]);
         EXPECT_FALSE(r.ok) << "case " << i;
         EXPECT_EQ(r.err, "JavaScript execution failed: Error: alloc failed") << "case " << i;
     }
     // The process is intact and the next run has its whole heap again (with the default CPU
     // allowance: the heap is under test here, and an emulated build is slow).
     js::setCpuLimitMs(0);
-    Outcome next = run("var a = []; for (var i = 0; i < 10000; i++) a.push('x' + i); print(a.length)");
+    Outcome next = runScript("var a = []; for (var i = 0; i < 10000; i++) a.push('x' + i); print(a.length)");
     EXPECT_TRUE(next.ok) << next.err;
     EXPECT_EQ(next.out, "10000");
 }
 
 TEST_F(JsLimits, PrintedOutputIsBounded)
 {
-    Outcome r = run("var s = 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx';"
-                    "for (var i = 0; i < 14; i++) s += s; for (;;) print(s);");
+    Outcome r = runScript("var s = 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx';"
+                          "for (var i = 0; i < 14; i++) s += s; for (;;) print(s);");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.err.rfind("JavaScript execution failed: RangeError: print() output exceeds", 0), 0u) << r.err;
     EXPECT_LE(r.out.size(), size_t(4) << 20);

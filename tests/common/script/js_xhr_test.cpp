@@ -2,6 +2,7 @@
 #include "common/net/http_client.h"
 #include "common/script/js_xhr.h"
 #include "common/script/jsproc.h"
+#include "support/loopback_socket.h"
 #include "xhr_servers.h"
 
 #include <gtest/gtest.h>
@@ -65,23 +66,11 @@ int countLines(const std::vector<std::string>& all, const std::string& line)
 // A listening socket on 127.0.0.1 that nobody serves: tells whether anyone connected.
 class Listener {
 public:
-    Listener()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 8) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-            port_ = ntohs(addr.sin_port);
-    }
-    ~Listener() { ::close(fd_); }
-    int port() const { return port_; }
+    int port() const { return socket_.port(); }
     // A connection completed by the kernel waits in the queue until accepted.
     bool connected()
     {
-        const int peer = ::accept(fd_, nullptr, nullptr);
+        const int peer = ::accept(socket_.fd(), nullptr, nullptr);
         if (peer < 0)
             return false;
         ::close(peer);
@@ -89,8 +78,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
-    int port_ = -1;
+    qortest::LoopbackSocket socket_{8, SOCK_NONBLOCK};
 };
 
 class XhrTest : public ::testing::Test {

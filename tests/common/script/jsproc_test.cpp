@@ -1,6 +1,7 @@
 #include "common/script/js_runtime.h"
 #include "common/script/jsproc.h"
 #include "common/template/ext_context.h"
+#include "js_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,9 @@
 
 namespace {
 
-using Props = std::map<std::string, std::string>;
-
-struct Outcome {
-    bool ok = false;
-    std::string out, err, exitText;
-    Props props;
-};
-
-Outcome run(const std::string& code, Props props = {}, const qorhtml::ExtContext* ext = nullptr)
-{
-    Outcome r;
-    r.props = std::move(props);
-    r.ok = js::processScript(nullptr, code, r.props, r.out, r.err, r.exitText, ext);
-    return r;
-}
+using Props = qortest::JsProps;
+using Outcome = qortest::JsOutcome;
+using qortest::runScript;
 
 std::vector<std::string> logged;
 void recordLog(void*, const char* text)
@@ -77,7 +66,7 @@ TEST_F(JsProc, ProgramsAndTheirResults)
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         logged.clear();
-        Outcome r = run(c.code);
+        Outcome r = runScript(c.code);
         EXPECT_EQ(r.ok, c.ok) << "case " << i << ": " << r.err;
         EXPECT_EQ(r.out, c.out) << "case " << i;
         EXPECT_EQ(r.exitText, c.exitText) << "case " << i;
@@ -98,17 +87,17 @@ TEST_F(JsProc, ProgramsAndTheirResults)
 
 TEST_F(JsProc, ConsoleLogHandsEachArgumentToTheSink)
 {
-    Outcome r = run("console.log('one', 2, {})");
+    Outcome r = runScript("console.log('one', 2, {})");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(logged, (std::vector<std::string>{"one", "2", "[object Object]"}));
     js::setLogCallback(nullptr, nullptr);
-    EXPECT_TRUE(run("console.log('nobody listens')").ok);
+    EXPECT_TRUE(runScript("console.log('nobody listens')").ok);
 }
 
 TEST_F(JsProc, AlertWritesToStandardErrorAsTheFormerBuiltIn)
 {
     testing::internal::CaptureStderr();
-    Outcome r = run("alert('a', 1, null)");
+    Outcome r = runScript("alert('a', 1, null)");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(err, "a 1 null\n");
@@ -118,15 +107,15 @@ TEST_F(JsProc, AlertWritesToStandardErrorAsTheFormerBuiltIn)
 TEST_F(JsProc, ArgvRoundTrip)
 {
     const char kFace[] = "\xf0\x9f\x98\x80"; // U+1F600, a surrogate pair inside the engine
-    Outcome r = run("ARGV.added = 42; ARGV.a = ARGV.a + '!'; ARGV.face = ARGV.face + ARGV.face;"
-                    "ARGV.hb_appId = 'other'; delete ARGV.gone; print(ARGV.face.length)",
-                    {{"a", "1"}, {"gone", "x"}, {"face", kFace}, {"hb_appId", "app"}});
+    Outcome r = runScript("ARGV.added = 42; ARGV.a = ARGV.a + '!'; ARGV.face = ARGV.face + ARGV.face;"
+                          "ARGV.hb_appId = 'other'; delete ARGV.gone; print(ARGV.face.length)",
+                          {{"a", "1"}, {"gone", "x"}, {"face", kFace}, {"hb_appId", "app"}});
     EXPECT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.out, "4");
     Props want{{"a", "1!"}, {"added", "42"}, {"face", std::string(kFace) + kFace}, {"hb_appId", "app"}};
     EXPECT_EQ(r.props, want);
 
-    Outcome removed = run("delete ARGV.hb_appId; ARGV.x = 'y'", {{"hb_appId", "app"}});
+    Outcome removed = runScript("delete ARGV.hb_appId; ARGV.x = 'y'", {{"hb_appId", "app"}});
     EXPECT_TRUE(removed.ok);
     EXPECT_EQ(removed.props, (Props{{"hb_appId", "app"}, {"x", "y"}}));
 }
@@ -145,7 +134,7 @@ TEST_F(JsProc, LosingArgvFailsWithOutOfMemory)
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         logged.clear();
-        Outcome r = run(cases[i].code, cases[i].props);
+        Outcome r = runScript(cases[i].code, cases[i].props);
         EXPECT_FALSE(r.ok) << "case " << i;
         EXPECT_EQ(r.err, "out of memory") << "case " << i;
         EXPECT_EQ(r.props, cases[i].want) << "case " << i;
@@ -167,20 +156,20 @@ TEST_F(JsProc, ApplicationModeForbidsPrint)
     ext.isAppMode = appMode;
 
     Outcome caught =
-        run("try { print('x') } catch (e) { ARGV.msg = e.message; ARGV.name = e.name }", {}, &ext);
+        runScript("try { print('x') } catch (e) { ARGV.msg = e.message; ARGV.name = e.name }", {}, &ext);
     EXPECT_TRUE(caught.ok);
     EXPECT_EQ(caught.out, "");
     EXPECT_EQ(caught.props, (Props{{"msg", "print() is not allowed"}, {"name", "Error"}}));
 
-    Outcome uncaught = run("print('x')", {}, &ext);
+    Outcome uncaught = runScript("print('x')", {}, &ext);
     EXPECT_FALSE(uncaught.ok);
     EXPECT_EQ(uncaught.err, "JavaScript execution failed: Error: print() is not allowed");
 
-    Outcome blocked = run("try { eval('1') } catch (e) { ARGV.msg = e.message }", {}, &ext);
+    Outcome blocked = runScript("try { eval('1') } catch (e) { ARGV.msg = e.message }", {}, &ext);
     EXPECT_EQ(blocked.props["msg"], "eval() is not allowed");
 
     inAppMode = false;
-    Outcome loose = run("print('shown')", {}, &ext);
+    Outcome loose = runScript("print('shown')", {}, &ext);
     EXPECT_TRUE(loose.ok);
     EXPECT_EQ(loose.out, "shown");
 }

@@ -11,45 +11,21 @@ library: every request is parsed by h11.
   /trickle     a 200 announcing a long body, sent one byte every 50 ms until the client goes away.
 
 usage: xhr_peer.py <port>"""
+import os
 import socket
 import socketserver
 import sys
 import time
 
-import h11
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from loopback_peer import echo, serve_h11  # noqa: E402
 
 
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         sock = self.request
         sock.settimeout(120)
-        conn = h11.Connection(h11.SERVER)
-        request, body = None, b""
-        while True:
-            try:
-                event = conn.next_event()
-            except h11.RemoteProtocolError:
-                sock.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                return
-            if event is h11.NEED_DATA:
-                try:
-                    data = sock.recv(65536)
-                except (socket.timeout, ConnectionResetError):
-                    data = b""
-                conn.receive_data(data)
-                if not data:
-                    return
-                continue
-            if isinstance(event, h11.Request):
-                request, body = event, b""
-            elif isinstance(event, h11.Data):
-                body += bytes(event.data)
-            elif isinstance(event, h11.EndOfMessage):
-                if not self.answer(sock, conn, request, body):
-                    return
-                conn.start_next_cycle()
-            elif isinstance(event, h11.ConnectionClosed):
-                return
+        serve_h11(sock, lambda conn, request, body: self.answer(sock, conn, request, body))
 
     def answer(self, sock, conn, request, body):
         target = request.target
@@ -72,14 +48,8 @@ class Handler(socketserver.BaseRequestHandler):
         if target.startswith(b"/only-type"):
             sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nonly")
             return False
-        lines = [request.method + b" " + target]
-        lines += [name + b": " + value for name, value in request.headers.raw_items()]
-        text = b"\n".join(lines) + b"\nbody:" + body
-        sock.sendall(conn.send(h11.Response(status_code=200, headers=[
-            ("Content-Type", "text/plain"), ("Content-Length", str(len(text)))])))
-        sock.sendall(conn.send(h11.Data(data=text)))
-        sock.sendall(conn.send(h11.EndOfMessage()))
-        return conn.our_state is not h11.MUST_CLOSE
+        # names as sent, duplicates kept
+        return echo(sock, conn, request, request.headers.raw_items(), body)
 
 
 class Server(socketserver.ThreadingTCPServer):

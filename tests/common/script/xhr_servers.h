@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/net/child_server.h"
+#include "common/net/nginx_server.h"
 #include "support/test_support.h"
 
 #include <string>
@@ -12,20 +13,9 @@ namespace qortest {
 // one on the same port, a redirect loop, and an echo of the identification and authorization
 // headers. The access log holds one line per request: "<port> "<request line>" <status>
 // "<authorization>" "<x-qor-app-id>"".
-class XhrNginx {
+class XhrNginx : public NginxServer {
 public:
-    bool start(std::string& why);
-    void addFile(const std::string& name, const std::string& content) const;
-    std::string url(const std::string& path, bool second = false) const;
-    std::string accessLog() const;
-
-private:
-    bool tryStart();
-
-    TempDir dir_;
-    ChildServer child_;
-    int port1_ = -1;
-    int port2_ = -1;
+    XhrNginx();
 };
 
 // xhr_peer.py, the h11 server for crafted answers (echo, a lone header, silence).

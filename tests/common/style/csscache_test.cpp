@@ -1,6 +1,7 @@
 #include "common/csscache.h"
 
 #include "common/base/log.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,42 +19,7 @@
 namespace qorhtml {
 namespace {
 
-// Diverts the log into a file with every level enabled on this thread's channel.
-class LogCapture {
-public:
-    explicit LogCapture(const std::string& path) : path_(path)
-    {
-        dbgLogInit();
-        saved_mask_ = dbgLogGuiMask.load();
-        saved_channel_ = dbgLogChannel();
-        dbgLogGuiMask = kLogMaskAll;
-        dbgLogChannel() = kLogChannelGui;
-        file_ = std::fopen(path.c_str(), "w+");
-        dbgLogSetFile(file_);
-    }
-    ~LogCapture()
-    {
-        dbgLogSetFile(stderr);
-        std::fclose(file_);
-        dbgLogGuiMask = saved_mask_;
-        dbgLogChannel() = saved_channel_;
-    }
-    int count(const std::string& needle)
-    {
-        std::fflush(file_);
-        const std::string text = qortest::readFile(path_);
-        int n = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::string path_;
-    FILE* file_ = nullptr;
-    int saved_mask_ = 0;
-    int saved_channel_ = -1;
-};
+using qortest::LogCapture;
 
 // Cache hits log on the calling thread's channel, which must be a valid one.
 class CssCache : public ::testing::Test {
