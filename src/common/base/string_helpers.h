@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qorhtml {
@@ -21,6 +22,9 @@ std::string trim(const std::string& text);
 
 // Copy with every byte passed through tolower.
 std::string toLower(const std::string& text);
+
+// Whether the two are equal once every byte of each is passed through tolower.
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Copies the environment variable into `value`; false, value untouched, when unset or name is null.
 bool getEnv(const char* name, std::string& value);

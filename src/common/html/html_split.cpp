@@ -1,5 +1,6 @@
 #include "common/html/html_split.h"
 
+#include "common/base/string_helpers.h"
 #include "common/html/html_tokenizer.h"
 
 #include <cctype>
@@ -12,17 +13,6 @@ namespace {
 bool isLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 // The first "<" followed by a letter must open the html element.

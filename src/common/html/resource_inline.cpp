@@ -1,6 +1,7 @@
 #include "common/html/resource_inline.h"
 
 #include "common/base/base64.h"
+#include "common/base/string_helpers.h"
 #include "common/fs/path.h"
 #include "common/html/html_tokenizer.h"
 
@@ -134,17 +135,6 @@ void appendQuoted(std::string& out, const std::string& value, char preferred)
             out += c;
     }
     out += quote;
-}
-
-bool equalsNoCase(std::string_view a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i])
-            return false;
-    return true;
 }
 
 } // namespace

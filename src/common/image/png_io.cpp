@@ -161,7 +161,7 @@ void flushNothing(png_structp) {}
 
 // Depth 1 grey (ink inverted, a set bit is black) or depth 8 RGBA rows.
 bool writeRows(png_structp png, png_infop info, std::string* out, png_uint_32 width, png_uint_32 height,
-               png_bytepp rows, bool rgba = false)
+               png_bytepp rows, bool rgba)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -172,6 +172,31 @@ bool writeRows(png_structp png, png_infop info, std::string* out, png_uint_32 wi
     // ink (a set bit) is black, 0, in a greyscale PNG
     png_write_png(png, info, rgba ? PNG_TRANSFORM_IDENTITY : PNG_TRANSFORM_INVERT_MONO, nullptr);
     return true;
+}
+
+// Writes `height` rows of `stride` bytes from `pixels` as a one-bit grey (ink black) or an RGBA PNG.
+bool writeImage(std::string& out, const unsigned char* pixels, size_t stride, png_uint_32 width,
+                png_uint_32 height, bool rgba)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    bool ok = false;
+    if (info) {
+        try {
+            std::vector<png_bytep> rows(static_cast<size_t>(height));
+            // libpng reads the rows only; its interface takes them as writable
+            auto* bytes = const_cast<png_bytep>(pixels);
+            for (size_t y = 0; y < rows.size(); ++y)
+                rows[y] = bytes + y * stride;
+            ok = writeRows(png, info, &out, width, height, rows.data(), rgba);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return ok;
 }
 
 } // namespace
@@ -218,26 +243,8 @@ bool writePNG(std::string& out, const MonoBitmap& bitmap)
     if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.bytesPerRow != (bitmap.width + 7) / 8 ||
         bitmap.bits.size() < size_t(bitmap.bytesPerRow) * size_t(bitmap.height))
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (info) {
-        try {
-            std::vector<png_bytep> rows(static_cast<size_t>(bitmap.height));
-            // libpng reads the rows only; its interface takes them as writable
-            auto* bits = const_cast<png_bytep>(bitmap.bits.data());
-            for (size_t y = 0; y < rows.size(); ++y)
-                rows[y] = bits + y * size_t(bitmap.bytesPerRow);
-            ok = writeRows(png, info, &out, png_uint_32(bitmap.width), png_uint_32(bitmap.height),
-                           rows.data());
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return ok;
+    return writeImage(out, bitmap.bits.data(), size_t(bitmap.bytesPerRow), png_uint_32(bitmap.width),
+                      png_uint_32(bitmap.height), false);
 }
 
 bool writePNG(std::string& out, const matrix<RGBA>& image)
@@ -245,25 +252,9 @@ bool writePNG(std::string& out, const matrix<RGBA>& image)
     out.clear();
     if (image.empty() || image.width() > kMaxPngSide || image.height() > kMaxPngSide)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (info) {
-        try {
-            std::vector<png_bytep> rows(image.height());
-            // libpng reads the rows only; RGBA is four bytes red, green, blue, alpha
-            auto* bytes = reinterpret_cast<png_bytep>(const_cast<RGBA*>(image.data()));
-            for (size_t y = 0; y < rows.size(); ++y)
-                rows[y] = bytes + y * size_t(image.width()) * 4;
-            ok = writeRows(png, info, &out, image.width(), image.height(), rows.data(), true);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return ok;
+    // RGBA is four bytes red, green, blue, alpha
+    return writeImage(out, reinterpret_cast<const unsigned char*>(image.data()), size_t(image.width()) * 4,
+                      png_uint_32(image.width()), png_uint_32(image.height()), true);
 }
 
 } // namespace qorhtml

@@ -5,6 +5,7 @@
 #include "common/script/js_transfer.h"
 #include "common/template/ext_context.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace js {
@@ -291,6 +292,33 @@ size_t heapLimitOf(duk_context* ctx)
     duk_get_memory_functions(ctx, &functions);
     const RunRecord* run = static_cast<const RunRecord*>(functions.udata);
     return run ? run->heapLimit : 0;
+}
+
+FileRead pushFileBytes(duk_context* ctx, const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return FileRead::CannotOpen;
+    FileRead result = FileRead::Ok;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
+    std::vector<unsigned char> bytes;
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        result = FileRead::ReadError;
+    } else if (uint64_t(size) > heapLimitOf(ctx)) {
+        result = FileRead::OutOfMemory; // could never fit the run's heap
+    } else {
+        bytes.assign(size_t(size), 0);
+        if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            result = FileRead::ReadError;
+    }
+    std::fclose(f);
+    if (result == FileRead::Ok && !safeTransfer(ctx, pushBytes, &bytes, 0)) {
+        duk_pop(ctx);
+        result = FileRead::OutOfMemory;
+    }
+    return result;
 }
 
 std::string argText(duk_context* ctx, duk_idx_t index)

@@ -62,6 +62,13 @@ bool safeTransfer(duk_context* ctx, duk_safe_call_function fn, void* udata, duk_
 // The heap limit of the run that owns ctx.
 size_t heapLimitOf(duk_context* ctx);
 
+// What pushFileBytes found.
+enum class FileRead { Ok, CannotOpen, ReadError, OutOfMemory };
+
+// Reads the whole file at path and pushes its bytes as a string: Ok with the string on top, else
+// nothing pushed. OutOfMemory where the file could never fit the run's heap or the copy failed.
+FileRead pushFileBytes(duk_context* ctx, const std::string& path);
+
 // duk_safe_to_lstring of an argument as a std::string.
 std::string argText(duk_context* ctx, duk_idx_t index);
 

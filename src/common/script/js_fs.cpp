@@ -247,32 +247,23 @@ duk_ret_t fsReadFile(duk_context* ctx)
         AppPath path;
         if (!check_path(ctx, 0, path, Follow::Final)) {
             code = 1;
-        } else if (FILE* f = std::fopen(path.full.c_str(), "rb")) {
-            long size = -1;
-            if (std::fseek(f, 0, SEEK_END) == 0)
-                size = std::ftell(f);
-            std::vector<unsigned char> bytes;
-            if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-                code = 6;
-            } else if (uint64_t(size) > heapLimitOf(ctx)) {
-                code = 8; // could never fit the run's heap
-            } else {
-                bytes.assign(size_t(size), 0);
-                if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-                    code = 6;
-            }
-            std::fclose(f);
-            if (code == 0 && !safeTransfer(ctx, pushBytes, &bytes, 0)) {
-                duk_pop(ctx);
-                code = 8;
-            }
-            if (code == 6)
-                pendingMessage() = "Error reading " + path.relative + "\n";
-            else if (code == 8)
-                pendingMessage() = "Out of memory\n";
         } else {
-            code = 2;
-            pendingMessage() = "Cannot open " + path.relative + "\n";
+            switch (pushFileBytes(ctx, path.full)) {
+            case FileRead::Ok:
+                break;
+            case FileRead::CannotOpen:
+                code = 2;
+                pendingMessage() = "Cannot open " + path.relative + "\n";
+                break;
+            case FileRead::ReadError:
+                code = 6;
+                pendingMessage() = "Error reading " + path.relative + "\n";
+                break;
+            case FileRead::OutOfMemory:
+                code = 8;
+                pendingMessage() = "Out of memory\n";
+                break;
+            }
         }
     }
     if (code)

@@ -169,27 +169,18 @@ duk_ret_t modSearch(duk_context* ctx)
             pendingMessage() = "Error: Invalid module name '" + id + "'\n";
         } else {
             std::string path = qorhtml::joinPath(*folder, qorhtml::cesu8ToUtf8(id));
-            std::vector<unsigned char> bytes;
-            if (FILE* f = std::fopen((path + ".js").c_str(), "rb")) {
-                long size = -1;
-                if (std::fseek(f, 0, SEEK_END) == 0)
-                    size = std::ftell(f);
-                if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-                    code = 103;
-                } else if (uint64_t(size) > heapLimitOf(ctx)) {
-                    code = 104;
-                } else {
-                    bytes.assign(size_t(size), 0);
-                    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-                        code = 103;
-                }
-                std::fclose(f);
-                if (code == 0 && !safeTransfer(ctx, pushBytes, &bytes, 0)) {
-                    duk_pop(ctx);
-                    code = 104;
-                }
-            } else {
+            switch (pushFileBytes(ctx, path + ".js")) {
+            case FileRead::Ok:
+                break;
+            case FileRead::CannotOpen:
                 code = 102;
+                break;
+            case FileRead::ReadError:
+                code = 103;
+                break;
+            case FileRead::OutOfMemory:
+                code = 104;
+                break;
             }
             if (code == 102)
                 pendingMessage() = "Error: Cannot find module '" + path + ".js'\n";

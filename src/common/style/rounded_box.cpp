@@ -91,6 +91,28 @@ void clamp_radii(int& p, int& q, int length)
     }
 }
 
+namespace {
+
+// Border widths (top, right, bottom, left) shrunk pairwise to fit a w by h box.
+void clampSideWidths(int (&widths)[4], int w, int h)
+{
+    clamp_radii(widths[1], widths[3], w);
+    clamp_radii(widths[0], widths[2], h);
+}
+
+// The eight corner radii capped, then shrunk pairwise along each side to fit a w by h box.
+void clampCornerRadii(int (&radii)[8], int w, int h)
+{
+    for (int& r : radii)
+        r = std::min(r, SpanRegion::kMaxRadius);
+    clamp_radii(radii[0], radii[2], w);
+    clamp_radii(radii[6], radii[4], w);
+    clamp_radii(radii[1], radii[7], h);
+    clamp_radii(radii[3], radii[5], h);
+}
+
+} // namespace
+
 RoundedBox::RoundedBox(int x, int y, int w, int h)
     : x_(clampTo(x, -kMaxPosition, kMaxPosition)), y_(clampTo(y, -kMaxPosition, kMaxPosition)),
       w_(clampTo(w, 0, kMaxExtent)), h_(clampTo(h, 0, kMaxExtent))
@@ -107,18 +129,12 @@ void RoundedBox::changed()
 
 void RoundedBox::clamp_widths()
 {
-    clamp_radii(widths_[1], widths_[3], w_);
-    clamp_radii(widths_[0], widths_[2], h_);
+    clampSideWidths(widths_, w_, h_);
 }
 
 void RoundedBox::clamp_radii_to_box()
 {
-    for (int& r : radii_)
-        r = std::min(r, SpanRegion::kMaxRadius);
-    clamp_radii(radii_[0], radii_[2], w_);
-    clamp_radii(radii_[6], radii_[4], w_);
-    clamp_radii(radii_[1], radii_[7], h_);
-    clamp_radii(radii_[3], radii_[5], h_);
+    clampCornerRadii(radii_, w_, h_);
 }
 
 void RoundedBox::set_box(int x, int y, int w, int h)
@@ -197,16 +213,10 @@ void RoundedBox::compute() const
     // clamping them against it, and a width or radius beyond the box would leave negative lengths.
     int bw[4];
     std::copy(widths_, widths_ + 4, bw);
-    clamp_radii(bw[1], bw[3], w_);
-    clamp_radii(bw[0], bw[2], h_);
+    clampSideWidths(bw, w_, h_);
     int r[8];
     std::copy(radii_, radii_ + 8, r);
-    for (int& v : r)
-        v = std::min(v, SpanRegion::kMaxRadius);
-    clamp_radii(r[0], r[2], w_);
-    clamp_radii(r[6], r[4], w_);
-    clamp_radii(r[1], r[7], h_);
-    clamp_radii(r[3], r[5], h_);
+    clampCornerRadii(r, w_, h_);
     const int top = bw[0], right = bw[1], bottom = bw[2], left = bw[3];
 
     const Side sides[4] = {

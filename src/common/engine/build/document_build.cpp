@@ -39,17 +39,6 @@ bool isInlineFormatting(const std::string& tag)
            tag == "span";
 }
 
-bool equalsIgnoringCase(std::string_view text, const char* word)
-{
-    size_t n = std::strlen(word);
-    if (text.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i])
-            return false;
-    return true;
-}
-
 int saturatingAdd(int a, int b)
 {
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
@@ -169,17 +158,17 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
         const char* style_start = nullptr;
         while (scan.next(token)) {
             if (token.kind == HtmlToken::kStartTag) {
-                if (equalsIgnoringCase(token.text(), "head"))
+                if (equalsNoCase(token.text(), "head"))
                     in_head = true;
-                else if (in_head && equalsIgnoringCase(token.text(), "style"))
+                else if (in_head && equalsNoCase(token.text(), "style"))
                     in_style = true;
             } else if (token.kind == HtmlToken::kTagEnd) {
                 if (in_style)
                     style_start = token.end;
             } else if (token.kind == HtmlToken::kEndTag) {
-                if (equalsIgnoringCase(token.text(), "head")) {
+                if (equalsNoCase(token.text(), "head")) {
                     in_head = false;
-                } else if (in_head && in_style && equalsIgnoringCase(token.text(), "style")) {
+                } else if (in_head && in_style && equalsNoCase(token.text(), "style")) {
                     const char* style_end = token.start - 2; // the "</" of the end tag
                     std::string text;
                     if (style_start && style_start <= style_end)

@@ -498,15 +498,9 @@ LineMetrics measureOwned(HtmlCore& core, const std::u32string& run, Block* owner
     return core.measure_text(ucs4ToUtf8(run), owner->font->line_height);
 }
 
-} // namespace
-
-LineMetrics HtmlCore::measure_run(std::u32string& text, std::vector<Block*>& owners)
+// Removes the soft hyphens from a line's text and from its parallel list of owners.
+void dropSoftHyphens(std::u32string& text, std::vector<Block*>& owners)
 {
-    LineMetrics line = emptyMetrics();
-    Block* hyphen_owner = nullptr;
-    const bool hyphen_end = !text.empty() && text.back() == kSoftHyphen;
-    if (hyphen_end)
-        hyphen_owner = owners.back();
     size_t out = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == kSoftHyphen)
@@ -517,6 +511,18 @@ LineMetrics HtmlCore::measure_run(std::u32string& text, std::vector<Block*>& own
     }
     text.resize(out);
     owners.resize(out);
+}
+
+} // namespace
+
+LineMetrics HtmlCore::measure_run(std::u32string& text, std::vector<Block*>& owners)
+{
+    LineMetrics line = emptyMetrics();
+    Block* hyphen_owner = nullptr;
+    const bool hyphen_end = !text.empty() && text.back() == kSoftHyphen;
+    if (hyphen_end)
+        hyphen_owner = owners.back();
+    dropSoftHyphens(text, owners);
     size_t i = 0;
     while (i < text.size()) {
         Block* owner = owners[i];
@@ -560,18 +566,7 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
     // 1. a soft hyphen that ends the line shows as a hyphen; the others disappear
     if (text.back() == kSoftHyphen)
         text.back() = U'-';
-    {
-        size_t out = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == kSoftHyphen)
-                continue;
-            text[out] = text[i];
-            owners[out] = owners[i];
-            ++out;
-        }
-        text.resize(out);
-        owners.resize(out);
-    }
+    dropSoftHyphens(text, owners);
     // 2.
     bool justified = false;
     for (Block* owner : owners)
