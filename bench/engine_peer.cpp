@@ -2,6 +2,7 @@
 // receipts of <div>, <br> and <pre> lines, long and nested tables, a long style attribute, many z
 // levels and a large class sheet. Each series reports its peak heap use per input byte.
 #include "common/stub/stub_backend.h"
+#include "dialog_bench.h"
 
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
@@ -12,9 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 
 // Heap accounting for the whole program: the bytes the allocator handed out now and at the peak.
@@ -92,16 +91,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 namespace {
 
 using qorhtml::StubBackend;
-
-const char* const kDialogs[] = {"amount", "choices", "menu", "message", "pin", "receipt"};
-
-std::string readDialog(const std::string& name)
-{
-    std::ifstream in(QOR_SOURCE_DIR "/tests/data/dialogs/" + name + ".html", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What the engine presents without a style sheet, as a master sheet for the peer: block elements,
 // headings 7 - n pixels larger and bold, pre keeping its blanks, centred hr, tables and cells.
@@ -210,31 +199,16 @@ public:
 // Load (tokenize, build, style) and the layout that ends every load, for one sample dialog.
 void BM_DialogEngine(benchmark::State& state)
 {
-    const std::string name = kDialogs[state.range(0)];
-    const std::string html = readDialog(name);
-    if (html.empty()) {
-        state.SkipWithError("sample dialog missing");
-        return;
-    }
-    state.SetLabel(name);
-    for (auto _ : state) {
-        StubBackend engine(240, 320);
-        engine.load(html, QOR_SOURCE_DIR "/tests/data/dialogs", false);
-        benchmark::DoNotOptimize(engine.doc_height);
-    }
+    qorbench::loadDialogSeries(state);
 }
 BENCHMARK(BM_DialogEngine)->DenseRange(0, 5);
 
 // The same dialog through the peer: parse with the master sheet, then render at the viewport width.
 void BM_DialogPeer(benchmark::State& state)
 {
-    const std::string name = kDialogs[state.range(0)];
-    const std::string html = readDialog(name);
-    if (html.empty()) {
-        state.SkipWithError("sample dialog missing");
+    const std::string html = qorbench::dialogOf(state);
+    if (html.empty())
         return;
-    }
-    state.SetLabel(name);
     PeerContainer container;
     litehtml::context context;
     context.load_master_stylesheet(kMasterCss);
@@ -374,52 +348,52 @@ void runSeries(benchmark::State& state, const std::string& html, int64_t units, 
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
 }
 
-void BM_DivLines(benchmark::State& state)
+// The series whose argument n builds the page through `make` and counts n units.
+void runSeries(benchmark::State& state, std::string (*make)(int))
 {
     const int n = static_cast<int>(state.range(0));
-    runSeries(state, divReceipt(n), n);
+    runSeries(state, make(n), n);
+}
+
+void BM_DivLines(benchmark::State& state)
+{
+    runSeries(state, divReceipt);
 }
 BENCHMARK(BM_DivLines)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_BrLines(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    runSeries(state, brReceipt(n), n);
+    runSeries(state, brReceipt);
 }
 BENCHMARK(BM_BrLines)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PreLines(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    runSeries(state, preReceipt(n), n);
+    runSeries(state, preReceipt);
 }
 BENCHMARK(BM_PreLines)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_TableRows(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    runSeries(state, tableRows(n), n);
+    runSeries(state, tableRows);
 }
 BENCHMARK(BM_TableRows)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_NestedTables(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    runSeries(state, nestedTables(n), n);
+    runSeries(state, nestedTables);
 }
 BENCHMARK(BM_NestedTables)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
 
 void BM_StyleAttribute(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    runSeries(state, longStyle(n), n);
+    runSeries(state, longStyle);
 }
 BENCHMARK(BM_StyleAttribute)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ZLevels(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    runSeries(state, zLevels(n), n);
+    runSeries(state, zLevels);
 }
 BENCHMARK(BM_ZLevels)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

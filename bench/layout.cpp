@@ -1,25 +1,14 @@
 #include "common/stub/stub_backend.h"
+#include "dialog_bench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using qorhtml::StubBackend;
-
-const char* const kDialogs[] = {"amount", "choices", "menu", "message", "pin", "receipt"};
-
-std::string readDialog(const std::string& name)
-{
-    std::ifstream in(QOR_SOURCE_DIR "/tests/data/dialogs/" + name + ".html", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A printed receipt of 1,000 lines: a heading, 996 item rows of a two-column table and a footer.
 std::string receipt()
@@ -41,34 +30,19 @@ std::string receipt()
 // Load (tokenize, build, style) and the layout that ends every load, for one sample dialog.
 void BM_LoadDialog(benchmark::State& state)
 {
-    const std::string name = kDialogs[state.range(0)];
-    const std::string html = readDialog(name);
-    if (html.empty()) {
-        state.SkipWithError("sample dialog missing");
-        return;
-    }
-    state.SetLabel(name);
-    for (auto _ : state) {
-        StubBackend engine(240, 320);
-        engine.load(html, QOR_SOURCE_DIR "/tests/data/dialogs", false);
-        benchmark::DoNotOptimize(engine.doc_height);
-    }
+    qorbench::loadDialogSeries(state);
 }
 BENCHMARK(BM_LoadDialog)->DenseRange(0, 5);
 
 // Layout alone: the dialog laid out again for alternating viewports, then placed at zoom 1.5.
 void BM_RelayoutDialog(benchmark::State& state)
 {
-    const std::string name = kDialogs[state.range(0)];
-    const std::string html = readDialog(name);
-    if (html.empty()) {
-        state.SkipWithError("sample dialog missing");
+    const std::string html = qorbench::dialogOf(state);
+    if (html.empty())
         return;
-    }
-    state.SetLabel(name);
     StubBackend engine(240, 320);
     engine.zoom = 1.5f;
-    engine.load(html, QOR_SOURCE_DIR "/tests/data/dialogs", false);
+    engine.load(html, QOR_DIALOG_DIR, false);
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;

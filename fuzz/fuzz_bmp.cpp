@@ -1,6 +1,7 @@
 // Decodes any bytes as a BMP file. A decoded image stays within 4096 x 4096 and
 // the reader never reads outside the buffer it was given (an exact-size copy).
 #include "common/image/bmp_reader.h"
+#include "fuzz_image_input.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,11 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 1 << 20)
+    if (size > qorfuzz::kMaxImageInput)
         return 0;
-    const std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
-    if (size)
-        std::memcpy(exact.get(), data, size);
+    const std::unique_ptr<uint8_t[]> exact = qorfuzz::exactCopy(data, size);
     qorhtml::matrix<qorhtml::RGBA> image;
     bool alpha = false;
     if (qorhtml::readBMP(image, exact.get(), int32_t(size), &alpha)) {

@@ -3,6 +3,7 @@
 #include "common/image/mono_bitmap.h"
 #include "common/image/png_io.h"
 
+#include "fuzz_image_input.h"
 #include <zlib.h>
 
 #include <cstdint>
@@ -64,19 +65,15 @@ void roundTrip(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 1 << 20)
+    if (size > qorfuzz::kMaxImageInput)
         return 0;
-    const std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
-    if (size)
-        std::memcpy(exact.get(), data, size);
+    const std::unique_ptr<uint8_t[]> exact = qorfuzz::exactCopy(data, size);
     qorhtml::matrix<qorhtml::RGBA> image;
     if (qorhtml::readPNG(image, exact.get(), uint32_t(size)))
-        check(image.width() >= 1 && image.height() >= 1 &&
-              uint64_t(image.width()) * image.height() <= uint64_t(4096) * 4096);
+        check(qorfuzz::withinPixelLimit(image));
     const std::string repaired = withGoodCRCs(data, size);
     if (qorhtml::readPNG(image, repaired.data(), uint32_t(repaired.size())))
-        check(image.width() >= 1 && image.height() >= 1 &&
-              uint64_t(image.width()) * image.height() <= uint64_t(4096) * 4096);
+        check(qorfuzz::withinPixelLimit(image));
     roundTrip(data, size);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "aztec/src/encode_aztec.h"
 #include "aztec_test_support.h"
+#include "common/barcode/barcode_test_support.h"
 #include "common/image/mono_bitmap.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> bitmapRows(const qorhtml::MonoBitmap& bitmap)
-{
-    std::vector<std::string> rows;
-    for (int y = 0; y < bitmap.height; ++y) {
-        std::string row;
-        for (int x = 0; x < bitmap.width; ++x)
-            row += bitmap.getPixel(x, y) ? '#' : '.';
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 TEST(EncodeAztec, PercentagesAndData)
 {
@@ -46,7 +35,7 @@ TEST(EncodeAztec, PercentagesAndData)
         // the generator's rows come out upside down: the generator helper lists
         // them top row first, which is bitmap row 0; no quiet zone
         const AztecOptions options = qortest::aztecOptions(-1, -1, c.passed);
-        EXPECT_EQ(bitmapRows(bitmap), qortest::aztecRows(c.data, &options)) << "case " << i;
+        EXPECT_EQ(qortest::bitmapArt(bitmap), qortest::aztecRows(c.data, &options)) << "case " << i;
     }
 }
 

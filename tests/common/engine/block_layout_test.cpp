@@ -24,19 +24,9 @@ typedef qorhtml::SizeRequest Request;
 // The stub back end's default font (12 px) advances 6 px per character, ascent 9, descent 3: a line
 // of text is 12 px high with its baseline at 9.
 
-std::unique_ptr<StubBackend> loaded(const std::string& body, int width = 240, int height = 320)
-{
-    std::unique_ptr<StubBackend> engine(new StubBackend(width, height));
-    engine->zoom = 1.0f;
-    engine->load("<html><body>" + body + "</body></html>", ".", false);
-    return engine;
-}
+using qortest::loaded;
 
-Block* named(StubBackend& engine, const std::string& name)
-{
-    auto it = engine.named_blocks.find(name);
-    return it == engine.named_blocks.end() ? nullptr : it->second;
-}
+using qortest::named;
 
 // "x,y wxh c=WxH e=WxH b=N": position, margin box, content, extent and baseline.
 std::string geometry(const Block& b)

@@ -26,17 +26,9 @@ using Block = qorhtml::HtmlCore::Block;
 Block* add(StubBackend& engine, Block* parent, int type, int x, int y, int w, int h,
            const std::string& text = "")
 {
-    auto child = boost::make_shared<Block>(&engine, parent, type, text, qorhtml::HtmlCore::InheritedStyle(),
-                                           qorhtml::HtmlCore::Attributes());
-    child->screen_x = x;
-    child->screen_y = y;
-    child->screen_w = w;
-    child->screen_h = h;
-    child->width = child->extent_width = w;
-    child->height = child->extent_height = h;
-    parent->children.push_back(child);
-    engine.collect_z(child.get());
-    return child.get();
+    Block* child = qortest::addPlaced(engine, parent, type, x, y, w, h, text);
+    engine.collect_z(child);
+    return child;
 }
 
 void solidBorder(Block* b, int width, uint32_t style = CSSBox::kSolid, uint32_t color = 0x102030FF)

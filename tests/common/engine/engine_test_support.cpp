@@ -2,6 +2,8 @@
 
 #include "common/engine/block_types.h"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -148,6 +150,33 @@ std::string dumpFields(const std::string& line, const std::string& want)
             out += (out.empty() ? "" : " ") + words[i];
     }
     return out;
+}
+
+std::unique_ptr<qorhtml::StubBackend> loaded(const std::string& body, int width, int height)
+{
+    std::unique_ptr<qorhtml::StubBackend> engine(new qorhtml::StubBackend(width, height));
+    engine->zoom = 1.0f;
+    engine->load("<html><body>" + body + "</body></html>", ".", false);
+    return engine;
+}
+
+qorhtml::HtmlCore::Block* named(qorhtml::StubBackend& engine, const std::string& name)
+{
+    auto it = engine.named_blocks.find(name);
+    return it == engine.named_blocks.end() ? nullptr : it->second;
+}
+
+qorhtml::HtmlCore::Block* addPlaced(qorhtml::StubBackend& engine, qorhtml::HtmlCore::Block* parent, int type,
+                                    int x, int y, int w, int h, const std::string& text)
+{
+    auto child = boost::make_shared<qorhtml::HtmlCore::Block>(
+        &engine, parent, type, text, qorhtml::HtmlCore::InheritedStyle(), qorhtml::HtmlCore::Attributes());
+    child->screen_x = x;
+    child->screen_y = y;
+    child->screen_w = child->width = child->extent_width = w;
+    child->screen_h = child->height = child->extent_height = h;
+    parent->children.push_back(child);
+    return child.get();
 }
 
 } // namespace qortest

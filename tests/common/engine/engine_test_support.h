@@ -3,6 +3,7 @@
 #include "common/stub/block_dump.h"
 #include "common/stub/stub_backend.h"
 
+#include <memory>
 #include <string>
 
 namespace qortest {
@@ -26,5 +27,17 @@ qorhtml::HtmlCore::Block* findType(qorhtml::HtmlCore::Block& from, int type);
 // geometry nor fields `want` does not name, so that a test sees only what it is about. `want` is
 // written as a dump line without the geometry, e.g. "div display=block width=50%".
 std::string dumpFields(const std::string& line, const std::string& want);
+
+// A device-less engine of width x height at zoom 1 with `body` loaded as the page's body. Its default
+// font (12 px) advances 6 px per character, ascent 9, descent 3.
+std::unique_ptr<qorhtml::StubBackend> loaded(const std::string& body, int width = 240, int height = 320);
+
+// The Block the page names with id or name `name`, or null.
+qorhtml::HtmlCore::Block* named(qorhtml::StubBackend& engine, const std::string& name);
+
+// A child of `parent` with the given type and text, placed at (x, y) with size w x h: screen rectangle,
+// margin box and extent alike (device pixels at zoom 1, where screen and CSS sizes are the same).
+qorhtml::HtmlCore::Block* addPlaced(qorhtml::StubBackend& engine, qorhtml::HtmlCore::Block* parent, int type,
+                                    int x, int y, int w, int h, const std::string& text = "");
 
 } // namespace qortest

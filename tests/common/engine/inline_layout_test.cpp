@@ -18,13 +18,7 @@ typedef HtmlCore::Block Block;
 
 // The stub's 12-px font: 6 px a character, ascent 9, descent 3.
 
-std::unique_ptr<StubBackend> loaded(const std::string& body, int width = 240, int height = 320)
-{
-    std::unique_ptr<StubBackend> engine(new StubBackend(width, height));
-    engine->zoom = 1.0f;
-    engine->load("<html><body>" + body + "</body></html>", ".", false);
-    return engine;
-}
+using qortest::loaded;
 
 // The pieces of a Block's lines: "text@x,y" for fragments, "_wxh@x,y" for spaces with a Block of
 // their own, and "<tag>@x,y" for boxes, in child order.
@@ -53,11 +47,7 @@ std::string pieces(const Block& block)
     return out;
 }
 
-Block* named(StubBackend& engine, const std::string& name)
-{
-    auto it = engine.named_blocks.find(name);
-    return it == engine.named_blocks.end() ? nullptr : it->second;
-}
+using qortest::named;
 
 struct Case {
     const char* body; // a Block named "a" whose lines are checked, inside a 240 x 320 viewport

@@ -24,19 +24,9 @@ typedef HtmlCore::Block Block;
 // The stub back end's default font (12 px) advances 6 px per character; its images are as large as
 // their names say (a-40x10.png is 40 x 10). Images alone in a cell make lines as high as they are.
 
-std::unique_ptr<StubBackend> loaded(const std::string& body, int width = 240, int height = 320)
-{
-    std::unique_ptr<StubBackend> engine(new StubBackend(width, height));
-    engine->zoom = 1.0f;
-    engine->load("<html><body>" + body + "</body></html>", ".", false);
-    return engine;
-}
+using qortest::loaded;
 
-Block* named(StubBackend& engine, const std::string& name)
-{
-    auto it = engine.named_blocks.find(name);
-    return it == engine.named_blocks.end() ? nullptr : it->second;
-}
+using qortest::named;
 
 // The table named "t" as its width followed by each cell's "x+width" in grid order (heights of text
 // cells depend on line breaking), or as "WxH" followed by each cell's "y+height".

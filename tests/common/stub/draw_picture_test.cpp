@@ -1,4 +1,5 @@
 // The picture of recorded drawing calls, read back with libpng and with Pillow as an outside reader.
+#include "common/engine/engine_test_support.h"
 #include "common/image/png_io.h"
 #include "common/stub/draw_picture.h"
 #include "common/stub/stub_backend.h"
@@ -17,23 +18,12 @@ namespace {
 using qorhtml::StubBackend;
 using Block = qorhtml::HtmlCore::Block;
 
-Block* add(StubBackend& engine, Block* parent, int type, int x, int y, int w, int h,
-           const std::string& text = "")
-{
-    auto child = boost::make_shared<Block>(&engine, parent, type, text, qorhtml::HtmlCore::InheritedStyle(),
-                                           qorhtml::HtmlCore::Attributes());
-    child->screen_x = x;
-    child->screen_y = y;
-    child->screen_w = child->width = child->extent_width = w;
-    child->screen_h = child->height = child->extent_height = h;
-    parent->children.push_back(child);
-    return child.get();
-}
+using qortest::addPlaced;
 
 // A rounded red box with a blue border, two glyphs of green text and an image, in 100 x 60 pixels.
 void drawScene(StubBackend& engine)
 {
-    Block* box = add(engine, &engine.root, Block::DIV, 10, 10, 60, 40);
+    Block* box = addPlaced(engine, &engine.root, Block::DIV, 10, 10, 60, 40);
     box->background_color[0] = 0xFF0000FF;
     for (int side = 0; side < 4; ++side) {
         box->box->border_widths[side].parse("2px", 1);
@@ -42,11 +32,11 @@ void drawScene(StubBackend& engine)
         box->box->radius_h[side].parse("10px", 1);
         box->box->radius_v[side].parse("10px", 1);
     }
-    Block* p = add(engine, &engine.root, Block::P, 0, 0, 100, 60);
-    Block* text = add(engine, p, Block::FRAGMENT, 5, 50, 10, 10, "ab");
+    Block* p = addPlaced(engine, &engine.root, Block::P, 0, 0, 100, 60);
+    Block* text = addPlaced(engine, p, Block::FRAGMENT, 5, 50, 10, 10, "ab");
     text->baseline = 8;
     text->font = boost::make_shared<qorhtml::HtmlCore::FontStyle>("sans", 10, 0, 0x00AA00FF);
-    Block* img = add(engine, &engine.root, Block::IMG, 80, 5, 10, 10);
+    Block* img = addPlaced(engine, &engine.root, Block::IMG, 80, 5, 10, 10);
     img->image = engine.create_image(img, "icon-10x10.png");
     engine.z_levels.insert(0);
     engine.current_z = 0;
