@@ -1,4 +1,4 @@
-#include "common/engine/build/style_pool.h"
+#include "common/engine/document/style_pool.h"
 
 #include "common/style/css_box.h"
 

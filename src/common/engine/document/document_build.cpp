@@ -1,7 +1,7 @@
 #include "common/engine/html_core.h"
 
 #include "common/engine/block_types.h"
-#include "common/engine/build/style_pool.h"
+#include "common/engine/document/style_pool.h"
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
