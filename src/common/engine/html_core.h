@@ -6,7 +6,7 @@
 #include "common/engine/html_backend.h"
 #include "common/engine/style/font_style.h"
 #include "common/engine/style/inherited_style.h"
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 #include "common/style/size_request.h"
 
 #include <boost/shared_ptr.hpp>

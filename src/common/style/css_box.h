@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/css/css.h"
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 #include "common/style/size_request.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "common/css/css_color.h"
 #include "common/style/css_box.h"
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 #include "common/style/rounded_box.h"
 
 #include <boost/shared_ptr.hpp>

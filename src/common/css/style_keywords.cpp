@@ -1,4 +1,4 @@
-#include "common/engine/style/style_keywords.h"
+#include "common/css/style_keywords.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 
 namespace qorhtml {
 
