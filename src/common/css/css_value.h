@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/style/size_request.h"
+#include "common/geometry/size_request.h"
 
 #include <cstdint>
 

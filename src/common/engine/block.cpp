@@ -3,7 +3,7 @@
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
 #include "common/engine/table_grid.h"
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 
 #include <boost/make_shared.hpp>
 

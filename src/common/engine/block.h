@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/engine/html_backend.h"
 #include "common/css/css_value.h"
-#include "common/style/size_request.h"
+#include "common/engine/html_backend.h"
+#include "common/geometry/size_request.h"
 
 #include <boost/shared_ptr.hpp>
 

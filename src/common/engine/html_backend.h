@@ -180,7 +180,7 @@ public:
     virtual void fill_rect(int x, int y, int w, int h) = 0;
     virtual void fill_rect(int x, int y, int w, int h, uint32_t color) = 0;
     // Paints each border side whose colour has a non-zero alpha from that side's segments of `box`
-    // (common/style/rounded_box.h); with mask_inside, later painting keeps to the box's inner
+    // (common/geometry/rounded_box.h); with mask_inside, later painting keeps to the box's inner
     // rectangles until the matching pop_paint_mask, which follows every push.
     virtual void push_paint_mask(const RoundedBox& box, uint32_t top, uint32_t right, uint32_t bottom,
                                  uint32_t left, bool mask_inside) = 0;

@@ -2,12 +2,12 @@
 
 #include "common/base/line_metrics.h"
 #include "common/css/css.h"
+#include "common/css/css_value.h"
 #include "common/engine/block.h"
 #include "common/engine/html_backend.h"
 #include "common/engine/style/font_style.h"
 #include "common/engine/style/inherited_style.h"
-#include "common/css/css_value.h"
-#include "common/style/size_request.h"
+#include "common/geometry/size_request.h"
 
 #include <boost/shared_ptr.hpp>
 

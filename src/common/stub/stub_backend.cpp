@@ -1,6 +1,6 @@
 #include "common/stub/stub_backend.h"
 
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <algorithm>
 

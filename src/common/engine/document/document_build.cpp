@@ -5,11 +5,11 @@
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
-#include "common/engine/style/style_apply.h"
 #include "common/css/style_keywords.h"
+#include "common/engine/style/style_apply.h"
+#include "common/geometry/css_box.h"
 #include "common/html/entities.h"
 #include "common/html/html_tokenizer.h"
-#include "common/style/css_box.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,6 +1,6 @@
 #include "common/engine/document/style_pool.h"
 
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 
 #include <unordered_set>
 

@@ -1,9 +1,9 @@
 #include "common/engine/html_core.h"
 
 #include "common/css/css_color.h"
-#include "common/style/css_box.h"
 #include "common/css/css_value.h"
-#include "common/style/rounded_box.h"
+#include "common/geometry/css_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <boost/shared_ptr.hpp>
 

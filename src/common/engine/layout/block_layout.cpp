@@ -1,6 +1,6 @@
 #include "common/engine/html_core.h"
 #include "common/engine/layout/layout_arith.h"
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
 #include "common/css/style_keywords.h"
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,7 +1,7 @@
 // Rounded boxes drawn into ASCII grids: T R B L are the border parts, o the inner area, . nothing;
 // a pixel claimed twice shows as *.
-#include "common/style/css_box.h"
-#include "common/style/rounded_box.h"
+#include "common/geometry/css_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Span rows and regions: set operations, the four-span limit and the scan-converted shapes.
-#include "common/style/span_region.h"
+#include "common/geometry/span_region.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/style/span_region.h"
+#include "common/geometry/span_region.h"
 
 #include <algorithm>
 

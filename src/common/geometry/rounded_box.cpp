@@ -1,7 +1,7 @@
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 
-#include "common/style/css_box.h"
-#include "common/style/span_region.h"
+#include "common/geometry/css_box.h"
+#include "common/geometry/span_region.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "common/css/css.h"
 #include "common/css/css_value.h"
-#include "common/style/size_request.h"
+#include "common/geometry/size_request.h"
 
 #include <cstdint>
 
