@@ -19,7 +19,8 @@ public:
 
     CSSBox();
 
-    // Fills the box from the declaration table (five state rows of value texts or null).
+    // Fills the box from the declaration table (five state rows of value texts or null); the
+    // parsing half of the class, in common/css/css_box_parse.cpp.
     void parse_border(CSS::DeclarationTable table);
     // Resolves the percentage entries: vertical sides and radii against height, the rest against width.
     void resolve(const SizeRequest& width, const SizeRequest& height);
