@@ -1,4 +1,5 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
@@ -129,7 +130,7 @@ void HtmlCore::Block::release_backend_objects()
     audio = nullptr;
     input = nullptr;
     scroll_area = nullptr;
-    if (!core || core->backend_gone_) {
+    if (!core || core->work_->backend_gone) {
         // The back end's part of the object is already destroyed, so its delete operations cannot be
         // called; the objects may belong to someone else (a toolkit widget to its parent group), so the
         // engine never deletes them itself. The back end broke the ownership rule.

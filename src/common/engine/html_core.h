@@ -12,15 +12,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qorhtml {
-
-class HtmlTokenizer;
-class StylePool;
 
 // The HTML document engine: owns one document (a tree of Blocks), its style sheet, the viewport and
 // a zoom factor; parses, styles, lays out and walks the tree. It never draws: every output device
@@ -46,6 +44,13 @@ public:
         unsigned char at_start = 1;
     };
 
+    struct HtmlCorePrivate; // the engine's working state (html_core_private.h)
+
+private:
+    // First, so that it exists while the tree is built and destroyed.
+    std::unique_ptr<HtmlCorePrivate> work_;
+
+public:
     HtmlCore(int width, int height);
     virtual ~HtmlCore();
     HtmlCore(const HtmlCore&) = delete;
@@ -101,42 +106,9 @@ public:
     std::map<std::string, Block*> named_blocks;
     int state = 0;
 
-protected:
-    // One level of the document build: reads tokens into `parent` until the level's end.
-    void build_block(Block* parent, HtmlTokenizer& tokenizer, InheritedStyle style, std::string parent_tag);
-
 private:
     friend class HtmlBackend::Block;
-
-    // Nesting depth of the build: deeper block elements are built without a level of their own.
-    static constexpr int kMaxBuildDepth = 200;
-
     friend class DocumentBuild;
-
-    // The sheet a load starts from: the last CSS file, what was appended outside a load, or a sheet
-    // a back end put into `css` itself.
-    boost::shared_ptr<CSS> base_css_;
-    // The sheet the last load ended with (the base plus that document's head style).
-    boost::shared_ptr<CSS> loaded_css_;
-    bool in_load_ = false;
-    // Set while ~HtmlCore runs: the back end is gone, so Blocks must not call its operations.
-    bool backend_gone_ = false;
-    int build_depth_ = 0;
-    // Nesting depth of the drawing walk: Blocks deeper than the build can nest them are not painted.
-    static constexpr int kMaxDrawDepth = kMaxBuildDepth + 8;
-    int draw_depth_ = 0;
-    // Where emit_line last found a text Block among the children: the next line's text Block is
-    // almost always there, which spares a search past every piece of the lines before.
-    size_t emit_hint_ = 0;
-    // While layout_inline runs a pass, emit_line hands the pieces it makes for these children to
-    // this list (owner, piece) instead of inserting each one: the pass puts them in place at once.
-    const std::vector<boost::shared_ptr<Block>>* pieces_for_ = nullptr;
-    std::vector<std::pair<Block*, boost::shared_ptr<Block>>> pending_pieces_;
-
-    // Puts the pending pieces before their text Blocks, in the order they were made.
-    void place_pending_pieces(std::vector<boost::shared_ptr<Block>>& children);
-    // Equal boxes and fonts met so far, while a load builds the tree.
-    StylePool* style_pool_ = nullptr;
 };
 
 } // namespace qorhtml

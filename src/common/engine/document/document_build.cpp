@@ -1,4 +1,5 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 
 #include "common/engine/block_types.h"
 #include "common/engine/document/style_pool.h"
@@ -89,7 +90,7 @@ void restoreName(HtmlCore& core, const HtmlCore::Attributes& attributes, Block* 
 
 } // namespace
 
-// The recursive builder behind HtmlCore::load; a friend for the nesting depth.
+// The recursive builder behind HtmlCore::load; a friend for the engine's working state.
 class DocumentBuild {
 public:
     struct Level {
@@ -104,6 +105,9 @@ public:
         std::vector<std::string> flattened;
     };
 
+    // One level of the document build: reads tokens into `parent` until the level's end.
+    static void buildLevel(HtmlCore& core, Block* parent, HtmlTokenizer& tokenizer, InheritedStyle style,
+                           std::string parent_tag);
     static void run(Level& level);
 
 private:
@@ -141,12 +145,12 @@ private:
 void HtmlCore::load(const std::string& html, const std::string& base, bool body_only)
 {
     clear();
-    in_load_ = true;
+    work_->in_load = true;
     // every document starts from the base sheet, so rules of earlier documents do not pile up; a sheet
     // put into `css` since the last load (by any means) is the new base
-    if (css != loaded_css_)
-        base_css_ = css;
-    css = base_css_;
+    if (css != work_->loaded_css)
+        work_->base_css = css;
+    css = work_->base_css;
 
     const char* begin = html.data();
     const char* end = html.data() + html.size();
@@ -198,9 +202,9 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
         struct PoolGuard {
             StylePool*& slot;
             ~PoolGuard() { slot = nullptr; }
-        } guard{style_pool_};
-        style_pool_ = &pool;
-        build_block(&root, tokenizer, InheritedStyle(font), body_only ? "body" : "");
+        } guard{work_->style_pool};
+        work_->style_pool = &pool;
+        DocumentBuild::buildLevel(*this, &root, tokenizer, InheritedStyle(font), body_only ? "body" : "");
     }
 
     const char* const* row = body.rows()[0];
@@ -214,26 +218,25 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
         if (bg)
             bg->set_size(row[CSS::BACKGROUND_SIZE]);
     }
-    in_load_ = false;
-    loaded_css_ = css;
+    work_->in_load = false;
+    work_->loaded_css = css;
 
     SizeRequest w = {2, width};
     SizeRequest h = {2, height};
     layout_viewport(w, h, doc_width, doc_height);
 }
 
-void HtmlCore::build_block(Block* parent, HtmlTokenizer& tokenizer, InheritedStyle style,
-                           std::string parent_tag)
+void DocumentBuild::buildLevel(HtmlCore& core, Block* parent, HtmlTokenizer& tokenizer, InheritedStyle style,
+                               std::string parent_tag)
 {
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
         ~DepthGuard() { --depth; }
-    } guard(build_depth_);
+    } guard(core.work_->build_depth);
     bool accepting = !parent_tag.empty();
-    DocumentBuild::Level level{*this,     parent, tokenizer, std::move(style), std::move(parent_tag),
-                               accepting, {},     {}};
-    DocumentBuild::run(level);
+    Level level{core, parent, tokenizer, std::move(style), std::move(parent_tag), accepting, {}, {}};
+    run(level);
 }
 
 void DocumentBuild::run(Level& level)
@@ -288,7 +291,7 @@ DocumentBuild::Flow DocumentBuild::startTag(Level& level, const HtmlToken& token
     Element element;
     // A cell directly in a table gets a row; the cell is read again inside it. Only where the row can be
     // built and open a level, or the same token would come back for ever.
-    bool can_open_level = core.build_depth_ < HtmlCore::kMaxBuildDepth;
+    bool can_open_level = core.work_->build_depth < HtmlCore::HtmlCorePrivate::kMaxBuildDepth;
     if (parent_tag == "table" && cell && level.accepting && can_open_level) {
         level.tokenizer.unget(token);
         element.tag = "tr";
@@ -672,7 +675,7 @@ void DocumentBuild::buildInput(Level& level, Element& element)
 void DocumentBuild::buildBlock(Level& level, Element& element, int type)
 {
     HtmlCore& core = level.core;
-    if (core.build_depth_ >= HtmlCore::kMaxBuildDepth) {
+    if (core.work_->build_depth >= HtmlCore::HtmlCorePrivate::kMaxBuildDepth) {
         // at the nesting cap the element gets no Block and no level: its content is built here
         if (!element.self_closing)
             level.flattened.push_back(element.tag);
@@ -716,7 +719,7 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
         if (type == Block::OPTION)
             readOption(level.tokenizer, block.get());
         else
-            core.build_block(block.get(), level.tokenizer, record, element.tag);
+            buildLevel(core, block.get(), level.tokenizer, record, element.tag);
     }
 
     if (block->scroll_area && !element.self_closing)
@@ -736,10 +739,10 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
         }
         finishTable(block.get(), rows);
         // the cells' boxes are their own now: pool them again
-        if (core.style_pool_)
+        if (core.work_->style_pool)
             for (auto& row : rows_of)
                 for (auto& cell : row->children)
-                    core.style_pool_->share_box(*cell);
+                    core.work_->style_pool->share_box(*cell);
     } else if (type == Block::SELECT) {
         finishSelect(core, block, record, rows);
         if (!block->input) {
@@ -763,8 +766,8 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
 void DocumentBuild::share(Level& level, Block& block)
 {
     block.share_styles();
-    if (level.core.style_pool_)
-        level.core.style_pool_->share(block);
+    if (level.core.work_->style_pool)
+        level.core.work_->style_pool->share(block);
 }
 
 void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows)

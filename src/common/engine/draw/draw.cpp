@@ -1,4 +1,5 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 
 #include "common/css/css_color.h"
 #include "common/css/css_value.h"
@@ -114,8 +115,8 @@ void HtmlCore::draw_block(Block* b)
 {
     if (b->type == Block::TEXT || b->type == Block::HIDDEN)
         return;
-    DepthGuard depth(draw_depth_);
-    if (draw_depth_ > kMaxDrawDepth)
+    DepthGuard depth(work_->draw_depth);
+    if (work_->draw_depth > HtmlCorePrivate::kMaxDrawDepth)
         return;
     if (b->width != 0 && b->height != 0 &&
         is_clipped(b->screen_x, b->screen_y, zoomed(zoom, b->extent_width), zoomed(zoom, b->extent_height)))

@@ -1,5 +1,6 @@
 #include "common/base/encoding.h"
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 #include "common/engine/layout/bidi_line.h"
 #include "common/engine/layout/layout_arith.h"
 
@@ -148,6 +149,29 @@ struct PassState {
     std::vector<char32_t> bidi_stack;
     size_t bidi_overflow = 0;
 };
+
+// Puts the pending pieces before their text Blocks, in the order they were made.
+void placePendingPieces(HtmlCore::HtmlCorePrivate& work, std::vector<boost::shared_ptr<Block>>& children)
+{
+    if (work.pending_pieces.empty())
+        return;
+    std::unordered_map<Block*, std::vector<boost::shared_ptr<Block>>> by_owner;
+    for (auto& entry : work.pending_pieces)
+        by_owner[entry.first].push_back(entry.second);
+    std::vector<boost::shared_ptr<Block>> placed;
+    placed.reserve(children.size() + work.pending_pieces.size());
+    work.pending_pieces.clear();
+    for (auto& child : children) {
+        auto found = by_owner.find(child.get());
+        if (found != by_owner.end()) {
+            for (auto& piece : found->second)
+                placed.push_back(piece);
+            by_owner.erase(found);
+        }
+        placed.push_back(child);
+    }
+    children.swap(placed);
+}
 
 } // namespace
 
@@ -377,24 +401,24 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
     int align_width = shrink ? 0 : w.px;
     const int available = w.mode != 0 ? w.px : 0;
     // 8, 9. the pass
-    const std::vector<boost::shared_ptr<Block>>* outer_pieces_for = pieces_for_;
+    const std::vector<boost::shared_ptr<Block>>* outer_pieces_for = work_->pieces_for;
     std::vector<std::pair<Block*, boost::shared_ptr<Block>>> outer_pending;
-    outer_pending.swap(pending_pieces_);
-    pieces_for_ = &b->children;
+    outer_pending.swap(work_->pending_pieces);
+    work_->pieces_for = &b->children;
     PassState st;
     if (!text.empty())
         inlinePass(*this, b, text, owners, available, align_width, st);
-    place_pending_pieces(b->children);
+    placePendingPieces(*work_, b->children);
     // 10. a second pass aligns the lines within the widest one
     if (shrink && st.widest != 0) {
         align_width = b->type == Block::BUTTON ? st.widest : std::min(available, st.widest);
         removeFragments(b->children);
         st = PassState();
         inlinePass(*this, b, text, owners, available, align_width, st);
-        place_pending_pieces(b->children);
+        placePendingPieces(*work_, b->children);
     }
-    pieces_for_ = outer_pieces_for;
-    pending_pieces_.swap(outer_pending);
+    work_->pieces_for = outer_pieces_for;
+    work_->pending_pieces.swap(outer_pending);
     b->width = st.widest;
     b->height = clampToInt(st.y);
     // 11. glyphs that would rise above the Block move every line down
@@ -416,28 +440,6 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
     }
     b->content_width = clampToInt(content_width);
     b->content_height = clampToInt(content_height);
-}
-
-void HtmlCore::place_pending_pieces(std::vector<boost::shared_ptr<Block>>& children)
-{
-    if (pending_pieces_.empty())
-        return;
-    std::unordered_map<Block*, std::vector<boost::shared_ptr<Block>>> by_owner;
-    for (auto& entry : pending_pieces_)
-        by_owner[entry.first].push_back(entry.second);
-    std::vector<boost::shared_ptr<Block>> placed;
-    placed.reserve(children.size() + pending_pieces_.size());
-    pending_pieces_.clear();
-    for (auto& child : children) {
-        auto found = by_owner.find(child.get());
-        if (found != by_owner.end()) {
-            for (auto& piece : found->second)
-                placed.push_back(piece);
-            by_owner.erase(found);
-        }
-        placed.push_back(child);
-    }
-    children.swap(placed);
 }
 
 LineMetrics HtmlCore::measure_text(const std::string& text, const CSSValue& line_height)
@@ -699,11 +701,11 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
         if (item->type != Block::TEXT)
             item->y = clampToInt(int64_t(top) + orZero(line.ascent) - item->baseline);
     // 7. the pieces go before their text Block, in line order
-    if (pieces_for_ == &children) {
+    if (work_->pieces_for == &children) {
         // each piece would go directly before its text Block, after the ones made before it: the
         // pass of layout_inline puts them all there at once
         for (size_t k = 0; k < made.size(); ++k)
-            pending_pieces_.emplace_back(owners_of_made[k], made[k]);
+            work_->pending_pieces.emplace_back(owners_of_made[k], made[k]);
         return line;
     }
     size_t cursor = 0;
@@ -712,8 +714,8 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
         if (item->type == Block::TEXT) {
             // each Block stands once among the children, so any search finds the same index
             if ((cursor >= children.size() || children[cursor].get() != item) &&
-                emit_hint_ < children.size() && children[emit_hint_].get() == item)
-                cursor = emit_hint_;
+                work_->emit_hint < children.size() && children[work_->emit_hint].get() == item)
+                cursor = work_->emit_hint;
             if (cursor >= children.size() || children[cursor].get() != item) {
                 const size_t n = children.size();
                 for (size_t step = 1; step <= n; ++step) {
@@ -730,7 +732,7 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
             ++next_made;
             ++cursor;
         }
-        emit_hint_ = cursor;
+        work_->emit_hint = cursor;
     }
     return line;
 }
