@@ -190,6 +190,7 @@ void HtmlCore::Block::reset()
     last_pass = 0;
     measured_width_request = measured_height_request = kNoRequest;
     measured_height = 0;
+    placed_ = Placement();
     box = boost::make_shared<CSSBox>();
     box_sizing = 0;
 }

@@ -56,6 +56,7 @@ void HtmlCore::release_backend_objects()
 
 void HtmlCore::clear()
 {
+    work_->note_layout();
     root.clear();
     root.display = 2;
     z_levels.clear();

@@ -81,6 +81,7 @@ public:
                                   std::u32string& text, std::vector<Block*>& owners, int align_width,
                                   bool last_line);
     virtual void layout_table(Block* table, SizeRequest& width, SizeRequest& height);
+    // The device rectangles of a whole subtree, and its objects' geometry, at once.
     virtual void place_block(Block* block, int x, int y);
     virtual void place_children(Block* block, int x, int y);
     virtual void draw_block(Block* block);
@@ -90,7 +91,8 @@ public:
 
     // Lays out again when the viewport size changes.
     virtual void resize(int width, int height);
-    // Places the tree at device position (x, y) and paints it once per z level, lowest first.
+    // Paints the tree at device position (x, y) once per z level, lowest first. Places what it paints
+    // first, and only where the layout, the zoom or the origin changed (html_backend.h).
     virtual void draw(int x, int y);
 
     Block root;

@@ -1,3 +1,4 @@
+#include "common/engine/draw/child_index.h"
 #include "common/engine/html_core.h"
 #include "common/engine/html_core_private.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace qorhtml {
@@ -104,7 +106,11 @@ int64_t olStart(const std::string& text)
 
 void HtmlCore::draw(int x, int y)
 {
-    place_block(&root, x, y);
+    // placed once per layout, zoom or origin change: the Blocks inside the clip, and every Block
+    // whose back-end object has a geometry
+    work_->sync_generation(*this);
+    work_->place_visible(*this, &root, x, y);
+    work_->place_objects(*this, x, y);
     for (int z : z_levels) {
         current_z = z;
         draw_block(&root);
@@ -277,45 +283,66 @@ void HtmlCore::draw_block(Block* b)
 
 void HtmlCore::draw_children(Block* e)
 {
+    // Children that draw placed are placed as they are met, at the origin it gave them; where an
+    // index says which runs of them lie outside the clip, those are passed over unvisited.
+    const std::optional<HtmlCorePrivate::Origin> origin = work_->children_origin(*e);
+    const ChildIndex* index = origin ? work_->index_of(*e, zoom) : nullptr;
+    const ChildIndex::Clipped clipped = [this](int x, int y, int w, int h) { return is_clipped(x, y, w, h); };
     int n = 0;
+    auto visit = [&](size_t i) {
+        boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
+        if (origin)
+            work_->ensure_placed(*this, child.get(), origin->x, origin->y);
+        if (child->type == Block::LI && child->z_level == current_z) {
+            work_->draw_marker(*this, *e, *child, n);
+            if (e->type == Block::OL)
+                ++n;
+        }
+        draw_block(child.get());
+    };
     for (int pass = 0; pass < 2; ++pass) {
+        if (index) {
+            for (uint32_t i : index->visible(pass, origin->x, origin->y, clipped))
+                visit(i);
+            continue;
+        }
         for (size_t i = 0; i < e->children.size(); ++i) {
-            boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
-            if ((child->position == 0) != (pass == 0) || child->type == Block::TEXT)
-                continue;
-            if (child->type == Block::LI && child->z_level == current_z) {
-                const Block& item = *child;
-                FontStyle list_font = *e->font;
-                list_font.size = zoomed(zoom, list_font.size);
-                set_font(list_font);
-                const FontStyle& item_font = *item.font;
-                CSSValue line_height = item_font.line_height;
-                if (line_height.unit == 1) {
-                    line_height.pixels = zoomed(zoom, pixelsOf(line_height));
-                } else if (line_height.unit == 2) {
-                    line_height.resolve_percent(SizeRequest{2, zoomed(zoom, item_font.size)});
-                }
-                const LineMetrics m = measure_text("", line_height);
-                const CSSBox& ibox = *item.box;
-                const int64_t edge =
-                    int64_t(pixelsOf(ibox.margins[0])) + ibox.border_width(0) + pixelsOf(ibox.paddings[0]);
-                const int baseline_y = clampInt(int64_t(item.screen_y) + zoomed(zoom, edge) +
-                                                (m.ascent == INT_MIN ? 0 : m.ascent));
-                std::string measured, drawn;
-                if (e->type == Block::OL) {
-                    const char t = e->text.empty() ? '1' : e->text[0];
-                    measured = drawn = olMarker(t, olStart(e->text) + n);
-                    ++n;
-                } else {
-                    measured = "\xE2\x80\xA2 ";
-                    drawn = "\xE2\x80\xA2";
-                }
-                draw_text(drawn.c_str(), clampInt(int64_t(item.screen_x) - text_width(measured.c_str())),
-                          baseline_y);
-            }
-            draw_block(child.get());
+            const Block& child = *e->children[i];
+            if ((child.position == 0) == (pass == 0) && child.type != Block::TEXT)
+                visit(i);
         }
     }
+}
+
+void HtmlCore::HtmlCorePrivate::draw_marker(HtmlCore& core, const Block& list, const Block& item, int n)
+{
+    const float zoom = core.zoom;
+    FontStyle list_font = *list.font;
+    list_font.size = zoomed(zoom, list_font.size);
+    core.set_font(list_font);
+    const FontStyle& item_font = *item.font;
+    CSSValue line_height = item_font.line_height;
+    if (line_height.unit == 1) {
+        line_height.pixels = zoomed(zoom, pixelsOf(line_height));
+    } else if (line_height.unit == 2) {
+        line_height.resolve_percent(SizeRequest{2, zoomed(zoom, item_font.size)});
+    }
+    const LineMetrics m = core.measure_text("", line_height);
+    const CSSBox& ibox = *item.box;
+    const int64_t edge =
+        int64_t(pixelsOf(ibox.margins[0])) + ibox.border_width(0) + pixelsOf(ibox.paddings[0]);
+    const int baseline_y =
+        clampInt(int64_t(item.screen_y) + zoomed(zoom, edge) + (m.ascent == INT_MIN ? 0 : m.ascent));
+    std::string measured, drawn;
+    if (list.type == Block::OL) {
+        const char t = list.text.empty() ? '1' : list.text[0];
+        measured = drawn = olMarker(t, olStart(list.text) + n);
+    } else {
+        measured = "\xE2\x80\xA2 ";
+        drawn = "\xE2\x80\xA2";
+    }
+    core.draw_text(drawn.c_str(), clampInt(int64_t(item.screen_x) - core.text_width(measured.c_str())),
+                   baseline_y);
 }
 
 } // namespace qorhtml

@@ -1,4 +1,5 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 #include "common/engine/layout/layout_arith.h"
 #include "common/geometry/css_box.h"
 
@@ -52,12 +53,6 @@ void internalError(const char* operation, int type)
 {
     const char* name = type == Block::TEXT ? "TEXT" : type == Block::SPACE ? "SPACE" : "FRAGMENT";
     std::fprintf(stderr, "%s(): internal error root.type==Block::%s\n", operation, name);
-}
-
-// A device length: zoom times a CSS length, rounded half away from zero.
-int zoomed(float zoom, int64_t css)
-{
-    return round_to_int(zoom * static_cast<float>(css));
 }
 
 // Content-box requests of step 7 for one axis: `request` is the offered size, `explicit_size` the
@@ -125,6 +120,7 @@ void HtmlCore::resize(int w, int h)
 
 void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
 {
+    work_->note_layout(); // draw places the tree again
     // negative requests are taken as exactly 0 before anything resolves against them
     normaliseRequest(W);
     normaliseRequest(H);
@@ -423,83 +419,6 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
     } else {
         b->extent_width = std::max(b->content_width, b->width);
         b->extent_height = std::max(b->content_height, b->height);
-    }
-}
-
-void HtmlCore::place_block(Block* b, int x0, int y0)
-{
-    // 1. text runs are drawn through their fragments; hidden elements have no place
-    if (b->type == Block::TEXT || b->type == Block::HIDDEN)
-        return;
-    // 2. fixed Blocks stand at the painting surface's origin
-    if (b->position == 3)
-        get_origin(x0, y0);
-    // 3. the far edges are rounded, not the sizes, so that adjacent boxes meet without gaps
-    const float z = zoom;
-    const int64_t x = b->x;
-    const int64_t y = b->y;
-    b->screen_x = addSat(x0, zoomed(z, x));
-    b->screen_y = addSat(y0, zoomed(z, y));
-    b->screen_w = nonNegative(subSat(addSat(x0, zoomed(z, x + b->width)), b->screen_x));
-    b->screen_h = nonNegative(subSat(addSat(y0, zoomed(z, y + b->height)), b->screen_y));
-    // 4. the back end's objects
-    int bx, by, bw, bh;
-    switch (b->type) {
-    case Block::BUTTON:
-        if (b->input) {
-            b->border_box(bx, by, bw, bh);
-            b->input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
-        }
-        place_children(b, b->screen_x, b->screen_y);
-        return;
-    case Block::SPACE:
-    case Block::FRAGMENT:
-        return;
-    case Block::INPUT:
-    case Block::SELECT:
-        if (b->input) {
-            b->border_box(bx, by, bw, bh);
-            b->input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
-        }
-        return;
-    case Block::IMG:
-        if (b->image) {
-            if (isSet(b->width_value) || isSet(b->height_value)) {
-                b->content_box(bx, by, bw, bh);
-                b->image->set_size(bx, by, nonNegative(bw), nonNegative(bh), z);
-            } else {
-                // natural size times the zoom, at the content box's corner
-                b->image->set_size(addSat(b->screen_x, zoomed(z, b->edge_width(3))),
-                                   addSat(b->screen_y, zoomed(z, b->edge_width(0))), -1, -1, z);
-            }
-        }
-        return;
-    case Block::VIDEO:
-        if (b->video) {
-            b->content_box(bx, by, bw, bh);
-            b->video->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
-        }
-        return;
-    default:
-        break;
-    }
-    if (b->type <= Block::HIDDEN || b->type == Block::AUDIO)
-        return;
-    if (b->scroll_area) {
-        b->border_box(bx, by, bw, bh);
-        b->scroll_area->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
-        place_children(b, subSat(b->screen_x, round_to_int(z * b->scroll_area->scroll_x)),
-                       subSat(b->screen_y, round_to_int(z * b->scroll_area->scroll_y)));
-    } else {
-        place_children(b, b->screen_x, b->screen_y);
-    }
-}
-
-void HtmlCore::place_children(Block* b, int x, int y)
-{
-    for (size_t i = 0; i < b->children.size(); ++i) {
-        boost::shared_ptr<Block> child = b->children[i]; // held while it is placed
-        place_block(child.get(), x, y);
     }
 }
 

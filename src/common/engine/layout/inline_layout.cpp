@@ -323,6 +323,7 @@ static void inlinePass(HtmlCore& core, Block* b, const std::u32string& text,
 
 void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
 {
+    work_->note_layout();
     // 1, 2
     normaliseRequest(w);
     normaliseRequest(h);

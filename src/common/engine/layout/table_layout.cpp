@@ -1,4 +1,5 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 #include "common/engine/layout/distribute.h"
 #include "common/engine/layout/layout_arith.h"
 #include "common/engine/layout/table_width.h"
@@ -140,6 +141,7 @@ int measureCell(HtmlCore& core, Block* cell, int width, SizeRequest height)
 
 void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
 {
+    work_->note_layout();
     normaliseRequest(W);
     normaliseRequest(H);
     // 1. the table's box against the requests; cells are placed relative to the table
