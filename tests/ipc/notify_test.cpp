@@ -40,13 +40,7 @@ JSObject parsed(const std::string& text)
 
 bool waitUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return qortest::waitFor(done, static_cast<int>(std::chrono::milliseconds(kDeadline).count()));
 }
 
 // notify_server.py in a process of its own, driven over its control port.
@@ -59,13 +53,7 @@ public:
             qortest::runCommand("/usr/bin/python3 " + qortest::sourcePath("tests/ipc/notify_server.py") +
                                 " " + ready);
         });
-        std::string ports;
-        for (int i = 0; i < 400 && ports.empty(); ++i) {
-            ports = qortest::readFile(ready);
-            if (ports.empty())
-                ::usleep(50000);
-        }
-        std::istringstream in(ports);
+        std::istringstream in(qortest::waitForFile(ready));
         int control = 0;
         in >> port >> control;
         return port > 0 && control_.connect("127.0.0.1", static_cast<unsigned short>(control), 5000);
@@ -117,13 +105,7 @@ public:
     // Waits until the texts satisfy the predicate; false at the deadline.
     bool waitTexts(const std::function<bool(const std::vector<std::string>&)>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + kDeadline;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done(texts()))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return waitUntil([&] { return done(texts()); });
     }
 
     bool waitTextCount(size_t n)
