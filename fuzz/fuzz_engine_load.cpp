@@ -18,7 +18,7 @@ struct Input {
     std::string css;
 };
 
-// Loads the page into a fresh engine and lays it out again for a second viewport.
+// Loads the page into a fresh engine with the options the input chose.
 void loadInto(qorhtml::StubBackend& engine, const Input& in)
 {
     engine.decline_inputs = in.options & 2;
@@ -29,18 +29,6 @@ void loadInto(qorhtml::StubBackend& engine, const Input& in)
     if (!in.css.empty())
         engine.build_style_sheet(in.css, ".");
     engine.load(in.html, ".", in.options & 1);
-}
-
-std::string band(qorhtml::StubBackend& engine, int top, bool reference)
-{
-    engine.clear_draw_log();
-    engine.push_clip(0, 0, 100, 40);
-    if (reference)
-        engine.draw_reference(0, -top);
-    else
-        engine.draw(0, -top);
-    engine.pop_clip();
-    return engine.draw_log().text();
 }
 
 } // namespace
@@ -69,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     loadInto(reference, in);
     reference.resize(width, 50);
     for (int top = 0; top < 320; top += 40)
-        if (band(engine, top, false) != band(reference, top, true))
+        if (engine.draw_band(top, 100, 40, false) != reference.draw_band(top, 100, 40, true))
             std::abort();
     // every push was popped, in order, and the walk nests none in another inside the band's clip
     if (engine.unbalanced || !engine.open_pushes().empty() || engine.max_depth > 2)

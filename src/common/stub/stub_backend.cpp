@@ -52,6 +52,18 @@ struct LastGeometry {
     }
 };
 
+// A control's or scroll area's set_geometry: counted, and kept in its public fields.
+template <typename Object> void noteGeometry(Object& o, int x, int y, int w, int h, float zoom)
+{
+    LastGeometry last{o.x, o.y, o.w, o.h, o.zoom, o.w >= 0};
+    last.note(o.geometry.get(), x, y, w, h, zoom);
+    o.x = x;
+    o.y = y;
+    o.w = w;
+    o.h = h;
+    o.zoom = zoom;
+}
+
 // Drawn at its natural size until set_size says otherwise.
 class StubImage : public HtmlCore::Image {
 public:
@@ -207,24 +219,12 @@ StubBackend::StubInput::~StubInput()
 
 void StubBackend::StubInput::set_geometry(int nx, int ny, int nw, int nh, float nzoom)
 {
-    LastGeometry last{x, y, w, h, zoom, w >= 0};
-    last.note(geometry.get(), nx, ny, nw, nh, nzoom);
-    x = nx;
-    y = ny;
-    w = nw;
-    h = nh;
-    zoom = nzoom;
+    noteGeometry(*this, nx, ny, nw, nh, nzoom);
 }
 
 void StubBackend::StubScrollArea::set_geometry(int nx, int ny, int nw, int nh, float nzoom)
 {
-    LastGeometry last{x, y, w, h, zoom, w >= 0};
-    last.note(geometry.get(), nx, ny, nw, nh, nzoom);
-    x = nx;
-    y = ny;
-    w = nw;
-    h = nh;
-    zoom = nzoom;
+    noteGeometry(*this, nx, ny, nw, nh, nzoom);
 }
 
 void StubBackend::StubInput::draw()
@@ -376,6 +376,18 @@ void StubBackend::draw_reference(int x, int y)
     }
     if (open_ != before)
         unbalanced = true;
+}
+
+std::string StubBackend::draw_band(int top, int width, int rows, bool reference)
+{
+    clear_draw_log();
+    push_clip(0, 0, width, rows);
+    if (reference)
+        draw_reference(0, -top);
+    else
+        draw(0, -top);
+    pop_clip();
+    return draw_log().text();
 }
 
 void StubBackend::draw_block(Block* block)

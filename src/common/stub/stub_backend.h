@@ -122,6 +122,10 @@ public:
     // the whole tree placed by place_block, then every z level walked child by child. The reference
     // that draw's output is compared with, call for call.
     void draw_reference(int x, int y);
+    // One band as a printer's driver draws it: the band (0, 0, width, rows) pushed as the clip, the
+    // document drawn shifted up by `top` (by draw, or by draw_reference), the clip popped again.
+    // The draw log holds that band's calls alone; answers their text.
+    std::string draw_band(int top, int width, int rows, bool reference);
     void draw_block(Block* block) override;
     void set_color(uint32_t color) override;
     void set_font(const FontStyle& font) override;

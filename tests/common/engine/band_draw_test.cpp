@@ -145,17 +145,10 @@ std::unique_ptr<StubBackend> printerLoaded(const std::string& html, float zoom)
     return engine;
 }
 
-// One band of `rows` at `top` as the print driver draws it; the calls it made.
+// One band of `rows` at `top` of a 384-dot receipt, as the print driver draws it; the calls it made.
 std::string band(StubBackend& engine, int top, int rows, bool reference)
 {
-    engine.clear_draw_log();
-    engine.push_clip(0, 0, 384, rows);
-    if (reference)
-        engine.draw_reference(0, -top);
-    else
-        engine.draw(0, -top);
-    engine.pop_clip();
-    return engine.draw_log().text();
+    return engine.draw_band(top, 384, rows, reference);
 }
 
 TEST(BandDraw, BandsDrawWhatTheReferenceWalkDraws)
