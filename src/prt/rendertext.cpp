@@ -446,9 +446,10 @@ void TextRenderer::draw_text(qorhtml::MonoBitmap& bitmap, const std::string& tex
         const std::optional<GlyphImage> image = s.render(c);
         if (!image)
             continue;
-        const long long left = pen + dots(s.face->glyph->metrics.horiBearingX);
-        blitClipped(bitmap, left, baseline - image->top, image->rows, image->stride, image->width, image->height, op,
-                    clip);
+        // placed by its ink box, as it is once cached: the rounded bearing may lie a dot to the
+        // left, and a glyph cut by a band edge would come out with its parts shifted
+        blitClipped(bitmap, pen + box->left, baseline - image->top, image->rows, image->stride, image->width,
+                    image->height, op, clip);
         pen += image->advance;
         s.storeGlyph(c, *image);
         if (pen > clipRight)
