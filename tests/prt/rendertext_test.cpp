@@ -4,6 +4,7 @@
 #include "prt/builtin_font.h"
 #include "prt/font_fixtures.h"
 #include "prt/freetype_calls.h"
+#include "prt/freetype_seam.h"
 #include "support/log_capture.h"
 
 #include FT_BBOX_H
@@ -21,43 +22,14 @@ namespace {
 
 using qorhtml::MonoBitmap;
 
+using test::Seam;
+
 // Every renderer of this suite finds its faces among the installed DejaVu files only.
 class DejaVuOnly : public ::testing::Environment {
 public:
     void SetUp() override { setenv("QOR_PRT_FONT_DIRS", test::dejavuDir().c_str(), 1); }
 };
 const auto* const kDejaVuOnly = ::testing::AddGlobalTestEnvironment(new DejaVuOnly);
-
-// FreeType behind counters, with switches that make starting or opening a face fail.
-struct Seam {
-    static inline int inits = 0;
-    static inline int faces = 0;
-    static inline int loads = 0;
-    static inline bool failInit = false;
-    static inline bool failFace = false;
-
-    static void reset()
-    {
-        inits = faces = loads = 0;
-        failInit = failFace = false;
-    }
-    static FT_Error init(FT_Library* library)
-    {
-        ++inits;
-        return failInit ? FT_Err_Out_Of_Memory : FT_Init_FreeType(library);
-    }
-    static FT_Error newFace(FT_Library library, const char* path, FT_Long index, FT_Face* face)
-    {
-        ++faces;
-        return failFace ? FT_Err_Cannot_Open_Resource : FT_New_Face(library, path, index, face);
-    }
-    static FT_Error loadChar(FT_Face face, FT_ULong code, FT_Int32 flags)
-    {
-        ++loads;
-        return FT_Load_Char(face, code, flags);
-    }
-    static FreeTypeCalls calls() { return FreeTypeCalls{init, newFace, loadChar}; }
-};
 
 class TextRendererTest : public ::testing::Test {
 protected:
