@@ -5,13 +5,20 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <mutex>
 #include <utility>
 
 namespace qorprt {
 
 namespace {
+
+// White space as the word splitting of names knows it.
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The words of one name in a prefix tree whose nodes count the words passing through them.
 // Walking a word of the other name down the tree adds, at each depth, the number of words that
@@ -21,19 +28,19 @@ class WordPrefixIndex {
 public:
     explicit WordPrefixIndex(const std::string& name)
     {
-        std::vector<std::string> words;
-        qorhtml::splitWords(words, name);
         counts_.push_back(0);
-        for (const std::string& word : words) {
-            int node = 0;
-            for (const char c : word) {
-                auto [it, added] = children_.try_emplace({node, static_cast<unsigned char>(c)},
-                                                          static_cast<int>(counts_.size()));
-                if (added)
-                    counts_.push_back(0);
-                node = it->second;
-                ++counts_[static_cast<std::size_t>(node)];
+        children_.reserve(name.size());
+        std::size_t node = 0;
+        for (const char c : name) {
+            if (isSpace(c)) {
+                node = 0;
+                continue;
             }
+            auto [it, added] = children_.try_emplace(key(node, c), counts_.size());
+            if (added)
+                counts_.push_back(0);
+            node = it->second;
+            ++counts_[node];
         }
     }
 
@@ -41,18 +48,24 @@ public:
     // one below the largest int, which stands for equal names.
     int similarity(const std::string& other) const
     {
-        std::vector<std::string> words;
-        qorhtml::splitWords(words, other);
         long long sum = 0;
-        for (const std::string& word : words) {
-            int node = 0;
-            for (const char c : word) {
-                const auto it = children_.find({node, static_cast<unsigned char>(c)});
-                if (it == children_.end())
-                    break;
-                node = it->second;
-                sum += counts_[static_cast<std::size_t>(node)];
+        std::size_t node = 0;
+        bool inTree = true; // the current word's prefix so far is in the tree
+        for (const char c : other) {
+            if (isSpace(c)) {
+                node = 0;
+                inTree = true;
+                continue;
             }
+            if (!inTree)
+                continue;
+            const auto it = children_.find(key(node, c));
+            if (it == children_.end()) {
+                inTree = false;
+                continue;
+            }
+            node = it->second;
+            sum += counts_[node];
             if (sum >= INT_MAX - 1)
                 return INT_MAX - 1;
         }
@@ -60,8 +73,13 @@ public:
     }
 
 private:
+    static std::uint64_t key(std::size_t node, char c)
+    {
+        return static_cast<std::uint64_t>(node) << 8 | static_cast<unsigned char>(c);
+    }
+
     std::vector<long long> counts_;
-    std::map<std::pair<int, unsigned char>, int> children_;
+    std::unordered_map<std::uint64_t, std::size_t> children_;
 };
 
 int similarity(const WordPrefixIndex& index, const std::string& name, const std::string& other)
@@ -118,7 +136,10 @@ int widthRank(unsigned style)
 
 int font_name_similarity(const std::string& a, const std::string& b)
 {
-    return similarity(WordPrefixIndex(a), a, b);
+    // the sum is the same both ways: index the shorter name
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    return similarity(WordPrefixIndex(shorter), shorter, longer);
 }
 
 int font_style_distance(unsigned requested, unsigned face)
