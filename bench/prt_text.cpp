@@ -20,7 +20,8 @@ const std::string kLine = "2 x Espresso doppio            EUR 7.80";
 void setLines(benchmark::State& state)
 {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kLine.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kLine.size()));
 }
 
 void BM_TextWidthWarm(benchmark::State& state)

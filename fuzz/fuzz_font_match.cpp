@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unsigned style = 0;
     std::vector<qorprt::FontFace> faces;
     if (end != std::string::npos && end + 1 < text.size()) {
-        style = static_cast<unsigned char>(text[end + 1]) << 4 | static_cast<unsigned char>(text[end + 1]) >> 4;
+        style =
+            static_cast<unsigned char>(text[end + 1]) << 4 | static_cast<unsigned char>(text[end + 1]) >> 4;
         std::size_t at = end + 2;
         while (at < text.size()) {
             end = text.find('\n', at);

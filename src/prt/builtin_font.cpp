@@ -194,7 +194,8 @@ constexpr Font parseArt(const char* art)
             ++p;
         if (line == end || *line == ';')
             continue;
-        if (end - line != kGlyphsPerBlock * (kCellWidth + 1) - 1 || font.glyphs + kGlyphsPerBlock > kGlyphCount) {
+        if (end - line != kGlyphsPerBlock * (kCellWidth + 1) - 1 ||
+            font.glyphs + kGlyphsPerBlock > kGlyphCount) {
             font.valid = false;
             return font;
         }
@@ -224,7 +225,8 @@ static_assert(kFont.valid, "the built-in font art must hold 96 glyphs of 12 rows
 constexpr bool glyphIs(unsigned c, const std::array<unsigned char, kBuiltinGlyphRows>& want)
 {
     for (int r = 0; r < kBuiltinGlyphRows; ++r) {
-        if (kFont.rows[static_cast<std::size_t>((c - 32) * kBuiltinGlyphRows + r)] != want[static_cast<std::size_t>(r)])
+        if (kFont.rows[static_cast<std::size_t>((c - 32) * kBuiltinGlyphRows + r)] !=
+            want[static_cast<std::size_t>(r)])
             return false;
     }
     return true;

@@ -14,7 +14,8 @@ FontCache::FontCache(const FreeTypeCalls& calls)
         entry = std::make_unique<FontEntry>(calls);
 }
 
-TextRenderer& FontCache::select(const std::string& family, int size, int style, const std::string& defaultFamily)
+TextRenderer& FontCache::select(const std::string& family, int size, int style,
+                                const std::string& defaultFamily)
 {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         const FontEntry& e = **it;

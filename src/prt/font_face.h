@@ -5,8 +5,8 @@
 namespace qorprt {
 
 // Style word bits shared by requests and scanned faces.
-constexpr unsigned kStyleItalic = 0x1;      // bit 0
-constexpr unsigned kStyleWidthMask = 0xF0;  // bits 4-7: width class 1-9, 0 not given
+constexpr unsigned kStyleItalic = 0x1;       // bit 0
+constexpr unsigned kStyleWidthMask = 0xF0;   // bits 4-7: width class 1-9, 0 not given
 constexpr unsigned kStyleWeightMask = 0xF00; // bits 8-11: weight class in hundreds 1-9, 0 not given
 
 // One face found in the fonts folders.

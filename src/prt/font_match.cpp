@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
-#include <unordered_map>
+#include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace qorprt {
@@ -167,8 +167,9 @@ const std::vector<FontAlias>& font_aliases()
     return aliases;
 }
 
-std::optional<std::size_t> match_font(const std::vector<FontFace>& faces, const std::vector<FontAlias>& aliases,
-                                      const std::string& family, unsigned style)
+std::optional<std::size_t> match_font(const std::vector<FontFace>& faces,
+                                      const std::vector<FontAlias>& aliases, const std::string& family,
+                                      unsigned style)
 {
     if (faces.empty())
         return std::nullopt;

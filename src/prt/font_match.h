@@ -23,7 +23,8 @@ const std::vector<FontAlias>& font_aliases();
 // Position in `faces` (sorted by family, then style) of the face for a request of `family`
 // (any case) and `style`: the most similar family, through at most one alias, then the nearest
 // style; nothing when the list is empty.
-std::optional<std::size_t> match_font(const std::vector<FontFace>& faces, const std::vector<FontAlias>& aliases,
-                                      const std::string& family, unsigned style);
+std::optional<std::size_t> match_font(const std::vector<FontFace>& faces,
+                                      const std::vector<FontAlias>& aliases, const std::string& family,
+                                      unsigned style);
 
 } // namespace qorprt

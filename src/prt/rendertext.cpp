@@ -111,8 +111,8 @@ struct GlyphImage {
     long long stride = 0;
     int width = 0;
     int height = 0;
-    int top = 0;     // bitmap top above the baseline
-    int advance = 0; // in dots
+    int top = 0;                          // bitmap top above the baseline
+    int advance = 0;                      // in dots
     std::vector<unsigned char> converted; // rows made from a grey bitmap
 };
 
@@ -241,7 +241,8 @@ struct TextRenderer::State {
         FT_BBox bbox{};
         if (FT_Outline_Get_BBox(&face->glyph->outline, &bbox) != 0)
             return std::nullopt;
-        return Box{dots(face->glyph->advance.x), dots(bbox.xMin), dots(bbox.xMax), dots(bbox.yMin), dots(bbox.yMax)};
+        return Box{dots(face->glyph->advance.x), dots(bbox.xMin), dots(bbox.xMax), dots(bbox.yMin),
+                   dots(bbox.yMax)};
     }
 
     void storeBox(unsigned c, const Box& box)
@@ -282,7 +283,8 @@ struct TextRenderer::State {
         } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             // bitmap strikes may come as grey levels: half coverage is ink
             const int stride = (image.width + 7) / 8;
-            image.converted.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height), 0);
+            image.converted.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height),
+                                   0);
             for (int j = 0; j < image.height; ++j) {
                 const unsigned char* in = top + j * pitch;
                 unsigned char* out = image.converted.data() + static_cast<std::size_t>(j) * stride;
@@ -301,7 +303,8 @@ struct TextRenderer::State {
     void storeGlyph(unsigned c, const GlyphImage& image)
     {
         if (!cachedCharacter(c) || !cacheable() || image.width > kCachedSide || image.height > kCachedSide ||
-            image.advance < INT8_MIN || image.advance > INT8_MAX || image.top < INT8_MIN || image.top > INT8_MAX)
+            image.advance < INT8_MIN || image.advance > INT8_MAX || image.top < INT8_MIN ||
+            image.top > INT8_MAX)
             return;
         if (image.height > 0 && !image.rows)
             return;
@@ -382,8 +385,8 @@ void TextRenderer::draw_text(qorhtml::MonoBitmap& bitmap, const std::string& tex
     for (const char16_t c : units) {
         if (cachedCharacter(c) && s.valid(s.glyphs[slot(c)].stamp)) {
             const GlyphEntry& g = s.glyphs[slot(c)];
-            blitClipped(bitmap, pen, static_cast<long long>(y) - g.top, g.pixels, kCachedStride, g.width, g.rows, op,
-                        whole);
+            blitClipped(bitmap, pen, static_cast<long long>(y) - g.top, g.pixels, kCachedStride, g.width,
+                        g.rows, op, whole);
             pen += g.advance;
             continue;
         }
@@ -391,8 +394,8 @@ void TextRenderer::draw_text(qorhtml::MonoBitmap& bitmap, const std::string& tex
         if (!image)
             continue;
         // placed at the pen: the glyph's left bearing is not applied here
-        blitClipped(bitmap, pen, static_cast<long long>(y) - image->top, image->rows, image->stride, image->width,
-                    image->height, op, whole);
+        blitClipped(bitmap, pen, static_cast<long long>(y) - image->top, image->rows, image->stride,
+                    image->width, image->height, op, whole);
         pen += image->advance;
         s.storeGlyph(c, *image);
     }
@@ -427,7 +430,8 @@ void TextRenderer::draw_text(qorhtml::MonoBitmap& bitmap, const std::string& tex
                 pen += g.advance;
                 continue;
             }
-            blitClipped(bitmap, pen + box.left, baseline - g.top, g.pixels, kCachedStride, g.width, g.rows, op, clip);
+            blitClipped(bitmap, pen + box.left, baseline - g.top, g.pixels, kCachedStride, g.width, g.rows,
+                        op, clip);
             pen += g.advance;
             if (pen > clipRight)
                 break;

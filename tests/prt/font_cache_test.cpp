@@ -31,17 +31,15 @@ TEST_F(FontCacheTest, FifthFontEvictsTheLeastRecentWhichLoadsAgain)
         std::string family;
         int size;
         int style;
-        int faces; // faces opened so far
+        int faces;         // faces opened so far
         const char* order; // the families' first letters, most recent first ("-" a fresh entry)
     };
     const Step steps[] = {
-        {"dejavu sans", 24, 0, 1, "s---"},
-        {"dejavu serif", 24, 0, 2, "rs--"},
-        {"dejavu sans mono", 24, 0, 3, "mrs-"},
-        {"dejavu sans", 24, 0x700, 4, "bmrs"}, // "b": the bold one
-        {"dejavu sans", 24, 0, 4, "sbmr"},     // a hit: moved to the front
-        {"dejavu sans", 20, 0, 5, "zsbm"},     // "z": another size; evicts "dejavu serif"
-        {"dejavu serif", 24, 0, 6, "rzsb"},    // evicted, so loaded again; evicts mono
+        {"dejavu sans", 24, 0, 1, "s---"},      {"dejavu serif", 24, 0, 2, "rs--"},
+        {"dejavu sans mono", 24, 0, 3, "mrs-"}, {"dejavu sans", 24, 0x700, 4, "bmrs"}, // "b": the bold one
+        {"dejavu sans", 24, 0, 4, "sbmr"},  // a hit: moved to the front
+        {"dejavu sans", 20, 0, 5, "zsbm"},  // "z": another size; evicts "dejavu serif"
+        {"dejavu serif", 24, 0, 6, "rzsb"}, // evicted, so loaded again; evicts mono
         {"dejavu sans", 20, 0, 6, "zrsb"},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {

@@ -27,8 +27,8 @@ std::string realPath(const std::string& path)
 std::unique_ptr<FontFixtures> makeFontFixtures(const std::vector<std::string>& extraFiles)
 {
     auto fixtures = std::make_unique<FontFixtures>();
-    std::string command = "/usr/bin/python3 '" + qortest::sourcePath("tests/prt/make_font_fixtures.py") + "' '" +
-                          fixtures->dir.path() + "'";
+    std::string command = "/usr/bin/python3 '" + qortest::sourcePath("tests/prt/make_font_fixtures.py") +
+                          "' '" + fixtures->dir.path() + "'";
     for (const std::string& file : extraFiles)
         command += " '" + file + "'";
     const qortest::ProcessResult result = qortest::runCommand(command);

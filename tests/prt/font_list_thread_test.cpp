@@ -22,7 +22,8 @@ namespace {
 TEST(FontListThreads, ConcurrentFirstLookupsScanOnce)
 {
     qortest::TempDir dir;
-    const char* const files[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"};
+    const char* const files[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf",
+                                 "DejaVuSansMono.ttf"};
     for (const char* file : files)
         ASSERT_EQ(symlink(test::dejavu(file).c_str(), (dir.path() + "/" + file).c_str()), 0);
     ASSERT_EQ(setenv("QOR_PRT_FONT_DIRS", dir.path().c_str(), 1), 0);
@@ -60,7 +61,8 @@ TEST(FontListThreads, ConcurrentFirstLookupsScanOnce)
 
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(found[t], 0) << "thread " << t;
-        EXPECT_EQ(paths[t], dir.path() + (t % 2 ? "/DejaVuSans-Bold.ttf" : "/DejaVuSerif.ttf")) << "thread " << t;
+        EXPECT_EQ(paths[t], dir.path() + (t % 2 ? "/DejaVuSans-Bold.ttf" : "/DejaVuSerif.ttf"))
+            << "thread " << t;
     }
     EXPECT_EQ(font_list_snapshot().size(), std::size(files));
 }

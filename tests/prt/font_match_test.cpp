@@ -59,10 +59,19 @@ TEST(FontMatch, StyleDistance)
         int want;
     };
     const Case cases[] = {
-        {0x700, 0x700, 0},  {0x700, 0, 40},    // bold: rank 8 against normal rank 4
-        {0x1, 0, 100},      {0x701, 0x700, 100}, {0x701, 0, 140},
-        {0x500, 0, 20},     {0x300, 0, 20},      {0x400, 0, 0},     {0x100, 0x900, 100},
-        {0x50, 0, 0},       {0x10, 0, 5},        {0x90, 0, 5},      {0x40, 0x60, 4},
+        {0x700, 0x700, 0},
+        {0x700, 0, 40}, // bold: rank 8 against normal rank 4
+        {0x1, 0, 100},
+        {0x701, 0x700, 100},
+        {0x701, 0, 140},
+        {0x500, 0, 20},
+        {0x300, 0, 20},
+        {0x400, 0, 0},
+        {0x100, 0x900, 100},
+        {0x50, 0, 0},
+        {0x10, 0, 5},
+        {0x90, 0, 5},
+        {0x40, 0x60, 4},
         {0x941, 0x110, 3 + 100 + 10 * 10}, // width ranks 3 and 0, italic, weight ranks 10 and 0
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -118,12 +127,12 @@ TEST(FontMatch, MatchingTable)
         {&dejavu, "dejavu sans", 0, "sans.ttf"},
         {&dejavu, "DejaVu Sans", 0x600, "sans-bold.ttf"},
         {&dejavu, "dejavu sans", 0x1, "sans-bold-oblique.ttf"}, // italic outweighs the weight: 40 against 100
-        {&dejavu, "dejavu sans mono", 0x701, "mono-bold.ttf"}, // no italic face: the nearest weight
+        {&dejavu, "dejavu sans mono", 0x701, "mono-bold.ttf"},  // no italic face: the nearest weight
         {&dejavu, "dejavu sans", 0x40, "sans-condensed.ttf"},
         {&dejavu, "dejavu sans", 0x10, "sans-condensed.ttf"},
         {&dejavu, "sans", 0, "sans.ttf"},
         {&dejavu, "mono", 0x700, "mono-bold.ttf"},
-        {&dejavu, "courier", 0, "mono.ttf"},   // "courier default"
+        {&dejavu, "courier", 0, "mono.ttf"}, // "courier default"
         {&dejavu, "arial", 0x700, "sans-bold.ttf"},
         {&dejavu, "serif", 0, "serif.ttf"},
         {&dejavu, "wingdings", 0, "sans.ttf"}, // nothing similar: the first family of the list

@@ -51,10 +51,8 @@ TEST(FontScan, FixtureFolderGivesEveryFaceOnceWithFontToolsStyles)
         unsigned style;
     };
     const Case cases[] = {
-        {"collection.ttc", 0, "dejavu sans", 0},
-        {"collection.ttc", 1, "dejavu sans", 0x700},
-        {"collection.ttc", 2, "dejavu serif", 0},
-        {"renamed/times.ttf", 0, "times new roman", 0},
+        {"collection.ttc", 0, "dejavu sans", 0},           {"collection.ttc", 1, "dejavu sans", 0x700},
+        {"collection.ttc", 2, "dejavu serif", 0},          {"renamed/times.ttf", 0, "times new roman", 0},
         {"renamed/NOOS2.TTF", 0, "plain bold", 0x700}, // no OS/2 table: the bold flag gives weight 7
         {"sub/deeper/mono.ttf", 0, "dejavu sans mono", 0},
     };
@@ -113,7 +111,8 @@ TEST(FontScan, EmptyMissingAndRepeatedFolders)
     // a folder named twice, or below another named folder, is scanned once
     const auto once = scan_font_dirs(library.get(), {fixtures->others});
     EXPECT_EQ(once.size(), 3u);
-    const auto twice = scan_font_dirs(library.get(), {fixtures->others, fixtures->others + "/", fixtures->dir.path()});
+    const auto twice =
+        scan_font_dirs(library.get(), {fixtures->others, fixtures->others + "/", fixtures->dir.path()});
     byFile(twice);
     EXPECT_EQ(twice.size(), 3u + 6u);
 }
@@ -125,9 +124,9 @@ TEST(FontScan, FontFileNames)
         bool font;
     };
     const Case cases[] = {
-        {"a.ttf", true},     {"/x/A.TTF", true},  {"b.OtF", true},  {"c.ttc", true},   {"d.pfa", true},
-        {"e.pfb", true},     {"f.pfm", true},     {"g.afm", true},  {"h.fnt", true},   {"i.gsf", true},
-        {".ttf", false},     {"a.ttf.bak", false}, {"a.fon", false}, {"ttf", false},   {"a.woff", false},
+        {"a.ttf", true},     {"/x/A.TTF", true},   {"b.OtF", true},  {"c.ttc", true}, {"d.pfa", true},
+        {"e.pfb", true},     {"f.pfm", true},      {"g.afm", true},  {"h.fnt", true}, {"i.gsf", true},
+        {".ttf", false},     {"a.ttf.bak", false}, {"a.fon", false}, {"ttf", false},  {"a.woff", false},
         {"a.pcf.gz", false}, {"", false},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -143,23 +142,24 @@ TEST(FontScan, StyleWords)
         unsigned want;
     };
     const Case cases[] = {
-        {false, false, Os2Classes{400, 5}, 0},      {true, false, Os2Classes{400, 5}, 0x1},
-        {false, true, Os2Classes{700, 5}, 0x700},   {false, false, Os2Classes{450, 5}, 0}, // 4 is normal
-        {false, false, Os2Classes{950, 4}, 0x940},  {false, false, Os2Classes{1000, 0}, 0}, // out of range
-        {false, false, Os2Classes{99, 10}, 0},      {false, false, Os2Classes{100, 1}, 0x110},
-        {true, true, Os2Classes{300, 9}, 0x391},    {false, true, Os2Classes{400, 5}, 0}, // OS/2 wins
-        {false, true, std::nullopt, 0x700},         {true, true, std::nullopt, 0x701},
-        {true, false, std::nullopt, 0x1},           {false, false, std::nullopt, 0},
+        {false, false, Os2Classes{400, 5}, 0},     {true, false, Os2Classes{400, 5}, 0x1},
+        {false, true, Os2Classes{700, 5}, 0x700},  {false, false, Os2Classes{450, 5}, 0},  // 4 is normal
+        {false, false, Os2Classes{950, 4}, 0x940}, {false, false, Os2Classes{1000, 0}, 0}, // out of range
+        {false, false, Os2Classes{99, 10}, 0},     {false, false, Os2Classes{100, 1}, 0x110},
+        {true, true, Os2Classes{300, 9}, 0x391},   {false, true, Os2Classes{400, 5}, 0}, // OS/2 wins
+        {false, true, std::nullopt, 0x700},        {true, true, std::nullopt, 0x701},
+        {true, false, std::nullopt, 0x1},          {false, false, std::nullopt, 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(font_style_word(cases[i].italic, cases[i].bold, cases[i].os2), cases[i].want) << "case " << i;
+        EXPECT_EQ(font_style_word(cases[i].italic, cases[i].bold, cases[i].os2), cases[i].want)
+            << "case " << i;
 }
 
 TEST(FontScan, SortByFamilyWithoutCaseThenStyleKeepingOrder)
 {
     std::vector<FontFace> faces = {
-        {"b", 0x700, "1", 0}, {"A", 0, "2", 0}, {"b", 0, "3", 0}, {"a", 0x1, "4", 0}, {"b", 0, "5", 0},
-        {"ab", 0, "6", 0},
+        {"b", 0x700, "1", 0}, {"A", 0, "2", 0}, {"b", 0, "3", 0},
+        {"a", 0x1, "4", 0},   {"b", 0, "5", 0}, {"ab", 0, "6", 0},
     };
     sort_font_faces(faces);
     std::string order;

@@ -49,7 +49,8 @@ TEST(TextRendererPillow, AdvancesEqualPillowForTheSameFaceAndSize)
         "Total",
         "TOTAL EUR 1,234.50",
         "VISA **** **** 1234  Auth: 0A9F",
-        "Gr\xc3\xbc\xc3\x9f" "e, Caf\xc3\xa9 \xe2\x82\xac 3.20",
+        "Gr\xc3\xbc\xc3\x9f"
+        "e, Caf\xc3\xa9 \xe2\x82\xac 3.20",
         "iiiiWWWW....mmmm",
         "",
     };
@@ -63,8 +64,8 @@ TEST(TextRendererPillow, AdvancesEqualPillowForTheSameFaceAndSize)
     for (size_t f = 0; f < std::size(faces); ++f)
         for (const int size : sizes)
             for (size_t t = 0; t < std::size(texts); ++t) {
-                input += test::dejavu(faces[f].file) + "\t" + std::to_string(size) + "\t" + faces[f].mode + "\t" +
-                         texts[t] + "\n";
+                input += test::dejavu(faces[f].file) + "\t" + std::to_string(size) + "\t" + faces[f].mode +
+                         "\t" + texts[t] + "\n";
                 rows.push_back({f, size, t});
             }
     const qortest::ProcessResult pillow = qortest::runPython(kPillowAdvances, input);
@@ -78,7 +79,8 @@ TEST(TextRendererPillow, AdvancesEqualPillowForTheSameFaceAndSize)
         ASSERT_TRUE(r.select_font(face.family, rows[i].size, face.style)) << "row " << i;
         const double want = std::stod(lines[i]);
         EXPECT_EQ(r.text_width(texts[rows[i].text]), want)
-            << "row " << i << ": " << face.file << " " << rows[i].size << " \"" << texts[rows[i].text] << "\"";
+            << "row " << i << ": " << face.file << " " << rows[i].size << " \"" << texts[rows[i].text]
+            << "\"";
     }
 }
 

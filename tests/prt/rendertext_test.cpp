@@ -72,7 +72,8 @@ public:
             for (unsigned r = 0; r < g->bitmap.rows; ++r)
                 for (unsigned col = 0; col < g->bitmap.width; ++col)
                     if (g->bitmap.buffer[r * g->bitmap.pitch + col / 8] & (0x80 >> (col % 8)))
-                        bitmap.setPixel(left + static_cast<int>(col), y - g->bitmap_top + static_cast<int>(r), 1);
+                        bitmap.setPixel(left + static_cast<int>(col), y - g->bitmap_top + static_cast<int>(r),
+                                        1);
             pen += static_cast<int>((g->advance.x + 32) / 64);
         }
     }
@@ -163,7 +164,8 @@ TEST_F(TextRendererTest, WithoutFaceTheBuiltinFontServes)
     r.draw_text(drawn, "Total", 3, 20, true);
     MonoBitmap want(64, 24);
     for (int i = 0; i < 5; ++i)
-        want.blitRows(3 + 8 * i, 10, builtin_glyph(static_cast<unsigned char>("Total"[i])), 0, 0, 8, 12, 1, 0);
+        want.blitRows(3 + 8 * i, 10, builtin_glyph(static_cast<unsigned char>("Total"[i])), 0, 0, 8, 12, 1,
+                      0);
     EXPECT_EQ(drawn.bits, want.bits);
     EXPECT_GT(inkCount(drawn), 0);
 
@@ -182,7 +184,8 @@ TEST_F(TextRendererTest, WithoutFaceTheBuiltinFontServes)
         EXPECT_EQ(r.text_width(cases[i].text), cases[i].width) << "case " << i;
         int e[4] = {-1, -1, -1, -1};
         r.text_extents(cases[i].text, e[0], e[1], e[2], e[3]);
-        EXPECT_EQ(std::vector<int>(e, e + 4), std::vector<int>(cases[i].extents, cases[i].extents + 4)) << "case " << i;
+        EXPECT_EQ(std::vector<int>(e, e + 4), std::vector<int>(cases[i].extents, cases[i].extents + 4))
+            << "case " << i;
     }
     EXPECT_EQ(r.height(), 12);
     EXPECT_EQ(r.descent(), 2);
@@ -237,12 +240,10 @@ TEST_F(TextRendererTest, SelectionLoadsAFaceOnlyWhenItMust)
         int faces; // faces opened so far
     };
     const Step steps[] = {
-        {"dejavu sans", 24, 0, 1},
-        {"dejavu sans", 24, 0, 1},      // the same selection: nothing happens
-        {"dejavu sans", 24, 0x700, 2},  // another style: loaded anew
-        {"dejavu sans", 30, 0x700, 2},  // another size: the face is sized anew
-        {"dejavu sans", 30, 0x700, 2},
-        {"dejavu serif", 30, 0x700, 3}, // another family
+        {"dejavu sans", 24, 0, 1},     {"dejavu sans", 24, 0, 1},      // the same selection: nothing happens
+        {"dejavu sans", 24, 0x700, 2},                                 // another style: loaded anew
+        {"dejavu sans", 30, 0x700, 2},                                 // another size: the face is sized anew
+        {"dejavu sans", 30, 0x700, 2}, {"dejavu serif", 30, 0x700, 3}, // another family
         {"dejavu sans", 30, 0x700, 4},
     };
     int lastWidth = 0;
@@ -305,11 +306,9 @@ TEST_F(TextRendererTest, WidthClassesOneAndNineScaleTheNormalFace)
         int faces;
     };
     const Case cases[] = {
-        {24, 0x10, 1, 1},
-        {24, 0x90, 9, 2},
-        {12, 0x90, 9, 2}, // a size change keeps the scaling, without a new face
-        {24, 0x50, 5, 3},
-        {24, 0x40, 4, 4}, // a width the faces have: the condensed face
+        {24, 0x10, 1, 1}, {24, 0x90, 9, 2},
+        {12, 0x90, 9, 2},                   // a size change keeps the scaling, without a new face
+        {24, 0x50, 5, 3}, {24, 0x40, 4, 4}, // a width the faces have: the condensed face
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_TRUE(r.select_font("dejavu sans", cases[i].size, cases[i].style)) << "case " << i;
@@ -337,7 +336,8 @@ TEST_F(TextRendererTest, DotsEqualFreeTypeMonochromeRenderingCachedOrNot)
     TextRenderer r(Seam::calls());
     ASSERT_TRUE(r.select_font("dejavu sans", 24, 0));
     Reference face("DejaVuSans.ttf", 24);
-    const std::string texts[] = {"Hello, World! 0.50", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 5"};
+    const std::string texts[] = {"Hello, World! 0.50", "Gr\xc3\xbc\xc3\x9f"
+                                                       "e \xe2\x82\xac 5"};
     const std::u16string units[] = {u"Hello, World! 0.50", u"Grüße € 5"};
     for (size_t i = 0; i < std::size(texts); ++i) {
         MonoBitmap want(320, 40);
@@ -425,9 +425,9 @@ TEST_F(TextRendererTest, ClippedDrawingStopsPastTheRightEdge)
         int maxLoads;
     };
     const Case cases[] = {
-        {0, 0, 30, 40, 6},                                      // two or three glyphs, then the pen is past
-        {0, 0, 4000, 40, 2 * static_cast<int>(text.size())},    // all drawn: box and glyph of each
-        {0, 40, 4000, 20, static_cast<int>(text.size())},       // all below the ink: boxes only
+        {0, 0, 30, 40, 6},                                   // two or three glyphs, then the pen is past
+        {0, 0, 4000, 40, 2 * static_cast<int>(text.size())}, // all drawn: box and glyph of each
+        {0, 40, 4000, 20, static_cast<int>(text.size())},    // all below the ink: boxes only
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         TextRenderer r(Seam::calls());
@@ -437,7 +437,8 @@ TEST_F(TextRendererTest, ClippedDrawingStopsPastTheRightEdge)
         r.draw_text(drawn, text, 0, 30, true, cases[i].x, cases[i].y, cases[i].w, cases[i].h);
         EXPECT_LE(Seam::loads, cases[i].maxLoads) << "case " << i;
         EXPECT_GE(Seam::loads, i == 0 ? 4 : cases[i].maxLoads) << "case " << i;
-        EXPECT_EQ(drawn.bits, cut(drawn, cases[i].x, cases[i].y, cases[i].w, cases[i].h).bits) << "case " << i;
+        EXPECT_EQ(drawn.bits, cut(drawn, cases[i].x, cases[i].y, cases[i].w, cases[i].h).bits)
+            << "case " << i;
         EXPECT_EQ(inkCount(drawn) > 0, i != 2) << "case " << i;
     }
 }
@@ -460,7 +461,8 @@ TEST_F(TextRendererTest, ExtentsBoundTheInkAndHoldThePenStart)
         MonoBitmap drawn(300, 120);
         r.draw_text(drawn, texts[i], 100, 60, true, 0, 0, 300, 120);
         ASSERT_GT(inkCount(drawn), 0) << "text " << i;
-        EXPECT_EQ(inkCount(cut(drawn, 100 + x - 1, 60 + y - 1, w + 2, h + 2)), inkCount(drawn)) << "text " << i;
+        EXPECT_EQ(inkCount(cut(drawn, 100 + x - 1, 60 + y - 1, w + 2, h + 2)), inkCount(drawn))
+            << "text " << i;
     }
     int e[4] = {-1, -1, -1, -1};
     r.text_extents("", e[0], e[1], e[2], e[3]);
