@@ -14,12 +14,6 @@ namespace qorprt {
 
 namespace {
 
-// White space as the word splitting of names knows it.
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The words of one name in a prefix tree whose nodes count the words passing through them.
 // Walking a word of the other name down the tree adds, at each depth, the number of words that
 // share that prefix: the sum over all word pairs of their common prefix, in time linear in the
@@ -32,7 +26,7 @@ public:
         children_.reserve(name.size());
         std::size_t node = 0;
         for (const char c : name) {
-            if (isSpace(c)) {
+            if (qorhtml::isCSpace(c)) {
                 node = 0;
                 continue;
             }
@@ -52,7 +46,7 @@ public:
         std::size_t node = 0;
         bool inTree = true; // the current word's prefix so far is in the tree
         for (const char c : other) {
-            if (isSpace(c)) {
+            if (qorhtml::isCSpace(c)) {
                 node = 0;
                 inTree = true;
                 continue;

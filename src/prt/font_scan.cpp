@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace qorprt {
@@ -19,11 +20,10 @@ namespace {
 // A collection names its face count itself; real ones hold a few dozen faces at most.
 constexpr FT_Long kMaxFacesPerFile = 1024;
 
-bool endsWithNoCase(const std::string& text, const char* suffix)
+bool endsWithNoCase(const std::string& text, std::string_view suffix)
 {
-    const std::string lower = qorhtml::toLower(text);
-    const std::string tail(suffix);
-    return lower.size() >= tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= suffix.size() &&
+           qorhtml::equalsNoCase(std::string_view(text).substr(text.size() - suffix.size()), suffix);
 }
 
 // Byte order of the lower-cased texts, without copying them.
