@@ -35,7 +35,8 @@ using ToolkitArgParser = std::function<int(int argc, char** argv, int& i)>;
 // Scans the arguments from index 1. "--version" ends the scan at once; an argument that neither
 // the scan nor the toolkit accepts is the dialog path when it is the last one and does not start
 // with "-", else the usage text is due. A value option without its value counts as unaccepted.
-CommandLineAction scan_command_line(int argc, char** argv, const ToolkitArgParser& toolkit, CommandLine& line);
+CommandLineAction scan_command_line(int argc, char** argv, const ToolkitArgParser& toolkit,
+                                    CommandLine& line);
 
 // "Usage: %s [options] <url>\nOptions are: ..." with the program name and the toolkit's help text.
 std::string usage_text(const std::string& program, const std::string& toolkit_help);

@@ -15,7 +15,6 @@ bool onlySignsAndDigits(const std::string& text)
     return text.find_first_not_of("-0123456789") == std::string::npos;
 }
 
-
 void readValues(const IniFile& ini, std::map<std::string, std::string>& values)
 {
     for (const auto& entry : last_values(section_lines(ini, "value")))
@@ -43,8 +42,9 @@ void readCatalog(const IniFile& ini, const char* path, qorhtml::Catalog& catalog
         return;
     const std::string catalogPath = qorhtml::joinPath(qorhtml::dirName(path), file);
     if (!catalog.load(catalogPath)) {
-        alert_format(ask, "An error occurred while reading %s [catalog] section:\nCatalog file %s couldn't be loaded!",
-                     path, catalogPath.c_str());
+        alert_format(
+            ask, "An error occurred while reading %s [catalog] section:\nCatalog file %s couldn't be loaded!",
+            path, catalogPath.c_str());
     }
 }
 
@@ -102,8 +102,8 @@ bool is_menu_key(const std::string& key)
 }
 
 void read_dat_file(const char* path, std::map<int, std::string>& returns,
-                   std::map<std::string, std::string>& values, std::string& text, std::vector<MenuEntry>& menu,
-                   int* selected, qorhtml::Catalog& catalog, Ask& ask)
+                   std::map<std::string, std::string>& values, std::string& text,
+                   std::vector<MenuEntry>& menu, int* selected, qorhtml::Catalog& catalog, Ask& ask)
 {
     returns.clear();
     values.clear();

@@ -27,8 +27,8 @@ bool is_menu_key(const std::string& key);
 // key. A missing file leaves them empty silently; problems are alerted through `ask` and reading
 // goes on where the format allows. Numbers outside int count as malformed.
 void read_dat_file(const char* path, std::map<int, std::string>& returns,
-                   std::map<std::string, std::string>& values, std::string& text, std::vector<MenuEntry>& menu,
-                   int* selected, qorhtml::Catalog& catalog, Ask& ask);
+                   std::map<std::string, std::string>& values, std::string& text,
+                   std::vector<MenuEntry>& menu, int* selected, qorhtml::Catalog& catalog, Ask& ask);
 
 // A test value as a dialog gets it: every "(<(" becomes "[", then every ")>)" becomes "]".
 std::string decode_value_brackets(const std::string& value);

@@ -3,6 +3,7 @@
 #include "ask.h"
 #include "common/base/encoding.h"
 #include "common/base/ini_file.h"
+#include "common/base/string_helpers.h"
 #include "dat_file.h"
 #include "ini_lines.h"
 
@@ -49,10 +50,11 @@ public:
 
     void add(const std::string& section, const std::string& key, const std::string& value)
     {
-        // IniFile::set's own rules on an empty scratch file decide what a line can hold; the lines
-        // themselves are appended here, so that a long table is written in linear time
+        // IniFile::set's own rules on an empty scratch file decide what a line can hold (the lines
+        // themselves are appended here, so that a long table is written in linear time); a key with
+        // blanks at its ends would read back without them
         IniFile probe(std::string(), 1);
-        if (!probe.set(section, key, value)) {
+        if (!probe.set(section, key, value) || qorhtml::trim(key) != key) {
             if (refused_.empty())
                 refused_ = key;
             return;

@@ -28,5 +28,6 @@ bool open_dat_file(const std::string& path, DatFileContents& contents, Ask& ask)
 // escapes (leading and trailing blanks as "\040", so that they survive the reader's trimming),
 // "return" as the table holds it, the text template on one line, the menu in table order with
 // each "_opt" line after its entry and "selected" last. A name or value the file format cannot
-// hold, or a failed write, alerts "Failed to write %s\n" and leaves the old file as it was.
+// hold (a line break in a value; in a key "=", a tab, a leading "[" or ";", blanks at its ends), or a
+// failed write, alerts "Failed to write %s\n" and leaves the old file as it was.
 bool write_dat_file(const std::string& path, const DatFileContents& contents, Ask& ask);

@@ -15,14 +15,14 @@
 #include <cstring>
 
 const std::array<DeviceKey, kDeviceKeyCount> kDeviceKeys = {{
-    {"terminal_key_0", 48},       {"terminal_key_1", 49},      {"terminal_key_2", 50},
-    {"terminal_key_3", 51},       {"terminal_key_4", 52},      {"terminal_key_5", 53},
-    {"terminal_key_6", 54},       {"terminal_key_7", 55},      {"terminal_key_8", 56},
-    {"terminal_key_9", 57},       {"terminal_key_F01", 112},   {"terminal_key_F02", 113},
-    {"terminal_key_F03", 114},    {"terminal_key_F04", 115},   {"terminal_key_F05", 116},
-    {"terminal_key_F06", 117},    {"terminal_key_F07", 118},   {"terminal_key_F08", 119},
-    {"terminal_key_F09", 120},    {"terminal_key_F10", 121},   {"terminal_key_F11", 122},
-    {"terminal_key_F12", 123},    {"terminal_key_cancel", 27}, {"terminal_key_back", 8},
+    {"terminal_key_0", 48},      {"terminal_key_1", 49},      {"terminal_key_2", 50},
+    {"terminal_key_3", 51},      {"terminal_key_4", 52},      {"terminal_key_5", 53},
+    {"terminal_key_6", 54},      {"terminal_key_7", 55},      {"terminal_key_8", 56},
+    {"terminal_key_9", 57},      {"terminal_key_F01", 112},   {"terminal_key_F02", 113},
+    {"terminal_key_F03", 114},   {"terminal_key_F04", 115},   {"terminal_key_F05", 116},
+    {"terminal_key_F06", 117},   {"terminal_key_F07", 118},   {"terminal_key_F08", 119},
+    {"terminal_key_F09", 120},   {"terminal_key_F10", 121},   {"terminal_key_F11", 122},
+    {"terminal_key_F12", 123},   {"terminal_key_cancel", 27}, {"terminal_key_back", 8},
     {"terminal_key_return", 13},
 }};
 
@@ -37,13 +37,13 @@ struct ModelSpec {
 };
 
 constexpr ModelSpec kModels[] = {
-    {"K110", "160x120M15N"},  {"K120", "128x32M15N"},   {"K121", "128x32M15N"},  {"K130", "128x32M15N"},
-    {"K420", "128x32M15N"},   {"K140", "320x240C15N"},  {"Finch", "480x272C13T"}, {"Heron", "800x480C13T"},
-    {"K310", "128x64M16N"},   {"K311", "128x64M16N"},   {"K320", "128x64M16N"},  {"K410", "128x64M24N"},
-    {"K470", "128x64M24N"},   {"K411", "320x240C24N"},  {"K430", "320x240C24N"}, {"K440", "240x320C15T"},
-    {"K450", "240x320C15T"},  {"K460", "240x320C15T"},  {"K480", "240x320C15T"}, {"K490", "240x320C15T"},
-    {"K510", "320x480C15T"},  {"K520", "320x480C15T"},  {"K530", "240x320C21N"}, {"K540", "240x320C21N"},
-    {"K550", "854x480C15T"},  {"K560", "854x480C0T"},
+    {"K110", "160x120M15N"}, {"K120", "128x32M15N"},  {"K121", "128x32M15N"},   {"K130", "128x32M15N"},
+    {"K420", "128x32M15N"},  {"K140", "320x240C15N"}, {"Finch", "480x272C13T"}, {"Heron", "800x480C13T"},
+    {"K310", "128x64M16N"},  {"K311", "128x64M16N"},  {"K320", "128x64M16N"},   {"K410", "128x64M24N"},
+    {"K470", "128x64M24N"},  {"K411", "320x240C24N"}, {"K430", "320x240C24N"},  {"K440", "240x320C15T"},
+    {"K450", "240x320C15T"}, {"K460", "240x320C15T"}, {"K480", "240x320C15T"},  {"K490", "240x320C15T"},
+    {"K510", "320x480C15T"}, {"K520", "320x480C15T"}, {"K530", "240x320C21N"},  {"K540", "240x320C21N"},
+    {"K550", "854x480C15T"}, {"K560", "854x480C0T"},
 };
 
 std::optional<std::string> key(const IniFile& ini, const std::string& section, const char* name)
@@ -70,10 +70,11 @@ int clampInt(int64_t value)
 }
 
 // "<name> defined to <value> for <section> in <file>! It will be corrected to <to>."
-void correction(Ask& ask, const char* name, int value, const std::string& section, const std::string& path, int to)
+void correction(Ask& ask, const char* name, int value, const std::string& section, const std::string& path,
+                int to)
 {
-    message_format(ask, "%s defined to %d for %s in %s! It will be corrected to %d.", name, value, section.c_str(),
-                   path.c_str(), to);
+    message_format(ask, "%s defined to %d for %s in %s! It will be corrected to %d.", name, value,
+                   section.c_str(), path.c_str(), to);
 }
 
 // Whether the file opens for reading; the system's error number when not.
@@ -145,8 +146,8 @@ WindowGeometry window_geometry(int picture_width, int picture_height)
     return g;
 }
 
-bool correct_device_rect(const std::optional<DeviceRectText>& text, const ShapeBox& box, const std::string& section,
-                         const std::string& path, DeviceRect& rect, Ask& ask)
+bool correct_device_rect(const std::optional<DeviceRectText>& text, const ShapeBox& box,
+                         const std::string& section, const std::string& path, DeviceRect& rect, Ask& ask)
 {
     if (!text || !text->x_pos || text->x_pos->empty())
         return false;
@@ -207,7 +208,8 @@ DeviceLayout layout_device(const DeviceDefinition& device, int picture_width, in
     layout.window = window_geometry(picture_width, picture_height);
     layout.shape = {layout.window.shape_x, kShapeTop, picture_width, picture_height};
     DeviceRect display;
-    const bool shown = correct_device_rect(device.display, layout.shape, "terminal_display", device.path, display, ask);
+    const bool shown =
+        correct_device_rect(device.display, layout.shape, "terminal_display", device.path, display, ask);
     if (!shown)
         alert_format(ask, "[terminal_display] section is missing or incorrect in %s!", device.path.c_str());
     layout.display = place(shown, layout.shape, display);
@@ -230,7 +232,8 @@ std::array<std::string, 2> device_picture_candidates(const DeviceDefinition& dev
     return {device.image, qorhtml::joinPath(qorhtml::dirName(device.path), device.image)};
 }
 
-bool load_device_picture(const DeviceDefinition& device, bool have_picture, const PictureLoader& load, Ask& ask)
+bool load_device_picture(const DeviceDefinition& device, bool have_picture, const PictureLoader& load,
+                         Ask& ask)
 {
     bool loaded = have_picture;
     if (device.image.empty()) {

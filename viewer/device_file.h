@@ -31,10 +31,10 @@ extern const std::array<DeviceKey, kDeviceKeyCount> kDeviceKeys;
 // What a device file says.
 struct DeviceDefinition {
     std::string path;
-    std::string name = "Unknown";     // [terminal] name: the window title
-    std::string model_id = "unknown"; // [terminal] model_id
-    std::string image;                // [terminal] image, "" when missing
-    std::optional<DeviceRectText> display;                      // [terminal_display], when present
+    std::string name = "Unknown";                                    // [terminal] name: the window title
+    std::string model_id = "unknown";                                // [terminal] model_id
+    std::string image;                                               // [terminal] image, "" when missing
+    std::optional<DeviceRectText> display;                           // [terminal_display], when present
     std::array<std::optional<DeviceRectText>, kDeviceKeyCount> keys; // in kDeviceKeys order
 };
 
@@ -75,8 +75,8 @@ struct DeviceRect {
 // (so the y bound lies 75 beyond the picture), showing a message for each correction. False,
 // `rect` untouched, when the section is missing or has no x_pos; keys that are missing keep the
 // values `rect` holds.
-bool correct_device_rect(const std::optional<DeviceRectText>& text, const ShapeBox& box, const std::string& section,
-                         const std::string& path, DeviceRect& rect, Ask& ask);
+bool correct_device_rect(const std::optional<DeviceRectText>& text, const ShapeBox& box,
+                         const std::string& section, const std::string& path, DeviceRect& rect, Ask& ask);
 
 // Where a widget goes in the window, or hidden.
 struct Placement {
@@ -91,8 +91,8 @@ struct Placement {
 struct DeviceLayout {
     WindowGeometry window;
     ShapeBox shape;
-    Placement display;                               // hidden: (shape_x, 75), 1 x 1
-    std::array<Placement, kDeviceKeyCount> keys;     // in kDeviceKeys order
+    Placement display;                           // hidden: (shape_x, 75), 1 x 1
+    std::array<Placement, kDeviceKeyCount> keys; // in kDeviceKeys order
 };
 
 // Lays out a device for its picture: the window geometry, the display group (alerting "[terminal_display]
@@ -114,4 +114,5 @@ using PictureLoader = std::function<bool(const std::string& path)>;
 // [terminal] section of %s!" and keeping the current picture when there is none), its candidates,
 // then the default picture "k480_shape.png" with the messages of each fallback. False after "Can't
 // read default shape (%s)." when no picture could be had: the device is then not laid out.
-bool load_device_picture(const DeviceDefinition& device, bool have_picture, const PictureLoader& load, Ask& ask);
+bool load_device_picture(const DeviceDefinition& device, bool have_picture, const PictureLoader& load,
+                         Ask& ask);

@@ -23,10 +23,11 @@ bool read_config_sections(const std::string& path, ViewerConfig& config, std::st
     if (!size.empty()) {
         const int value = leading_int(size).value_or(0);
         if (value < 1) {
-            alert_format(ask,
-                         "An error occurred while reading %s font size (%d)! The font size will not be changed, "
-                         "so it's still %d.",
-                         path.c_str(), value, config.dialog_font_size);
+            alert_format(
+                ask,
+                "An error occurred while reading %s font size (%d)! The font size will not be changed, "
+                "so it's still %d.",
+                path.c_str(), value, config.dialog_font_size);
         } else {
             config.dialog_font_size = value;
         }

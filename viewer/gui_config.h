@@ -6,8 +6,9 @@ class Ask;
 
 // What the viewer takes from a gui.ini besides its layout, with the values it starts with.
 struct ViewerConfig {
-    std::string keymap = "1=qz.1QZ\n2=abc2ABC\n3=def3DEF\n4=ghi4GHI\n5=jkl5JKL\n6=mno6MNO\n7=prs7PRS\n8=tuv8TUV\n"
-                         "9=wxz9WXZ\n0=-%200";
+    std::string keymap =
+        "1=qz.1QZ\n2=abc2ABC\n3=def3DEF\n4=ghi4GHI\n5=jkl5JKL\n6=mno6MNO\n7=prs7PRS\n8=tuv8TUV\n"
+        "9=wxz9WXZ\n0=-%200";
     std::string dialog_font_name = "dejavu sans";
     int dialog_font_size = 16;
     std::string decimal_separator = ",";

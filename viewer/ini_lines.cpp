@@ -17,9 +17,11 @@ std::vector<IniLine> section_lines(const IniFile& ini, const std::string& sectio
         size_t end = body.find('\n', start);
         if (end == std::string::npos)
             end = body.size();
-        const size_t eq = static_cast<size_t>(std::find(body.begin() + start, body.begin() + end, '=') - body.begin());
+        const size_t eq =
+            static_cast<size_t>(std::find(body.begin() + start, body.begin() + end, '=') - body.begin());
         if (eq < end)
-            lines.push_back({qorhtml::trim(body.substr(start, eq - start)), body.substr(eq + 1, end - eq - 1)});
+            lines.push_back(
+                {qorhtml::trim(body.substr(start, eq - start)), body.substr(eq + 1, end - eq - 1)});
         start = end + 1;
     }
     return lines;

@@ -26,7 +26,6 @@ bool makeDirectory(const std::string& path)
     return exists(path) || ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-
 // An id names one directory beside the manifest: no separators, not "." or "..".
 bool plainDirectoryName(const std::string& id)
 {
@@ -57,7 +56,8 @@ bool read_manifest(const std::string& path, Manifest& manifest, Ask& ask)
     } else {
         const IniFile ini(path);
         if (ini.errorLine != 0) {
-            alert_format(ask, "Cannot read manifest %s,\nfile cannot be read or contains errors", path.c_str());
+            alert_format(ask, "Cannot read manifest %s,\nfile cannot be read or contains errors",
+                         path.c_str());
             return false;
         }
         read.id = ini.get("application", "id", "");
@@ -76,8 +76,9 @@ bool read_manifest(const std::string& path, Manifest& manifest, Ask& ask)
     return true;
 }
 
-bool locate_application(const std::string& manifest_path, const Manifest& manifest, const std::string& model_id,
-                        const std::string& display_spec, ApplicationDirs& dirs, Ask& ask)
+bool locate_application(const std::string& manifest_path, const Manifest& manifest,
+                        const std::string& model_id, const std::string& display_spec, ApplicationDirs& dirs,
+                        Ask& ask)
 {
     const std::string top = qorhtml::dirName(manifest_path);
     ApplicationDirs found;
@@ -93,8 +94,8 @@ bool locate_application(const std::string& manifest_path, const Manifest& manife
     else if (exists(byDefault))
         found.resources = byDefault;
     else {
-        alert_format(ask, "Resource directory does not exist, please provide\n%s,\n%s or\ndefault", byModel.c_str(),
-                     bySpec.c_str());
+        alert_format(ask, "Resource directory does not exist, please provide\n%s,\n%s or\ndefault",
+                     byModel.c_str(), bySpec.c_str());
         return false;
     }
     const std::string flashTop = qorhtml::joinPath(top, "flash");

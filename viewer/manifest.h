@@ -33,8 +33,9 @@ bool read_manifest(const std::string& path, Manifest& manifest, Ask& ask);
 // with that model id and display specification (empty ones are not tried), creating the flash
 // directory and its parent when missing. Alerts and false when there is no resource directory,
 // the flash directory cannot be made, or the desktop dialog is missing.
-bool locate_application(const std::string& manifest_path, const Manifest& manifest, const std::string& model_id,
-                        const std::string& display_spec, ApplicationDirs& dirs, Ask& ask);
+bool locate_application(const std::string& manifest_path, const Manifest& manifest,
+                        const std::string& model_id, const std::string& display_spec, ApplicationDirs& dirs,
+                        Ask& ask);
 
 // The values region 0 starts with: "hb_appId", "hb_appVersion", "hb_terminalSerialNo" (eleven
 // zeros), and "hb_confApp" and "hb_confOwner" with the whole text of confApp.json and

@@ -56,9 +56,9 @@ using RegionGroupMaker = std::function<Fl_Group*(const RegionBox& box)>;
 
 // What apply_layout built.
 struct LayoutOutcome {
-    bool whole_display = false;  // no layout lines: one region 0 over the whole display
-    bool bad_line = false;       // a bad line ended the layout; later records have no group
-    bool default_region = false; // a region with id 0 was chosen
+    bool whole_display = false;   // no layout lines: one region 0 over the whole display
+    bool bad_line = false;        // a bad line ended the layout; later records have no group
+    bool default_region = false;  // a region with id 0 was chosen
     std::vector<int> chooser_ids; // the ids the region chooser lists, in table order
 };
 

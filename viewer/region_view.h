@@ -21,23 +21,23 @@ struct RegionView {
     // The region's group inside the display group, owned by the display group; null for the
     // records after a bad [layout] line, which nothing may show a dialog in.
     Fl_Group* group = nullptr;
-    std::string url;     // the region's dialog file
-    int64_t stamp = 0;   // dialog_mtime when the region last took up its dialog path
-    std::string basedir; // directory of the dialog: base of its references and of the next dialog
+    std::string url;             // the region's dialog file
+    int64_t stamp = 0;           // dialog_mtime when the region last took up its dialog path
+    std::string basedir;         // directory of the dialog: base of its references and of the next dialog
     std::string result = "None"; // the "Result:" text while the region is chosen
     int password_char = 42;      // the dialog widget's integer properties 0 to 4
     bool pin_auto_enter = false;
     bool pin_clear_all = false;
     int pin_bypass_key = 0;
     int pin_algorithm = 10;
-    std::map<int, std::string> returns;         // next dialog per return code, from the test data
-    std::map<std::string, std::string> values;  // the region's template values
-    std::string text;                           // text template from the test data
-    std::vector<MenuEntry> menu;                // menu template from the test data
-    int selected = -1000;                       // preselected menu entry (-1000: none)
-    qorhtml::Catalog catalog;                   // the region's language texts
-    std::string language;                       // two-letter language code
-    int txn = -1;          // transaction of the last dialog sent to the terminal (-1: none); under region_mutex
+    std::map<int, std::string> returns;        // next dialog per return code, from the test data
+    std::map<std::string, std::string> values; // the region's template values
+    std::string text;                          // text template from the test data
+    std::vector<MenuEntry> menu;               // menu template from the test data
+    int selected = -1000;                      // preselected menu entry (-1000: none)
+    qorhtml::Catalog catalog;                  // the region's language texts
+    std::string language;                      // two-letter language code
+    int txn = -1; // transaction of the last dialog sent to the terminal (-1: none); under region_mutex
     bool no_inputs = true; // the local dialog has no input element
 };
 

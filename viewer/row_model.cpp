@@ -8,19 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 
-template <class Row>
-RowModel<Row>::RowModel() : rows(1)
-{
-}
+template <class Row> RowModel<Row>::RowModel() : rows(1) {}
 
-template <class Row>
-bool RowModel<Row>::editable(int row, int col) const
+template <class Row> bool RowModel<Row>::editable(int row, int col) const
 {
     return row >= 0 && static_cast<size_t>(row) < rows.size() && col >= 0 && col < Row::kColumns;
 }
 
-template <class Row>
-CommitResult RowModel<Row>::commit(int row, int col, const std::string& text, Ask& ask)
+template <class Row> CommitResult RowModel<Row>::commit(int row, int col, const std::string& text, Ask& ask)
 {
     if (!editable(row, col))
         return CommitResult::Ignored;
@@ -50,8 +45,7 @@ CommitResult RowModel<Row>::commit(int row, int col, const std::string& text, As
     return CommitResult::Appended;
 }
 
-template <class Row>
-void RowModel<Row>::clear()
+template <class Row> void RowModel<Row>::clear()
 {
     rows.assign(1, Row());
 }
@@ -67,8 +61,7 @@ EditCell RowModel<Row>::move_target(int row, int col, int dx, int dy, size_t row
     return {static_cast<int>(i / cols), static_cast<int>(i % cols)};
 }
 
-template <class Row>
-void RowModel<Row>::assign(std::vector<Row> entries)
+template <class Row> void RowModel<Row>::assign(std::vector<Row> entries)
 {
     rows = std::move(entries);
     rows.emplace_back();

@@ -26,8 +26,7 @@ struct EditCell {
     int col = 0;
 };
 
-template <class Row>
-class RowModel {
+template <class Row> class RowModel {
 public:
     // One empty row.
     RowModel();

@@ -17,7 +17,7 @@ bool screenshot_name_allowed(const std::string& name)
 {
     if (name.size() >= 4 && qorhtml::equalsNoCase(name.substr(name.size() - 4), ".png"))
         return true;
-    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogError, "screenshot %s refused: the name must end in .png\n",
-                    name.c_str());
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogError,
+                    "screenshot %s refused: the name must end in .png\n", name.c_str());
     return false;
 }

@@ -6,8 +6,8 @@
 namespace {
 
 // Instructions whose first word is a variable name; each ends with its blank.
-constexpr const char* kReaders[] = {"var ",   "varhtml ", "textvar ", "foreach ", "ifexist ", "ifnexist ",
-                                    "ifeq ",  "ifneq ",   "ifgt ",    "ifge ",    "iflt ",    "ifle "};
+constexpr const char* kReaders[] = {"var ",  "varhtml ", "textvar ", "foreach ", "ifexist ", "ifnexist ",
+                                    "ifeq ", "ifneq ",   "ifgt ",    "ifge ",    "iflt ",    "ifle "};
 constexpr const char* kBarcodeVar = "barcodevar ";
 
 // A name attribute's value is scanned on its own; values inside values can nest only a few times

@@ -36,7 +36,9 @@ struct Args {
 
 std::string describe(const CommandLine& l)
 {
-    const auto opt = [](const std::optional<std::string>& v) { return v ? "<" + *v + ">" : std::string("-"); };
+    const auto opt = [](const std::optional<std::string>& v) {
+        return v ? "<" + *v + ">" : std::string("-");
+    };
     return "device=" + opt(l.device) + " config=" + opt(l.config) + " region=" + opt(l.region) +
            " shot=" + opt(l.screenshot) + " url=" + opt(l.url) + (l.check_terminal ? " check" : "") +
            (l.toolkit_options ? " toolkit" : "");
@@ -51,13 +53,17 @@ TEST(CommandLine, Scan)
     };
     const Case cases[] = {
         {{"ps"}, CommandLineAction::Run, "device=- config=- region=- shot=- url=-"},
-        {{"ps", "--device", "k.def", "--config", "gui.ini", "--region", "2", "--screenshot", "s.png", "d.html"},
-         CommandLineAction::Run, "device=<k.def> config=<gui.ini> region=<2> shot=<s.png> url=<d.html>"},
+        {{"ps", "--device", "k.def", "--config", "gui.ini", "--region", "2", "--screenshot", "s.png",
+          "d.html"},
+         CommandLineAction::Run,
+         "device=<k.def> config=<gui.ini> region=<2> shot=<s.png> url=<d.html>"},
         // a later repetition replaces the earlier value
-        {{"ps", "--region", "1", "--region", "3"}, CommandLineAction::Run,
+        {{"ps", "--region", "1", "--region", "3"},
+         CommandLineAction::Run,
          "device=- config=- region=<3> shot=- url=-"},
         {{"ps", "--check-terminal"}, CommandLineAction::Run, "device=- config=- region=- shot=- url=- check"},
-        {{"ps", "-display", ":1", "-iconic", "x.html"}, CommandLineAction::Run,
+        {{"ps", "-display", ":1", "-iconic", "x.html"},
+         CommandLineAction::Run,
          "device=- config=- region=- shot=- url=<x.html> toolkit"},
         // --version wins whatever follows, also nonsense
         {{"ps", "--version", "-x", "a", "b"}, CommandLineAction::Version, ""},
@@ -70,12 +76,15 @@ TEST(CommandLine, Scan)
         {{"ps", "-x", "a.html"}, CommandLineAction::Usage, ""},
         {{"ps", "-display"}, CommandLineAction::Usage, ""},
         // the value of an option may start with "-"
-        {{"ps", "--screenshot", "-shot.png"}, CommandLineAction::Run, "device=- config=- region=- shot=<-shot.png> url=-"},
+        {{"ps", "--screenshot", "-shot.png"},
+         CommandLineAction::Run,
+         "device=- config=- region=- shot=<-shot.png> url=-"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         Args args(cases[i].args);
         CommandLine line;
-        EXPECT_EQ(scan_command_line(args.argc(), args.argv.data(), fakeToolkit, line), cases[i].action) << "case " << i;
+        EXPECT_EQ(scan_command_line(args.argc(), args.argv.data(), fakeToolkit, line), cases[i].action)
+            << "case " << i;
         if (cases[i].action == CommandLineAction::Run) {
             EXPECT_EQ(describe(line), cases[i].line) << "case " << i;
         }
@@ -110,7 +119,8 @@ TEST(CommandLine, ForwardRequest)
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         Args args(cases[i].args);
         CommandLine line;
-        ASSERT_EQ(scan_command_line(args.argc(), args.argv.data(), fakeToolkit, line), CommandLineAction::Run);
+        ASSERT_EQ(scan_command_line(args.argc(), args.argv.data(), fakeToolkit, line),
+                  CommandLineAction::Run);
         EXPECT_EQ(forward_request(line, "/home/u").dump(), cases[i].json) << "case " << i;
     }
 }

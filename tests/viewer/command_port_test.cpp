@@ -46,7 +46,8 @@ TEST(CommandPortFrame, Reader)
     };
     const std::string body(4096, 'x');
     const Case cases[] = {
-        {qortest::frame(kCommandPortType, 7, "{\"url\":\"/a.html\"}"), State::Complete, "{\"url\":\"/a.html\"}", 29},
+        {qortest::frame(kCommandPortType, 7, "{\"url\":\"/a.html\"}"), State::Complete,
+         "{\"url\":\"/a.html\"}", 29},
         {qortest::frame(kCommandPortType, 0, ""), State::Complete, "", 12},
         {qortest::frame(kCommandPortType, 1, body), State::Complete, body, 12 + 4096},
         // over 4096 bytes: refused after the header, nothing of the payload read
@@ -76,7 +77,8 @@ TEST(CommandPortFrame, Reader)
 
 TEST(CommandPortFrame, FeedTakesOnlyWhatTheFrameNeeds)
 {
-    const std::string two = qortest::frame(kCommandPortType, 1, "ab") + qortest::frame(kCommandPortType, 2, "c");
+    const std::string two =
+        qortest::frame(kCommandPortType, 1, "ab") + qortest::frame(kCommandPortType, 2, "c");
     CommandPortFrameReader reader;
     EXPECT_EQ(reader.feed(two.data(), two.size()), 14u);
     EXPECT_EQ(reader.state(), CommandPortFrameReader::State::Complete);
@@ -114,8 +116,9 @@ TEST(CommandPortRequest, MembersAsTheServerReadsThem)
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const CommandPortRequest r = parse_command_port_request(cases[i].payload);
         const auto opt = [](const std::optional<std::string>& v) { return v ? *v : std::string("-"); };
-        const std::string got = opt(r.device) + "|" + opt(r.config) + "|" + opt(r.region) + "|" + opt(r.url) + "|" +
-                                opt(r.screenshot) + "|" + opt(r.terminal) + "|" + (r.check_terminal ? "1" : "0");
+        const std::string got = opt(r.device) + "|" + opt(r.config) + "|" + opt(r.region) + "|" + opt(r.url) +
+                                "|" + opt(r.screenshot) + "|" + opt(r.terminal) + "|" +
+                                (r.check_terminal ? "1" : "0");
         EXPECT_EQ(got, cases[i].want) << "case " << i;
     }
     EXPECT_EQ(request_region_id(std::nullopt), 0);
@@ -141,7 +144,8 @@ TEST(CommandPortRequest, PortFromTheEnvironment)
         const char* value;
         unsigned short port;
     };
-    const Case cases[] = {{nullptr, 5898}, {"6001", 6001}, {"0", 5898}, {"70000", 5898}, {"12ab", 5898}, {"", 5898}};
+    const Case cases[] = {{nullptr, 5898}, {"6001", 6001}, {"0", 5898},
+                          {"70000", 5898}, {"12ab", 5898}, {"", 5898}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         if (cases[i].value)
             ::setenv("QOR_COMMAND_PORT", cases[i].value, 1);
@@ -206,9 +210,14 @@ TEST(ScreenshotName, Proposed)
         std::string want;
     };
     const Case cases[] = {
-        {"/dlg/menu.html", "menu.png"},  {"D:\\dlg\\menu.html", "menu.png"}, {"/dlg/page", "page.png"},
-        {"", ".png"},                    {"/dlg.old/page", "page.png"},      {"a.b.c", "a.b.png"},
-        {"/dlg/", ".png"},               {"menu.tmpl", "menu.png"},
+        {"/dlg/menu.html", "menu.png"},
+        {"D:\\dlg\\menu.html", "menu.png"},
+        {"/dlg/page", "page.png"},
+        {"", ".png"},
+        {"/dlg.old/page", "page.png"},
+        {"a.b.c", "a.b.png"},
+        {"/dlg/", ".png"},
+        {"menu.tmpl", "menu.png"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         EXPECT_EQ(proposed_screenshot_name(cases[i].path), cases[i].want) << "case " << i;

@@ -28,12 +28,9 @@ DatFileContents sample()
 {
     DatFileContents c;
     c.catalog = "de.ctlg";
-    c.variables = {{"amount", "12,50"},
-                   {"multi", "line1\nline2\r\n"},
-                   {"path", "C:\\dir\\file"},
-                   {"quote", "say \"hi\" 'there'"},
-                   {"blanks", "  padded  "},
-                   {"only", "   "},
+    c.variables = {{"amount", "12,50"},       {"multi", "line1\nline2\r\n"},
+                   {"path", "C:\\dir\\file"}, {"quote", "say \"hi\" 'there'"},
+                   {"blanks", "  padded  "},  {"only", "   "},
                    {"bracket", "(<(1)>)"}};
     c.returns = {{"0", "ok.html"}, {"-1", "cancel.html"}, {"12", "next.html"}};
     c.text = "first line\nsecond line\r\n  ";
@@ -49,13 +46,14 @@ TEST(DatFileContents, WrittenInSectionOrderWithEachOptionAfterItsEntry)
     qortest::AskRecorder ask;
     ASSERT_TRUE(write_dat_file(path, sample(), ask));
     EXPECT_TRUE(ask.shown.empty());
-    EXPECT_EQ(qortest::readFile(path), "[catalog]\nfile=de.ctlg\n\n"
-                                       "[return]\n-1=cancel.html\n0=ok.html\n12=next.html\n\n"
-                                       "[template_menu]\n3= Three\n3_opt=1\n1=One\n2=Two=2\n2_opt=5\nselected=1\n\n"
-                                       "[text]\ntemplate=first line second line\n\n"
-                                       "[value]\namount=12,50\nblanks=\\040\\040padded\\040\\040\n"
-                                       "bracket=(<(1)>)\nmulti=line1\\nline2\\r\\n\nonly=\\040\\040\\040\n"
-                                       "path=C:\\\\dir\\\\file\nquote=say \\\"hi\\\" \\'there\\'\n\n");
+    EXPECT_EQ(qortest::readFile(path),
+              "[catalog]\nfile=de.ctlg\n\n"
+              "[return]\n-1=cancel.html\n0=ok.html\n12=next.html\n\n"
+              "[template_menu]\n3= Three\n3_opt=1\n1=One\n2=Two=2\n2_opt=5\nselected=1\n\n"
+              "[text]\ntemplate=first line second line\n\n"
+              "[value]\namount=12,50\nblanks=\\040\\040padded\\040\\040\n"
+              "bracket=(<(1)>)\nmulti=line1\\nline2\\r\\n\nonly=\\040\\040\\040\n"
+              "path=C:\\\\dir\\\\file\nquote=say \\\"hi\\\" \\'there\\'\n\n");
 }
 
 TEST(DatFileContents, WriteThenReadBack)
@@ -123,10 +121,13 @@ TEST(DatFileContents, WhatTheFormatCannotHoldIsRefusedWhole)
     section.variables = {{"[x", "1"}};
     DatFileContents url;
     url.returns = {{"1", "a\nb.html"}};
+    DatFileContents blank;
+    blank.variables = {{" x", "1"}};
     const Case cases[] = {
         {eq, "Failed to write " + path + "\n'a=b' cannot be stored in a test-data file"},
         {section, "Failed to write " + path + "\n'[x' cannot be stored in a test-data file"},
         {url, "Failed to write " + path + "\n'1' cannot be stored in a test-data file"},
+        {blank, "Failed to write " + path + "\n' x' cannot be stored in a test-data file"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         qortest::AskRecorder ask;
@@ -158,8 +159,13 @@ TEST(DatFileContents, OpenRoutine)
     };
     const Case cases[] = {
         // return keys are not checked; options shown as written, empty when missing
-        {"[return]\n1a=x.html\n[template_menu]\n1 = Hello\n=Zero\n3=Three\n3_opt=x\nabc=skip\n", true,
-         "1[ Hello];[Zero];3[Three]x;", {{"1a", "x.html"}}, {}, "", ""},
+        {"[return]\n1a=x.html\n[template_menu]\n1 = Hello\n=Zero\n3=Three\n3_opt=x\nabc=skip\n",
+         true,
+         "1[ Hello];[Zero];3[Three]x;",
+         {{"1a", "x.html"}},
+         {},
+         "",
+         ""},
         // escapes decoded, brackets shown as written
         {"[value]\nv=(<(1)>)\\n\n[template_menu]\nselected=7\n", true, "", {}, {{"v", "(<(1)>)\n"}}, "7", ""},
         {"[value]\nbad line\n", false, "", {}, {}, "", "%p: Syntax error in line 2"},

@@ -38,17 +38,32 @@ TEST(Manifest, ReadForms)
     const Case cases[] = {
         {kJson, true, {"shop", "1.2", "main.html"}, ""},
         // non-string members count as their JSON text, missing ones are empty
-        {R"({"application":{"id":"shop","version":3},"desktop":{"file":"m.html"}})", true, {"shop", "3", "m.html"}, ""},
+        {R"({"application":{"id":"shop","version":3},"desktop":{"file":"m.html"}})",
+         true,
+         {"shop", "3", "m.html"},
+         ""},
         {R"({"desktop":{"file":"m.html"}})", true, {"", "", "m.html"}, ""},
         // valid JSON without "desktop": no INI attempt
         {R"({"application":{"id":"shop"}})", false, {}, "The manifest lacks an HTML dialog for the desktop"},
-        {"[application]\nid=shop\nversion=2.0\n[desktop]\nfile=d.html\n", true, {"shop", "2.0", "d.html"}, ""},
+        {"[application]\nid=shop\nversion=2.0\n[desktop]\nfile=d.html\n",
+         true,
+         {"shop", "2.0", "d.html"},
+         ""},
         {"[application]\nid=shop\n", false, {}, "The manifest lacks an HTML dialog for the desktop"},
         {"{\"application\":", false, {}, "Cannot read manifest %p,\nfile cannot be read or contains errors"},
-        {"[application]\nid\n", false, {}, "Cannot read manifest %p,\nfile cannot be read or contains errors"},
+        {"[application]\nid\n",
+         false,
+         {},
+         "Cannot read manifest %p,\nfile cannot be read or contains errors"},
         // the id names one directory beside the manifest
-        {R"({"application":{"id":"../up"},"desktop":{"file":"m.html"}})", false, {}, "Invalid application id ../up in %p"},
-        {R"({"application":{"id":".."},"desktop":{"file":"m.html"}})", false, {}, "Invalid application id .. in %p"},
+        {R"({"application":{"id":"../up"},"desktop":{"file":"m.html"}})",
+         false,
+         {},
+         "Invalid application id ../up in %p"},
+        {R"({"application":{"id":".."},"desktop":{"file":"m.html"}})",
+         false,
+         {},
+         "Invalid application id .. in %p"},
         {"[application]\nid=a\\b\n[desktop]\nfile=d.html\n", false, {}, "Invalid application id a\\b in %p"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -105,9 +120,10 @@ TEST(Manifest, ResourceDirectory)
         EXPECT_EQ(ok, !cases[i].want.empty()) << "case " << i;
         if (!ok) {
             const std::string base = tree.m() + "/shop/";
-            EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Resource directory does not exist, please provide\n" +
-                                                             base + cases[i].model + ",\n" + base + cases[i].spec +
-                                                             " or\ndefault"})
+            EXPECT_EQ(ask.alerts(),
+                      std::vector<std::string>{"Resource directory does not exist, please provide\n" + base +
+                                               cases[i].model + ",\n" + base + cases[i].spec +
+                                               " or\ndefault"})
                 << "case " << i;
             EXPECT_FALSE(isDirectory(tree.m() + "/flash")) << "case " << i;
             continue;
@@ -153,8 +169,9 @@ TEST(Manifest, Values)
     Manifest manifest{"shop", "1.2", "main.html"};
     const std::string base = tree.m() + "/shop";
     std::map<std::string, std::string> values = application_values(manifest, base);
-    EXPECT_EQ(values, (std::map<std::string, std::string>{
-                          {"hb_appId", "shop"}, {"hb_appVersion", "1.2"}, {"hb_terminalSerialNo", "00000000000"}}));
+    EXPECT_EQ(values,
+              (std::map<std::string, std::string>{
+                  {"hb_appId", "shop"}, {"hb_appVersion", "1.2"}, {"hb_terminalSerialNo", "00000000000"}}));
     tree.dir.write("apps/shop/confApp.json", "{\"a\":1}\n");
     tree.dir.write("apps/shop/confOwner.json", "");
     values = application_values(manifest, base);

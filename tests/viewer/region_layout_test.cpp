@@ -84,24 +84,61 @@ TEST(ApplyLayout, Table)
         // a 40-pixel band on top, region 0 below it grows and is chosen
         {"1=0 0 -1 39\n0=0 40 -1 -1\n", 0, "30,100 240x40;30,140 240x280 grows;", {1, 0}, 2, 1, {}, false},
         // comments and blank lines are no records
-        {"# top\n\n  1=0 0 -1 39\n#0=x\n0=0 40 -1 -1\n", 0, "30,100 240x40;30,140 240x280 grows;", {1, 0}, 2, 1, {},
+        {"# top\n\n  1=0 0 -1 39\n#0=x\n0=0 40 -1 -1\n",
+         0,
+         "30,100 240x40;30,140 240x280 grows;",
+         {1, 0},
+         2,
+         1,
+         {},
          false},
         // no id 0: alerted, the old index kept while it indexes the table, else 0
-        {"1=0 0 119 -1\n2=120 0 -1 -1\n", 1, "30,100 120x320;150,100 120x320 grows;", {1, 2}, 2, 1,
-         {"No default region defined in gui.ini!"}, false},
-        {"1=0 0 119 -1\n2=120 0 -1 -1\n", 3, "30,100 120x320;150,100 120x320 grows;", {1, 2}, 2, 0,
-         {"No default region defined in gui.ini!"}, false},
+        {"1=0 0 119 -1\n2=120 0 -1 -1\n",
+         1,
+         "30,100 120x320;150,100 120x320 grows;",
+         {1, 2},
+         2,
+         1,
+         {"No default region defined in gui.ini!"},
+         false},
+        {"1=0 0 119 -1\n2=120 0 -1 -1\n",
+         3,
+         "30,100 120x320;150,100 120x320 grows;",
+         {1, 2},
+         2,
+         0,
+         {"No default region defined in gui.ini!"},
+         false},
         // a bad line ends the layout: later records stay without a group
-        {"1=0 0 -1 39\n0 =0 40 -1 -1\n2=0 0 9 9\n", 2, "30,100 240x40;", {1}, 3, 2,
-         {"An error occurred while reading gui.ini [layout] section!"}, false},
-        {"bad\n0=0 0 -1 -1\n", 5, "", {}, 2, 0, {"An error occurred while reading gui.ini [layout] section!"}, false},
+        {"1=0 0 -1 39\n0 =0 40 -1 -1\n2=0 0 9 9\n",
+         2,
+         "30,100 240x40;",
+         {1},
+         3,
+         2,
+         {"An error occurred while reading gui.ini [layout] section!"},
+         false},
+        {"bad\n0=0 0 -1 -1\n",
+         5,
+         "",
+         {},
+         2,
+         0,
+         {"An error occurred while reading gui.ini [layout] section!"},
+         false},
         // only blank lines and comments: the whole display, as without a layout
         {"#0=0 0 10 10\n \n", 3, "30,100 240x320 grows;", {0}, 1, 0, {}, true},
         {"", 3, "30,100 240x320 grows;", {0}, 1, 0, {}, true},
         // negative edges count from the right and bottom; a reversed span is empty
         {"0=-100 -50 -1 -1\n3=200 0 100 10\n", 0, "170,370 100x50;230,100 0x11;", {0, 3}, 2, 0, {}, false},
         // edges far outside do not overflow
-        {"0=2147483647 -2147483648 -2147483648 2147483647\n", 0, "2147483647,-2147483228 0x2147483647;", {0}, 1, 0, {},
+        {"0=2147483647 -2147483648 -2147483648 2147483647\n",
+         0,
+         "2147483647,-2147483228 0x2147483647;",
+         {0},
+         1,
+         0,
+         {},
          false},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -135,7 +172,8 @@ TEST(ApplyLayout, RecordsKeepTheCornersAsWritten)
     GroupRecorder groups;
     std::vector<RegionView> table;
     int current = 0;
-    apply_layout("gui.ini", "7=-10 -20 -1 -2\n0=0 0 -1 -1\n", 0, 0, 240, 320, table, current, groups.maker(), ask);
+    apply_layout("gui.ini", "7=-10 -20 -1 -2\n0=0 0 -1 -1\n", 0, 0, 240, 320, table, current, groups.maker(),
+                 ask);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(std::vector<int>({table[0].id, table[0].left, table[0].top, table[0].right, table[0].bottom}),
               std::vector<int>({7, -10, -20, -1, -2}));
@@ -166,18 +204,57 @@ TEST(ReadConfigSections, Table)
     const Case cases[] = {
         {"[font]\nname=Liberation Sans\nsize=20\n[input]\ndecimal_separator=.\nthousands_separator=,\n"
          "[stylesheet]\ncss=dialogs.css\n[keymap]\n1=abc\n[layout]\n0=0 0 -1 -1\n",
-         "Liberation Sans", 20, ".", ",", "dialogs.css", "1=abc\n", "0=0 0 -1 -1\n", {}},
+         "Liberation Sans",
+         20,
+         ".",
+         ",",
+         "dialogs.css",
+         "1=abc\n",
+         "0=0 0 -1 -1\n",
+         {}},
         // without [input] and [stylesheet] the separators and the sheet are reset
         {"[font]\nname=\n", "start font", 30, ",", ".", "", "", "", {}},
         // size 0 and "abc" alert and keep the size; so does a size beyond int
-        {"[font]\nsize=0\n", "start font", 30, ",", ".", "", "", "",
-         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's still 30."}},
-        {"[font]\nsize=abc\n", "start font", 30, ",", ".", "", "", "",
-         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's still 30."}},
-        {"[font]\nsize=99999999999\n", "start font", 30, ",", ".", "", "", "",
-         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's still 30."}},
+        {"[font]\nsize=0\n",
+         "start font",
+         30,
+         ",",
+         ".",
+         "",
+         "",
+         "",
+         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's "
+          "still 30."}},
+        {"[font]\nsize=abc\n",
+         "start font",
+         30,
+         ",",
+         ".",
+         "",
+         "",
+         "",
+         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's "
+          "still 30."}},
+        {"[font]\nsize=99999999999\n",
+         "start font",
+         30,
+         ",",
+         ".",
+         "",
+         "",
+         "",
+         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's "
+          "still 30."}},
         // a syntax error alerts and what was read applies
-        {"[font]\nsize=12\n# comment\n", "start font", 12, ",", ".", "", "", "", {"%p: Syntax error in line 3"}},
+        {"[font]\nsize=12\n# comment\n",
+         "start font",
+         12,
+         ",",
+         ".",
+         "",
+         "",
+         "",
+         {"%p: Syntax error in line 3"}},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];

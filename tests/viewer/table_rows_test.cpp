@@ -55,8 +55,18 @@ TEST(TableRows, CommitTable)
         {1, 0, "007", CommitResult::Appended, "[12=a.html][7=][=]", {}},
         {2, 0, "000", CommitResult::Appended, "[12=a.html][7=][0=][=]", {}},
         // a duplicate key: alerted, the row keeps its key
-        {2, 0, "12", CommitResult::Duplicate, "[12=a.html][7=][0=][=]", {"The return code '12' already exists"}},
-        {3, 0, "012", CommitResult::Duplicate, "[12=a.html][7=][0=][=]", {"The return code '12' already exists"}},
+        {2,
+         0,
+         "12",
+         CommitResult::Duplicate,
+         "[12=a.html][7=][0=][=]",
+         {"The return code '12' already exists"}},
+        {3,
+         0,
+         "012",
+         CommitResult::Duplicate,
+         "[12=a.html][7=][0=][=]",
+         {"The return code '12' already exists"}},
         // the same key again on its own row is no duplicate
         {0, 0, "12", CommitResult::Stored, "[12=a.html][7=][0=][=]", {}},
         // clearing a middle key erases the row; clearing the last row's key changes nothing
@@ -73,7 +83,8 @@ TEST(TableRows, CommitTable)
     EXPECT_EQ(keys(table), "[=]");
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
         qortest::AskRecorder ask;
-        EXPECT_EQ(table.commit(steps[i].row, steps[i].col, steps[i].text, ask), steps[i].result) << "step " << i;
+        EXPECT_EQ(table.commit(steps[i].row, steps[i].col, steps[i].text, ask), steps[i].result)
+            << "step " << i;
         EXPECT_EQ(keys(table), steps[i].rows) << "step " << i;
         EXPECT_EQ(ask.alerts(), steps[i].alerts) << "step " << i;
     }

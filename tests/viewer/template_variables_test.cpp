@@ -21,7 +21,8 @@ TEST(ScanTemplateVariables, Table)
         {"<p><?var total?></p>", {"total"}, true},
         {"<?varhtml a?><?textvar b?><?foreach c?><?ifexist d?><?ifnexist e?><?ifeq f 1?><?ifneq g 1?>"
          "<?ifgt h 1?><?ifge i 1?><?iflt j 1?><?ifle k 1?>",
-         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}, true},
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
+         true},
         // blanks after the instruction name are skipped; a '?' ends the name
         {"<?var    spaced?>", {"spaced"}, true},
         {"<?var ?>", {}, true},
@@ -65,7 +66,8 @@ TEST(ScanTemplateVariables, ImportKeepsExistingValues)
 {
     std::map<std::string, std::string> variables{{"total", "12,50"}, {"other", "o"}};
     import_template_variables(variables, "<form>\n<input\tname=amount>\r\n<p><?var\ttotal?></p></form>");
-    EXPECT_EQ(variables, (std::map<std::string, std::string>{{"amount", ""}, {"other", "o"}, {"total", "12,50"}}));
+    EXPECT_EQ(variables,
+              (std::map<std::string, std::string>{{"amount", ""}, {"other", "o"}, {"total", "12,50"}}));
 }
 
 TEST(ScanTemplateVariables, DeeplyNestedValuesStayBounded)

@@ -106,9 +106,9 @@ TEST(ViewerSettings, SyntaxErrorQuestion)
         std::string file;
     };
     const Case cases[] = {
-        {0, "", ""},            // Yes: empty settings, saved at once
-        {1, "/d", text},        // No: what was read stays
-        {-1, "/d", text},       // closed: as No
+        {0, "", ""},      // Yes: empty settings, saved at once
+        {1, "/d", text},  // No: what was read stays
+        {-1, "/d", text}, // closed: as No
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         qortest::TempDir dir;
@@ -119,7 +119,8 @@ TEST(ViewerSettings, SyntaxErrorQuestion)
         EXPECT_EQ(ask.shown, std::vector<std::string>{"choice: " + path +
                                                       ": Syntax error in line 3\nCreate new configuration?"})
             << "case " << i;
-        EXPECT_EQ(ask.buttons, (std::vector<std::vector<std::string>>{{"Yes", "No", "Exit"}})) << "case " << i;
+        EXPECT_EQ(ask.buttons, (std::vector<std::vector<std::string>>{{"Yes", "No", "Exit"}}))
+            << "case " << i;
         EXPECT_EQ(settings->get("Config", "default_dir", ""), cases[i].dir) << "case " << i;
         EXPECT_EQ(qortest::readFile(path), cases[i].file) << "case " << i;
     }
