@@ -49,3 +49,7 @@ extern std::mutex region_mutex;
 
 // The index of the first region with that id, -1 when none.
 int find_region_index(const std::vector<RegionView>& table, int id);
+
+// The indices of the regions with that id that can show a dialog, in table order: a record left
+// without a group by a bad [layout] line is skipped.
+std::vector<int> showable_regions(const std::vector<RegionView>& table, int id);

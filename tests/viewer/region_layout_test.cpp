@@ -188,6 +188,25 @@ TEST(ApplyLayout, RecordsKeepTheCornersAsWritten)
     EXPECT_EQ(find_region_index(table, 9), -1);
 }
 
+// A bad line leaves later records with id 0 and no group: a dialog for region 0 must not go there.
+TEST(ApplyLayout, RecordsWithoutAGroupShowNothing)
+{
+    qortest::AskRecorder ask;
+    GroupRecorder groups;
+    std::vector<RegionView> table;
+    int current = 0;
+    apply_layout("gui.ini", "1=0 0 -1 39\nbad\n0=0 40 -1 -1\n", 0, 0, 240, 320, table, current,
+                 groups.maker(), ask);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(find_region_index(table, 0), 1); // the record of the bad line
+    EXPECT_TRUE(showable_regions(table, 0).empty());
+    EXPECT_EQ(showable_regions(table, 1), std::vector<int>{0});
+
+    apply_layout("gui.ini", "0=0 0 -1 39\n0=0 40 -1 -1\n", 0, 0, 240, 320, table, current, groups.maker(),
+                 ask);
+    EXPECT_EQ(showable_regions(table, 0), (std::vector<int>{0, 1}));
+}
+
 TEST(ReadConfigSections, Table)
 {
     struct Case {
