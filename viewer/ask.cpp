@@ -16,6 +16,14 @@ StderrAsk& fallbackAsk()
 
 std::atomic<Ask*> installed{nullptr};
 
+std::string formatText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+std::string formatText(const char* format, va_list args)
+{
+    std::string text;
+    qorhtml::vformat(qorhtml::kFormatPlain, text, format, args);
+    return text;
+}
+
 } // namespace
 
 Ask::~Ask() = default;
@@ -49,20 +57,16 @@ void set_viewer_ask(Ask* ask)
 
 void alert_format(Ask& ask, const char* format, ...)
 {
-    std::string text;
     va_list args;
     va_start(args, format);
-    qorhtml::vformat(qorhtml::kFormatPlain, text, format, args);
+    ask.alert(formatText(format, args));
     va_end(args);
-    ask.alert(text);
 }
 
 void message_format(Ask& ask, const char* format, ...)
 {
-    std::string text;
     va_list args;
     va_start(args, format);
-    qorhtml::vformat(qorhtml::kFormatPlain, text, format, args);
+    ask.message(formatText(format, args));
     va_end(args);
-    ask.message(text);
 }

@@ -8,6 +8,8 @@
 #include "decimal_int.h"
 #include "ini_lines.h"
 
+#include <cstring>
+
 namespace {
 
 bool onlySignsAndDigits(const std::string& text)
@@ -86,6 +88,23 @@ void readMenu(const IniFile& ini, std::vector<MenuEntry>& menu, int* selected, A
     }
 }
 
+// Every occurrence of `from`, left to right, becomes `to`.
+std::string replaceAll(const std::string& text, const char* from, char to)
+{
+    const size_t n = std::strlen(from);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, n, from) == 0) {
+            out += to;
+            i += n;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string test_data_path(const std::string& dialog_path)
@@ -128,27 +147,7 @@ void read_dat_file(const char* path, std::map<int, std::string>& returns,
 
 std::string decode_value_brackets(const std::string& value)
 {
-    std::string open;
-    open.reserve(value.size());
-    for (size_t i = 0; i < value.size();) {
-        if (value.compare(i, 3, "(<(") == 0) {
-            open += '[';
-            i += 3;
-        } else {
-            open += value[i++];
-        }
-    }
-    std::string out;
-    out.reserve(open.size());
-    for (size_t i = 0; i < open.size();) {
-        if (open.compare(i, 3, ")>)") == 0) {
-            out += ']';
-            i += 3;
-        } else {
-            out += open[i++];
-        }
-    }
-    return out;
+    return replaceAll(replaceAll(value, "(<(", '['), ")>)", ']');
 }
 
 void merge_test_values(std::map<std::string, std::string>& region_values,

@@ -69,13 +69,40 @@ int clampInt(int64_t value)
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
-// "<name> defined to <value> for <section> in <file>! It will be corrected to <to>."
-void correction(Ask& ask, const char* name, int value, const std::string& section, const std::string& path,
-                int to)
-{
-    message_format(ask, "%s defined to %d for %s in %s! It will be corrected to %d.", name, value,
-                   section.c_str(), path.c_str(), to);
-}
+// The corrections of one rectangle section, each shown as "<name> defined to <value> for <section>
+// in <file>! It will be corrected to <to>."
+struct RectCorrector {
+    const std::string& section;
+    const std::string& path;
+    Ask& ask;
+
+    int corrected(const char* name, int value, int to) const
+    {
+        message_format(ask, "%s defined to %d for %s in %s! It will be corrected to %d.", name, value,
+                       section.c_str(), path.c_str(), to);
+        return to;
+    }
+    // A position: not negative, and not beyond the bound (else `to`).
+    int edge(const char* name, const std::string& text, int64_t bound, int to) const
+    {
+        int value = clamped_int(text);
+        if (value < 0)
+            value = corrected(name, value, 0);
+        if (value > bound)
+            value = corrected(name, value, to);
+        return value;
+    }
+    // A size: at least 1, and not beyond the room left.
+    int size(const char* name, const std::string& text, int64_t room) const
+    {
+        int value = clamped_int(text);
+        if (value <= 0)
+            value = corrected(name, value, 1);
+        if (value > room)
+            value = corrected(name, value, clampInt(room));
+        return value;
+    }
+};
 
 // Whether the file opens for reading; the system's error number when not.
 int openError(const std::string& path)
@@ -151,53 +178,15 @@ bool correct_device_rect(const std::optional<DeviceRectText>& text, const ShapeB
 {
     if (!text || !text->x_pos || text->x_pos->empty())
         return false;
-    const int64_t right = int64_t(box.x) + box.w;
-    const int64_t bottom = int64_t(box.y) + box.h;
+    const RectCorrector fix{section, path, ask};
     DeviceRect r = rect;
-    r.x = clamped_int(*text->x_pos);
-    if (r.x < 0) {
-        correction(ask, "x_pos", r.x, section, path, 0);
-        r.x = 0;
-    }
-    if (r.x > right) {
-        correction(ask, "x_pos", r.x, section, path, box.x);
-        r.x = box.x;
-    }
-    if (text->y_pos) {
-        r.y = clamped_int(*text->y_pos);
-        if (r.y < 0) {
-            correction(ask, "y_pos", r.y, section, path, 0);
-            r.y = 0;
-        }
-        if (r.y > bottom) {
-            correction(ask, "y_pos", r.y, section, path, box.y);
-            r.y = box.y;
-        }
-    }
-    if (text->width) {
-        r.width = clamped_int(*text->width);
-        if (r.width <= 0) {
-            correction(ask, "width", r.width, section, path, 1);
-            r.width = 1;
-        }
-        if (int64_t(r.x) + r.width > right) {
-            const int room = clampInt(right - r.x);
-            correction(ask, "width", r.width, section, path, room);
-            r.width = room;
-        }
-    }
-    if (text->height) {
-        r.height = clamped_int(*text->height);
-        if (r.height <= 0) {
-            correction(ask, "height", r.height, section, path, 1);
-            r.height = 1;
-        }
-        if (int64_t(r.y) + r.height > bottom) {
-            const int room = clampInt(bottom - r.y);
-            correction(ask, "height", r.height, section, path, room);
-            r.height = room;
-        }
-    }
+    r.x = fix.edge("x_pos", *text->x_pos, int64_t(box.x) + box.w, box.x);
+    if (text->y_pos)
+        r.y = fix.edge("y_pos", *text->y_pos, int64_t(box.y) + box.h, box.y);
+    if (text->width)
+        r.width = fix.size("width", *text->width, int64_t(box.x) + box.w - r.x);
+    if (text->height)
+        r.height = fix.size("height", *text->height, int64_t(box.y) + box.h - r.y);
     rect = r;
     return true;
 }

@@ -24,6 +24,21 @@ std::vector<std::string> withPath(std::vector<std::string> lines, const std::str
     return lines;
 }
 
+// What read_dat_file fills, starting from values it must replace.
+struct DatOutputs {
+    Returns returns{{42, "old"}};
+    Values values{{"old", "x"}};
+    std::string text = "old";
+    std::vector<MenuEntry> menu{{"old", 1, 0}};
+    int selected = 99;
+    qorhtml::Catalog catalog;
+
+    void read(const std::string& path, Ask& ask)
+    {
+        read_dat_file(path.c_str(), returns, values, text, menu, &selected, catalog, ask);
+    }
+};
+
 std::string menuText(const std::vector<MenuEntry>& menu)
 {
     std::string out;
@@ -138,18 +153,13 @@ TEST(ReadDatFile, Table)
         qortest::TempDir dir;
         const std::string path = dir.write("dlg.dat", c.file);
         qortest::AskRecorder ask;
-        Returns returns{{42, "old"}};
-        Values values{{"old", "x"}};
-        std::string text = "old";
-        std::vector<MenuEntry> menu{{"old", 1, 0}};
-        int selected = 99;
-        qorhtml::Catalog catalog;
-        read_dat_file(path.c_str(), returns, values, text, menu, &selected, catalog, ask);
-        EXPECT_EQ(returns, c.returns) << "case " << i;
-        EXPECT_EQ(values, c.values) << "case " << i;
-        EXPECT_EQ(text, c.text) << "case " << i;
-        EXPECT_EQ(menuText(menu), c.menu) << "case " << i;
-        EXPECT_EQ(selected, c.selected) << "case " << i;
+        DatOutputs out;
+        out.read(path, ask);
+        EXPECT_EQ(out.returns, c.returns) << "case " << i;
+        EXPECT_EQ(out.values, c.values) << "case " << i;
+        EXPECT_EQ(out.text, c.text) << "case " << i;
+        EXPECT_EQ(menuText(out.menu), c.menu) << "case " << i;
+        EXPECT_EQ(out.selected, c.selected) << "case " << i;
         EXPECT_EQ(ask.alerts(), withPath(c.alerts, path)) << "case " << i;
     }
 }
@@ -158,17 +168,12 @@ TEST(ReadDatFile, MissingFileEmptiesEverythingSilently)
 {
     qortest::TempDir dir;
     qortest::AskRecorder ask;
-    Returns returns{{1, "x"}};
-    Values values{{"a", "b"}};
-    std::string text = "t";
-    std::vector<MenuEntry> menu{{"m", 1, 0}};
-    int selected = 5;
-    qorhtml::Catalog catalog;
-    ASSERT_TRUE(catalog.load(dir.write("a.ctlg", "k=v\n")));
-    read_dat_file((dir.path() + "/none.dat").c_str(), returns, values, text, menu, &selected, catalog, ask);
-    EXPECT_TRUE(returns.empty() && values.empty() && text.empty() && menu.empty());
-    EXPECT_EQ(selected, 5);
-    EXPECT_EQ(catalog.data(), nullptr);
+    DatOutputs out;
+    ASSERT_TRUE(out.catalog.load(dir.write("a.ctlg", "k=v\n")));
+    out.read(dir.path() + "/none.dat", ask);
+    EXPECT_TRUE(out.returns.empty() && out.values.empty() && out.text.empty() && out.menu.empty());
+    EXPECT_EQ(out.selected, 99);
+    EXPECT_EQ(out.catalog.data(), nullptr);
     EXPECT_TRUE(ask.shown.empty());
 }
 
@@ -179,24 +184,18 @@ TEST(ReadDatFile, CatalogBesideTheFile)
     dir.write("dlg/texts/de.ctlg", "hello=Hallo\n");
     const std::string good = dir.write("dlg/a.dat", "[catalog]\nfile=texts/de.ctlg\n");
     const std::string bad = dir.write("dlg/b.dat", "[catalog]\nfile=missing.ctlg\n[value]\nx=1\n");
-    Returns returns;
-    Values values;
-    std::string text;
-    std::vector<MenuEntry> menu;
-    int selected = 0;
-    qorhtml::Catalog catalog;
-
+    DatOutputs out;
     qortest::AskRecorder ask;
-    read_dat_file(good.c_str(), returns, values, text, menu, &selected, catalog, ask);
+    out.read(good, ask);
     EXPECT_TRUE(ask.shown.empty());
-    EXPECT_EQ(catalog.get2("hello", "-"), "Hallo");
+    EXPECT_EQ(out.catalog.get2("hello", "-"), "Hallo");
 
-    read_dat_file(bad.c_str(), returns, values, text, menu, &selected, catalog, ask);
+    out.read(bad, ask);
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{"An error occurred while reading " + bad +
                                                      " [catalog] section:\nCatalog file " + dir.path() +
                                                      "/dlg/missing.ctlg couldn't be loaded!"});
-    EXPECT_EQ(catalog.data(), nullptr); // released at the start, not loaded again
-    EXPECT_EQ(values, (Values{{"x", "1"}}));
+    EXPECT_EQ(out.catalog.data(), nullptr); // released at the start, not loaded again
+    EXPECT_EQ(out.values, (Values{{"x", "1"}}));
 }
 
 TEST(TestDataPath, CutsAtTheLastDotOfTheWholePath)

@@ -209,6 +209,8 @@ TEST(ApplyLayout, RecordsWithoutAGroupShowNothing)
 
 TEST(ReadConfigSections, Table)
 {
+    const std::string sizeAlert = "An error occurred while reading %p font size (0)! The font size will not "
+                                  "be changed, so it's still 30.";
     struct Case {
         std::string file;
         std::string font;
@@ -234,36 +236,9 @@ TEST(ReadConfigSections, Table)
         // without [input] and [stylesheet] the separators and the sheet are reset
         {"[font]\nname=\n", "start font", 30, ",", ".", "", "", "", {}},
         // size 0 and "abc" alert and keep the size; so does a size beyond int
-        {"[font]\nsize=0\n",
-         "start font",
-         30,
-         ",",
-         ".",
-         "",
-         "",
-         "",
-         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's "
-          "still 30."}},
-        {"[font]\nsize=abc\n",
-         "start font",
-         30,
-         ",",
-         ".",
-         "",
-         "",
-         "",
-         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's "
-          "still 30."}},
-        {"[font]\nsize=99999999999\n",
-         "start font",
-         30,
-         ",",
-         ".",
-         "",
-         "",
-         "",
-         {"An error occurred while reading %p font size (0)! The font size will not be changed, so it's "
-          "still 30."}},
+        {"[font]\nsize=0\n", "start font", 30, ",", ".", "", "", "", {sizeAlert}},
+        {"[font]\nsize=abc\n", "start font", 30, ",", ".", "", "", "", {sizeAlert}},
+        {"[font]\nsize=99999999999\n", "start font", 30, ",", ".", "", "", "", {sizeAlert}},
         // a syntax error alerts and what was read applies
         {"[font]\nsize=12\n# comment\n",
          "start font",
