@@ -19,7 +19,8 @@
 #endif
 
 #if QOR_ALLOCATION_PROBE
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
                                                          void (*free_hook)(const volatile void*));
 #endif
 
@@ -44,8 +45,14 @@ public:
     LargestAllocation& operator=(const LargestAllocation&) = delete;
 
     // False where the build has no hook: the size is then always 0.
-    static bool measures() { return QOR_ALLOCATION_PROBE != 0; }
-    std::size_t bytes() const { return largest(); }
+    static bool measures()
+    {
+        return QOR_ALLOCATION_PROBE != 0;
+    }
+    std::size_t bytes() const
+    {
+        return largest();
+    }
 
 private:
     static std::atomic<std::size_t>& largest()

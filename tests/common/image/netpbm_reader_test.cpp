@@ -68,13 +68,16 @@ const Fixture kFixtures[] = {
     {"ramp16.pgm", "pgmramp -diagonal 9 4 -maxval 65535", 1, 65535},
     {"ramp16.plain.pgm", "pgmramp -diagonal 9 4 -maxval 65535 | pnmtoplainpnm", 1, 65535},
     {"rgb.ppm", "pamstack -tupletype RGB r.pgm g.pgm b.pgm 2>/dev/null | pamtopnm", 3, 255},
-    {"rgb.plain.ppm", "pamstack -tupletype RGB r.pgm g.pgm b.pgm 2>/dev/null | pamtopnm | pnmtoplainpnm", 3, 255},
-    {"rgb1000.ppm", "pamstack -tupletype RGB r.pgm g.pgm b.pgm 2>/dev/null | pamtopnm | pamdepth 1000", 3, 1000},
+    {"rgb.plain.ppm", "pamstack -tupletype RGB r.pgm g.pgm b.pgm 2>/dev/null | pamtopnm | pnmtoplainpnm", 3,
+     255},
+    {"rgb1000.ppm", "pamstack -tupletype RGB r.pgm g.pgm b.pgm 2>/dev/null | pamtopnm | pamdepth 1000", 3,
+     1000},
     {"grey.pam", "pamstack -tupletype GRAYSCALE g.pgm 2>/dev/null", 1, 255},
     {"greyalpha.pam", "pamstack -tupletype GRAYSCALE_ALPHA r.pgm b.pgm 2>/dev/null", 2, 255},
     {"rgb.pam", "pamstack -tupletype RGB r.pgm g.pgm b.pgm 2>/dev/null", 3, 255},
     {"rgba.pam", "pamstack -tupletype RGB_ALPHA r.pgm g.pgm b.pgm r.pgm 2>/dev/null", 4, 255},
-    {"rgba300.pam", "pamstack -tupletype RGB_ALPHA r.pgm g.pgm b.pgm b.pgm 2>/dev/null | pamdepth 300", 4, 300},
+    {"rgba300.pam", "pamstack -tupletype RGB_ALPHA r.pgm g.pgm b.pgm b.pgm 2>/dev/null | pamdepth 300", 4,
+     300},
 };
 
 class NetpbmFixtures : public ::testing::Test {
@@ -82,10 +85,12 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new qortest::TempDir();
-        std::string script = "set -e; cd '" + dir_->path() + "'\n" +
-                             "pgmramp -lr 11 6 > r.pgm; pgmramp -tb 11 6 > g.pgm; pgmramp -diagonal 11 6 > b.pgm\n";
+        std::string script =
+            "set -e; cd '" + dir_->path() + "'\n" +
+            "pgmramp -lr 11 6 > r.pgm; pgmramp -tb 11 6 > g.pgm; pgmramp -diagonal 11 6 > b.pgm\n";
         for (const Fixture& f : kFixtures)
-            script += std::string(f.make) + " > " + f.file + "; pamtable " + f.file + " > " + f.file + ".tab\n";
+            script +=
+                std::string(f.make) + " > " + f.file + "; pamtable " + f.file + " > " + f.file + ".tab\n";
         made_ = qortest::runCommand(script).status == 0;
     }
     static void TearDownTestSuite()
@@ -135,8 +140,10 @@ TEST_F(NetpbmFixtures, DecodeAsNetpbmReadsThem)
                 s[c] = static_cast<unsigned char>(values[k + std::size_t(c)] * 255 / f.maxval);
             wantScreen.append(reinterpret_cast<const char*>(s), std::size_t(depth));
             // netpbm reads a bitmap's ink as 0 (black)
-            const unsigned char rgba[4][4] = {
-                {s[0], s[0], s[0], 255}, {s[0], s[0], s[0], s[1]}, {s[0], s[1], s[2], 255}, {s[0], s[1], s[2], s[3]}};
+            const unsigned char rgba[4][4] = {{s[0], s[0], s[0], 255},
+                                              {s[0], s[0], s[0], s[1]},
+                                              {s[0], s[1], s[2], 255},
+                                              {s[0], s[1], s[2], s[3]}};
             wantRgba.append(reinterpret_cast<const char*>(rgba[depth - 1]), 4);
         }
 
@@ -189,36 +196,40 @@ TEST(NetpbmGrammar, BothReadersCases)
     const std::string longField(254, '0');
     const Case cases[] = {
         {"P7 TUPLTYPE and DEPTH 4", ScreenPam,
-         p7("WIDTH 1\nHEIGHT 1\nTUPLTYPE RGB_ALPHA\nDEPTH 4\nMAXVAL 255\nENDHDR\n", "\x01\x02\x03\x04"), "01020304", 1,
-         1},
+         p7("WIDTH 1\nHEIGHT 1\nTUPLTYPE RGB_ALPHA\nDEPTH 4\nMAXVAL 255\nENDHDR\n", "\x01\x02\x03\x04"),
+         "01020304", 1, 1},
         {"P7 DEPTH 4 printed", Printer,
-         p7("WIDTH 1\nHEIGHT 1\nTUPLTYPE RGB_ALPHA\nDEPTH 4\nMAXVAL 255\nENDHDR\n", "\x01\x02\x03\x04"), "01020304", 1,
-         1},
+         p7("WIDTH 1\nHEIGHT 1\nTUPLTYPE RGB_ALPHA\nDEPTH 4\nMAXVAL 255\nENDHDR\n", "\x01\x02\x03\x04"),
+         "01020304", 1, 1},
         {"P7 CR LF after the magic", ScreenPam, "P7\r\n" + kGrey1x1 + "ENDHDR\n\x07", nullptr},
         {"P7 CR LF after the magic printed", Printer, "P7\r\n" + kGrey1x1 + "ENDHDR\n\x07", nullptr},
-        {"P7 CR LF header lines", ScreenPam, p7("WIDTH 2\r\nHEIGHT 1\r\nDEPTH 1\r\nMAXVAL 255\r\nENDHDR\r\n", "\x05\x06"),
-         "0506", 2, 1},
-        {"P7 lower-case depth", ScreenPam, p7("WIDTH 1\nHEIGHT 1\ndepth 1\nMAXVAL 255\nENDHDR\n", "\x07"), nullptr},
-        {"P7 DEPTH 5", Printer, p7("WIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n", "\x01\x02\x03\x04\x05"), nullptr},
+        {"P7 CR LF header lines", ScreenPam,
+         p7("WIDTH 2\r\nHEIGHT 1\r\nDEPTH 1\r\nMAXVAL 255\r\nENDHDR\r\n", "\x05\x06"), "0506", 2, 1},
+        {"P7 lower-case depth", ScreenPam, p7("WIDTH 1\nHEIGHT 1\ndepth 1\nMAXVAL 255\nENDHDR\n", "\x07"),
+         nullptr},
+        {"P7 DEPTH 5", Printer,
+         p7("WIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n", "\x01\x02\x03\x04\x05"), nullptr},
         {"P7 TUPLTYPE ignored, DEPTH 1 grey", Printer,
          p7("WIDTH 1\nHEIGHT 1\nDEPTH 1\nTUPLTYPE RGB\nMAXVAL 255\nENDHDR\n", "\x40"), "404040ff", 1, 1},
-        {"P7 DEPTH 2 grey and alpha printed", Printer, p7("WIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nENDHDR\n", "\x40\x80"),
-         "40404080", 1, 1},
+        {"P7 DEPTH 2 grey and alpha printed", Printer,
+         p7("WIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nENDHDR\n", "\x40\x80"), "40404080", 1, 1},
         // where the two readers part: the screen's header ends at an empty line
         {"P7 empty header line, screen", ScreenPam, p7(kGrey1x1 + "\nENDHDR\n", "\x07"), "45", 1, 1},
         {"P7 empty header line, printer", Printer, p7(kGrey1x1 + "\nENDHDR\n", "\x07"), "070707ff", 1, 1},
-        {"P7 300-byte header line, screen", ScreenPam, p7(kGrey1x1 + std::string(300, 'X') + "\nENDHDR\n", "\x07"), "58",
-         1, 1},
-        {"P7 300-byte header line, printer", Printer, p7(kGrey1x1 + std::string(300, 'X') + "\nENDHDR\n", "\x07"),
-         "070707ff", 1, 1},
+        {"P7 300-byte header line, screen", ScreenPam,
+         p7(kGrey1x1 + std::string(300, 'X') + "\nENDHDR\n", "\x07"), "58", 1, 1},
+        {"P7 300-byte header line, printer", Printer,
+         p7(kGrey1x1 + std::string(300, 'X') + "\nENDHDR\n", "\x07"), "070707ff", 1, 1},
         {"P7 data ends before ENDHDR, printer", Printer, p7(kGrey1x1, ""), nullptr},
         {"P7 data ends before ENDHDR, screen", ScreenPam, p7(kGrey1x1, ""), nullptr},
         {"P2 maxval 15", ScreenPam, "P2 2 1 15 15 7\n", "ff77", 2, 1},
         {"P2 maxval 15 printed", Printer, "P2 2 1 15 15 7\n", "ffffffff777777ff", 2, 1},
-        {"P2 comment in the header", ScreenPam, "P2\n# made by hand\n2 1 # two wide\n255\n1 2\n", "0102", 2, 1},
+        {"P2 comment in the header", ScreenPam, "P2\n# made by hand\n2 1 # two wide\n255\n1 2\n", "0102", 2,
+         1},
         // samples are read without comment removal: "#" is a sample, atoi gives it 0
         {"P2 comment among the samples", ScreenPam, "P2 2 1 255 1 # 2\n", "0100", 2, 1},
-        {"P5 maxval 65535, high byte first", ScreenPam, std::string("P5 2 1 65535\n\xff\xff\x80\x00", 17), "ff7f", 2, 1},
+        {"P5 maxval 65535, high byte first", ScreenPam, std::string("P5 2 1 65535\n\xff\xff\x80\x00", 17),
+         "ff7f", 2, 1},
         {"P3 without white space after the last sample", ScreenPam, "P3 1 1 255 1 2 3", nullptr},
         {"P3 with it", ScreenPam, "P3 1 1 255 1 2 3\n", "010203", 1, 1},
         {"P3 without it, printed", Printer, "P3 1 1 255 1 2 3", nullptr},
@@ -308,7 +319,8 @@ TEST(NetpbmBounds, HostileSizesAllocateNothingLarge)
         {"P4 99999 x 99999", "P4 99999 99999\n" + rows, Printer},
         {"P4 99999 x 99999 on the screen", "P4 99999 99999\n" + rows, ScreenPbm},
         {"P5 65536 x 65536", "P5 65536 65536 255\n" + rows, Printer},
-        {"PAM 65536 x 65536", p7("WIDTH 65536\nHEIGHT 65536\nDEPTH 4\nMAXVAL 255\nENDHDR\n", rows), ScreenPam},
+        {"PAM 65536 x 65536", p7("WIDTH 65536\nHEIGHT 65536\nDEPTH 4\nMAXVAL 255\nENDHDR\n", rows),
+         ScreenPam},
         {"P5 4097 x 4096", "P5 4097 4096 255\n" + rows, ScreenPam},
         {"P5 4096 x 4096 with a short raster", "P5 4096 4096 255\n" + rows, ScreenPam},
         {"P6 16-bit 2048 x 2048, short raster", "P6 2048 2048 65535\n" + rows, Printer},
@@ -351,7 +363,11 @@ TEST(NetpbmBounds, LargestPictureDecodes)
 {
     const std::string data = "P5 4096 4096 255\n" + std::string(std::size_t(4096) * 4096, '\x80');
     PixelBuffer image;
+    qortest::LargestAllocation probe;
     ASSERT_TRUE(screenPam(data, image));
+    // the probe sees the raster here, so its silence above means something
+    if (qortest::LargestAllocation::measures())
+        EXPECT_GE(probe.bytes(), std::size_t(4096) * 4096);
     EXPECT_EQ(image.width, 4096u);
     EXPECT_EQ(image.pixel(4095, 4095)[0], 0x80);
 }
