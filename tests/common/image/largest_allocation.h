@@ -30,38 +30,45 @@ class LargestAllocation {
 public:
     LargestAllocation()
     {
+        // the runtime keeps a handful of hooks for the life of the process: install one, once
+        static const bool installed = install();
+        (void)installed;
         largest() = 0;
-#if QOR_ALLOCATION_PROBE
-        __sanitizer_install_malloc_and_free_hooks(onMalloc, nullptr);
-#endif
+        active() = true;
     }
-    ~LargestAllocation()
-    {
-#if QOR_ALLOCATION_PROBE
-        __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
-#endif
-    }
+    ~LargestAllocation() { active() = false; }
     LargestAllocation(const LargestAllocation&) = delete;
     LargestAllocation& operator=(const LargestAllocation&) = delete;
 
     // False where the build has no hook: the size is then always 0.
-    static bool measures()
-    {
-        return QOR_ALLOCATION_PROBE != 0;
-    }
-    std::size_t bytes() const
-    {
-        return largest();
-    }
+    static bool measures() { return QOR_ALLOCATION_PROBE != 0; }
+    std::size_t bytes() const { return largest(); }
 
 private:
+    static bool install()
+    {
+#if QOR_ALLOCATION_PROBE
+        // the runtime takes a pair of hooks or none
+        return __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+#else
+        return false;
+#endif
+    }
     static std::atomic<std::size_t>& largest()
     {
         static std::atomic<std::size_t> value{0};
         return value;
     }
+    static std::atomic<bool>& active()
+    {
+        static std::atomic<bool> value{false};
+        return value;
+    }
+    static void onFree(const volatile void*) {}
     static void onMalloc(const volatile void*, std::size_t size)
     {
+        if (!active())
+            return;
         std::size_t seen = largest();
         while (size > seen && !largest().compare_exchange_weak(seen, size)) {
         }

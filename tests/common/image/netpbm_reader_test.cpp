@@ -366,8 +366,9 @@ TEST(NetpbmBounds, LargestPictureDecodes)
     qortest::LargestAllocation probe;
     ASSERT_TRUE(screenPam(data, image));
     // the probe sees the raster here, so its silence above means something
-    if (qortest::LargestAllocation::measures())
+    if (qortest::LargestAllocation::measures()) {
         EXPECT_GE(probe.bytes(), std::size_t(4096) * 4096);
+    }
     EXPECT_EQ(image.width, 4096u);
     EXPECT_EQ(image.pixel(4095, 4095)[0], 0x80);
 }
