@@ -3,6 +3,7 @@
 #include "common/image/jpeg_pixels.h"
 #include "common/image/pixel_buffer.h"
 #include "fuzz_image_input.h"
+#include "small_quarantine.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::unique_ptr<uint8_t[]> exact = qorfuzz::exactCopy(data, size);
     qorhtml::PixelBuffer image;
     if (qorhtml::readJPEGPixels(image, exact.get(), size)) {
-        if (image.width < 1 || image.height < 1 || uint64_t(image.width) * image.height > uint64_t(4096) * 4096 ||
+        if (image.width < 1 || image.height < 1 ||
+            uint64_t(image.width) * image.height > uint64_t(4096) * 4096 ||
             (image.bytesPerPixel != 1 && image.bytesPerPixel != 3) ||
             image.data.size() != size_t(image.width) * image.height * image.bytesPerPixel)
             std::abort();

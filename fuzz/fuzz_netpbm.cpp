@@ -7,6 +7,7 @@
 #include "common/image/pam_io.h"
 #include "common/image/pixel_buffer.h"
 #include "fuzz_image_input.h"
+#include "small_quarantine.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const bool colour = pixels.bytesPerPixel >= 3;
                 const bool alpha = pixels.bytesPerPixel % 2 == 0;
                 const qorhtml::RGBA want{s[0], colour ? s[1] : s[0], colour ? s[2] : s[0],
-                                         alpha ? s[pixels.bytesPerPixel - 1] : static_cast<unsigned char>(255)};
+                                         alpha ? s[pixels.bytesPerPixel - 1]
+                                               : static_cast<unsigned char>(255)};
                 if (p != want)
                     std::abort();
             }

@@ -210,6 +210,10 @@ private:
         if (first)
             image_.loopCount = loopCountOf(pending_);
         pending_.clear();
+        // giflib keeps a record of every descriptor, grown by one at a time; dropped here so
+        // that many small pictures cost time in proportion to their number
+        GifFreeSavedImages(gif_);
+        gif_->ImageCount = 0;
         if (keep)
             image_.frames.push_back(std::move(frame));
         return true;
