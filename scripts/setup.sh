@@ -15,11 +15,12 @@ packages=(
   zint libzint-dev libzxing-dev libqrencode-dev
   g++-arm-linux-gnueabihf qemu-user
   duktape-dev
+  libgif-dev giflib-tools netpbm imagemagick
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
   libgtest-dev libgmock-dev libboost-dev libfribidi-dev zlib1g-dev libpng-dev
-  libjpeg62-turbo-dev libzxing-dev libqrencode-dev
+  libjpeg62-turbo-dev libzxing-dev libqrencode-dev libgif-dev
 )
 
 native=$(dpkg --print-architecture)
