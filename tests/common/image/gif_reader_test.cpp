@@ -434,48 +434,25 @@ TEST(GifReader, HostileSizesAllocateNothingLarge)
     }
 }
 
-// giflib's writer, for frames too large to write by hand (one colour compresses well): four
-// frames of 4096 x 4096, then (in `over` only) one more of 1 x 1.
-struct BigFrames {
-    std::string full;
-    std::string over;
-};
-
-BigFrames bigFrames()
-{
-    std::string out;
-    std::size_t fourth = 0;
-    auto write = [](GifFileType* gif, const GifByteType* data, int n) {
-        static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), std::size_t(n));
-        return n;
-    };
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, write, &error);
-    GifColorType colours[2] = {{0, 0, 0}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(2, colours);
-    EGifPutScreenDesc(gif, 4096, 4096, 1, 0, map);
-    std::vector<GifByteType> line(4096, 1);
-    for (int i = 0; i < 5; ++i) {
-        const int side = i < 4 ? 4096 : 1;
-        EGifPutImageDesc(gif, 0, 0, side, side, false, nullptr);
-        for (int y = 0; y < side; ++y)
-            EGifPutLine(gif, line.data(), side);
-        if (i == 3)
-            fourth = out.size(); // a picture's codes are out once its last line is
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return {out.substr(0, fourth) + ";", out};
-}
-
-// Four frames of 4096 x 4096 fill the 64 M pixels frames may have together; one pixel more fails.
+// Four frames of 4096 x 4096 fill the 64 M pixels frames may have together; one pixel more
+// fails. The frame is pamtogif's (one colour compresses to a few kilobytes), repeated.
 TEST(GifReader, FramesTogetherAtMost64MPixels)
 {
-    const BigFrames files = bigFrames();
+    const std::string big = qortest::runCommand("pbmmake -white 4096 4096 | pamtogif 2>/dev/null").out;
+    ASSERT_GT(big.size(), 13u);
+    const std::size_t start = 13 + (big[10] & 0x80 ? 3u << ((big[10] & 7) + 1) : 0u);
+    ASSERT_EQ(big[start], ',') << "a picture right after the header";
+    ASSERT_EQ(big.back(), ';');
+    const std::string header = big.substr(0, start);
+    const std::string frame = big.substr(start, big.size() - 1 - start);
+    const std::string one = gifFile(1, 1, kTwo, {pictureOf(1, 1, {1})});
+    const std::string onePicture = one.substr(13 + 6, one.size() - 1 - 13 - 6);
+    const std::string full = header + frame + frame + frame + frame + ";";
+    const std::string over = header + frame + frame + frame + frame + onePicture + ";";
     GifImage gif;
-    ASSERT_TRUE(qorhtml::readGIF(gif, files.full.data(), files.full.size(), GifFrames::First));
+    ASSERT_TRUE(qorhtml::readGIF(gif, full.data(), full.size(), GifFrames::First));
     EXPECT_EQ(gif.frames.size(), 1u);
-    EXPECT_FALSE(qorhtml::readGIF(gif, files.over.data(), files.over.size(), GifFrames::First));
+    EXPECT_FALSE(qorhtml::readGIF(gif, over.data(), over.size(), GifFrames::First));
 }
 
 } // namespace

@@ -70,12 +70,12 @@ TEST_F(JpegPixels, DecodeAsImageMagickDoes)
         ASSERT_TRUE(ok) << f.file;
         EXPECT_EQ(fromMemory.bytesPerPixel, f.depth) << f.file;
         EXPECT_EQ(fromFile.data, fromMemory.data) << f.file;
-        const std::string size = qortest::runCommand("identify -format '%w %h' '" + path(f.file) + "' 2>/dev/null").out;
+        const std::string size =
+            qortest::runCommand("identify -format '%w %h' '" + path(f.file) + "' 2>/dev/null").out;
         EXPECT_EQ(size, std::to_string(fromMemory.width) + " " + std::to_string(fromMemory.height)) << f.file;
-        const std::string magick =
-            qortest::runCommand("/usr/bin/convert '" + path(f.file) + "' -depth 8 " + (f.depth == 1 ? "gray:-" : "rgb:-") +
-                                " 2>/dev/null")
-                .out;
+        const std::string magick = qortest::runCommand("/usr/bin/convert '" + path(f.file) + "' -depth 8 " +
+                                                       (f.depth == 1 ? "gray:-" : "rgb:-") + " 2>/dev/null")
+                                       .out;
         ASSERT_EQ(magick.size(), fromMemory.data.size()) << f.file;
         for (std::size_t i = 0; i < magick.size(); ++i)
             ASSERT_LE(std::abs(int(static_cast<unsigned char>(magick[i])) - int(fromMemory.data[i])), 1)
@@ -121,12 +121,9 @@ TEST_F(JpegPixels, RefusedWithoutTheRaster)
         std::string data;
     };
     const Case cases[] = {
-        {"65000 x 65000", withSize(65000, 65000)},
-        {"4097 x 4096", withSize(4097, 4096)},
-        {"zero height", withSize(64, 0)},
-        {"start marker only", "\xFF\xD8"},
-        {"garbage", std::string(300, 'Z')},
-        {"header only", jpeg.substr(0, 200)},
+        {"65000 x 65000", withSize(65000, 65000)}, {"4097 x 4096", withSize(4097, 4096)},
+        {"zero height", withSize(64, 0)},          {"start marker only", "\xFF\xD8"},
+        {"garbage", std::string(300, 'Z')},        {"header only", jpeg.substr(0, 200)},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         qortest::LargestAllocation probe;

@@ -354,8 +354,6 @@ TEST(NetpbmBounds, HostileSizesAllocateNothingLarge)
     PixelBuffer image;
     EXPECT_FALSE(qorhtml::readPAM(image, file));
     EXPECT_LT(probe.bytes(), 65536u);
-    if (!qortest::LargestAllocation::measures())
-        GTEST_SKIP() << "allocations are measured under AddressSanitizer only";
 }
 
 // The largest picture passes: 4096 x 4096.
