@@ -1,12 +1,12 @@
 #include "common/image/netpbm_reader.h"
 
+#include "common/base/string_helpers.h"
 #include "common/image/image_limits.h"
 #include "common/image/mono_bitmap.h"
 #include "common/image/pam_io.h"
 #include "common/image/pixel_buffer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -29,22 +29,6 @@ struct Header {
     std::int64_t depth = 0;
 };
 
-// atoi without its overflow: leading white space, a sign and digits; far beyond any limit
-// the value stops growing, which every check below still refuses.
-std::int64_t number(const char* text)
-{
-    while (std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    std::int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        if (value < (std::int64_t(1) << 40))
-            value = value * 10 + (*text - '0');
-    return negative ? -value : value;
-}
-
 char readMagic(PAM_IO& in)
 {
     char magic[2] = {0, 0};
@@ -64,7 +48,7 @@ bool readFieldHeader(PAM_IO& in, Header& h)
     for (int i = 0; i < count; ++i) {
         if (in.token(field) < 1)
             return false;
-        *values[i] = number(field);
+        *values[i] = atoiSaturated(field);
     }
     if (bitmap)
         h.maxval = 1;
@@ -91,14 +75,14 @@ bool readPamHeader(PAM_IO& in, PamHeaderEnd end, Header& h)
         if (line[0] == '#')
             continue;
         char* value = line;
-        while (*value && !std::isspace(static_cast<unsigned char>(*value)))
+        while (*value && !isCSpace(*value))
             ++value;
         const bool hasValue = *value != '\0';
         *value = '\0';
         const char* keyword = line;
         if (std::strcmp(keyword, "ENDHDR") == 0)
             return true;
-        const std::int64_t v = hasValue ? number(value + 1) : 0;
+        const std::int64_t v = hasValue ? atoiSaturated(value + 1) : 0;
         if (std::strcmp(keyword, "HEIGHT") == 0)
             h.height = v;
         else if (std::strcmp(keyword, "WIDTH") == 0)
@@ -149,7 +133,7 @@ bool readTextSamples(PAM_IO& in, unsigned char* out, std::size_t count, const un
     for (std::size_t i = 0; i < count; ++i) {
         if (in.raw_token(field) < 1)
             return false;
-        const std::int64_t v = number(field);
+        const std::int64_t v = atoiSaturated(field);
         if (v < 0 || v > maxval)
             return false;
         out[i] = scale[v];

@@ -1,6 +1,7 @@
 #include "common/image/pam_io.h"
 
-#include <cctype>
+#include "common/base/string_helpers.h"
+
 #include <cstring>
 #include <sys/stat.h>
 
@@ -8,9 +9,10 @@ namespace qorhtml {
 
 namespace {
 
+// isspace in the "C" locale; -1 (the end) is none
 bool isSpace(int c)
 {
-    return c >= 0 && std::isspace(static_cast<unsigned char>(c));
+    return c >= 0 && isCSpace(static_cast<char>(c));
 }
 
 } // namespace

@@ -79,6 +79,30 @@ TEST(Trim, Cases)
     EXPECT_EQ(toLower("AbC-\xC3\x89"), "abc-\xC3\x89");
 }
 
+TEST(AtoiSaturated, Cases)
+{
+    struct Case {
+        const char* text;
+        int want;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {" \t\n-17x", -17},
+        {"+8", 8},
+        {"", 0},
+        {"x1", 0},
+        {"- 1", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999999999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
+        {"0007", 7},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(atoiSaturated(cases[i].text), cases[i].want) << "case " << i;
+}
+
 TEST(GetEnv, SetUnsetAndNull)
 {
     setenv("QOR_BASE_TEST_VAR", "value", 1);
