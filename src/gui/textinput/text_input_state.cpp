@@ -171,11 +171,14 @@ KeyResult TextInputState::handle_key(const KeyEvent& event)
     if (read_only)
         return KeyResult();
     refused_ = false;
-    const std::u32string before = text;
+    edited_ = false;
     const int held = count_held_keys();
     KeyResult result;
     if (input_mode == MODE_NUMBER) {
+        // amounts are rewritten as a whole (zeros padded and stripped): compare them
+        const std::u32string before = text;
         result = number_key(event, held);
+        edited_ = text != before;
     } else {
         // the caret always lies inside the text, whatever was set from outside
         cursor = std::clamp(cursor, 0, static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)));
@@ -184,7 +187,7 @@ KeyResult TextInputState::handle_key(const KeyEvent& event)
         else
             result = text_key(event, held);
     }
-    result.changed = text != before;
+    result.changed = edited_;
     result.beep = refused_ && beep_on_error;
     return result;
 }
@@ -210,6 +213,7 @@ KeyResult TextInputState::text_key(const KeyEvent& event, int held)
     if (event.compose_delete && cursor > 0) {
         --cursor;
         text.erase(static_cast<std::size_t>(cursor), 1);
+        edited_ = true;
     }
     if (!keymap.empty() && !event.injected)
         return multitap_step(chars, false);
@@ -234,6 +238,7 @@ KeyResult TextInputState::insert_plain(const std::u32string& chars)
         return result;
     }
     text.insert(static_cast<std::size_t>(cursor), kept);
+    edited_ = true;
     set_cursor(cursor + static_cast<int>(kept.size()), true);
     start_reveal(result);
     return result;
@@ -255,13 +260,16 @@ KeyResult TextInputState::text_command(const KeyEvent& event)
                 pending_keys.clear();
                 --cursor;
                 text.erase(static_cast<std::size_t>(cursor), 1);
+                edited_ = true;
             }
             result.handled = 1;
         }
         break;
     case FL_Delete:
-        if (cursor < length)
+        if (cursor < length) {
             text.erase(static_cast<std::size_t>(cursor), 1);
+            edited_ = true;
+        }
         result.handled = 1;
         break;
     case FL_Home:
@@ -360,16 +368,21 @@ KeyResult TextInputState::multitap_step(const std::u32string& chars, bool mode_s
                 break;
             }
         // the character the previous tap entered gives way to the next one of the sequence
-        if (cursor > 0) {
+        char32_t erased = 0;
+        const bool erasedOne = cursor > 0;
+        if (erasedOne) {
             --cursor;
+            erased = text[static_cast<std::size_t>(cursor)];
             text.erase(static_cast<std::size_t>(cursor), 1);
         }
         last_tap_char = static_cast<uint16_t>(sequence[next] & 0xFFFF);
         if (max_length > 0 && text.size() >= static_cast<std::size_t>(max_length)) {
+            edited_ = edited_ || erasedOne;
             refused_ = true;
             return result;
         }
         text.insert(static_cast<std::size_t>(cursor), 1, static_cast<char32_t>(last_tap_char));
+        edited_ = edited_ || !erasedOne || erased != static_cast<char32_t>(last_tap_char);
         ++cursor;
     } else if (sequence.empty()) {
         last_tap_char = 0;
@@ -380,6 +393,7 @@ KeyResult TextInputState::multitap_step(const std::u32string& chars, bool mode_s
             return result;
         }
         text.insert(static_cast<std::size_t>(cursor), 1, static_cast<char32_t>(last_tap_char));
+        edited_ = true;
         if (sequence.size() == 1)
             pending_keys.clear();
         ++cursor;

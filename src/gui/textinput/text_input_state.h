@@ -149,6 +149,7 @@ private:
     std::u32string shown_value() const;
 
     bool refused_ = false; // the current event refused input
+    bool edited_ = false;  // the current event changed the text
 };
 
 // The platform's wall clock in milliseconds (seconds x 1000 + milliseconds), truncated to 32 bits.

@@ -195,6 +195,25 @@ TEST(Multitap, PendingKeysFollowTheTyping)
     EXPECT_EQ(0, h.field.last_tap_key);
 }
 
+TEST(Multitap, ChangedReportsEdits)
+{
+    TextFieldHarness h;
+    h.field.set_keymap("2=abc\n3=aab\n4=x", "");
+    EXPECT_TRUE(h.type("2").changed);
+    EXPECT_TRUE(h.type("2").changed); // a cycle
+    EXPECT_FALSE(h.key(FL_Home).changed);
+    EXPECT_FALSE(h.key(FL_BackSpace).changed);
+    h.key(FL_End);
+    EXPECT_TRUE(h.type("3").changed);
+    EXPECT_FALSE(h.type("3").changed); // a to a
+    EXPECT_FALSE(h.type("3").changed); // the first a is found again: the b is never reached
+    EXPECT_TRUE(h.key(FL_BackSpace).changed);
+    h.field.max_length = 2;
+    EXPECT_TRUE(h.type("4").changed);
+    EXPECT_FALSE(h.type("4").changed); // full
+    EXPECT_EQ("bx", h.field.value());
+}
+
 TEST(Multitap, PasswordRevealsTheTappedCharacter)
 {
     TextFieldHarness h;
