@@ -60,6 +60,7 @@ TEST(Multitap, Modes)
         {"", "2@0 2@1 2@2 2@3 2@4 2@5 2@6 2@7", "a"}, // abc2ABC and round again
         {"", "1@0 1@10 1@20", "."},
         {"", "2@0 H@10 2@20", "aa"},      // Home between taps starts a new character
+        {"", "2@0 2@10 H@20 2@30", "ab"}, // ... at the start
         {"", "2@0 2@10 L@20 2@30", "ab"}, // so does Left, before the b
         {"", "x@0 x@10", "xx"},           // a key outside the map types itself
         // alpha: only the mode key cycles
