@@ -4,7 +4,6 @@
 #include "common/base/string_helpers.h"
 #include "gui/textinput/key_codes.h"
 
-#include <climits>
 #include <cstdlib>
 #include <optional>
 
@@ -24,24 +23,12 @@ std::optional<int> scanWordNumber(const std::string& value, const std::string& w
     std::size_t i = word.size();
     while (i < value.size() && qorhtml::isCSpace(value[i]))
         ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
-        negative = value[i] == '-';
-        ++i;
-    }
-    if (i >= value.size() || value[i] < '0' || value[i] > '9')
+    std::size_t digits = i;
+    if (digits < value.size() && (value[digits] == '+' || value[digits] == '-'))
+        ++digits;
+    if (digits >= value.size() || value[digits] < '0' || value[digits] > '9')
         return std::nullopt;
-    long long number = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        if (number <= INT_MAX)
-            number = number * 10 + (value[i] - '0');
-    if (negative)
-        number = -number;
-    if (number > INT_MAX)
-        return INT_MAX;
-    if (number < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(number);
+    return qorhtml::atoiSaturated(value.c_str() + i);
 }
 
 // A "mode" line: "alpha N" or "mixed N"; anything else changes nothing.

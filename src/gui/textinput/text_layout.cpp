@@ -1,5 +1,7 @@
 #include "gui/textinput/text_layout.h"
 
+#include "common/style/css_value.h"
+
 #include <climits>
 #include <cmath>
 
@@ -15,22 +17,13 @@ TextArea text_area(int x, int y, int w, int h, const int border[4], const int pa
     return area;
 }
 
-int round_half_away(double value)
-{
-    const double rounded = std::round(value);
-    if (!(rounded > -INT_MAX))
-        return -INT_MAX;
-    if (rounded > INT_MAX)
-        return INT_MAX;
-    return static_cast<int>(rounded);
-}
-
-int fit_font_size(int font_size, double zoom, int area_w, int area_h,
+int fit_font_size(int font_size, float zoom, int area_w, int area_h,
                   const std::function<int(int)>& line_height, const std::function<double(int)>& text_width)
 {
+    const int scaled = qorhtml::round_to_int(static_cast<float>(font_size) * zoom);
     if (font_size >= 0)
-        return round_half_away(font_size * zoom);
-    const int floor = std::abs(round_half_away(font_size * zoom));
+        return scaled;
+    const int floor = scaled == INT_MIN ? INT_MAX : std::abs(scaled);
     int size = area_h;
     for (;;) {
         const int height = line_height(size);

@@ -16,14 +16,11 @@ struct TextArea {
 // left): one pixel is kept free on the left and on the right.
 TextArea text_area(int x, int y, int w, int h, const int border[4], const int padding[4]);
 
-// Rounds half away from zero, as the fixed font sizes and the caret width do; saturates at the int range.
-int round_half_away(double value);
-
 // The font size of a field. A size >= 0 is fixed: round(size x zoom). A negative size fits the text:
 // starting at the area height, the size shrinks in proportion while the line height is taller than
 // the area and then while `whole` is wider than it, never below |round(size x zoom)|; it stops at that
 // floor also when a measure gives 0 or no longer shrinks. `line_height` and `text_width` measure at a size.
-int fit_font_size(int font_size, double zoom, int area_w, int area_h,
+int fit_font_size(int font_size, float zoom, int area_w, int area_h,
                   const std::function<int(int)>& line_height, const std::function<double(int)>& text_width);
 
 // Horizontal placement: the new scroll offset and the alignment (start resolved to left or right the

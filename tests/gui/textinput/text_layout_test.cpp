@@ -30,7 +30,7 @@ TEST(TextLayout, FittedFontSize)
 {
     struct Case {
         int font_size;
-        double zoom;
+        float zoom;
         int area_w, area_h;
         int height_add;  // line height = size + height_add
         double per_size; // text width = size x per_size
