@@ -1,5 +1,6 @@
 // Editing rules of the text field: results of the editing keys, refused input and its tone, held
 // keys, amounts typed digit by digit, set_value and set_mask, the password reveal on a manual clock.
+#include "common/base/encoding.h"
 #include "gui/textinput/keymap.h"
 #include "gui/textinput/text_input_state.h"
 #include "text_field_harness.h"
@@ -16,10 +17,7 @@ using qortest::TextFieldHarness;
 
 std::string utf8(const std::u32string& text)
 {
-    std::string out;
-    for (char32_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
+    return qorhtml::ucs4ToUtf8(text);
 }
 
 TEST(TextInputState, RefusedInputBeepsOncePerEvent)
