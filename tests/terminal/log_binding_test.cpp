@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,23 @@ void logScript()
     std::thread([] { dbgLog("src/gui/task_queue.cpp", 40, kLogError, "outside\n"); }).join();
 }
 
+constexpr int kThreads = 4;
+constexpr int kMessagesPerThread = 200;
+
+// Entry points of several threads log at once: the library is called without the log lock.
+void logFromThreads()
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            dbgLogChannel() = t % 2 ? kLogChannelPrtClient : kLogChannelGuiClient;
+            for (int i = 0; i < kMessagesPerThread; ++i)
+                dbgLog("src/gui/worker.cpp", t, kLogDebug, "thread %d message %d\n", t, i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 TEST(LogBindingChild, Run)
 {
     if (!std::getenv("QOR_BINDING_CHILD"))
@@ -49,6 +67,10 @@ TEST(LogBindingChild, Run)
     const std::string mode = std::getenv("QOR_BINDING_MODE") ? std::getenv("QOR_BINDING_MODE") : "";
     if (mode == "default") {
         EXPECT_TRUE(qorterminal::installLogBinding());
+    } else if (mode == "threads") {
+        EXPECT_TRUE(qorterminal::installLogBinding(library));
+        logFromThreads();
+        return;
     } else if (mode == "late") {
         dbgLogChannel() = kLogChannelGuiClient;
         dbgLog("src/gui/ui_remote.cpp", 10, kLogInfo, "before the binding\n");
@@ -277,6 +299,26 @@ TEST(LogBinding, AcceptedLibrariesTakeTheClientChannels)
          {found(lib, "2.7.0"), init("GUICL", 0), init("PRTCL", -1), kInvalid},
          libraryLines(0, -1)},
     });
+}
+
+TEST(LogBinding, ThreadsWriteWholeLines)
+{
+    const ChildRun run = runChild("", QOR_STANDIN_LOG, "threads");
+    EXPECT_EQ(run.status, 0);
+    const std::string lib = QOR_STANDIN_LOG;
+    EXPECT_EQ(run.err, (std::vector<std::string>{found(lib, "2.7.0"), init("GUICL", 0), init("PRTCL", 1)}));
+    const std::regex line(R"(^(\d)\|8\|src/gui/worker\.cpp:(\d)\|thread (\d) message (\d+)$)");
+    std::set<std::pair<int, int>> seen;
+    for (const std::string& text : run.out) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+        const int thread = std::stoi(m[3]);
+        EXPECT_EQ(std::stoi(m[1]), thread % 2) << text; // GUICL has handle 0, PRTCL 1
+        EXPECT_EQ(std::stoi(m[2]), thread) << text;
+        seen.insert({thread, std::stoi(m[4])});
+    }
+    EXPECT_EQ(run.out.size(), std::size_t(kThreads * kMessagesPerThread));
+    EXPECT_EQ(seen.size(), std::size_t(kThreads * kMessagesPerThread));
 }
 
 // The built-in path is the one loaded; no variable reaches it.
