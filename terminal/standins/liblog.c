@@ -84,10 +84,13 @@ int LogAPI_vprintf2(int handle, int level, const char* file, int line, const cha
     if (!out || !*out)
         return 0;
     const int head = snprintf(NULL, 0, "%d|%d|%s:%d|", handle, level, file ? file : "", line);
-    va_list copy;
-    va_copy(copy, args);
-    const int message = vsnprintf(NULL, 0, format ? format : "", copy);
-    va_end(copy);
+    int message = 0;
+    if (format) {
+        va_list copy;
+        va_copy(copy, args);
+        message = vsnprintf(NULL, 0, format, copy);
+        va_end(copy);
+    }
     if (head < 0 || message < 0)
         return -1;
     const size_t length = (size_t)head + (size_t)message;
@@ -95,7 +98,8 @@ int LogAPI_vprintf2(int handle, int level, const char* file, int line, const cha
     if (!text)
         return -1;
     snprintf(text, (size_t)head + 1, "%d|%d|%s:%d|", handle, level, file ? file : "", line);
-    vsnprintf(text + head, (size_t)message + 1, format ? format : "", args);
+    if (format)
+        vsnprintf(text + head, (size_t)message + 1, format, args);
     const int written = appendText(out, text, length);
     free(text);
     return written;
