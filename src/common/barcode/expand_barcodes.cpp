@@ -12,7 +12,6 @@
 #include "common/image/mono_bitmap.h"
 #include "common/image/png_io.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
