@@ -78,6 +78,15 @@ int readFrom(GifFileType* gif, GifByteType* buffer, int n)
     return int(k);
 }
 
+qorhtml::GifAnimation loaded(const std::string& file)
+{
+    qorhtml::GifImage gif;
+    qorhtml::readGIF(gif, file.data(), file.size());
+    qorhtml::GifAnimation shown;
+    shown.load(std::move(gif));
+    return shown;
+}
+
 void BM_GifLoad(benchmark::State& state)
 {
     const std::string file = animation();
@@ -111,11 +120,7 @@ BENCHMARK(BM_GifSlurpAlone)->Unit(benchmark::kMillisecond);
 // One step forwards per iteration, across the whole animation and its wrap to frame 0.
 void BM_GifSelectFrame(benchmark::State& state)
 {
-    const std::string file = animation();
-    qorhtml::GifImage gif;
-    qorhtml::readGIF(gif, file.data(), file.size());
-    qorhtml::GifAnimation shown;
-    shown.load(std::move(gif));
+    qorhtml::GifAnimation shown = loaded(animation());
     int n = 0;
     for (auto _ : state) {
         n = (n + 1) % kFrames;
@@ -128,11 +133,7 @@ BENCHMARK(BM_GifSelectFrame);
 // The wrap alone: from the last frame back to frame 0, which redraws from the start.
 void BM_GifSelectFrameWrap(benchmark::State& state)
 {
-    const std::string file = animation();
-    qorhtml::GifImage gif;
-    qorhtml::readGIF(gif, file.data(), file.size());
-    qorhtml::GifAnimation shown;
-    shown.load(std::move(gif));
+    qorhtml::GifAnimation shown = loaded(animation());
     for (auto _ : state) {
         state.PauseTiming();
         shown.selectFrame(kFrames - 1);

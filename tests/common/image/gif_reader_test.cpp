@@ -6,6 +6,7 @@
 #include "common/image/gif_reader.h"
 #include "gif_test_files.h"
 #include "largest_allocation.h"
+#include "made_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -102,32 +103,29 @@ class GifFixtures : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new qortest::TempDir();
-        std::string script = "set -e; cd '" + dir_->path() + "'\n";
+        std::string script;
         for (const Fixture& f : fixtures())
             script += "(" + f.make + ") > " + f.file + "\n";
-        made_ = qortest::runCommand(script).status == 0;
+        files_ = new qortest::MadeFiles(script);
     }
     static void TearDownTestSuite()
     {
-        delete dir_;
-        dir_ = nullptr;
+        delete files_;
+        files_ = nullptr;
     }
-    static std::string path(const Fixture& f) { return dir_->path() + "/" + f.file; }
+    static std::string path(const Fixture& f) { return files_->path(f.file); }
 
-    static qortest::TempDir* dir_;
-    static bool made_;
+    static qortest::MadeFiles* files_;
 };
 
-qortest::TempDir* GifFixtures::dir_ = nullptr;
-bool GifFixtures::made_ = false;
+qortest::MadeFiles* GifFixtures::files_ = nullptr;
 
 // Every frame equals ImageMagick's coalesced frame: drawn pixels alike; where the canvas shows
 // its background (with alpha 0 on a 4-byte canvas), ImageMagick is transparent or shows the
 // background colour.
 TEST_F(GifFixtures, FramesComposeAsImageMagickCoalesces)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     for (const Fixture& f : fixtures()) {
         if (!f.coalesce)
             continue;
@@ -171,7 +169,7 @@ TEST_F(GifFixtures, FramesComposeAsImageMagickCoalesces)
 // on the canvas that stepping one frame at a time gives.
 TEST_F(GifFixtures, SteppingBackAndJumping)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     const Fixture f = fixtures()[0];
     GifImage gif;
     ASSERT_TRUE(qorhtml::readGIF(gif, path(f)));
@@ -205,7 +203,7 @@ TEST_F(GifFixtures, SteppingBackAndJumping)
 // endless animations without delays, and a single frame without a frame list.
 TEST_F(GifFixtures, TimingAsGiftextPrintsIt)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     for (const Fixture& f : fixtures()) {
         GifImage gif;
         ASSERT_TRUE(qorhtml::readGIF(gif, path(f))) << f.file;
@@ -250,7 +248,7 @@ TEST_F(GifFixtures, TimingAsGiftextPrintsIt)
 // Frame by frame the colour indices equal the raster DGifSlurp reads (and de-interlaces itself).
 TEST_F(GifFixtures, RastersAsDGifSlurpReadsThem)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     for (const Fixture& f : fixtures()) {
         GifImage gif;
         ASSERT_TRUE(qorhtml::readGIF(gif, path(f))) << f.file;
@@ -278,9 +276,9 @@ TEST_F(GifFixtures, RastersAsDGifSlurpReadsThem)
 // The first picture at its own size equals giftopnm's, transparent pixels all zero.
 TEST_F(GifFixtures, FirstPictureAsGiftopnmReadsIt)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     for (const Fixture& f : fixtures()) {
-        const std::string alpha = dir_->path() + "/alpha.pbm";
+        const std::string alpha = files_->path("alpha.pbm");
         const std::string table = qortest::runCommand("giftopnm -alphaout='" + alpha + "' '" + path(f) +
                                                       "' 2>/dev/null | pamtable && pamtable '" + alpha + "'")
                                       .out;

@@ -3,6 +3,7 @@
 #include "common/image/jpeg_pixels.h"
 #include "common/image/pixel_buffer.h"
 #include "largest_allocation.h"
+#include "made_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,29 +34,26 @@ class JpegPixels : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new qortest::TempDir();
-        std::string script = "set -e; cd '" + dir_->path() + "'\n";
+        std::string script;
         for (const Fixture& f : kFixtures)
             script += std::string(f.make) + "\n";
-        made_ = qortest::runCommand(script).status == 0;
+        files_ = new qortest::MadeFiles(script);
     }
     static void TearDownTestSuite()
     {
-        delete dir_;
-        dir_ = nullptr;
+        delete files_;
+        files_ = nullptr;
     }
-    static std::string path(const char* file) { return dir_->path() + "/" + file; }
+    static std::string path(const char* file) { return files_->path(file); }
 
-    static qortest::TempDir* dir_;
-    static bool made_;
+    static qortest::MadeFiles* files_;
 };
 
-qortest::TempDir* JpegPixels::dir_ = nullptr;
-bool JpegPixels::made_ = false;
+qortest::MadeFiles* JpegPixels::files_ = nullptr;
 
 TEST_F(JpegPixels, DecodeAsImageMagickDoes)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     for (const Fixture& f : kFixtures) {
         const std::string bytes = qortest::readFile(path(f.file));
         PixelBuffer fromMemory, fromFile;
@@ -87,7 +85,7 @@ TEST_F(JpegPixels, DecodeAsImageMagickDoes)
 // its size and the rows that arrived.
 TEST_F(JpegPixels, CutFilesDecodeAtFullSize)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     const std::string whole = qortest::readFile(path("baseline.jpg"));
     PixelBuffer full, noEnd, half;
     ASSERT_TRUE(qorhtml::readJPEGPixels(full, whole.data(), whole.size()));
@@ -105,7 +103,7 @@ TEST_F(JpegPixels, CutFilesDecodeAtFullSize)
 // allocated for a size past 4096 x 4096 pixels.
 TEST_F(JpegPixels, RefusedWithoutTheRaster)
 {
-    ASSERT_TRUE(made_);
+    ASSERT_TRUE(files_->made());
     const std::string jpeg = qortest::readFile(path("baseline.jpg"));
     auto withSize = [&](unsigned w, unsigned h) {
         std::string out = jpeg;

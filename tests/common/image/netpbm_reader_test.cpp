@@ -6,6 +6,7 @@
 #include "common/image/pam_io.h"
 #include "common/image/pixel_buffer.h"
 #include "largest_allocation.h"
+#include "made_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -84,25 +85,23 @@ class NetpbmFixtures : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new qortest::TempDir();
         std::string script =
-            "set -e; cd '" + dir_->path() + "'\n" +
             "pgmramp -lr 11 6 > r.pgm; pgmramp -tb 11 6 > g.pgm; pgmramp -diagonal 11 6 > b.pgm\n";
         for (const Fixture& f : kFixtures)
             script +=
                 std::string(f.make) + " > " + f.file + "; pamtable " + f.file + " > " + f.file + ".tab\n";
-        made_ = qortest::runCommand(script).status == 0;
+        files_ = new qortest::MadeFiles(script);
     }
     static void TearDownTestSuite()
     {
-        delete dir_;
-        dir_ = nullptr;
+        delete files_;
+        files_ = nullptr;
     }
 
     // The samples netpbm reads from a fixture, row after row.
     static std::vector<int> samples(const Fixture& f)
     {
-        std::string table = qortest::readFile(dir_->path() + "/" + f.file + ".tab");
+        std::string table = qortest::readFile(files_->path(f.file) + ".tab");
         for (char& c : table)
             if (c == '|')
                 c = ' ';
@@ -113,21 +112,19 @@ protected:
         return values;
     }
 
-    static qortest::TempDir* dir_;
-    static bool made_;
+    static qortest::MadeFiles* files_;
 };
 
-qortest::TempDir* NetpbmFixtures::dir_ = nullptr;
-bool NetpbmFixtures::made_ = false;
+qortest::MadeFiles* NetpbmFixtures::files_ = nullptr;
 
 // Each fixture, from its file and from memory, gives netpbm's samples scaled by v x 255 / maxval:
 // as they stand on the screen side, as RGBA on the printer side.
 TEST_F(NetpbmFixtures, DecodeAsNetpbmReadsThem)
 {
-    ASSERT_TRUE(made_) << "netpbm tools failed";
+    ASSERT_TRUE(files_->made()) << "netpbm tools failed";
     for (std::size_t i = 0; i < std::size(kFixtures); ++i) {
         const Fixture& f = kFixtures[i];
-        const std::string path = dir_->path() + "/" + f.file;
+        const std::string path = files_->path(f.file);
         const std::string bytes = qortest::readFile(path);
         const std::vector<int> values = samples(f);
         ASSERT_FALSE(values.empty()) << f.file;
