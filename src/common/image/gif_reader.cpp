@@ -245,33 +245,27 @@ bool readOpened(GifFileType* gif, GifImage& image, GifFrames which)
     return ok;
 }
 
-bool firstPicture(const GifImage& gif, matrix<RGBA>& image)
-{
-    if (gif.frames.empty() || gif.frames[0].colourMap < 0)
-        return false;
-    const GifFrame& frame = gif.frames[0];
-    const std::vector<RGBA> colours = gif.palette(frame);
-    image = matrix<RGBA>(frame.pixels.width(), frame.pixels.height());
-    const std::size_t n = std::size_t(frame.pixels.width()) * frame.pixels.height();
-    for (std::size_t i = 0; i < n; ++i) {
-        const RGBA c = colours[frame.pixels.data()[i]];
-        image.data()[i] = c.a ? c : RGBA{};
-    }
-    return true;
-}
-
-bool firstPicture(GifImage&& gif, matrix<RGBA>& image, bool read)
+// The printer's picture: frame 0 at its own size, transparent pixels all zero; false (and an
+// empty picture) when the file was not read or frame 0 has no colour table.
+bool firstPicture(const GifImage& gif, bool read, matrix<RGBA>& image)
 {
     image.clear();
-    bool ok = false;
+    if (!read || gif.frames.empty() || gif.frames[0].colourMap < 0)
+        return false;
+    const GifFrame& frame = gif.frames[0];
     try {
-        ok = read && firstPicture(gif, image);
+        const std::vector<RGBA> colours = gif.palette(frame);
+        image = matrix<RGBA>(frame.pixels.width(), frame.pixels.height());
+        const std::size_t n = std::size_t(frame.pixels.width()) * frame.pixels.height();
+        for (std::size_t i = 0; i < n; ++i) {
+            const RGBA c = colours[frame.pixels.data()[i]];
+            image.data()[i] = c.a ? c : RGBA{};
+        }
     } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    if (!ok)
         image.clear();
-    return ok;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -309,14 +303,14 @@ bool readGIF(matrix<RGBA>& image, const std::string& path)
 {
     GifImage gif;
     const bool read = readGIF(gif, path, GifFrames::First);
-    return firstPicture(std::move(gif), image, read);
+    return firstPicture(gif, read, image);
 }
 
 bool readGIF(matrix<RGBA>& image, const void* data, std::size_t size)
 {
     GifImage gif;
     const bool read = readGIF(gif, data, size, GifFrames::First);
-    return firstPicture(std::move(gif), image, read);
+    return firstPicture(gif, read, image);
 }
 
 } // namespace qorhtml
