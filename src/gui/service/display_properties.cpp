@@ -82,8 +82,10 @@ std::shared_ptr<UIProperties> getProperties(int display)
         table.slots.resize(size_t(uiDisplayCount()));
     std::shared_ptr<UIProperties>& slot = slotOf(table.slots, display);
     // built under the lock: every caller sees the display's one object
-    if (!slot)
+    if (!slot) {
+        qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
         slot = std::make_shared<UIProperties>(display);
+    }
     return slot;
 }
 
@@ -154,6 +156,15 @@ int uiSetPropertyString(int display, int id, const char* value)
     if (display < 0 || display >= uiDisplayCount())
         return kPropertyBadDisplay;
     return uiSetPropertyString(display, id, std::string(value ? value : ""));
+}
+
+void uiReadConfig(int display)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    changeCopy(display, [](UIProperties& p) {
+        p.readIni();
+        return kPropertyOk;
+    });
 }
 
 void uiSetRegionPath(int display, const std::string& path)

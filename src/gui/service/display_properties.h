@@ -28,6 +28,10 @@ int uiSetPropertyInt(int id, int value);
 int uiSetPropertyString(int id, const char* value);
 int uiSetPropertyString(int display, int id, const char* value);
 
+// Reads gui.ini again over a copy of a display's properties and publishes it: what the file leaves
+// out keeps its value, setters' values included. The directories stay as they were chosen.
+void uiReadConfig(int display);
+
 // Region path operations, each a copy-on-write change of the display's region path.
 void uiSetRegionPath(int display, const std::string& path);
 // Appends "/<id>" ("<id>" on an empty path).

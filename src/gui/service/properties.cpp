@@ -1,19 +1,21 @@
 #include "gui/service/properties.h"
 
+#include "common/base/log.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
 #include "gui/service/property_ids.h"
+#include "gui/service/resource_dirs.h"
 #include "gui/service/transport.h"
 #include "ipc/json.h"
 
 #include <mutex>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace qorgui {
 
 namespace {
+
+const char* const kLogSource = "src/gui/service/properties";
 
 // How an integer property takes its value.
 enum class IntRule { kVerbatim, kBool, kZoomMax, kScrollDisplay };
@@ -126,12 +128,6 @@ template <typename Table, size_t N> const Table* entry(const Table (&table)[N], 
     return &table[id - first];
 }
 
-bool exists(const std::string& path)
-{
-    struct stat info;
-    return !path.empty() && ::stat(path.c_str(), &info) == 0;
-}
-
 // The directory separator of this build.
 constexpr char kSeparator = '/';
 
@@ -159,9 +155,14 @@ const std::vector<std::string>& regionWords()
 
 UIProperties::UIProperties(int display)
 {
-    const std::string base = qorhtml::joinPath(qorhtml::currentDir(), "www");
+    const std::string base = resourceBase();
     default_path = qorhtml::joinPath(base, "default");
-    resource_path = default_path;
+    resource_path = resourceSubdir(display, base);
+    // the lookups then find their files in the default directory only
+    if (!isDirectory(resource_path))
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogWarning, "Resource directory does not exist: %s\n",
+                        resource_path.c_str());
+    readIni();
     const std::vector<std::string>& words = regionWords();
     if (display >= 0 && size_t(display) < words.size())
         region_path = words[size_t(display)];
@@ -270,10 +271,10 @@ int UIProperties::setLanguage(const std::string& code)
 std::string UIProperties::findFile(const std::string& name) const
 {
     std::string path = qorhtml::joinPath(resource_path, name);
-    if (exists(path))
+    if (pathExists(path))
         return path;
     path = qorhtml::joinPath(default_path, name);
-    if (exists(path))
+    if (pathExists(path))
         return path;
     return std::string();
 }

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace qoripc {
+class JSObject;
+}
+
 namespace qorgui {
 
 // The settings with which the service drives one display. Once published for a display an object is
@@ -11,8 +15,15 @@ namespace qorgui {
 // the loaded catalog.
 class UIProperties {
 public:
-    // A display's properties: defaults, the resource directories and the display's region path.
+    // A display's properties: defaults, the resource directories (asking the display's terminal),
+    // gui.ini and the display's region path.
     explicit UIProperties(int display);
+
+    // Reads gui.ini from the resource, else the default directory over this object: what the file
+    // sets replaces the field, what it leaves out, leaves empty or sets to a separator's default keeps it.
+    void readIni();
+    // Writes the members every "form" and "html2png" request carries, with "basedir".
+    void addToRequest(qoripc::JSObject& request, const std::string& basedir) const;
 
     // Sets an integer property (ids 0-19): 0, -4 unknown id, -6 refused value; a failure changes nothing.
     int setInt(int id, int value);

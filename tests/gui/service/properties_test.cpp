@@ -28,7 +28,7 @@ class PropertiesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(::chdir(qortest::sourcePath("tests/data/gui").c_str()), 0);
+        ASSERT_EQ(::chdir(root_.c_str()), 0);
         cwd_ = qorhtml::currentDir();
         transport_ = std::make_shared<RecordingTransport>(displays_);
         setTransport(transport_);
@@ -38,6 +38,7 @@ protected:
     std::string under(const std::string& relative) const { return cwd_ + "/" + relative; }
 
     int displays_ = 1;
+    std::string root_ = qortest::sourcePath("tests/data/gui"); // the model's directory is www/K480
     std::string cwd_;
     std::shared_ptr<RecordingTransport> transport_;
 };
@@ -49,7 +50,14 @@ int readInt(int id)
     return value;
 }
 
-TEST_F(PropertiesTest, DefaultsOfEveryField)
+// Without a "www" tree nothing but the defaults: the resource directory is the geometry's name.
+class PropertiesWithoutFiles : public PropertiesTest {
+protected:
+    PropertiesWithoutFiles() { root_ = empty_.path(); }
+    qortest::TempDir empty_;
+};
+
+TEST_F(PropertiesWithoutFiles, DefaultsOfEveryField)
 {
     const int want[] = {-1, 42, 12, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 400, 1000};
     for (int id = 0; id < 20; ++id)
@@ -60,13 +68,13 @@ TEST_F(PropertiesTest, DefaultsOfEveryField)
     EXPECT_EQ(p->default_font, "times");
     EXPECT_EQ(p->gui_extensions, "zangui.js");
     EXPECT_EQ(p->default_path, under("www/default"));
-    EXPECT_EQ(p->resource_path, under("www/default"));
+    EXPECT_EQ(p->resource_path, under("www/240x320C15T"));
     for (const std::string* s :
          {&p->keymap, &p->file_prefix, &p->css, &p->language, &p->region_path, &p->header_fields,
           &p->restrict2dir, &p->appdir, &p->print_dir, &p->print_css})
         EXPECT_TRUE(s->empty()) << *s;
     EXPECT_EQ(p->catalog.data(), nullptr);
-    EXPECT_EQ(transport_->count(), 0u);
+    EXPECT_EQ(transport_->count(), 1u); // the terminal's "info", for the resource directory
 }
 
 // The integer ids and their rules, in order on display 0; each successful set publishes a new object,
@@ -223,11 +231,12 @@ TEST_F(PropertiesTest, CopyOnWriteKeepsEverySnapshotAndPublishIfCurrentKeepsNewe
     EXPECT_EQ(first->language, "");
     EXPECT_EQ(second->catalog.data()->refs, 1);
     // a copy shares the catalog instead of loading it again
-    ASSERT_EQ(uiSetPropertyInt(0, UI_PROP_DEFAULT_FONT_SIZE, 14), 0);
+    ASSERT_EQ(uiSetPropertyInt(0, UI_PROP_DEFAULT_FONT_SIZE, 16), 0);
     const auto third = getProperties(0);
     EXPECT_EQ(third->catalog.data(), second->catalog.data());
     EXPECT_EQ(third->catalog.data()->refs, 2);
-    EXPECT_EQ(second->default_font_size, 12);
+    EXPECT_EQ(second->default_font_size, 14); // from the model's gui.ini
+    EXPECT_EQ(third->default_font_size, 16);
 
     auto mine = std::make_shared<UIProperties>(*third);
     mine->language = "xx";
@@ -265,7 +274,7 @@ TEST_F(PropertiesTest, PrivateCopiesKeepAThreadsChangesToItself)
     worker.join();
     EXPECT_EQ(sizeAfterRetake, 30);
     EXPECT_EQ(sizeInside, 30);
-    EXPECT_EQ(seenInside, ","); // the table's later change was invisible to it
+    EXPECT_EQ(seenInside, "."); // the table's later change was invisible to it (gui.ini's value)
     EXPECT_EQ(sizeAfterDrop, 20);
     EXPECT_EQ(readInt(UI_PROP_DEFAULT_FONT_SIZE), 20);
 }
@@ -316,7 +325,7 @@ TEST_F(ThreeDisplays, GuiRegionGivesEachDisplayItsWord)
     uiThreadProperties(false);
     EXPECT_EQ(uiSetPropertyString(2, UI_PROP_DEFAULT_FONT, "two"), 0);
     EXPECT_EQ(getProperties(2)->default_font, "two");
-    EXPECT_EQ(getProperties(1)->default_font, "times");
+    EXPECT_EQ(getProperties(1)->default_font, "dejavu sans"); // the model's gui.ini
     EXPECT_EQ(uiSetPropertyString(3, UI_PROP_DEFAULT_FONT, "x"), -21);
     ::unsetenv("GUI_REGION");
 }

@@ -4,6 +4,12 @@
 
 namespace qortest {
 
+namespace {
+
+constexpr int kNotSent = -14;
+
+} // namespace
+
 RecordingTransport::RecordingTransport(int displays) : displays_(displays), info_(defaultInfo()) {}
 
 qoripc::JSObject RecordingTransport::defaultInfo()
@@ -23,6 +29,8 @@ int RecordingTransport::displayCount()
 int RecordingTransport::record(int display, const qoripc::JSObject& request)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (failing_)
+        return kNotSent;
     const int id = nextMessageId_;
     nextMessageId_ = id == INT_MAX ? 0 : id + 1;
     requests_.push_back({display, id, request.dump()});
@@ -38,7 +46,10 @@ int RecordingTransport::terminalInfo(int display, qoripc::JSObject& info)
 {
     qoripc::JSObject request;
     request("action") = "info";
-    record(display, request);
+    if (record(display, request) < 0) {
+        info = qoripc::JSObject();
+        return kNotSent;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     info = info_;
     return info_("result").getInt();
@@ -54,6 +65,12 @@ void RecordingTransport::setNextMessageId(int next)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     nextMessageId_ = next;
+}
+
+void RecordingTransport::failSends(bool fail)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    failing_ = fail;
 }
 
 std::vector<RecordingTransport::Request> RecordingTransport::requests() const

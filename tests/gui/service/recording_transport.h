@@ -22,7 +22,7 @@ public:
     explicit RecordingTransport(int displays = 1);
 
     int displayCount() override;
-    // Records the request; the next message id (0 first, 0 again after 2147483647).
+    // Records the request; the next message id (0 first, 0 again after 2147483647), or -14.
     int send(int display, const qoripc::JSObject& request) override;
     // Records {"action":"info"} like a send, then hands out the canned reply and its "result".
     int terminalInfo(int display, qoripc::JSObject& info) override;
@@ -31,6 +31,8 @@ public:
     void setInfo(const qoripc::JSObject& info);
     // The message id the next request gets.
     void setNextMessageId(int next);
+    // While set, nothing is sent or recorded: sends give -14, "info" a null reply and -14.
+    void failSends(bool fail);
 
     std::vector<Request> requests() const;
     size_t count() const;
@@ -44,6 +46,7 @@ private:
     mutable std::mutex mutex_;
     int displays_;
     int nextMessageId_ = 0;
+    bool failing_ = false;
     qoripc::JSObject info_;
     std::vector<Request> requests_;
 };
