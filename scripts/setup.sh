@@ -13,8 +13,9 @@ packages=(
   nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev liblitehtml-dev
   zint libzint-dev libzxing-dev libqrencode-dev
-  g++-arm-linux-gnueabihf qemu-user
+  g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
+  libfreetype-dev python3-fonttools fonts-dejavu-core
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
