@@ -15,6 +15,7 @@ packages=(
   zint libzint-dev libzxing-dev libqrencode-dev
   g++-arm-linux-gnueabihf qemu-user
   duktape-dev
+  libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(

@@ -42,6 +42,9 @@ ProcessResult runPython(const std::string& script, const std::string& input = st
 // the host cannot start an ARM program by itself).
 std::string programCommand(const std::string& path);
 
+// A word for the shell: the text in single quotes, each quote inside written as '\''.
+std::string shellQuote(const std::string& s);
+
 // Runs a shell command with `input` on standard input.
 ProcessResult runCommand(const std::string& command, const std::string& input = std::string());
 
