@@ -1,29 +1,17 @@
 #include "gui/widgets/kinetic_curve.h"
 
+#include "common/base/saturate.h"
 #include "gui/widgets/timer.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 namespace qorgui {
-
-int truncate_to_int(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
 
 void KineticCurve::start(int offset, int velocity)
 {
     p[0] = offset;
-    p[1] = truncate_to_int(offset - velocity * 0.25);
-    p[2] = p[3] = truncate_to_int(offset - velocity * 0.28125);
+    p[1] = qorhtml::truncate_int32(offset - velocity * 0.25);
+    p[2] = p[3] = qorhtml::truncate_int32(offset - velocity * 0.28125);
 }
 
 int KineticCurve::at(double t) const
@@ -33,8 +21,8 @@ int KineticCurve::at(double t) const
     // plain sum can fall a hair short of it and truncate one pixel lower
     const double u = 1.0 - t;
     const double p0 = p[0];
-    return truncate_to_int(p0 + 3.0 * t * u * u * (p[1] - p0) + 3.0 * t * t * u * (p[2] - p0) +
-                           t * t * t * (p[3] - p0));
+    return qorhtml::truncate_int32(p0 + 3.0 * t * u * u * (p[1] - p0) + 3.0 * t * t * u * (p[2] - p0) +
+                                   t * t * t * (p[3] - p0));
 }
 
 double kinetic_progress(int last_time, int now)

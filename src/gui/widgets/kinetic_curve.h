@@ -10,7 +10,7 @@ struct KineticCurve {
     static constexpr double kStepSeconds = 0.05;
     static constexpr double kDurationMs = 750.0;
 
-    // P0 = offset, P1 = offset - v x 0.25, P2 = P3 = offset - v x 0.28125 (truncated); a user may
+    // P0 = offset, P1 = offset - v x 0.25, P2 = P3 = offset - v x 0.28125 (truncated, saturating); a user may
     // move P2 and P3 afterwards (snapping to pages).
     void start(int offset, int velocity);
     // The offset at progress t (0..1), truncated; the user then limits it (kinetic_limit).
@@ -25,7 +25,5 @@ struct KineticCurve {
 double kinetic_progress(int last_time, int now);
 // An offset limited to the largest offset, then raised to 0 when negative.
 int kinetic_limit(int offset, int largest);
-// A value truncated toward zero into the range of int.
-int truncate_to_int(double v);
 
 } // namespace qorgui

@@ -1,5 +1,6 @@
 #include "gui/widgets/paint_mask.h"
 
+#include "common/base/saturate.h"
 #include "gui/widgets/clip_stack.h"
 
 #include <FL/Fl.H>
@@ -7,18 +8,12 @@
 #include <FL/x.H>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <new>
 
 namespace qorgui {
 
 namespace {
-
-int clamp_int(int64_t v)
-{
-    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v)));
-}
 
 // The size of the surface being drawn on; false when there is none to read pixels from.
 bool drawable_size(int64_t& w, int64_t& h)
@@ -57,7 +52,8 @@ PaintMask::PaintMask(const std::vector<Rect>& rects)
         y2 = std::max<int64_t>(y2, int64_t(r.y) + std::max(r.h, 0));
     }
     int X = 0, Y = 0, W = 0, H = 0;
-    fl_clip_box(clamp_int(x1), clamp_int(y1), clamp_int(x2 - x1), clamp_int(y2 - y1), X, Y, W, H);
+    fl_clip_box(qorhtml::saturate_int32(x1), qorhtml::saturate_int32(y1), qorhtml::saturate_int32(x2 - x1),
+                qorhtml::saturate_int32(y2 - y1), X, Y, W, H);
     // pixels beyond the surface can be neither seen nor read back
     int64_t sw = 0, sh = 0;
     const bool readable = drawable_size(sw, sh);

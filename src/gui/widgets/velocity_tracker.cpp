@@ -1,5 +1,6 @@
 #include "gui/widgets/velocity_tracker.h"
 
+#include "common/base/saturate.h"
 #include "gui/widgets/timer.h"
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 #include <cstdlib>
 
 namespace qorgui {
-
-namespace {
-
-int saturate(int64_t v)
-{
-    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v)));
-}
-
-} // namespace
 
 void VelocityTracker::reset(int x, int y)
 {
@@ -32,14 +24,14 @@ void VelocityTracker::add_sample(int x, int y)
     const int now = now_ms();
     const int64_t dx = int64_t(x) - last_x, dy = int64_t(y) - last_y;
     Sample& s = samples[static_cast<unsigned>(count) % kRing];
-    s.dx = saturate(dx);
-    s.dy = saturate(dy);
+    s.dx = qorhtml::saturate_int32(dx);
+    s.dy = qorhtml::saturate_int32(dy);
     // unsigned 32-bit difference: a wrap of now_ms between the two stays a small step
     s.dt = elapsed_ms(now, last_time);
     if (count < INT_MAX)
         ++count;
     const int64_t step = (std::llabs(dx) + std::llabs(dy) + std::llabs(dx + dy) + std::llabs(dx - dy)) / 3;
-    travelled = saturate(int64_t(travelled) + step);
+    travelled = qorhtml::saturate_int32(int64_t(travelled) + step);
     last_x = x;
     last_y = y;
     last_time = now;
@@ -61,8 +53,8 @@ int VelocityTracker::velocity(int& vx, int& vy, int window_ms) const
         sum_dt += s.dt;
     }
     if (sum_dt != 0) {
-        vx = saturate(sum_dx * 1000 / sum_dt);
-        vy = saturate(sum_dy * 1000 / sum_dt);
+        vx = qorhtml::saturate_int32(sum_dx * 1000 / sum_dt);
+        vy = qorhtml::saturate_int32(sum_dy * 1000 / sum_dt);
     }
     return used;
 }

@@ -21,35 +21,22 @@ struct Offer {
     int x, y; // the pointer as the child saw it
 };
 
-// Takes the shortcut of its own key and records every offer.
-class KeyChild : public Fl_Widget {
+// A plain child that draws nothing.
+class Plain : public Fl_Widget {
 public:
-    KeyChild(int x, int y, int w, int h, const char* name, int key, std::vector<Offer>* log)
-        : Fl_Widget(x, y, w, h), name_(name), key_(key), log_(log)
-    {
-    }
+    Plain(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
     void draw() override {}
-    int handle(int event) override
-    {
-        if (event != FL_SHORTCUT)
-            return 0;
-        log_->push_back(Offer{name_, Fl::event_x(), Fl::event_y()});
-        return Fl::event_key() == key_;
-    }
-
-private:
-    std::string name_;
-    int key_;
-    std::vector<Offer>* log_;
 };
 
-// A window inside the group: it sees the pointer relative to its own origin.
-class KeyWindow : public Fl_Window {
+// Takes the shortcut of its own key and records every offer with the pointer it saw; Base is a
+// plain child or a window (which sees the pointer relative to its own origin).
+template <class Base> class KeyTaker : public Base {
 public:
-    KeyWindow(int x, int y, int w, int h, const char* name, int key, std::vector<Offer>* log)
-        : Fl_Window(x, y, w, h), name_(name), key_(key), log_(log)
+    KeyTaker(int x, int y, int w, int h, const char* name, int key, std::vector<Offer>* log)
+        : Base(x, y, w, h), name_(name), key_(key), log_(log)
     {
-        end();
+        if (Fl_Group* group = Base::as_group())
+            group->end();
     }
     int handle(int event) override
     {
@@ -64,6 +51,8 @@ private:
     int key_;
     std::vector<Offer>* log_;
 };
+typedef KeyTaker<Plain> KeyChild;
+typedef KeyTaker<Fl_Window> KeyWindow;
 
 enum Flag { kNone = 0, kInactive = 1, kHidden = 2, kOutput = 4 };
 
@@ -174,10 +163,9 @@ TEST(NavGroupTest, WindowChildSeesItsOwnCoordinates)
 }
 
 // Takes the keyboard focus when offered and nothing else.
-class Focusable : public Fl_Widget {
+class Focusable : public Plain {
 public:
-    Focusable(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
-    void draw() override {}
+    Focusable(int x, int y, int w, int h) : Plain(x, y, w, h) {}
     int handle(int event) override { return event == FL_FOCUS || event == FL_UNFOCUS; }
 };
 
@@ -207,10 +195,9 @@ TEST(NavGroupTest, UnhandledEnterLeavesTheFocus)
 }
 
 // A child whose shortcut deletes the group that holds it, as an action replacing a dialog does.
-class Deleter : public Fl_Widget {
+class Deleter : public Plain {
 public:
-    Deleter(int x, int y, int w, int h, Fl_Group** victim) : Fl_Widget(x, y, w, h), victim_(victim) {}
-    void draw() override {}
+    Deleter(int x, int y, int w, int h, Fl_Group** victim) : Plain(x, y, w, h), victim_(victim) {}
     int handle(int event) override
     {
         if (event != FL_SHORTCUT)
