@@ -116,6 +116,7 @@ TEST(FontMatchTest, MatchesFamiliesAndFaces)
     const std::vector<std::string> upright = {"foo", "foo bold", "foo light", "bar italic"};
     const std::vector<std::string> lone = {"bold", "zed"};
     const std::vector<std::string> equal = {"ab y", "ab x"};
+    const std::vector<std::string> ties = {"foo semi-bold", "foo extra-light"};
     struct Case {
         const std::vector<std::string>* names;
         const char* family;
@@ -145,6 +146,8 @@ TEST(FontMatchTest, MatchesFamiliesAndFaces)
         {&sans, "dejavu", 0, "dejavu sans"},
         // equal scores: the first in list order (sorted, not as reported)
         {&equal, "ab", 0, "ab x"},
+        // equal distances (weight 2 maps to 1, 6 to 7: both 30 from 4): the first in list order
+        {&ties, "foo", 0, "foo extra-light"},
         // nothing resembles the request: the first family of the sorted list
         {&sans, "qqq", 0, "courier new"},
         {&sans, "", 0, "courier new"},
