@@ -54,9 +54,9 @@ PaintMask::PaintMask(const std::vector<Rect>& rects)
     int X = 0, Y = 0, W = 0, H = 0;
     fl_clip_box(qorhtml::saturate_int32(x1), qorhtml::saturate_int32(y1), qorhtml::saturate_int32(x2 - x1),
                 qorhtml::saturate_int32(y2 - y1), X, Y, W, H);
-    // pixels beyond the surface can be neither seen nor read back
+    // pixels beyond the surface can be neither seen nor read back (nor take memory to save)
     int64_t sw = 0, sh = 0;
-    const bool readable = drawable_size(sw, sh);
+    const bool readable = W > 0 && H > 0 && drawable_size(sw, sh);
     if (readable) {
         const ClipRect inside = intersect(ClipRect{X, Y, W, H}, ClipRect{0, 0, sw, sh});
         X = static_cast<int>(inside.x);
@@ -66,7 +66,7 @@ PaintMask::PaintMask(const std::vector<Rect>& rects)
     }
     bounds_ = Rect{X, Y, W, H};
     ClipStack::push(X, Y, W, H);
-    if (W > 0 && H > 0 && readable)
+    if (readable && W > 0 && H > 0)
         save_gaps(rects);
 }
 

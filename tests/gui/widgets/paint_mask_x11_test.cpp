@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <memory>
 #include <vector>
@@ -103,6 +104,9 @@ TEST(PaintMaskTest, FillOverTheBoundingBoxLeavesTheCorners)
         {"clipped away", round.inner_rects(), true, {250, 0, 70, 240}, false},
         {"partly clipped", round.inner_rects(), true, {0, 0, 140, 100}, true},
         {"empty list", {}, false, {}, false},
+        // reaching beyond the window: only what lies on it is read back
+        {"beyond the window", rounded(230, 140, 200, 150, 30).inner_rects(), false, {}, true},
+        {"beyond the origin", rounded(-60, -50, 150, 120, 40).inner_rects(), false, {}, true},
     };
     DrawWindow window(kW, kH);
     ASSERT_TRUE(qortest::show_and_wait(window));
@@ -138,6 +142,7 @@ TEST(PaintMaskTest, FillOverTheBoundingBoxLeavesTheCorners)
             const ClipRect inside = qorgui::intersect(
                 {g.x, g.y, g.w, g.h}, {record.bounds.x, record.bounds.y, record.bounds.w, record.bounds.h});
             EXPECT_EQ(inside, (ClipRect{g.x, g.y, g.w, g.h})) << c.what;
+            EXPECT_EQ(qorgui::intersect(inside, {0, 0, kW, kH}), inside) << c.what;
         }
         EXPECT_EQ(record.saved, area_px * 3) << c.what;
         if (c.clip) {
@@ -148,6 +153,41 @@ TEST(PaintMaskTest, FillOverTheBoundingBoxLeavesTheCorners)
             EXPECT_EQ(box.h, record.bounds.h) << c.what;
         }
     }
+}
+
+// Drawing into an off-screen picture starts without any clip: a mask reaching beyond the picture
+// must still read and restore the part of its corners that lies on it.
+TEST(PaintMaskTest, OffscreenWithoutAClip)
+{
+    constexpr int kOffW = 160, kOffH = 120;
+    const std::vector<Rect> rects = rounded(-20, -15, 230, 200, 80).inner_rects();
+    MaskRecord record;
+    DrawWindow window(kW, kH, [&](DrawWindow&) {
+        fill(kBackground, 0, 0, kW, kH);
+        Fl_Offscreen picture = fl_create_offscreen(kOffW, kOffH);
+        {
+            fl_begin_offscreen(picture);
+            fill(kBackground, 0, 0, kOffW, kOffH);
+            {
+                PaintMask mask(rects);
+                record.bounds = mask.bounds();
+                record.gaps = mask.gaps();
+                fill(kFill, -100, -100, kOffW + 200, kOffH + 200);
+            }
+            fl_end_offscreen();
+        }
+        fl_copy_offscreen(0, 0, kOffW, kOffH, picture, 0, 0);
+        fl_delete_offscreen(picture);
+    });
+    ASSERT_TRUE(qortest::show_and_wait(window));
+    Area area;
+    area.keep(rects);
+    area.keep(Rect{0, 0, kOffW, kOffH});
+    EXPECT_TRUE(painted_exactly(qortest::read_window(window), area));
+    EXPECT_EQ(record.bounds.x, 0);
+    EXPECT_EQ(record.bounds.w, kOffW);
+    EXPECT_FALSE(record.gaps.empty())
+        << record.bounds.x << "," << record.bounds.y << "," << record.bounds.w << "," << record.bounds.h;
 }
 
 // 40 levels, clips and rounded masks in turn, each a little inside the one before: the innermost
