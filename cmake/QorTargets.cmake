@@ -51,3 +51,15 @@ function(qor_bench)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(${B_NAME} PRIVATE QOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# qor_plain_c(<target>)
+#   A C target built without the tree's sanitizer and fuzzer flags: stand-ins for platform
+#   libraries and the programs that a test preloads one of them into (a preloaded library would
+#   come ahead of a sanitizer runtime).
+function(qor_plain_c target)
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS "")
+  set_property(TARGET ${target} PROPERTY LINK_OPTIONS "")
+  # GNU C: the stand-ins use the system interfaces beyond ISO C (POSIX, interface flags)
+  set_target_properties(${target} PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wformat=2)
+endfunction()

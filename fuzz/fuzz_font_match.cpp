@@ -1,9 +1,8 @@
-// Font matching on arbitrary requests and font names: the first line is the requested family
-// (as a page's CSS gives it), its first byte also picks the style word; the other lines are the
-// toolkit's font names. No display is involved: the list is built from the names alone. Font
-// names come from the system's font list, not from pages: they are kept to at most 64 names of
-// 256 bytes, so that the cost stays linear in the request (request words x name words).
-#include "gui/widgets/font_match.h"
+// Font family matching on names as font files and style sheets give them: the first line is the
+// request, the byte after it its style word, every further line the family of a face whose style
+// is its first byte. Matching, similarity and sorting must take time linear in the names.
+#include "prt/font_match.h"
+#include "prt/font_scan.h"
 
 #include <cstdint>
 #include <string>
@@ -12,30 +11,34 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
+    std::size_t end = text.find('\n');
+    const std::string request = text.substr(0, end);
+    unsigned style = 0;
+    std::vector<qorprt::FontFace> faces;
+    if (end != std::string::npos && end + 1 < text.size()) {
+        style =
+            static_cast<unsigned char>(text[end + 1]) << 4 | static_cast<unsigned char>(text[end + 1]) >> 4;
+        std::size_t at = end + 2;
+        while (at < text.size()) {
+            end = text.find('\n', at);
+            const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const unsigned faceStyle = line.empty() ? 0 : static_cast<unsigned char>(line[0]) << 4;
+            faces.push_back({line, faceStyle, "f" + std::to_string(faces.size()), 0});
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
     }
-    const std::string family = lines.front();
-    const unsigned style = family.empty() ? 0u : (unsigned(uint8_t(family[0])) * 0x01010101u) & 0x80000ff1u;
-    std::vector<std::string> names;
-    for (std::size_t i = 1; i < lines.size() && names.size() < 64; ++i)
-        names.push_back(lines[i].substr(0, 256));
-
-    qorgui::FontMatcher matcher(qorgui::make_font_list(names));
-    const int font = matcher.find(family, style);
-    // a font number of the list (0 for an empty one), and the same again from the cache
-    if (font < 0 || (names.empty() ? font != 0 : size_t(font) >= names.size()))
+    qorprt::sort_font_faces(faces);
+    const auto pick = qorprt::match_font(faces, qorprt::font_aliases(), request, style);
+    if (faces.empty() != !pick.has_value() || (pick && *pick >= faces.size()))
         __builtin_trap();
-    if (matcher.find(family, style) != font)
-        __builtin_trap();
-    for (const std::string& name : names)
-        if (qorgui::font_name_similarity(family, name) < 0)
+    // a few pairs: each costs the length of the request
+    for (std::size_t i = 0; i < faces.size() && i < 4; ++i) {
+        const qorprt::FontFace& face = faces[i];
+        const int s = qorprt::font_name_similarity(request, face.family);
+        if (s < 0 || s != qorprt::font_name_similarity(face.family, request))
             __builtin_trap();
+    }
     return 0;
 }

@@ -13,9 +13,10 @@ packages=(
   nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev liblitehtml-dev
   zint libzint-dev libzxing-dev libqrencode-dev
-  g++-arm-linux-gnueabihf qemu-user
+  g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
   libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
+  libfreetype-dev python3-fonttools
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(

@@ -87,6 +87,15 @@ std::string programCommand(const std::string& path)
 #endif
 }
 
+std::string programCommand(const std::string& path, const std::string& preload)
+{
+#ifdef QOR_EMULATOR
+    return std::string(QOR_EMULATOR) + " -E LD_PRELOAD=" + shellQuote(preload) + " " + shellQuote(path);
+#else
+    return "LD_PRELOAD=" + shellQuote(preload) + " " + shellQuote(path);
+#endif
+}
+
 ProcessResult runCommand(const std::string& command, const std::string& input)
 {
     ProcessResult result;
