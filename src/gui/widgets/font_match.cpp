@@ -50,23 +50,6 @@ template <std::size_t N> int take_first_of(std::string& name, const StyleWord (&
     return 0;
 }
 
-bool less_ignoring_case(const std::string& a, const std::string& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b)
-{
-    return !less_ignoring_case(a, b) && !less_ignoring_case(b, a);
-}
-
 int common_prefix(const std::string& a, const std::string& b)
 {
     const std::size_t n = std::min(a.size(), b.size());
@@ -166,9 +149,8 @@ std::vector<FontEntry> make_font_list(const std::vector<std::string>& names)
         if (std::optional<FontEntry> e = parse_font_name(names[i], static_cast<int>(i)))
             list.push_back(std::move(*e));
     std::stable_sort(list.begin(), list.end(), [](const FontEntry& a, const FontEntry& b) {
-        if (!equal_ignoring_case(a.family, b.family))
-            return less_ignoring_case(a.family, b.family);
-        return a.style < b.style;
+        const int order = qorhtml::compareNoCase(a.family, b.family);
+        return order != 0 ? order < 0 : a.style < b.style;
     });
     return list;
 }
