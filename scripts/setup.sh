@@ -15,8 +15,8 @@ packages=(
   zint libzint-dev libzxing-dev libqrencode-dev
   g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
-  libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
-  libfreetype-dev python3-fonttools
+  libfreetype-dev python3-fonttools fonts-dejavu-core
+  libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-extra
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
