@@ -1,5 +1,7 @@
 #include "common/base/string_helpers.h"
 
+#include "common/base/saturate.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -135,13 +137,7 @@ int atoiSaturated(const char* text)
     for (; *text >= '0' && *text <= '9'; ++text)
         if (value <= INT_MAX)
             value = value * 10 + (*text - '0');
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return saturate_int32(negative ? -value : value);
 }
 
 int hexDigitValue(char c)
