@@ -1,8 +1,9 @@
-# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS])
+# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11])
 #   A GoogleTest program registered with ctest. THREADS marks suites that start
-#   threads: only those are built in the ThreadSanitizer tree.
+#   threads: only those are built in the ThreadSanitizer tree. X11 marks suites that
+#   need an X display: label x11, one test at a time (scripts/with-xvfb.sh runs them).
 function(qor_test)
-  cmake_parse_arguments(T "THREADS" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;X11" "NAME" "SOURCES;LIBS" ${ARGN})
   if(QOR_TSAN AND NOT T_THREADS)
     return()
   endif()
@@ -11,12 +12,17 @@ function(qor_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qortestsupport GTest::gtest GTest::gtest_main GTest::gmock)
   # One label only: gtest_discover_tests flattens a list of labels.
   set(labels unit)
+  set(serial FALSE)
   if(T_THREADS)
     set(labels threads)
   endif()
+  if(T_X11)
+    set(labels x11)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial} ENVIRONMENT "QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

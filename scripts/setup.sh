@@ -16,8 +16,8 @@ packages=(
   g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
   libfreetype-dev python3-fonttools fonts-dejavu-core
-  libfltk1.3-dev
-  libgif-dev giflib-tools netpbm imagemagick
+  libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-extra
+  libgif-dev giflib-tools netpbm
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
