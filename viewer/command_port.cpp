@@ -107,7 +107,7 @@ CommandPortRequest parse_command_port_request(const std::string& payload)
 
 int request_region_id(const std::optional<std::string>& region)
 {
-    return region ? clamped_int(*region) : 0;
+    return region ? qorhtml::atoiSaturated(region->c_str()) : 0;
 }
 
 std::string command_port_reply(bool check_terminal, int info_result, qoripc::JSObject info)

@@ -54,16 +54,6 @@ std::optional<int> leading_int(const std::string& text)
     return static_cast<int>(r.value);
 }
 
-int clamped_int(const std::string& text)
-{
-    const Reading r = readDecimal(text, skipSpace(text));
-    if (r.value < INT_MIN)
-        return INT_MIN;
-    if (r.value > INT_MAX)
-        return INT_MAX;
-    return static_cast<int>(r.value);
-}
-
 std::optional<int> exact_int(const std::string& text)
 {
     const Reading r = readDecimal(text, 0);

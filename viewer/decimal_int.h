@@ -9,9 +9,6 @@
 // no digits read as 0. A value outside int gives nothing.
 std::optional<int> leading_int(const std::string& text);
 
-// The same reading with a value outside int clamped to INT_MIN or INT_MAX.
-int clamped_int(const std::string& text);
-
 // Exactly one decimal integer: an optional sign and at least one digit, nothing before or after.
 // Anything else, or a value outside int, gives nothing.
 std::optional<int> exact_int(const std::string& text);

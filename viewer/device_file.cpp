@@ -2,8 +2,9 @@
 
 #include "ask.h"
 #include "common/base/ini_file.h"
+#include "common/base/saturate.h"
+#include "common/base/string_helpers.h"
 #include "common/fs/path.h"
-#include "decimal_int.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,11 +65,6 @@ std::optional<DeviceRectText> rectText(const IniFile& ini, const std::string& se
                           key(ini, section, "height")};
 }
 
-int clampInt(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
-}
-
 // The corrections of one rectangle section, each shown as "<name> defined to <value> for <section>
 // in <file>! It will be corrected to <to>."
 struct RectCorrector {
@@ -85,7 +81,7 @@ struct RectCorrector {
     // A position: not negative, and not beyond the bound (else `to`).
     int edge(const char* name, const std::string& text, int64_t bound, int to) const
     {
-        int value = clamped_int(text);
+        int value = qorhtml::atoiSaturated(text.c_str());
         if (value < 0)
             value = corrected(name, value, 0);
         if (value > bound)
@@ -95,11 +91,11 @@ struct RectCorrector {
     // A size: at least 1, and not beyond the room left.
     int size(const char* name, const std::string& text, int64_t room) const
     {
-        int value = clamped_int(text);
+        int value = qorhtml::atoiSaturated(text.c_str());
         if (value <= 0)
             value = corrected(name, value, 1);
         if (value > room)
-            value = corrected(name, value, clampInt(room));
+            value = corrected(name, value, qorhtml::saturate_int32(room));
         return value;
     }
 };
@@ -121,8 +117,8 @@ Placement place(bool shown, const ShapeBox& shape, const DeviceRect& rect)
     p.x = shape.x;
     p.y = kShapeTop;
     if (shown) {
-        p.x = clampInt(int64_t(shape.x) + rect.x);
-        p.y = clampInt(int64_t(kShapeTop) + rect.y);
+        p.x = qorhtml::saturate_int32(int64_t(shape.x) + rect.x);
+        p.y = qorhtml::saturate_int32(int64_t(kShapeTop) + rect.y);
         p.w = rect.width;
         p.h = rect.height;
     }
@@ -169,7 +165,7 @@ WindowGeometry window_geometry(int picture_width, int picture_height)
     } else {
         g.width = picture_width;
     }
-    g.height = clampInt(int64_t(picture_height) + kShapeTop);
+    g.height = qorhtml::saturate_int32(int64_t(picture_height) + kShapeTop);
     return g;
 }
 

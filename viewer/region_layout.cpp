@@ -1,6 +1,7 @@
 #include "region_layout.h"
 
 #include "ask.h"
+#include "common/base/saturate.h"
 #include "common/base/string_helpers.h"
 #include "region_view.h"
 
@@ -33,11 +34,6 @@ bool readInt(const std::string& text, size_t& at, int& value)
         return false;
     value = static_cast<int>(number);
     return true;
-}
-
-int clampInt(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -86,10 +82,10 @@ RegionBox region_box(const RegionView& region, int display_x, int display_y, int
     const int64_t right = absolute(region.right, W);
     const int64_t bottom = absolute(region.bottom, H);
     RegionBox box;
-    box.x = clampInt(display_x + left);
-    box.y = clampInt(display_y + top);
-    box.w = clampInt(std::max<int64_t>(0, right - left + 1));
-    box.h = clampInt(std::max<int64_t>(0, bottom - top + 1));
+    box.x = qorhtml::saturate_int32(display_x + left);
+    box.y = qorhtml::saturate_int32(display_y + top);
+    box.w = qorhtml::saturate_int32(std::max<int64_t>(0, right - left + 1));
+    box.h = qorhtml::saturate_int32(std::max<int64_t>(0, bottom - top + 1));
     box.grows = region.left >= 0 && region.top >= 0 && region.right < 0 && region.bottom < 0;
     return box;
 }

@@ -1,6 +1,6 @@
 #include "return_rows.h"
 
-#include "decimal_int.h"
+#include "common/base/string_helpers.h"
 #include "leading_zeros.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ std::string ReturnRow::normalize(int col, const std::string& text)
 
 bool compare_rows_by_code(const ReturnRow& a, const ReturnRow& b)
 {
-    return clamped_int(a.code) < clamped_int(b.code);
+    return qorhtml::atoiSaturated(a.code.c_str()) < qorhtml::atoiSaturated(b.code.c_str());
 }
 
 void ReturnRows::get_returns(std::map<std::string, std::string>& returns) const
