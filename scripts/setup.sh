@@ -17,6 +17,7 @@ packages=(
   duktape-dev
   libfreetype-dev python3-fonttools fonts-dejavu-core
   libfltk1.3-dev
+  libtiff-dev libtiff-tools netpbm imagemagick
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
