@@ -4,7 +4,7 @@
 #include "common/base/log.h"
 #include "gui/pin/pin_notify.h"
 #include "gui/pin/pin_pad.h"
-#include "gui/pin/timeout.h"
+#include "gui/pin/timeout_slot.h"
 
 #include <algorithm>
 
@@ -54,7 +54,7 @@ const char* padKeyName(int key)
 
 } // namespace
 
-PinInputState::PinInputState(const PinSettings& settings, Timeout& poll_timer)
+PinInputState::PinInputState(const PinSettings& settings, TimeoutSlot& poll_timer)
     : mask_char(settings.mask_char), bypass_code(settings.bypass % 1000),
       bypass_before_digits(settings.bypass > 1000), auto_enter(settings.auto_enter),
       clear_all(settings.clear_all), min_digits(settings.min_digits), algorithm(settings.algorithm),

@@ -5,7 +5,7 @@
 
 namespace qorgui {
 
-class Timeout;
+class TimeoutSlot;
 
 // What the input factory hands a PIN field (element attributes and dialog properties).
 struct PinSettings {
@@ -50,7 +50,7 @@ public:
     static constexpr int kMaxMasks = 13;
 
     // Stores the settings, prepares the pad (prepare) and arms the first poll after 0.2 s.
-    PinInputState(const PinSettings& settings, Timeout& poll_timer);
+    PinInputState(const PinSettings& settings, TimeoutSlot& poll_timer);
     // Drops a pending poll and cancels an active entry.
     ~PinInputState();
     PinInputState(const PinInputState&) = delete;
@@ -98,7 +98,7 @@ private:
     PinPoll fire(PinPoll out) const;
     std::string mask_text(int digits) const;
 
-    Timeout& poll_timer_;
+    TimeoutSlot& poll_timer_;
     // the pad's answer while a poll waits for the widget's BackSpace
     int status_ = 0;
     int digits_ = 0;

@@ -1,7 +1,7 @@
 #include "gui/pin/pin_training_state.h"
 
 #include "gui/pin/pin_notify.h"
-#include "gui/pin/timeout.h"
+#include "gui/pin/timeout_slot.h"
 
 #include <FL/Enumerations.H>
 
@@ -36,7 +36,7 @@ int64_t wholeMs(const qorhtml::TimeSpec& t)
 
 } // namespace
 
-PinTrainingState::PinTrainingState(Timeout& dwell_timer)
+PinTrainingState::PinTrainingState(TimeoutSlot& dwell_timer)
     : monotonic(qorhtml::monotonicNow), dwell_timer_(dwell_timer)
 {
 }

@@ -7,7 +7,7 @@
 
 namespace qorgui {
 
-class Timeout;
+class TimeoutSlot;
 
 // One live key button of the dialog's PIN keypad: its rectangle and the key code of its "pinkey".
 // The widget builds the list from the dialog's current buttons at every event (a reload replaces
@@ -38,7 +38,7 @@ public:
     // Two presses at most this many whole milliseconds apart are a double tap.
     static constexpr int kDoubleTapMs = 699;
 
-    explicit PinTrainingState(Timeout& dwell_timer);
+    explicit PinTrainingState(TimeoutSlot& dwell_timer);
 
     // One toolkit event (FL_PUSH, FL_DRAG, FL_RELEASE; others are not taken) at pointer (px, py)
     // over the live keys.
@@ -57,7 +57,7 @@ private:
     bool press(int key);
     void arrive(int key);
 
-    Timeout& dwell_timer_;
+    TimeoutSlot& dwell_timer_;
 };
 
 } // namespace qorgui

@@ -5,7 +5,7 @@
 namespace qortest {
 
 PinFieldHarness::PinFieldHarness(const qorgui::PinSettings& settings)
-    : poll_timer(timers, [this](int) { poll(); }),
+    : poll_timer(&PinFieldHarness::poll_pin, this),
       state(std::make_unique<qorgui::PinInputState>(settings, poll_timer))
 {
 }
@@ -13,6 +13,11 @@ PinFieldHarness::PinFieldHarness(const qorgui::PinSettings& settings)
 GuiLogChannel::GuiLogChannel()
 {
     qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
+}
+
+void PinFieldHarness::poll_pin(void* harness)
+{
+    static_cast<PinFieldHarness*>(harness)->poll();
 }
 
 void PinFieldHarness::poll()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_input_state.h"
-#include "manual_timers.h"
+#include "gui/widgets/manual_clock.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,7 @@ struct GuiLogChannel {
     GuiLogChannel();
 };
 
-// A PIN field driven as its toolkit widget drives it: the poll on a manual clock, the field text,
+// A PIN field driven as its toolkit widget drives it: the poll on the layer's manual clock, the field text,
 // the BackSpace sent to the dialog, and the callback that runs an action through the dialog's
 // command interpreter (which stops every PIN field first).
 class PinFieldHarness {
@@ -27,11 +28,11 @@ public:
     // The widget's first draw.
     void draw() { state->drawn = true; }
     // Moves the clock; due polls run.
-    void advance(int ms) { timers.advance(ms); }
+    void advance(int ms) { clock.advance(ms); }
 
     GuiLogChannel channel;
-    ManualTimers timers;
-    ManualTimeout poll_timer;
+    qorgui::ManualClock clock;
+    qorgui::WidgetTimeout poll_timer;
     std::unique_ptr<qorgui::PinInputState> state;
 
     bool visible = true;
@@ -48,6 +49,7 @@ public:
     std::function<void()> on_backspace;
 
 private:
+    static void poll_pin(void* harness);
     void poll();
     void apply(qorgui::PinPoll result);
 };

@@ -238,7 +238,7 @@ TEST_F(PinInputTest, PollTimes)
         pin.draw();
         pin.advance(200);
         EXPECT_EQ(qorgui::pinpad_stub::record().polls, 1);
-        EXPECT_EQ(pin.poll_timer.next_due_in(), 200);
+        EXPECT_EQ(pin.clock.next_due_ms(), 200);
     }
     qorgui::pinpad_stub::reset();
     sent.clear();
@@ -250,7 +250,7 @@ TEST_F(PinInputTest, PollTimes)
     pin.advance(1);
     EXPECT_EQ(qorgui::pinpad_stub::record().polls, 1);
     EXPECT_EQ(sent, std::vector<std::string>{kStart});
-    EXPECT_EQ(pin.poll_timer.next_due_in(), 30);
+    EXPECT_EQ(pin.clock.next_due_ms(), 30);
     pin.advance(300);
     EXPECT_EQ(qorgui::pinpad_stub::record().polls, 11);
 }
@@ -324,7 +324,7 @@ TEST_F(PinInputTest, BackSpaceOnEmptyPin)
     EXPECT_EQ(pin.key_activities, 0);
     EXPECT_EQ(pin.state->key_event_result(), 1);
     EXPECT_EQ(sent, (std::vector<std::string>{kStart, confirmed(0, "clear")}));
-    EXPECT_EQ(pin.poll_timer.next_due_in(), 200);
+    EXPECT_EQ(pin.clock.next_due_ms(), 200);
     pin.advance(400);
     EXPECT_EQ(pin.backspaces, 1);
     EXPECT_EQ(sent.back(), confirmed(1, "clear"));
@@ -343,7 +343,7 @@ TEST_F(PinInputTest, BackSpaceDeletingTheDialog)
     EXPECT_EQ(pin.state, nullptr);
     // the entry was active: going away cancels it
     EXPECT_EQ(sent, (std::vector<std::string>{kStart, kCancel}));
-    EXPECT_EQ(pin.poll_timer.pending(), 0);
+    EXPECT_EQ(pin.clock.pending(), 0);
     pin.advance(5000);
     EXPECT_EQ(pin.polls, 1);
     EXPECT_EQ(qorgui::pinpad_stub::record().polls, 1);
@@ -359,7 +359,7 @@ TEST_F(PinInputTest, BackSpaceStoppingTheDialog)
     pin.advance(200);
     EXPECT_TRUE(pin.state->stopped);
     EXPECT_EQ(sent, (std::vector<std::string>{kStart, kCancel}));
-    EXPECT_EQ(pin.poll_timer.pending(), 0);
+    EXPECT_EQ(pin.clock.pending(), 0);
     pin.advance(5000);
     EXPECT_EQ(qorgui::pinpad_stub::record().begins, 1);
     EXPECT_EQ(qorgui::pinpad_stub::record().polls, 1);

@@ -1,10 +1,11 @@
 // The PIN notifications as a listener receives them: through the notification client to
 // notify_server.py, a server written apart from the library, on loopback.
+#include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_notify.h"
 #include "gui/pin/pin_pad_stub.h"
 #include "gui/pin/pin_training_state.h"
+#include "gui/widgets/timer.h"
 #include "ipc/notify.h"
-#include "manual_timers.h"
 #include "pin_field_harness.h"
 #include "support/notify_server_process.h"
 
@@ -46,9 +47,9 @@ TEST_F(PinNotifyPeerTest, EntryAndTraining)
     pin.advance(800);
     ASSERT_EQ(pin.actions.size(), 1u);
 
-    qortest::ManualTimeout dwell(pin.timers, [](int key) { qorgui::PinTrainingState::dwell_elapsed(key); });
+    qorgui::DwellTimeout dwell;
     qorgui::PinTrainingState training(dwell);
-    training.monotonic = [&pin] { return pin.timers.monotonic(); };
+    training.monotonic = qorgui::monotonic_now;
     const std::vector<qorgui::PinKey> keys = {{0, 0, 40, 40, '5'}, {50, 0, 40, 40, 27}};
     training.handle(FL_PUSH, 10, 10, keys);
     pin.advance(700);

@@ -1,7 +1,9 @@
+#include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_notify.h"
 #include "gui/pin/pin_training_state.h"
+#include "gui/widgets/manual_clock.h"
+#include "gui/widgets/timer.h"
 #include "ipc/json.h"
-#include "manual_timers.h"
 
 #include <FL/Enumerations.H>
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ protected:
             EXPECT_EQ(name, qorgui::kPinTrainingNotification);
             sent.push_back(parameter.dump());
         });
-        training.monotonic = [this] { return timers.monotonic(); };
+        training.monotonic = qorgui::monotonic_now;
     }
     void TearDown() override { qorgui::set_pin_notifier(nullptr); }
 
@@ -42,9 +44,8 @@ protected:
         return result;
     }
 
-    qortest::ManualTimers timers;
-    // every training widget binds its dwell to the one call-back
-    qortest::ManualTimeout dwell{timers, [](int key) { qorgui::PinTrainingState::dwell_elapsed(key); }};
+    qorgui::ManualClock clock;
+    qorgui::DwellTimeout dwell;
     qorgui::PinTrainingState training{dwell};
     std::vector<std::string> sent;
 };
@@ -62,9 +63,9 @@ std::string confirmed(const std::string& key)
 TEST_F(PinTrainingTest, DwellSelects)
 {
     EXPECT_EQ(press(kKey1X, kTopY).handled, 1);
-    timers.advance(699);
+    clock.advance(699);
     EXPECT_TRUE(sent.empty());
-    timers.advance(1);
+    clock.advance(1);
     EXPECT_EQ(sent, std::vector<std::string>{selected("1")});
     // the dwell announces without selecting
     EXPECT_EQ(training.selected_key, -1);
@@ -75,11 +76,11 @@ TEST_F(PinTrainingTest, DwellSelects)
 TEST_F(PinTrainingTest, LiftedBeforeTheDwell)
 {
     press(kKey1X, kTopY);
-    timers.advance(600);
+    clock.advance(600);
     release(kKey1X, kTopY);
-    timers.advance(5000);
+    clock.advance(5000);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(dwell.pending(), 0);
+    EXPECT_EQ(clock.pending(), 0u);
 }
 
 TEST_F(PinTrainingTest, SlideSelectsAndDoubleTapConfirmsTheSelection)
@@ -88,13 +89,13 @@ TEST_F(PinTrainingTest, SlideSelectsAndDoubleTapConfirmsTheSelection)
     EXPECT_EQ(drag(kKey1X + 5, kTopY).handled, 1); // still on "1": nothing
     drag(kKey2X, kTopY);
     EXPECT_EQ(sent, std::vector<std::string>{selected("2")});
-    timers.advance(5000); // the dwell of "1" was dropped
+    clock.advance(5000); // the dwell of "1" was dropped
     EXPECT_EQ(sent.size(), 1u);
     release(kKey2X, kTopY);
 
     // a double tap anywhere on the keypad confirms "2"
     tap(kKey1X, kTopY);
-    timers.advance(300);
+    clock.advance(300);
     const qorgui::TrainingResult second = tap(kKey1X, kTopY);
     EXPECT_FALSE(second.fire_callback);
     EXPECT_EQ(sent, (std::vector<std::string>{selected("2"), confirmed("2")}));
@@ -110,27 +111,27 @@ TEST_F(PinTrainingTest, DoubleTapInterval)
     for (size_t i = 0; i < std::size(cases); ++i) {
         sent.clear();
         qorgui::PinTrainingState fresh(dwell);
-        fresh.monotonic = [this] { return timers.monotonic(); };
+        fresh.monotonic = qorgui::monotonic_now;
         fresh.handle(FL_PUSH, kKey1X, kTopY, kKeypad);
         fresh.handle(FL_RELEASE, kKey1X, kTopY, kKeypad);
-        timers.advance(cases[i].gap_ms);
+        clock.advance(cases[i].gap_ms);
         fresh.handle(FL_PUSH, kKey1X, kTopY, kKeypad);
         const bool confirmedNow = !sent.empty() && sent.back() == confirmed("1");
         EXPECT_EQ(confirmedNow, cases[i].confirms) << "case " << i;
         fresh.handle(FL_RELEASE, kKey1X, kTopY, kKeypad);
-        timers.advance(5000);
+        clock.advance(5000);
     }
 }
 
 TEST_F(PinTrainingTest, ThirdTapStartsAfresh)
 {
     tap(kKey1X, kTopY);
-    timers.advance(100);
+    clock.advance(100);
     tap(kKey1X, kTopY);
-    timers.advance(100);
+    clock.advance(100);
     tap(kKey1X, kTopY);
     EXPECT_EQ(sent, std::vector<std::string>{confirmed("1")});
-    timers.advance(100);
+    clock.advance(100);
     tap(kKey1X, kTopY);
     EXPECT_EQ(sent, (std::vector<std::string>{confirmed("1"), confirmed("1")}));
 }
@@ -138,20 +139,20 @@ TEST_F(PinTrainingTest, ThirdTapStartsAfresh)
 TEST_F(PinTrainingTest, CancelKeyFiresTheAction)
 {
     tap(kKey1X, kLowY);
-    timers.advance(200);
+    clock.advance(200);
     qorgui::TrainingResult result = tap(kKey1X, kLowY);
     EXPECT_TRUE(result.fire_callback);
     EXPECT_EQ(sent, std::vector<std::string>{confirmed("cancel")});
 
     // after sliding onto "2", the same double tap confirms "2" and still fires
     sent.clear();
-    timers.advance(1000);
+    clock.advance(1000);
     press(kKey1X, kTopY);
     drag(kKey2X, kTopY);
     release(kKey2X, kTopY);
-    timers.advance(1000);
+    clock.advance(1000);
     tap(kKey1X, kLowY);
-    timers.advance(200);
+    clock.advance(200);
     result = tap(kKey1X, kLowY);
     EXPECT_TRUE(result.fire_callback);
     EXPECT_EQ(sent, (std::vector<std::string>{selected("2"), confirmed("2")}));
@@ -160,7 +161,7 @@ TEST_F(PinTrainingTest, CancelKeyFiresTheAction)
 TEST_F(PinTrainingTest, KeyZeroHasAnEmptyName)
 {
     press(kKey2X, kLowY);
-    timers.advance(700);
+    clock.advance(700);
     EXPECT_EQ(sent, std::vector<std::string>{selected("")});
 }
 
@@ -174,12 +175,12 @@ TEST_F(PinTrainingTest, PressesOffTheKeys)
         release(p[0], p[1]);
     }
     EXPECT_EQ(training.handle(FL_MOVE, kKey1X, kTopY, kKeypad).handled, 0);
-    timers.advance(5000);
+    clock.advance(5000);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(training.last_push.sec, 0);
     // edges belong to the key
     press(50, 50);
-    timers.advance(700);
+    clock.advance(700);
     EXPECT_EQ(sent, std::vector<std::string>{selected("1")});
 }
 
@@ -191,9 +192,9 @@ TEST_F(PinTrainingTest, KeysAfterAReload)
     training.handle(FL_RELEASE, kKey1X, kTopY, *old);
     old.reset();
     const std::vector<qorgui::PinKey> reloaded = {{0, 0, 50, 50, '7'}};
-    timers.advance(1000);
+    clock.advance(1000);
     training.handle(FL_PUSH, kKey1X, kTopY, reloaded);
-    timers.advance(700);
+    clock.advance(700);
     EXPECT_EQ(sent, std::vector<std::string>{selected("7")});
 }
 
