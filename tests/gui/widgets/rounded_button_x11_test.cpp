@@ -429,6 +429,29 @@ TEST_F(RoundedButtonTest, ASecondActivationEndsTheFirstLook)
     EXPECT_EQ(second.value, 0);
 }
 
+TEST_F(RoundedButtonTest, PressDuringTheKeyboardLook)
+{
+    // the keyboard look counts as the look before the press: a press inside shows the normal
+    // look; released before the look ends it fires, released after it nothing fires
+    Fl::focus(&button);
+    send_key(button, FL_KEYBOARD, ' ');
+    send_pointer(button, 'P', 120, 120);
+    EXPECT_EQ(button.value, 0);
+    send_pointer(button, 'R', 120, 120);
+    EXPECT_EQ(button.value, 1);
+    EXPECT_EQ(calls, "K1 R1");
+    clock.advance(150);
+    EXPECT_EQ(button.value, 0);
+
+    calls.clear();
+    send_key(button, FL_KEYBOARD, ' ');
+    send_pointer(button, 'P', 120, 120);
+    clock.advance(150);
+    send_pointer(button, 'R', 120, 120);
+    EXPECT_EQ(button.value, 0);
+    EXPECT_EQ(calls, "K1");
+}
+
 TEST_F(RoundedButtonTest, ShortcutsByKeyAndByLabel)
 {
     // the underlined character of the label, as it is written (the toolkit's routing offers a
