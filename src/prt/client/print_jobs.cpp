@@ -111,6 +111,21 @@ std::string renderedPage(const qoripc::JSObject& reply, const std::string& baseD
            "\n</body>\n</html>\n";
 }
 
+// Reads a receipt file whole; false (logged) when it cannot be read.
+bool readReceipt(const std::string& file, std::string& document)
+{
+    if (qorhtml::readWholeFile(file, document, kMaxReceiptBytes))
+        return true;
+    dbgLog(kLogSource, __LINE__, kLogError, "URL not found: %s\n", file.c_str());
+    return false;
+}
+
+// The reply of a rendering job that `started` began: its result, with the reply in `reply`.
+int awaitRendering(int started, qoripc::JSObject& reply)
+{
+    return started != 0 ? started : receiveReply(reply, -1, false);
+}
+
 struct AsyncWait {
     PrintCallback callback;
     void* userData;
@@ -169,9 +184,8 @@ int buildPrintRequest(const PrintValues& values, const char* url, const char* ac
     const PrintFile where = resolvePrintURL(context, url);
     qoripc::JSObject request = requestFor(action, context, where.baseDir, landscape);
     std::string document;
-    if (!qorhtml::readWholeFile(where.file, document, kMaxReceiptBytes)) {
+    if (!readReceipt(where.file, document)) {
         abandonPrintJob();
-        dbgLog(kLogSource, __LINE__, kLogError, "URL not found: %s\n", where.file.c_str());
         return kPrtNotFound;
     }
     Receipt receipt = splitReceipt(document);
@@ -241,10 +255,8 @@ int prtURL2HTML(const PrintValues& values, const std::string& url, std::string& 
     ClientLogChannel channel;
     runStartup();
     if (render) {
-        int result = buildPrintRequest(values, url.c_str(), "print2html", false);
         qoripc::JSObject reply;
-        if (result == 0)
-            result = receiveReply(reply, -1, false);
+        const int result = awaitRendering(buildPrintRequest(values, url.c_str(), "print2html", false), reply);
         if (result != 0)
             return result;
         const PrinterContext context = currentContext();
@@ -256,10 +268,8 @@ int prtURL2HTML(const PrintValues& values, const std::string& url, std::string& 
     const PrinterContext context = currentContext();
     const PrintFile where = resolvePrintURL(context, url);
     std::string document;
-    if (!qorhtml::readWholeFile(where.file, document, kMaxReceiptBytes)) {
-        dbgLog(kLogSource, __LINE__, kLogError, "URL not found: %s\n", where.file.c_str());
+    if (!readReceipt(where.file, document))
         return kPrtNotFound;
-    }
     Receipt receipt = splitReceipt(document);
     const bool expanded = expandReceipt(receipt.body, values, context, where.baseDir);
     html = receipt.body;
@@ -272,10 +282,8 @@ int prtHTML2HTML(const PrintValues& values, const std::string& text, std::string
     runStartup();
     if (render) {
         html.clear();
-        int result = buildPrintHTMLRequest(values, text, "print2html", false);
         qoripc::JSObject reply;
-        if (result == 0)
-            result = receiveReply(reply, -1, false);
+        const int result = awaitRendering(buildPrintHTMLRequest(values, text, "print2html", false), reply);
         if (result != 0)
             return result;
         const PrinterContext context = currentContext();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/json.h"
 #include "prt/client/client_seams.h"
 #include "support/test_support.h"
 
@@ -62,6 +63,14 @@ private:
 inline void setPrinter(const std::string& lpd)
 {
     ::setenv("LPD", lpd.c_str(), 1);
+}
+
+// A JSON text as a value (null when it does not parse).
+inline qoripc::JSObject parsedJson(const std::string& text)
+{
+    qoripc::JSObject value;
+    value.parse(text.c_str());
+    return value;
 }
 
 // The receipt fixtures: a resource directory with prt.ini, print.css, a picture and receipts.

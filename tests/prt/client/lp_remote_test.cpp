@@ -21,13 +21,6 @@ using qortest::FakePrinter;
 
 namespace {
 
-qoripc::JSObject parsed(const std::string& text)
-{
-    qoripc::JSObject value;
-    value.parse(text.c_str());
-    return value;
-}
-
 class LpRemoteTest : public ::testing::Test {
 protected:
     void SetUp() override { ::unsetenv("LPD"); }
@@ -251,7 +244,7 @@ TEST_F(LpRemoteTest, JobToAnotherHostGoesOutSelfContained)
     EXPECT_EQ(qorprt::prtGetPropertyInt(3, &width), 0);
     ASSERT_TRUE(fake->waitForRecords(2));
     const auto records = fake->records();
-    const qoripc::JSObject job = parsed(records[0].payload);
+    const qoripc::JSObject job = qortest::parsedJson(records[0].payload);
     // Python's base64 as the oracle of the data URL
     const qortest::ProcessResult encoded = qortest::runPython(
         "import base64, sys\nprint(base64.b64encode(open(sys.argv[1], 'rb').read()).decode())\n", "",
@@ -274,7 +267,7 @@ TEST_F(LpRemoteTest, JobToThisHostKeepsItsReferences)
     ASSERT_EQ(qorprt::prtSetPropertyString(0, qortest::printFixtures().c_str()), 0);
     EXPECT_EQ(qorprt::prtPrintURL({}, "receipt.html", 0), 0);
     ASSERT_TRUE(fake->waitForRecords(1));
-    const qoripc::JSObject job = parsed(fake->records()[0].payload);
+    const qoripc::JSObject job = qortest::parsedJson(fake->records()[0].payload);
     EXPECT_NE(job("text").getString().find("<img src=\"logo.png\">"), std::string::npos)
         << job("text").getString();
     EXPECT_FALSE(job.exists("cssdata"));

@@ -26,13 +26,6 @@ using qortest::FakePrinter;
 
 namespace {
 
-qoripc::JSObject parsed(const std::string& text)
-{
-    qoripc::JSObject value;
-    value.parse(text.c_str());
-    return value;
-}
-
 std::string stringProperty(unsigned id)
 {
     std::string value = "unset";
@@ -220,7 +213,7 @@ TEST_F(PrtApiTest, AFileJobAsThePrinterReceivesIt)
     ASSERT_TRUE(fake->waitForRecords(2));
     const auto records = fake->records();
 
-    const qoripc::JSObject first = parsed(records[0].payload);
+    const qoripc::JSObject first = qortest::parsedJson(records[0].payload);
     EXPECT_EQ(first("action").getString(), "print");
     // the body's attributes survive on a div; the head goes unexpanded
     EXPECT_EQ(
@@ -238,7 +231,7 @@ TEST_F(PrtApiTest, AFileJobAsThePrinterReceivesIt)
     EXPECT_FALSE(first.exists("device"));
 
     // the URL prefix and "file://" in any case; the include runs against the receipt's folder
-    const qoripc::JSObject second = parsed(records[1].payload);
+    const qoripc::JSObject second = qortest::parsedJson(records[1].payload);
     EXPECT_EQ(second("text").getString(), "<p>slip part</p>\n");
     EXPECT_FALSE(second.exists("head"));
     EXPECT_FALSE(second.exists("landscape"));
@@ -256,7 +249,7 @@ TEST_F(PrtApiTest, ATextJobHasTheResourceFolderAsBaseAndNoStyleSheetWithoutOne)
     ASSERT_EQ(qorprt::prtSetPropertyString(0, (dir_.path() + "/print").c_str()), 0);
     EXPECT_EQ(qorprt::prtPrintHTML({{"name", "Ann"}}, "<p>Thank you, <?var name?></p>", 0), 0);
     ASSERT_TRUE(fake->waitForRecords(1));
-    const qoripc::JSObject job = parsed(fake->records()[0].payload);
+    const qoripc::JSObject job = qortest::parsedJson(fake->records()[0].payload);
     EXPECT_EQ(job("text").getString(), "<p>Thank you, Ann</p>");
     EXPECT_EQ(job("basedir").getString(), dir_.path() + "/print");
     EXPECT_EQ(job("default_font").getString(), "dejavu sans");
@@ -390,7 +383,7 @@ TEST_F(PrtApiTest, RenderedReceiptHtmlIsAWholePageWithItsFilesInlined)
     EXPECT_EQ(html.find("logo.png"), std::string::npos) << html;
     EXPECT_EQ(html.substr(html.size() - 23), "</div>\n</body>\n</html>\n");
     ASSERT_TRUE(fake->waitForRecords(1));
-    const qoripc::JSObject job = parsed(fake->records()[0].payload);
+    const qoripc::JSObject job = qortest::parsedJson(fake->records()[0].payload);
     EXPECT_EQ(job("action").getString(), "print2html");
     EXPECT_FALSE(job.exists("landscape"));
 
