@@ -20,11 +20,15 @@ function(qor_test)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# qor_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>])
+# qor_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>] [RSS_MB <megabytes>])
 #   A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>. Under ctest
-#   it runs for QOR_FUZZ_SECONDS, writing new inputs to the build tree only.
+#   it runs for QOR_FUZZ_SECONDS, writing new inputs to the build tree only, within
+#   RSS_MB of memory (2048 unless given).
 function(qor_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;RSS_MB" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_RSS_MB)
+    set(F_RSS_MB 2048)
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   qor_warnings(${F_NAME})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
@@ -32,7 +36,7 @@ function(qor_fuzzer)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${F_NAME})
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${F_NAME}
-    COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+    COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=${F_RSS_MB} -timeout=10
             -print_final_stats=1 ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
 endfunction()

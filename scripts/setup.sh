@@ -16,11 +16,13 @@ packages=(
   g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
   libfreetype-dev python3-fonttools fonts-dejavu-core
+  libfltk1.3-dev
+  libgif-dev giflib-tools netpbm imagemagick
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
   libgtest-dev libgmock-dev libboost-dev libfribidi-dev zlib1g-dev libpng-dev
-  libjpeg62-turbo-dev libzxing-dev libqrencode-dev
+  libjpeg62-turbo-dev libzxing-dev libqrencode-dev libgif-dev
 )
 
 native=$(dpkg --print-architecture)

@@ -50,6 +50,19 @@ void dbgLogSetFile(FILE* stream);
 // The calling thread's log channel, -1 until the thread sets it.
 int& dbgLogChannel();
 
+// Sets the calling thread's log channel for the life of the object and puts the earlier one back
+// on every way out of the scope: entry points, jobs and threads of a library log on its channel.
+class ScopedLogChannel {
+public:
+    explicit ScopedLogChannel(int channel) : saved_(dbgLogChannel()) { dbgLogChannel() = channel; }
+    ~ScopedLogChannel() { dbgLogChannel() = saved_; }
+    ScopedLogChannel(const ScopedLogChannel&) = delete;
+    ScopedLogChannel& operator=(const ScopedLogChannel&) = delete;
+
+private:
+    int saved_;
+};
+
 // A back end that takes over the write step (the terminal's log library). Both functions run
 // without the log lock held.
 struct LogBackend {

@@ -1,6 +1,8 @@
 #include "common/base/string_helpers.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace qorhtml {
@@ -107,6 +109,26 @@ bool getEnv(const char* name, std::string& value)
 int getUnsupportedInt()
 {
     return 0;
+}
+
+int atoiSaturated(const char* text)
+{
+    while (isCSpace(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    std::int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        if (value <= INT_MAX)
+            value = value * 10 + (*text - '0');
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 int hexDigitValue(char c)

@@ -33,6 +33,10 @@ bool getEnv(const char* name, std::string& value);
 // form feed, carriage return (whatever locale the process has set).
 bool isCSpace(char c);
 
+// atoi: leading white space, an optional sign and the leading digits, 0 when there are none; values
+// beyond the int range saturate instead of overflowing.
+int atoiSaturated(const char* text);
+
 // Value of a hexadecimal digit (either case); -1 for any other byte.
 int hexDigitValue(char c);
 

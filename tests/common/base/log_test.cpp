@@ -147,6 +147,27 @@ TEST(Log, ChannelIsPerThread)
     EXPECT_EQ(dbgLogChannel(), 2);
 }
 
+// The scoped channel nests and puts the earlier channel back on every way out, a throw included.
+TEST(Log, ScopedChannelRestoresOnEveryExit)
+{
+    dbgLogChannel() = -1;
+    {
+        ScopedLogChannel outer(kLogChannelGuiClient);
+        EXPECT_EQ(dbgLogChannel(), kLogChannelGuiClient);
+        try {
+            ScopedLogChannel inner(kLogChannelPrtClient);
+            EXPECT_EQ(dbgLogChannel(), kLogChannelPrtClient);
+            throw 1;
+        } catch (int) {
+        }
+        EXPECT_EQ(dbgLogChannel(), kLogChannelGuiClient);
+        int other = 0;
+        std::thread([&] { other = dbgLogChannel(); }).join();
+        EXPECT_EQ(other, -1);
+    }
+    EXPECT_EQ(dbgLogChannel(), -1);
+}
+
 // Concurrent first calls initialise exactly once.
 TEST(Log, InitialisationRace)
 {
