@@ -9,18 +9,16 @@ import json
 import os
 import shutil
 import socket
-import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FAKE = os.path.join(HERE, "fake_lpd.py")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peer_test_case  # noqa: E402
+from peer_test_case import DEADLINE, HEADER  # noqa: E402
+
 LPD = 0x164C5044
-HEADER = struct.Struct(">III")
-DEADLINE = 20.0
 
 # A stand-in for prtrender: writes its arguments and standard input as JSON beside the bitmap,
 # and a P4 bitmap of 384 x 2 dots to the path after --pbm.
@@ -37,75 +35,14 @@ sys.exit(3 if "fail" in args else 0)
 
 
 def frame(frame_id, payload, frame_type=LPD):
-    if isinstance(payload, str):
-        payload = payload.encode("utf-8")
-    return HEADER.pack(frame_type, len(payload) + 4, frame_id) + payload
+    return peer_test_case.frame(frame_id, payload, frame_type)
 
 
-class FakePrinterCase:
+class FakePrinterCase(peer_test_case.PeerServerCase):
     """The tests, run by the two subclasses below, one per endpoint kind."""
 
-    unix = False
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="fake_lpd_test.")
-
-    def start(self, scenario=(), render=None):
-        self.record = os.path.join(self.dir, "record.jsonl")
-        ready = os.path.join(self.dir, "ready")
-        args = [sys.executable, FAKE, "--ready", ready, "--record", self.record]
-        if self.unix:
-            args += ["--unix", os.path.join(self.dir, "lpd.sock")]
-        else:
-            args += ["--tcp", "127.0.0.1:0"]
-        if scenario:
-            path = os.path.join(self.dir, "scenario.jsonl")
-            with open(path, "w") as f:
-                for rule in scenario:
-                    f.write(json.dumps(rule) + "\n")
-            args += ["--scenario", path]
-        if render:
-            args += ["--render", render]
-        self.process = subprocess.Popen(args)
-        end = time.monotonic() + DEADLINE
-        while not os.path.exists(ready):
-            self.assertIsNone(self.process.poll(), "the server ended early")
-            self.assertLess(time.monotonic(), end, "the server did not get ready")
-            time.sleep(0.02)
-        with open(ready) as f:
-            self.address = f.read().strip()
-
-    def tearDown(self):
-        if getattr(self, "process", None):
-            self.process.terminate()
-            self.process.wait(DEADLINE)
-            if self.unix:
-                self.assertFalse(os.path.exists(os.path.join(self.dir, "lpd.sock")), "endpoint left behind")
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def connect(self):
-        if self.unix:
-            conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            conn.connect(self.address)
-        else:
-            host, _, port = self.address.rpartition(":")
-            conn = socket.create_connection((host, int(port)))
-        conn.settimeout(DEADLINE)
-        self.addCleanup(conn.close)
-        return conn
-
-    def recv_exact(self, conn, n):
-        data = bytearray()
-        while len(data) < n:
-            chunk = conn.recv(n - len(data))
-            if not chunk:
-                raise EOFError("the link ended after %d of %d bytes" % (len(data), n))
-            data += chunk
-        return bytes(data)
-
-    def recv_frame(self, conn):
-        frame_type, length, frame_id = HEADER.unpack(self.recv_exact(conn, HEADER.size))
-        return frame_type, frame_id, self.recv_exact(conn, length - 4)
+    SCRIPT = "fake_lpd.py"
+    SOCKET = "lpd.sock"
 
     def assert_link_ends(self, conn):
         self.assertEqual(conn.recv(1), b"", "the link should have ended")
@@ -117,17 +54,6 @@ class FakePrinterCase:
         frame_type, got_id, payload = self.recv_frame(conn)
         self.assertEqual((frame_type, got_id), (LPD, frame_id))
         return payload.decode("utf-8")
-
-    def records(self, n=None):
-        end = time.monotonic() + DEADLINE
-        while True:
-            lines = []
-            if os.path.exists(self.record):
-                with open(self.record) as f:
-                    lines = [json.loads(line) for line in f if line.endswith("\n")]
-            if n is None or len(lines) >= n or time.monotonic() > end:
-                return lines
-            time.sleep(0.01)
 
     def test_built_in_replies(self):
         self.start()
@@ -237,7 +163,7 @@ class FakePrinterCase:
         return path
 
     def test_render_mode_runs_the_renderer_on_print_jobs(self):
-        self.start(render=self.write_standin())
+        self.start(extra=["--render", self.write_standin()])
         job = {"action": "print", "css": "/r/print.css", "default_font": "dejavu sans",
                "default_font_size": 24, "basedir": "/r", "landscape": True, "head": "<title>t</title>",
                "text": "<p>Total</p>"}
@@ -267,7 +193,7 @@ class FakePrinterCase:
         pamfile = shutil.which("pamfile")
         if not pamfile:
             self.skipTest("netpbm's pamfile is not installed")
-        self.start(render=prtrender)
+        self.start(extra=["--render", prtrender])
         job = {"action": "print", "default_font": "dejavu sans", "default_font_size": 24,
                "basedir": self.dir, "text": "<p>Total 5.00</p>"}
         self.assertEqual(self.request(job), '{"result":0}')

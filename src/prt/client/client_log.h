@@ -9,18 +9,9 @@ constexpr const char* kLogSource = "src/prt/client/lp_remote.cpp";
 
 // Puts the calling thread on the printer client's log channel for the object's lifetime and
 // restores the channel it had before.
-class ClientLogChannel {
+class ClientLogChannel : public qorhtml::ScopedLogChannel {
 public:
-    ClientLogChannel() : saved_(qorhtml::dbgLogChannel())
-    {
-        qorhtml::dbgLogChannel() = qorhtml::kLogChannelPrtClient;
-    }
-    ~ClientLogChannel() { qorhtml::dbgLogChannel() = saved_; }
-    ClientLogChannel(const ClientLogChannel&) = delete;
-    ClientLogChannel& operator=(const ClientLogChannel&) = delete;
-
-private:
-    int saved_;
+    ClientLogChannel() : ScopedLogChannel(qorhtml::kLogChannelPrtClient) {}
 };
 
 } // namespace qorprt

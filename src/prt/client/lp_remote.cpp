@@ -1,11 +1,12 @@
 #include "prt/client/lp_remote.h"
 
 #include "common/base/string_helpers.h"
+#include "gui/service/request_builders.h"
+#include "gui/service/request_inline.h"
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 #include "prt/client/client_log.h"
 #include "prt/client/client_seams.h"
-#include "prt/client/remote_request.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -57,20 +58,6 @@ std::string printerName()
     if (state.printerName.empty())
         state.printerName = ":0";
     return state.printerName;
-}
-
-// The reply's numeric result, if it has one.
-std::optional<int> numericResult(const qoripc::JSObject& reply)
-{
-    const auto isNumber = [](const qoripc::JSObject& v) {
-        return v.getKind() == qoripc::JSObject::kInt || v.getKind() == qoripc::JSObject::kNumber;
-    };
-    if (isNumber(reply))
-        return reply.getInt();
-    const qoripc::JSObject& result = reply("result");
-    if (isNumber(result))
-        return result.getInt();
-    return std::nullopt;
 }
 
 std::unique_ptr<qoripc::IPC> connectTcp(const PrinterAddress& address)
@@ -167,7 +154,7 @@ void abandonPrintJob()
 
 int replyResult(const qoripc::JSObject& reply)
 {
-    return numericResult(reply).value_or(kPrtBadReply);
+    return qorgui::replyNumber(reply).value_or(kPrtBadReply);
 }
 
 int decodeReply(const std::string& payload, qoripc::JSObject& reply)
@@ -214,7 +201,7 @@ QueryResult queryPrinter(const std::string& action, const std::string& device)
     if (reply.parse(payload.c_str()) < 0)
         reply = qoripc::JSObject();
     dbgLog(kLogSource, __LINE__, kLogInfo, "received message: %s\n", payload.c_str());
-    const std::optional<int> result = numericResult(reply);
+    const std::optional<int> result = qorgui::replyNumber(reply);
     if (!result)
         return {kPrtBadReply, 0};
     // the state is an answer whatever its sign; for the measured values a negative one is an error
@@ -236,7 +223,7 @@ int sendPrintJob(const qoripc::JSObject& request)
     if (state.remote) {
         // the server on another host cannot read our files: send them along
         qoripc::JSObject copy = request;
-        makeSelfContained(copy);
+        qorhtml::inlineRequestResources(copy);
         copy.dump(text);
     } else {
         request.dump(text);

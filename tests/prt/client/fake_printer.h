@@ -1,26 +1,15 @@
 #pragma once
 
-#include "common/net/child_server.h"
-#include "support/test_support.h"
+#include "peers/fake_peer.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace qortest {
 
-// tests/peers/fake_lpd.py as a process of its own, for one test: started on an AF_UNIX path in a
-// temporary folder or on a TCP address, stopped by its process id when the object goes away. Its
-// options and formats are in tests/peers/README.md.
-class FakePrinter {
+// tests/peers/fake_lpd.py as a process of its own, for one test (see FakePeer).
+class FakePrinter : public FakePeer {
 public:
-    // One request as the server recorded it.
-    struct Record {
-        int link;
-        long long id;
-        std::string payload;
-    };
-
     // Listens on "<temp>/lpd.sock"; scenario is the text of a scenario file (JSON lines), if any,
     // in which "@DIR@" stands for the server's temporary folder (for "wait_for" gates).
     static std::unique_ptr<FakePrinter> onUnixPath(const std::string& scenario = std::string());
@@ -28,38 +17,13 @@ public:
     static std::unique_ptr<FakePrinter> onTcp(const std::string& address = "127.0.0.1:0",
                                               const std::string& scenario = std::string());
 
-    FakePrinter(const FakePrinter&) = delete;
-    FakePrinter& operator=(const FakePrinter&) = delete;
-    ~FakePrinter();
-
-    // Whether the server got ready (within the deadline).
-    bool ready() const { return !address_.empty(); }
-    // "ADDR:PORT" with the real port, or the socket's path.
-    const std::string& address() const { return address_; }
     // The value of LPD that leads to this server: "ADDR:N" with N = port - 5950, or the path.
     std::string lpd() const;
-    // The server's temporary folder (record, scenario, gates).
-    const std::string& dir() const { return dir_.path(); }
-    // A path in the server's folder for a "wait_for" step, and the call that lets the step go on.
-    std::string gate(const std::string& name) const { return dir_.path() + "/" + name; }
+    // Lets a "wait_for" step on "@DIR@/<name>" go on.
     void openGate(const std::string& name) const;
-    // What the server recorded so far, and a wait for at least n records.
-    std::vector<Record> records() const;
-    bool waitForRecords(size_t n) const;
-    // The server's standard output and error so far.
-    std::string log() const;
-    // Stops the server now (SIGTERM, then SIGKILL).
-    void stop();
 
 private:
     FakePrinter() = default;
-    bool start(const std::vector<std::string>& endpoint, const std::string& scenario);
-
-    TempDir dir_;
-    ChildServer process_;
-    std::string address_;
-    std::string record_;
-    bool tcp_ = false;
 };
 
 } // namespace qortest
