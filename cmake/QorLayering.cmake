@@ -6,6 +6,14 @@
 # the tree. Each program is also a ctest test (label "layering") that runs the library's static
 # initialisers. scripts/check-layering.sh adds the include rules that no link can see.
 
+# qor_program_supplies(<library> <stand-in>...)
+#   For a library that calls functions its program defines (the PIN pad functions of qorpin, say: a
+#   call upwards that the program binds on purpose), the libraries that stand in for the program in
+#   its layering check. Nothing else links them through this.
+function(qor_program_supplies target)
+  set_property(TARGET ${target} APPEND PROPERTY QOR_PROGRAM_SUPPLIES ${ARGN})
+endfunction()
+
 # The targets defined in `dir` and the directories below it.
 function(qor_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -32,6 +40,10 @@ function(qor_layering_checks)
       target_link_libraries(${check} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
     else()
       target_link_libraries(${check} PRIVATE ${target})
+    endif()
+    get_target_property(supplies ${target} QOR_PROGRAM_SUPPLIES)
+    if(supplies)
+      target_link_libraries(${check} PRIVATE ${supplies})
     endif()
     set_target_properties(${check} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layering)
     if(QOR_TESTS OR QOR_FUZZ)

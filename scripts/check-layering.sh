@@ -6,11 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 status=0
-# rule <folder searched> <extended regex of a forbidden include> <what the rule says>
+# rule <folders searched> <extended regex of a forbidden include> <what the rule says>
 rule() {
-  local hits
-  # the viewer's own sources may include their own headers
-  hits=$(git grep --untracked -nE "$2" -- "$1/*.h" "$1/*.cpp" ':!viewer/' || true)
+  local hits paths=()
+  for folder in $1; do
+    paths+=("$folder/*.h" "$folder/*.cpp")
+  done
+  hits=$(git grep --untracked -nE "$2" -- "${paths[@]}" || true)
   if [ -n "$hits" ]; then
     echo "check-layering: $3:" >&2
     echo "$hits" | sed 's/^/  /' >&2
@@ -21,5 +23,7 @@ rule() {
 rule src/common/engine '#include *[<"](FL/|X11/|ft2build|freetype/|gui/|prt/|common/stub/)' \
   'the engine never includes a toolkit, printer or stub header'
 rule src/common/base '#include *"common/html/' 'base never includes html'
-rule . '#include *"viewer/' 'nothing outside viewer/ includes viewer/'
+# the viewer is the top: no library and no other program includes it (its own tests and fuzz
+# targets, which mirror it, do)
+rule 'src aztec terminal tools' '#include *"viewer/' 'no library or other program includes viewer/'
 exit $status

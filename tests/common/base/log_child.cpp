@@ -3,6 +3,7 @@
 #include "common/base/log.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +48,40 @@ int setFile()
     return 0;
 }
 
+// A back end that takes the messages of channel 1 and reads, then declines, all others.
+void backendStart()
+{
+    std::fprintf(stderr, "backend started\n");
+}
+
+__attribute__((format(printf, 5, 0))) bool backendWrite(int channel, const char* file, int line,
+                                                        unsigned level, const char* format, va_list args)
+{
+    char text[200];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::fprintf(stderr, "backend %s %d %s:%d level %u: %s", channel == 1 ? "took" : "declined", channel,
+                 file, line, level, text);
+    return channel == 1;
+}
+
+// The back end installed, then messages of the client channel, the server channel and none.
+int backEnd()
+{
+    static const LogBackend backend = {backendStart, backendWrite};
+    if (!dbgLogSetBackend(&backend))
+        return 3;
+    dbgLogChannel() = kLogChannelGuiClient;
+    dbgLog("b.cpp", 1, kLogInfo, "client %d\n", 1);
+    // start-up has run: no other back end now
+    if (dbgLogSetBackend(nullptr))
+        return 4;
+    dbgLogChannel() = kLogChannelGui;
+    dbgLog("b.cpp", 2, kLogInfo, "server %s\n", "two");
+    dbgLogChannel() = -1;
+    dbgLog("b.cpp", 3, kLogInfo, "never offered\n");
+    return 0;
+}
+
 // Every level on every channel, then an invalid channel.
 void levels()
 {
@@ -70,6 +105,8 @@ int main(int argc, char** argv)
     }
     if (scenario == "setfile")
         return setFile();
+    if (scenario == "backend")
+        return backEnd();
     levels();
     return 0;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "peers/fake_peer.h"
+
+#include <memory>
+#include <string>
+
+namespace qortest {
+
+// tests/peers/fake_guisvc.py as a process of its own, for one test (see FakePeer).
+class FakeDisplay : public FakePeer {
+public:
+    // Listens on "<temp>/gui.sock"; scenario is the text of a scenario file (JSON lines), if any.
+    static std::unique_ptr<FakeDisplay> onUnixPath(const std::string& scenario = std::string());
+    // Listens on ADDR:PORT (port 0: a free one).
+    static std::unique_ptr<FakeDisplay> onTcp(const std::string& address = "127.0.0.1:0",
+                                              const std::string& scenario = std::string());
+
+private:
+    FakeDisplay() = default;
+};
+
+} // namespace qortest
