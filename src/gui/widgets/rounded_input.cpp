@@ -14,6 +14,7 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <climits>
@@ -48,7 +49,8 @@ RoundedInput::RoundedInput(int x, int y, int w, int h, const char* label) : Roun
     // the one-second multi-tap rule reads the wall clock of the layer (the manual clock in tests),
     // held keys the real keyboard
     now_ms = [] { return static_cast<int>(static_cast<uint32_t>(wall_ms())); };
-    key_is_down = [](int key) { return Fl::event_key(key) != 0; };
+    // the toolkit reads the key state of its display connection: without one no key is down
+    key_is_down = [](int key) { return fl_display && Fl::event_key(key) != 0; };
     set_flag(SHORTCUT_LABEL);
 }
 

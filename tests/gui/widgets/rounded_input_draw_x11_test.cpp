@@ -173,7 +173,7 @@ TEST(RoundedInputDrawX11Test, PressPutsTheCaretAtTheLogicalIndexUnderThePointer)
         const char* mask;
         bool rtl;
         const char* visual; // the line as drawn, left to right
-        int column;         // the press lands one pixel into this character of the visual line
+        int column;         // the press lands on this character of the visual line
         int want;           // the caret after the press, an index into the text
     } cases[] = {
         {"hello world", "", "", false, "hello world", 4, 4},
@@ -212,10 +212,14 @@ TEST(RoundedInputDrawX11Test, PressPutsTheCaretAtTheLogicalIndexUnderThePointer)
         std::string shown;
         fw.field.display_text(shown, -1);
         ASSERT_EQ(shown, c.visual) << "case " << i;
-        const int x =
-            fw.area_left() - fw.field.scroll_offset + prefix_width(fw.field, c.visual, c.column) + 1;
-        EXPECT_EQ(fw.press(x, fw.area_middle()), 1) << "case " << i;
-        EXPECT_EQ(fw.field.cursor, c.want) << "case " << i << " at x " << x;
+        // the first and the last pixel column of the character
+        const int line_left = fw.area_left() - fw.field.scroll_offset;
+        for (int x : {line_left + prefix_width(fw.field, c.visual, c.column),
+                      line_left + prefix_width(fw.field, c.visual, c.column + 1) - 1}) {
+            fw.field.set_cursor(-1, true);
+            EXPECT_EQ(fw.press(x, fw.area_middle()), 1) << "case " << i;
+            EXPECT_EQ(fw.field.cursor, c.want) << "case " << i << " at x " << x;
+        }
     }
 }
 
