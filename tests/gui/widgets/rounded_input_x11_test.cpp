@@ -12,6 +12,7 @@
 #include "gui/widgets/rounded_button.h"
 #include "gui/widgets/rounded_input.h"
 #include "gui/widgets/sound_sink.h"
+#include "recording_pane.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,22 +49,7 @@ public:
     int refreshes = 0, focus_ins = 0, focus_outs = 0;
 };
 
-// A parent that takes presses when it scrolls, and records them.
-class Pane : public Fl_Group {
-public:
-    Pane(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {}
-    int handle(int event) override
-    {
-        if (event == FL_PUSH) {
-            pushes.push_back(std::to_string(Fl::event_x()) + "," + std::to_string(Fl::event_y()));
-            if (scrolls)
-                return 1;
-        }
-        return Fl_Group::handle(event);
-    }
-    bool scrolls = true;
-    std::vector<std::string> pushes;
-};
+using Pane = qortest::RecordingPane;
 
 int send_key(Fl_Widget& w, int key, const std::string& text = std::string(), int state = 0,
              int event = FL_KEYBOARD)
