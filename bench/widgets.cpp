@@ -78,22 +78,31 @@ void BM_ToolkitClipPushPop(benchmark::State& state)
 }
 BENCHMARK(BM_ToolkitClipPushPop);
 
-// A 200 x 120 box with corners of radius state.range(0) on a shown double-buffered window.
-void BM_PaintMaskFourCorners(benchmark::State& state)
+// Shows the window, waits until it is drawn and makes it the drawing surface; false (the benchmark
+// skipped) without an X display.
+bool show_for_drawing(Fl_Double_Window& window, benchmark::State& state)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         state.SkipWithError("needs an X display (scripts/with-xvfb.sh)");
-        return;
+        return false;
     }
-    Fl_Double_Window window(320, 240);
-    window.end();
     window.show();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(window.shown() && window.visible() && !window.damage()) &&
            std::chrono::steady_clock::now() < deadline)
         Fl::wait(0.01);
     window.make_current();
+    return true;
+}
+
+// A 200 x 120 box with corners of radius state.range(0) on a shown double-buffered window.
+void BM_PaintMaskFourCorners(benchmark::State& state)
+{
+    Fl_Double_Window window(320, 240);
+    window.end();
+    if (!show_for_drawing(window, state))
+        return;
     const int r = static_cast<int>(state.range(0));
     qorhtml::RoundedBox box(60, 60, 200, 120);
     box.set_radii(r, r, r, r, r, r, r, r);
@@ -113,20 +122,11 @@ BENCHMARK(BM_PaintMaskFourCorners)->Arg(4)->Arg(16)->Arg(40)->Unit(benchmark::kM
 // fixed font (range(0) 0) or fitted to the field (range(0) 1), the caret at the end.
 void BM_TextFieldDraw(benchmark::State& state)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("needs an X display (scripts/with-xvfb.sh)");
-        return;
-    }
     Fl_Double_Window window(320, 240);
     qorgui::RoundedInput field(60, 60, 200, 40);
     window.end();
-    window.show();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(window.shown() && window.visible() && !window.damage()) &&
-           std::chrono::steady_clock::now() < deadline)
-        Fl::wait(0.01);
-    window.make_current();
+    if (!show_for_drawing(window, state))
+        return;
     field.font_size = state.range(0) ? -10 : 14;
     std::string text;
     for (int i = 0; i < state.range(1); ++i)
