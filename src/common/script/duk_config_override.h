@@ -17,6 +17,9 @@ duk_bool_t qor_js_native_stack_check(void);
 /* The host's poll of the time-out from property accesses (non-zero once, when the run's time is
  * spent). */
 duk_bool_t qor_js_property_poll(void* udata);
+/* The host's poll of the time-out from the regular-expression executor (non-zero while the run's
+ * time is spent). */
+duk_bool_t qor_js_regexp_poll(void* udata);
 /* The host's fatal-error handler for errors that have no heap to report to; it never returns. */
 void qor_js_fatal(void* udata, const char* msg);
 #if defined(__cplusplus)
@@ -41,6 +44,17 @@ void qor_js_fatal(void* udata, const char* msg);
 #define QOR_DUK_PROPERTY_POLL(thr)                                                                           \
     do {                                                                                                     \
         if (qor_js_property_poll((thr)->heap->heap_udata)) {                                                 \
+            (thr)->interrupt_counter = 0; /* the next instruction repeats the error */                       \
+            DUK_ERROR_RANGE((thr), "execution timeout");                                                     \
+        }                                                                                                    \
+    } while (0)
+
+/* Used by the build's copy of duktape.c every 256 steps of the regular-expression executor, which
+ * otherwise only counts its steps against a limit of 10^9: a backtracking match ends with the same
+ * RangeError as bytecode, and so does every later match of a script that catches it. */
+#define QOR_DUK_REGEXP_POLL(thr)                                                                             \
+    do {                                                                                                     \
+        if (qor_js_regexp_poll((thr)->heap->heap_udata)) {                                                   \
             (thr)->interrupt_counter = 0; /* the next instruction repeats the error */                       \
             DUK_ERROR_RANGE((thr), "execution timeout");                                                     \
         }                                                                                                    \

@@ -20,22 +20,8 @@ namespace {
 
 constexpr char kAppDir[] = "$APPDIR";
 
-// realpath as a string; "" when it fails.
-std::string realPath(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::string();
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-}
-
-bool within(const std::string& path, const std::string& root)
-{
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            (root == "/" || path[root.size()] == '/'));
-}
+using qorhtml::isWithin;
+using qorhtml::realPath;
 
 // True when the file the path names (or, for Follow::Parent, its folder) lies inside the
 // application folder once symbolic links are resolved. Paths that do not exist yet are judged by
@@ -48,13 +34,13 @@ bool staysInside(const std::string& root, const std::string& full, Follow follow
     if (follow == Follow::Final) {
         std::string real = realPath(full);
         if (!real.empty())
-            return within(real, rootReal);
+            return isWithin(real, rootReal);
         struct stat st;
         if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             return false;
     }
     std::string parent = realPath(qorhtml::dirName(full));
-    return parent.empty() || within(parent, rootReal);
+    return parent.empty() || isWithin(parent, rootReal);
 }
 
 } // namespace

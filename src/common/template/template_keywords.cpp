@@ -287,36 +287,77 @@ bool keywordIfIn(void* data, const std::string& args, Values& values, std::strin
     return true;
 }
 
-// Appends one row of a repetition: item with every "[key]" replaced by the element's text for the key.
-// False when the output outgrows the substitution's limit.
-bool appendRow(std::string& out, const std::string& item, const qoripc::JSObject& element)
+// The item of a repetition, split once into literal pieces and placeholders: "[]" or "[key]".
+struct ItemPiece {
+    std::string text; // the literal, or the key between the brackets
+    bool placeholder = false;
+};
+
+// Placeholders are found from left to right: the next "[", then the next "]" after it.
+std::vector<ItemPiece> splitItem(const std::string& item)
 {
+    std::vector<ItemPiece> pieces;
     size_t pos = 0;
     for (;;) {
         const size_t open = item.find('[', pos);
         const size_t close = open == std::string::npos ? open : item.find(']', open);
         if (close == std::string::npos)
             break;
+        if (open > pos)
+            pieces.push_back({item.substr(pos, open - pos), false});
+        // the bytes between the brackets, zero bytes included
+        pieces.push_back({item.substr(open + 1, close - open - 1), true});
+        pos = close + 1;
+    }
+    if (pos < item.size())
+        pieces.push_back({item.substr(pos), false});
+    return pieces;
+}
+
+// What one row costs against the work allowance besides the bytes it adds: a list of empty
+// elements under an item of many placeholders adds nothing, yet each row walks the whole item.
+constexpr size_t kRowWork = 16;
+
+// Appends one row of a repetition: the item with every placeholder replaced by the element's text
+// for its key (the whole element for "[]"), HTML-escaped. The row is charged to the work allowance
+// first; false, with err set, when the allowance or the size limit runs out.
+bool appendRow(std::string& out, const std::vector<ItemPiece>& pieces, size_t itemSize,
+               const qoripc::JSObject& element, std::string& err)
+{
+    if (!chargeSubstitutionWork(kRowWork + itemSize)) {
+        err = kSubstitutionWorkError;
+        return false;
+    }
+    for (const ItemPiece& piece : pieces) {
+        if (!piece.placeholder) {
+            out += piece.text;
+            continue;
+        }
         std::string text;
-        const size_t keyLength = close - open - 1;
-        if (keyLength == 0) {
+        if (piece.text.empty()) {
             text = element.getString();
         } else if (element.getKind() == qoripc::JSObject::kObject) {
-            // the bytes between the brackets, zero bytes included
-            auto member = element.members.find(item.substr(open + 1, keyLength));
+            auto member = element.members.find(piece.text);
             text = member == element.members.end() ? "null" : member->second.getString();
         } else {
             text = "null";
         }
         html_escape(text);
-        out.append(item, pos, open - pos);
-        out += text;
-        pos = close + 1;
-        if (out.size() > kMaxSubstitutionGrowth)
+        if (!chargeSubstitutionWork(text.size())) {
+            err = kSubstitutionWorkError;
             return false;
+        }
+        out += text;
+        if (out.size() > kMaxSubstitutionGrowth) {
+            err = kSubstitutionSizeError;
+            return false;
+        }
     }
-    out.append(item, pos, std::string::npos);
-    return out.size() <= kMaxSubstitutionGrowth;
+    if (out.size() > kMaxSubstitutionGrowth) {
+        err = kSubstitutionSizeError;
+        return false;
+    }
+    return true;
 }
 
 bool keywordForEach(void*, const std::string& args, Values& values, std::string& out, std::string& err,
@@ -340,32 +381,16 @@ bool keywordForEach(void*, const std::string& args, Values& values, std::string&
         return true;
     }
     const std::string item = fragment(parts[2]);
+    const std::vector<ItemPiece> pieces = splitItem(item);
     out = fragment(parts[1]);
     for (const qoripc::JSObject& element : list.elements) {
-        if (!appendRow(out, item, element)) {
+        if (!appendRow(out, pieces, item.size(), element, err)) {
             out.clear();
-            err = kSubstitutionSizeError;
             return false;
         }
     }
     out += fragment(parts[3]);
     return true;
-}
-
-// True for a name that leaves the directory it is read from: "..", or a zero byte that would cut it.
-bool leavesDirectory(const std::string& name)
-{
-    if (name.find('\0') != std::string::npos)
-        return true;
-    size_t from = 0;
-    for (;;) {
-        const size_t to = name.find_first_of("/\\", from);
-        if (name.compare(from, to == std::string::npos ? std::string::npos : to - from, "..") == 0)
-            return true;
-        if (to == std::string::npos)
-            return false;
-        from = to + 1;
-    }
 }
 
 bool keywordInclude(void*, const std::string& args, Values&, std::string& out, std::string& err, std::string&,
@@ -375,16 +400,21 @@ bool keywordInclude(void*, const std::string& args, Values&, std::string& out, s
         ctx && ctx->version > 3 && ctx->getConfigDir ? ctx->getConfigDir(ctx->user) : currentDir();
     const std::string path = joinPath(base, args);
     err = "URL not found: " + path;
-    // Only files below the configuration directory: no absolute names, no climbing out, no base that
-    // would make the name absolute.
-    if (base.empty() || isAbsolutePath(args) || leavesDirectory(args))
+    if (base.empty() || args.find('\0') != std::string::npos)
         return false;
     if (!chargeSubstitutionWork(kIncludeWork)) {
         err = kSubstitutionWorkError;
         return false;
     }
+    // Only files inside the configuration directory: the joined name is normalised, its symbolic
+    // links resolved, and what then lies outside (compared by whole path parts) is not found.
+    const std::string root = realPath(base);
+    const std::string file = realPath(path);
+    if (root.empty() || file.empty() || !isWithin(file, root))
+        return false;
     // Not blocking on a pipe, and only plain files: a device or a pipe could deliver without end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The resolved name has no link left; one put in its place meanwhile is not followed.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat st;
