@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -287,16 +288,24 @@ bool keywordIfIn(void* data, const std::string& args, Values& values, std::strin
     return true;
 }
 
-// The item of a repetition, split once into literal pieces and placeholders: "[]" or "[key]".
-struct ItemPiece {
-    std::string text; // the literal, or the key between the brackets
-    bool placeholder = false;
+// The item of a repetition, split once: literal pieces and placeholders ("[]" or "[key]"), each
+// distinct placeholder with a slot of its own, so that a row looks each one up once.
+struct RepetitionItem {
+    struct Piece {
+        std::string literal;
+        int slot = -1; // the placeholder's slot, -1 for a literal
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::string> keys; // per slot: the bytes between the brackets ("" for the whole element)
+    size_t size = 0;               // the item's length, what a row is charged besides its output
 };
 
 // Placeholders are found from left to right: the next "[", then the next "]" after it.
-std::vector<ItemPiece> splitItem(const std::string& item)
+RepetitionItem splitItem(const std::string& item)
 {
-    std::vector<ItemPiece> pieces;
+    RepetitionItem split;
+    split.size = item.size();
+    std::map<std::string, int> slots;
     size_t pos = 0;
     for (;;) {
         const size_t open = item.find('[', pos);
@@ -304,58 +313,56 @@ std::vector<ItemPiece> splitItem(const std::string& item)
         if (close == std::string::npos)
             break;
         if (open > pos)
-            pieces.push_back({item.substr(pos, open - pos), false});
+            split.pieces.push_back({item.substr(pos, open - pos), -1});
         // the bytes between the brackets, zero bytes included
-        pieces.push_back({item.substr(open + 1, close - open - 1), true});
+        const auto known = slots.emplace(item.substr(open + 1, close - open - 1), int(split.keys.size()));
+        if (known.second)
+            split.keys.push_back(known.first->first);
+        split.pieces.push_back({std::string(), known.first->second});
         pos = close + 1;
     }
     if (pos < item.size())
-        pieces.push_back({item.substr(pos), false});
-    return pieces;
+        split.pieces.push_back({item.substr(pos), -1});
+    return split;
 }
 
-// What one row costs against the work allowance besides the bytes it adds: a list of empty
-// elements under an item of many placeholders adds nothing, yet each row walks the whole item.
+// What one row costs against the work allowance besides its item and the bytes it adds: a list of
+// empty elements adds nothing, yet each row walks the whole item.
 constexpr size_t kRowWork = 16;
 
 // Appends one row of a repetition: the item with every placeholder replaced by the element's text
-// for its key (the whole element for "[]"), HTML-escaped. The row is charged to the work allowance
-// first; false, with err set, when the allowance or the size limit runs out.
-bool appendRow(std::string& out, const std::vector<ItemPiece>& pieces, size_t itemSize,
-               const qoripc::JSObject& element, std::string& err)
+// for its key (the whole element for "[]"; a missing member, or an element that is not an object,
+// "null"), HTML-escaped. The row is charged to the work allowance; false, with err set, when the
+// allowance or the size limit runs out. `texts` holds the row's placeholder texts, one per slot.
+bool appendRow(std::string& out, const RepetitionItem& item, const qoripc::JSObject& element,
+               std::vector<std::string>& texts, std::string& err)
 {
-    if (!chargeSubstitutionWork(kRowWork + itemSize)) {
-        err = kSubstitutionWorkError;
-        return false;
-    }
-    for (const ItemPiece& piece : pieces) {
-        if (!piece.placeholder) {
-            out += piece.text;
-            continue;
-        }
-        std::string text;
-        if (piece.text.empty()) {
+    size_t work = kRowWork + item.size;
+    texts.resize(item.keys.size());
+    for (size_t slot = 0; slot < item.keys.size(); ++slot) {
+        std::string& text = texts[slot];
+        const std::string& key = item.keys[slot];
+        if (key.empty()) {
             text = element.getString();
         } else if (element.getKind() == qoripc::JSObject::kObject) {
-            auto member = element.members.find(piece.text);
+            auto member = element.members.find(key);
             text = member == element.members.end() ? "null" : member->second.getString();
         } else {
             text = "null";
         }
         html_escape(text);
-        if (!chargeSubstitutionWork(text.size())) {
-            err = kSubstitutionWorkError;
-            return false;
-        }
-        out += text;
+        work += text.size();
+    }
+    if (!chargeSubstitutionWork(work)) {
+        err = kSubstitutionWorkError;
+        return false;
+    }
+    for (const RepetitionItem::Piece& piece : item.pieces) {
+        out += piece.slot < 0 ? piece.literal : texts[size_t(piece.slot)];
         if (out.size() > kMaxSubstitutionGrowth) {
             err = kSubstitutionSizeError;
             return false;
         }
-    }
-    if (out.size() > kMaxSubstitutionGrowth) {
-        err = kSubstitutionSizeError;
-        return false;
     }
     return true;
 }
@@ -380,11 +387,11 @@ bool keywordForEach(void*, const std::string& args, Values& values, std::string&
             out = fragment(parts[4]);
         return true;
     }
-    const std::string item = fragment(parts[2]);
-    const std::vector<ItemPiece> pieces = splitItem(item);
+    const RepetitionItem item = splitItem(fragment(parts[2]));
+    std::vector<std::string> texts;
     out = fragment(parts[1]);
     for (const qoripc::JSObject& element : list.elements) {
-        if (!appendRow(out, pieces, item.size(), element, err)) {
+        if (!appendRow(out, item, element, texts, err)) {
             out.clear();
             return false;
         }
