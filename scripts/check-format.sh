@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that every tracked C++ file (*.cpp, *.h) is in the committed
+# Checks that every tracked C and C++ file (*.cpp, *.h, *.c) is in the committed
 # .clang-format style, with clang-format 14 as Debian 12 ships it (another
 # version may format differently). Lists the files that are not; fix one with
 #   clang-format-14 -i <file>
@@ -17,7 +17,7 @@ if [ "$version" != 14 ]; then
   exit 2
 fi
 
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.c')
 [ ${#files[@]} -eq 0 ] && exit 0
 
 # a broken .clang-format would otherwise show as every file differing

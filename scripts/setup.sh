@@ -13,13 +13,16 @@ packages=(
   nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev liblitehtml-dev
   zint libzint-dev libzxing-dev libqrencode-dev
-  g++-arm-linux-gnueabihf qemu-user
+  g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
+  libfreetype-dev python3-fonttools fonts-dejavu-core
+  libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-extra
+  libgif-dev giflib-tools netpbm
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
   libgtest-dev libgmock-dev libboost-dev libfribidi-dev zlib1g-dev libpng-dev
-  libjpeg62-turbo-dev libzxing-dev libqrencode-dev
+  libjpeg62-turbo-dev libzxing-dev libqrencode-dev libgif-dev
 )
 
 native=$(dpkg --print-architecture)

@@ -41,6 +41,13 @@ ProcessResult runPython(const std::string& script, const std::string& input = st
 // behind the emulator in a cross build (the armhf tests run under qemu-arm, and
 // the host cannot start an ARM program by itself).
 std::string programCommand(const std::string& path);
+// The same with `preload`, a library of the program's architecture, loaded ahead of the others
+// (LD_PRELOAD). A cross build hands it to the guest only: in the emulator's own environment it
+// would be loaded into the emulator.
+std::string programCommand(const std::string& path, const std::string& preload);
+
+// A word for the shell: the text in single quotes, each quote inside written as '\''.
+std::string shellQuote(const std::string& s);
 
 // Runs a shell command with `input` on standard input.
 ProcessResult runCommand(const std::string& command, const std::string& input = std::string());

@@ -12,7 +12,6 @@
 #include "common/image/mono_bitmap.h"
 #include "common/image/png_io.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,28 +32,6 @@ constexpr char kClose[] = "?>";
 constexpr std::size_t kMaxMatrixData = 65536;
 constexpr int kAztecDefaultPercentage = 23;
 constexpr int kRotatedMargin = 10;
-
-// atoi: an optional sign and the leading digits, 0 when there are none; values
-// beyond the int range saturate instead of overflowing.
-int toInt(const char* text)
-{
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    std::int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        if (value <= INT_MAX)
-            value = value * 10 + (*text - '0');
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 // Runs the encoder of `type`; false for an unknown type or data it refuses.
 bool encode(MonoBitmap& bitmap, const std::string& type, const std::string& data)
@@ -93,7 +70,7 @@ bool encode(MonoBitmap& bitmap, const std::string& type, const std::string& data
     if (type == "aztec")
         return encode_aztec(bitmap, text, static_cast<int>(data.size()), kAztecDefaultPercentage);
     if (type.compare(0, 6, "aztec-") == 0)
-        return encode_aztec(bitmap, text, static_cast<int>(data.size()), toInt(type.c_str() + 6));
+        return encode_aztec(bitmap, text, static_cast<int>(data.size()), atoiSaturated(type.c_str() + 6));
     return false;
 }
 
@@ -176,8 +153,8 @@ std::optional<std::string> buildReplacement(const std::string& inner, bool png, 
         return std::nullopt;
     // the size decides nothing that encoding could change, and an invalid one drops the instruction
     // anyway: it is read first, so that a page past its budget encodes nothing more
-    const int width = toInt(tokens[2].c_str());
-    const int height = toInt(tokens[3].c_str());
+    const int width = atoiSaturated(tokens[2].c_str());
+    const int height = atoiSaturated(tokens[3].c_str());
     if (width <= 0 || height <= 0 || width > kMaxBarcodeSide || height > kMaxBarcodeSide)
         return std::nullopt;
     if (fewestPixels(tokens[0], width, height) > pixelsLeft)

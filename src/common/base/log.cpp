@@ -25,6 +25,10 @@ std::mutex gLogMutex;
 // Null stands for standard error, so that logging from static initialisers works.
 FILE* gLogFile = nullptr;
 std::once_flag gInitOnce;
+// Guards the installation of the back end against a concurrent start-up.
+std::mutex gBackendMutex;
+bool gStarted = false;
+const LogBackend* gBackend = nullptr;
 
 // Never destroyed: detached threads and static destructors may still log during exit.
 std::string& applicationName()
@@ -50,8 +54,17 @@ int maskValue(const std::string& text)
     return static_cast<int>(value);
 }
 
+// The back end chosen at start-up; fixed from then on.
+const LogBackend* startedBackend()
+{
+    std::lock_guard<std::mutex> lock(gBackendMutex);
+    gStarted = true;
+    return gBackend;
+}
+
 void initialise()
 {
+    const LogBackend* backend = startedBackend();
     if (applicationName().empty())
         applicationName() = "RUZERU";
     std::string gui, prt;
@@ -64,6 +77,8 @@ void initialise()
     if (haveGui || havePrt)
         std::fprintf(stderr, "DBGLOG <%s>: Use %s for logging (GUI_LOGMASK=%d, PRT_LOGMASK=%d)\n",
                      processText().c_str(), "stderr", dbgLogGuiMask.load(), dbgLogPrtMask.load());
+    else if (backend && backend->start)
+        backend->start();
 }
 
 const char* fileField(const char* file)
@@ -82,6 +97,15 @@ const char* fileField(const char* file)
 void dbgLogInit()
 {
     std::call_once(gInitOnce, initialise);
+}
+
+bool dbgLogSetBackend(const LogBackend* backend)
+{
+    std::lock_guard<std::mutex> lock(gBackendMutex);
+    if (gStarted)
+        return false;
+    gBackend = backend;
+    return true;
 }
 
 void dbgLogSetFile(FILE* stream)
@@ -111,6 +135,15 @@ void dbgLogV(const char* file, int line, unsigned level, const char* format, va_
     if (channel < 0 || channel > 3) {
         std::fprintf(stderr, "DBGLOG <%s>: Invalid log channel %d !!!\n", processText().c_str(), channel);
         return;
+    }
+    // start-up has run (above), so the back end no longer changes
+    if (gBackend && gBackend->write) {
+        va_list copy;
+        va_copy(copy, args);
+        const bool written = gBackend->write(channel, file, line, level, format, copy);
+        va_end(copy);
+        if (written)
+            return;
     }
     const unsigned mask = static_cast<unsigned>(channel < 2 ? dbgLogGuiMask.load() : dbgLogPrtMask.load());
     // a mask has 32 bits: higher levels are never wanted

@@ -50,4 +50,32 @@ void dbgLogSetFile(FILE* stream);
 // The calling thread's log channel, -1 until the thread sets it.
 int& dbgLogChannel();
 
+// Sets the calling thread's log channel for the life of the object and puts the earlier one back
+// on every way out of the scope: entry points, jobs and threads of a library log on its channel.
+class ScopedLogChannel {
+public:
+    explicit ScopedLogChannel(int channel) : saved_(dbgLogChannel()) { dbgLogChannel() = channel; }
+    ~ScopedLogChannel() { dbgLogChannel() = saved_; }
+    ScopedLogChannel(const ScopedLogChannel&) = delete;
+    ScopedLogChannel& operator=(const ScopedLogChannel&) = delete;
+
+private:
+    int saved_;
+};
+
+// A back end that takes over the write step (the terminal's log library). Both functions run
+// without the log lock held.
+struct LogBackend {
+    // Runs once at start-up, after the masks are read, when neither GUI_LOGMASK nor PRT_LOGMASK
+    // is set: a mask variable asks for the text lines instead.
+    void (*start)();
+    // Offered every message of a valid channel before its mask is tested, with its own copy of the
+    // arguments; true when it wrote the message, false to leave it to the text line.
+    bool (*write)(int channel, const char* file, int line, unsigned level, const char* format, va_list args);
+};
+
+// Installs `backend` (kept by pointer, so of static lifetime); it must come before the first log
+// call. False, and nothing installed, when start-up has already run.
+bool dbgLogSetBackend(const LogBackend* backend);
+
 } // namespace qorhtml

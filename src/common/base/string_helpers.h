@@ -25,6 +25,9 @@ std::string toLower(const std::string& text);
 
 // Whether the two are equal once every byte of each is passed through tolower.
 bool equalsNoCase(std::string_view a, std::string_view b);
+// Byte order of the two once every byte is passed through tolower (without copying them): below,
+// at or above 0 as a sorts before, with or after b.
+int compareNoCase(std::string_view a, std::string_view b);
 
 // Copies the environment variable into `value`; false, value untouched, when unset or name is null.
 bool getEnv(const char* name, std::string& value);
@@ -32,6 +35,10 @@ bool getEnv(const char* name, std::string& value);
 // Whether a byte is white space to C's isspace in the "C" locale: space, tab, line feed, vertical tab,
 // form feed, carriage return (whatever locale the process has set).
 bool isCSpace(char c);
+
+// atoi: leading white space, an optional sign and the leading digits, 0 when there are none; values
+// beyond the int range saturate instead of overflowing.
+int atoiSaturated(const char* text);
 
 // Value of a hexadecimal digit (either case); -1 for any other byte.
 int hexDigitValue(char c);

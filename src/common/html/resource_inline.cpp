@@ -128,12 +128,14 @@ void appendQuoted(std::string& out, const std::string& value, char preferred)
             quote = other;
     }
     out += quote;
-    for (const char c : value) {
-        if (c == quote)
-            out += quote == '"' ? "&quot;" : "&#39;";
-        else
-            out += c;
+    // copied in runs between quotes: a data URL of a large image is megabytes long
+    size_t from = 0;
+    for (size_t at = value.find(quote); at != std::string::npos; at = value.find(quote, from)) {
+        out.append(value, from, at - from);
+        out += quote == '"' ? "&quot;" : "&#39;";
+        from = at + 1;
     }
+    out.append(value, from, std::string::npos);
     out += quote;
 }
 

@@ -147,6 +147,27 @@ TEST(Log, ChannelIsPerThread)
     EXPECT_EQ(dbgLogChannel(), 2);
 }
 
+// The scoped channel nests and puts the earlier channel back on every way out, a throw included.
+TEST(Log, ScopedChannelRestoresOnEveryExit)
+{
+    dbgLogChannel() = -1;
+    {
+        ScopedLogChannel outer(kLogChannelGuiClient);
+        EXPECT_EQ(dbgLogChannel(), kLogChannelGuiClient);
+        try {
+            ScopedLogChannel inner(kLogChannelPrtClient);
+            EXPECT_EQ(dbgLogChannel(), kLogChannelPrtClient);
+            throw 1;
+        } catch (int) {
+        }
+        EXPECT_EQ(dbgLogChannel(), kLogChannelGuiClient);
+        int other = 0;
+        std::thread([&] { other = dbgLogChannel(); }).join();
+        EXPECT_EQ(other, -1);
+    }
+    EXPECT_EQ(dbgLogChannel(), -1);
+}
+
 // Concurrent first calls initialise exactly once.
 TEST(Log, InitialisationRace)
 {
@@ -222,6 +243,22 @@ TEST(Log, SwappingTheStreamKeepsLinesWhole)
     EXPECT_GT(paths.size(), 1u);
 }
 
+// A back end that takes the messages of channel 1 and reads, then declines, all others.
+void backendStart()
+{
+    std::fprintf(stderr, "backend started\n");
+}
+
+__attribute__((format(printf, 5, 0))) bool backendWrite(int channel, const char* file, int line,
+                                                        unsigned level, const char* format, va_list args)
+{
+    char text[200];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::fprintf(stderr, "backend %s %d %s:%d level %u: %s", channel == 1 ? "took" : "declined", channel,
+                 file, line, level, text);
+    return channel == 1;
+}
+
 // Scenarios that need a fresh process (the environment is read once); the parent
 // tests below run this binary again with QOR_LOG_SCENARIO set.
 TEST(LogProcess, Child)
@@ -243,6 +280,18 @@ TEST(LogProcess, Child)
         go = true;
         for (auto& t : threads)
             t.join();
+        return;
+    }
+    if (std::string(scenario) == "backend") {
+        static const LogBackend backend = {backendStart, backendWrite};
+        EXPECT_TRUE(dbgLogSetBackend(&backend));
+        dbgLogChannel() = kLogChannelGuiClient;
+        dbgLog("b.cpp", 1, kLogInfo, "client %d\n", 1);
+        EXPECT_FALSE(dbgLogSetBackend(nullptr)); // start-up has run
+        dbgLogChannel() = kLogChannelGui;
+        dbgLog("b.cpp", 2, kLogInfo, "server %s\n", "two");
+        dbgLogChannel() = -1;
+        dbgLog("b.cpp", 3, kLogInfo, "never offered\n");
         return;
     }
     if (std::string(scenario) == "setfile") {
@@ -346,6 +395,42 @@ TEST(LogProcess, DivertedLogKeepsNoticesOnStandardError)
     }
     EXPECT_EQ(announcements, 1);
     EXPECT_EQ(notices, 1);
+}
+
+// A back end starts only when no mask variable is set, sees every message of a valid channel
+// before the mask test, and leaves what it declines to the text line with its arguments intact.
+TEST(LogProcess, BackEndComesBeforeTheMasks)
+{
+    struct Case {
+        std::string env;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"",
+         {"backend started", "backend took 1 b.cpp:1 level 6: client 1",
+          "backend declined 0 b.cpp:2 level 6: server two", "DBGLOG <PID>: Invalid log channel -1 !!!"}},
+        {"GUI_LOGMASK=64",
+         {"DBGLOG <PID>: Use stderr for logging (GUI_LOGMASK=64, PRT_LOGMASK=0)",
+          "backend took 1 b.cpp:1 level 6: client 1", "backend declined 0 b.cpp:2 level 6: server two",
+          "RUZERU|b.cpp:2|PID|T|GUI:info|server two", "DBGLOG <PID>: Invalid log channel -1 !!!"}},
+        {"PRT_LOGMASK=",
+         {"DBGLOG <PID>: Use stderr for logging (GUI_LOGMASK=0, PRT_LOGMASK=0)",
+          "backend took 1 b.cpp:1 level 6: client 1", "backend declined 0 b.cpp:2 level 6: server two",
+          "DBGLOG <PID>: Invalid log channel -1 !!!"}},
+    };
+    const std::regex pid(R"(PID \d+)");
+    const std::regex clock(R"(^(RUZERU\|[^|]*\|PID\|)\d+\.\d{3}\|)");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const qortest::ProcessResult child = runChildProcess(cases[i].env, "backend");
+        EXPECT_EQ(child.status, 0) << "case " << i << ": " << child.out;
+        std::vector<std::string> lines;
+        for (const std::string& line : qortest::splitLines(child.out)) {
+            if (line.rfind("backend ", 0) == 0 || line.rfind("DBGLOG ", 0) == 0 ||
+                line.rfind("RUZERU|", 0) == 0)
+                lines.push_back(std::regex_replace(std::regex_replace(line, pid, "PID"), clock, "$1T|"));
+        }
+        EXPECT_EQ(lines, cases[i].lines) << "case " << i;
+    }
 }
 
 TEST(LogProcess, RacingFirstCallsInitialiseOnce)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 using namespace qorhtml;
@@ -77,6 +78,27 @@ TEST(Trim, Cases)
     EXPECT_EQ(trim("   "), "");
     EXPECT_EQ(trim("\xa0x\xa0"), "\xa0x\xa0"); // only ASCII white space
     EXPECT_EQ(toLower("AbC-\xC3\x89"), "abc-\xC3\x89");
+}
+
+TEST(AtoiSaturated, Cases)
+{
+    struct Case {
+        const char* text;
+        int want;
+    } cases[] = {
+        {"42", 42},
+        {" \t-17x", -17},
+        {"+8", 8},
+        {"", 0},
+        {"x1", 0},
+        {"- 1", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        EXPECT_EQ(cases[i].want, atoiSaturated(cases[i].text)) << "case " << i;
 }
 
 TEST(GetEnv, SetUnsetAndNull)

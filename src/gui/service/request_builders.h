@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace qoripc {
+class JSObject;
+}
+
+namespace qorgui {
+
+class UIProperties;
+struct UIRegion;
+
+// The requests of the remote GUI protocol, one builder per kind. A request travels as the compact
+// JSON text of the object (members in byte order of their names) in a frame of type 0x16475549.
+
+// Reply frames longer than this many payload bytes are not read.
+constexpr int kMaxReplyBytes = 0x200000;
+
+using RequestValues = std::map<std::string, std::string>;
+
+// "form": one page of a dialog in a region, with the display's property members.
+qoripc::JSObject formRequest(const std::string& head, const std::string& text, int region,
+                             const UIProperties& properties, const std::string& basedir,
+                             const RequestValues& values);
+// "cancel": ends the open dialog of a region; region_path from the properties when they have one.
+qoripc::JSObject cancelRequest(int region, const UIProperties* properties);
+// "layout", or "atomic_layout" when oldRegions is not null: the regions of a display.
+qoripc::JSObject layoutRequest(const UIRegion* regions, int count, const UIRegion* oldRegions, int oldCount,
+                               const UIProperties& properties);
+// "info": what terminal the display belongs to.
+qoripc::JSObject infoRequest();
+// "html2png": a page rendered to a width x height PNG; no region.
+qoripc::JSObject html2pngRequest(int width, int height, const std::string& head, const std::string& text,
+                                 const UIProperties& properties, const std::string& basedir,
+                                 const RequestValues& values);
+
+// The result of a reply: a bare number, else a numeric "result" (truncated to an integer), else -15.
+int replyResult(const qoripc::JSObject& reply);
+
+} // namespace qorgui

@@ -1,0 +1,72 @@
+#include "gui/service/transport.h"
+
+#include "common/base/log.h"
+#include "ipc/json.h"
+
+#include <mutex>
+
+namespace qorgui {
+
+namespace {
+
+constexpr int kNotSent = -14;
+constexpr int kBadDisplay = -21;
+
+std::mutex gTransportLock;
+
+std::shared_ptr<Transport>& installed()
+{
+    // never destroyed: the worker and detached threads may still send while the process exits
+    static auto* const transport = new std::shared_ptr<Transport>;
+    return *transport;
+}
+
+} // namespace
+
+int Transport::terminalInfo(int, qoripc::JSObject& info)
+{
+    info = qoripc::JSObject();
+    return kNotSent;
+}
+
+void setTransport(std::shared_ptr<Transport> transport)
+{
+    std::lock_guard<std::mutex> lock(gTransportLock);
+    installed() = std::move(transport);
+}
+
+std::shared_ptr<Transport> currentTransport()
+{
+    std::lock_guard<std::mutex> lock(gTransportLock);
+    return installed();
+}
+
+int uiDisplayCount()
+{
+    const std::shared_ptr<Transport> transport = currentTransport();
+    if (!transport)
+        return 1;
+    const int count = transport->displayCount();
+    return count < 1 ? 1 : count;
+}
+
+int sendMessage(int display, const qoripc::JSObject& request)
+{
+    const std::shared_ptr<Transport> transport = currentTransport();
+    return transport ? transport->send(display, request) : kNotSent;
+}
+
+int uiGetTerminalInfo(int display, qoripc::JSObject& info)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    if (display < 0 || display >= uiDisplayCount())
+        return kBadDisplay;
+    const std::shared_ptr<Transport> transport = currentTransport();
+    if (!transport) {
+        info = qoripc::JSObject();
+        return kNotSent;
+    }
+    return transport->terminalInfo(display, info);
+}
+
+} // namespace qorgui

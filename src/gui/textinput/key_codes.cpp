@@ -1,0 +1,27 @@
+#include "gui/textinput/key_codes.h"
+
+#include <FL/Enumerations.H>
+
+namespace qorgui {
+
+int fltk_key(int code)
+{
+    if (code == 8)
+        return FL_BackSpace;
+    if (code == 13)
+        return FL_Enter;
+    if (code == 27)
+        return FL_Escape;
+    if (code >= 128 && code <= 140)
+        return FL_F + (code - 128);
+    if (code == 141)
+        return 0x8A;
+    return 0;
+}
+
+bool is_function_key(int key)
+{
+    return key >= FL_F && key <= FL_F_Last;
+}
+
+} // namespace qorgui

@@ -1,0 +1,26 @@
+#include "gui/service/service_test_support.h"
+
+#include "gui/service/task_queue.h"
+
+#include <memory>
+
+namespace qortest {
+
+bool drainTaskQueue()
+{
+    auto gate = std::make_shared<Gate>();
+    auto* held = new std::shared_ptr<Gate>(gate);
+    const bool posted = qorgui::TaskQueue::instance().post(
+        [](void* argument) {
+            std::unique_ptr<std::shared_ptr<Gate>> g(static_cast<std::shared_ptr<Gate>*>(argument));
+            (*g)->open();
+        },
+        held);
+    if (!posted) {
+        delete held;
+        return false;
+    }
+    return gate->wait();
+}
+
+} // namespace qortest
