@@ -66,8 +66,9 @@ TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
 
 TEST_F(JsLimits, OrdinaryRegularExpressionsRunToTheirEnd)
 {
-    Outcome r = runScript("var s = Array(2001).join('ab'); print(/^(ab)+$/.test(s), ' ', "
-                          "s.replace(/b/g, 'c').length, ' ', /a*b/.test('aaab'), ' ', 'x1y22'.match(/\\d+/g).join())");
+    Outcome r = runScript(
+        "var s = Array(2001).join('ab'); print(/^(ab)+$/.test(s), ' ', "
+        "s.replace(/b/g, 'c').length, ' ', /a*b/.test('aaab'), ' ', 'x1y22'.match(/\\d+/g).join())");
     EXPECT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.out, "true 4000 true 1,22");
 }
