@@ -31,27 +31,29 @@ bool isScriptOpener(const std::string& s, size_t pos)
            isLetter(s[pos + 3], 's');
 }
 
+// Replaces every byte `c` of the text that `accept` takes (given its position) by `entity`, in one
+// pass; `accept` reads the text as it was.
+template <typename Accept> void replaceBytes(std::string& text, char c, const char* entity, Accept accept)
+{
+    std::string result;
+    size_t copied = 0;
+    for (size_t pos = text.find(c); pos != std::string::npos; pos = text.find(c, pos + 1)) {
+        if (!accept(pos))
+            continue;
+        result.append(text, copied, pos - copied);
+        result += entity;
+        copied = pos + 1;
+    }
+    if (copied == 0)
+        return;
+    result.append(text, copied, std::string::npos);
+    text.swap(result);
+}
+
 // Every literal "<?js" (any case) becomes "&lt;?js": it can no longer open a script instruction.
 void escapeScriptOpeners(std::string& text)
 {
-    size_t pos = text.find("<?");
-    if (pos == std::string::npos)
-        return;
-    std::string escaped;
-    size_t from = 0;
-    for (; pos != std::string::npos; pos = text.find("<?", pos + 1)) {
-        if (!isScriptOpener(text, pos))
-            continue;
-        if (escaped.empty())
-            escaped.reserve(text.size() + 16);
-        escaped.append(text, from, pos - from);
-        escaped += kEscapedOpener;
-        from = pos + 1;
-    }
-    if (from == 0)
-        return;
-    escaped.append(text, from, std::string::npos);
-    text.swap(escaped);
+    replaceBytes(text, '<', kEscapedOpener, [&text](size_t pos) { return isScriptOpener(text, pos); });
 }
 
 // Index of the last byte before pos that is not a backslash (fragment escapes drop backslashes);
@@ -134,20 +136,10 @@ bool nameMayBecomeJs(const std::string& s, size_t pos, bool afterOpener)
 void neutralizeOutput(std::string& text)
 {
     escapeScriptOpeners(text);
-    std::string result;
-    size_t copied = 0;
-    for (size_t pos = text.find('?'); pos != std::string::npos; pos = text.find('?', pos + 1)) {
+    replaceBytes(text, '?', kQuestionEntity, [&text](size_t pos) {
         const Before before = whatComesBefore(text, pos);
-        if (before == Before::kNever || !nameMayBecomeJs(text, pos + 1, before == Before::kOpener))
-            continue;
-        result.append(text, copied, pos - copied);
-        result += kQuestionEntity;
-        copied = pos + 1;
-    }
-    if (copied == 0)
-        return;
-    result.append(text, copied, std::string::npos);
-    text.swap(result);
+        return before != Before::kNever && nameMayBecomeJs(text, pos + 1, before == Before::kOpener);
+    });
 }
 
 void neutralizeValue(std::string& value)
