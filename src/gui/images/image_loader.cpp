@@ -50,42 +50,32 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-std::unique_ptr<Fl_Image> constructFromFile(ImageType type, const char* path)
+std::unique_ptr<Fl_Image> makePNG(const char* path)
 {
-    switch (type) {
-    case ImageType::GIF:
-        return std::make_unique<Animated_GIF_Image>(path);
-    case ImageType::BMP:
-        return std::make_unique<BMP_Image>(path);
-    case ImageType::PBM:
-        return std::make_unique<PBM_Image>(path);
-    case ImageType::PAM:
-        return std::make_unique<PAM_Image>(path);
-    case ImageType::PNG:
-        return std::make_unique<Fl_PNG_Image>(path);
-    case ImageType::JPEG:
-        return std::make_unique<JPEG_Image>(path);
-    case ImageType::None:
-        break;
-    }
-    return nullptr;
+    return std::make_unique<Fl_PNG_Image>(path);
 }
 
-std::unique_ptr<Fl_Image> constructFromMemory(ImageType type, const unsigned char* data, int size)
+std::unique_ptr<Fl_Image> makePNG(const unsigned char* data, int size)
+{
+    return std::make_unique<Fl_PNG_Image>(nullptr, data, size);
+}
+
+// The decoder of the type over a file name, or over a memory block and its size.
+template <typename... Source> std::unique_ptr<Fl_Image> construct(ImageType type, Source... source)
 {
     switch (type) {
     case ImageType::GIF:
-        return std::make_unique<Animated_GIF_Image>(data, size);
+        return std::make_unique<Animated_GIF_Image>(source...);
     case ImageType::BMP:
-        return std::make_unique<BMP_Image>(data, size);
+        return std::make_unique<BMP_Image>(source...);
     case ImageType::PBM:
-        return std::make_unique<PBM_Image>(data, size);
+        return std::make_unique<PBM_Image>(source...);
     case ImageType::PAM:
-        return std::make_unique<PAM_Image>(data, size);
+        return std::make_unique<PAM_Image>(source...);
     case ImageType::PNG:
-        return std::make_unique<Fl_PNG_Image>(nullptr, data, size);
+        return makePNG(source...);
     case ImageType::JPEG:
-        return std::make_unique<JPEG_Image>(data, size);
+        return std::make_unique<JPEG_Image>(source...);
     case ImageType::None:
         break;
     }
@@ -125,7 +115,7 @@ DecodedImage decodeFile(const std::string& path)
     // data then fails: it only gets what reads through
     if (type == ImageType::PNG && !qorhtml::checkPNG(path))
         return DecodedImage();
-    return decoded(constructFromFile(type, path.c_str()));
+    return decoded(construct(type, path.c_str()));
 }
 
 DecodedImage decodeData(const std::string& url)
@@ -143,7 +133,7 @@ DecodedImage decodeData(const std::string& url)
     if (type == ImageType::PNG && !qorhtml::checkPNG(bytes.data(), std::uint32_t(bytes.size())))
         return DecodedImage();
     // the decoders keep nothing of the block: it goes once the picture is made
-    return decoded(constructFromMemory(type, bytes.data(), int(bytes.size())));
+    return decoded(construct(type, static_cast<const unsigned char*>(bytes.data()), int(bytes.size())));
 }
 
 } // namespace

@@ -6,24 +6,38 @@
 
 namespace qorgui {
 
-PAM_Image::PAM_Image(const char* filename)
+std::unique_ptr<PAM_IO> pam_source(const char* filename)
 {
     if (!filename)
-        return;
+        return nullptr;
     try {
-        qorhtml::PAM_File in(filename);
-        read(in);
+        return std::make_unique<qorhtml::PAM_File>(filename);
     } catch (const std::bad_alloc&) {
-        // the file name could not be copied: the image stays empty
+        return nullptr;
     }
+}
+
+std::unique_ptr<PAM_IO> pam_source(const unsigned char* data, int size)
+{
+    if (!data || size <= 0)
+        return nullptr;
+    try {
+        return std::make_unique<qorhtml::PAM_Memory>(data, std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+PAM_Image::PAM_Image(const char* filename)
+{
+    if (const std::unique_ptr<PAM_IO> in = pam_source(filename))
+        read(*in);
 }
 
 PAM_Image::PAM_Image(const unsigned char* data, int size)
 {
-    if (!data || size <= 0)
-        return;
-    qorhtml::PAM_Memory in(data, std::size_t(size));
-    read(in);
+    if (const std::unique_ptr<PAM_IO> in = pam_source(data, size))
+        read(*in);
 }
 
 PAM_Image::PAM_Image(PAM_IO& in)

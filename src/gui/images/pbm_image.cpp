@@ -2,6 +2,7 @@
 
 #include "common/image/mono_bitmap.h"
 #include "common/image/netpbm_reader.h"
+#include "gui/images/pam_image.h"
 
 #include <FL/fl_draw.H>
 
@@ -25,23 +26,15 @@ std::size_t rowBytes(int width)
 
 PBM_Image::PBM_Image(const char* filename) : Fl_Bitmap(static_cast<const uchar*>(nullptr), 0, 0)
 {
-    if (!filename)
-        return;
-    try {
-        qorhtml::PAM_File in(filename);
-        read(in);
-    } catch (const std::bad_alloc&) {
-        // the file name could not be copied: the image stays empty
-    }
+    if (const std::unique_ptr<qorhtml::PAM_IO> in = pam_source(filename))
+        read(*in);
 }
 
 PBM_Image::PBM_Image(const unsigned char* data, int size)
     : Fl_Bitmap(static_cast<const uchar*>(nullptr), 0, 0)
 {
-    if (!data || size <= 0)
-        return;
-    qorhtml::PAM_Memory in(data, std::size_t(size));
-    read(in);
+    if (const std::unique_ptr<qorhtml::PAM_IO> in = pam_source(data, size))
+        read(*in);
 }
 
 PBM_Image::PBM_Image(qorhtml::PAM_IO& in) : Fl_Bitmap(static_cast<const uchar*>(nullptr), 0, 0)

@@ -8,6 +8,7 @@
 #include "common/image/largest_allocation.h"
 #include "common/image/made_files.h"
 #include "gui/images/animated_gif_image.h"
+#include "picture_bytes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,35 +24,19 @@ using qortest::GifPicture;
 
 namespace {
 
-const unsigned char* bytesOf(const std::string& s)
+using qortest::bytesOf;
+using qortest::pixelsOf;
+
+// giflib's fixtures, made once for the suite.
+std::string path(const std::string& file)
 {
-    return reinterpret_cast<const unsigned char*>(s.data());
+    static const qortest::MadeFiles made(qortest::gifFixtureScript());
+    return made.made() ? made.path(file) : std::string();
 }
 
-std::string pixelsOf(const Fl_RGB_Image& image)
+TEST(GifImageFixtures, FramesAsImageMagickCoalescesThem)
 {
-    return std::string(reinterpret_cast<const char*>(image.array),
-                       std::size_t(image.w()) * image.h() * image.d());
-}
-
-class GifImageFixtures : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { files_ = new qortest::MadeFiles(qortest::gifFixtureScript()); }
-    static void TearDownTestSuite()
-    {
-        delete files_;
-        files_ = nullptr;
-    }
-    static std::string path(const std::string& file) { return files_->path(file); }
-
-    static qortest::MadeFiles* files_;
-};
-
-qortest::MadeFiles* GifImageFixtures::files_ = nullptr;
-
-TEST_F(GifImageFixtures, FramesAsImageMagickCoalescesThem)
-{
-    ASSERT_TRUE(files_->made());
+    ASSERT_FALSE(path("").empty()) << "fixtures made";
     for (const GifFixture& f : qortest::gifFixtures()) {
         const std::string bytes = qortest::readFile(path(f.file));
         Animated_GIF_Image fromFile(path(f.file).c_str());
@@ -90,9 +75,9 @@ TEST_F(GifImageFixtures, FramesAsImageMagickCoalescesThem)
 
 // Stepping back redraws from frame 0; a jump composes the frames between; the wrap from the
 // last frame shows frame 0 as it was first shown.
-TEST_F(GifImageFixtures, SteppingBackRecomposesFromFrameZero)
+TEST(GifImageFixtures, SteppingBackRecomposesFromFrameZero)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_FALSE(path("").empty()) << "fixtures made";
     const std::string file = path("dispose.gif");
     Animated_GIF_Image image(file.c_str());
     ASSERT_EQ(image.frame_count(), 6);
@@ -120,9 +105,9 @@ TEST_F(GifImageFixtures, SteppingBackRecomposesFromFrameZero)
 // Delays in milliseconds of the frame the canvas shows; endless animations without delays get
 // 100 ms, the same frames without the loop extension keep 0 and play once; the count is the
 // picture's to change.
-TEST_F(GifImageFixtures, DelaysAndLoopCounts)
+TEST(GifImageFixtures, DelaysAndLoopCounts)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_FALSE(path("").empty()) << "fixtures made";
     struct Case {
         const char* file;
         std::vector<int> delays;

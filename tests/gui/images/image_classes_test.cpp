@@ -8,6 +8,7 @@
 #include "gui/images/jpeg_image.h"
 #include "gui/images/pam_image.h"
 #include "gui/images/pbm_image.h"
+#include "picture_bytes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,8 @@ using qorgui::PBM_Image;
 
 namespace {
 
-std::string pixelsOf(const Fl_RGB_Image& image)
-{
-    if (!image.array)
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(image.array),
-                       std::size_t(image.w()) * image.h() * image.d());
-}
+using qortest::bytesOf;
+using qortest::pixelsOf;
 
 std::string rowsOf(const Fl_Bitmap& bitmap)
 {
@@ -41,11 +37,6 @@ std::string rowsOf(const Fl_Bitmap& bitmap)
 bool empty(const Fl_Image& image)
 {
     return image.w() == 0 && image.h() == 0;
-}
-
-const unsigned char* bytesOf(const std::string& s)
-{
-    return reinterpret_cast<const unsigned char*>(s.data());
 }
 
 // A picture of each class from the file and from its bytes.
@@ -86,32 +77,29 @@ const Fixture kFixtures[] = {
     {"rgba.pam", "pamstack -tupletype RGB_ALPHA r.pgm g.pgm b.pgm g.pgm > rgba.pam 2>/dev/null", 4, "rgba"},
 };
 
-class ImageClasses : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
+// The fixtures, made once for the suite.
+const qortest::MadeFiles& files()
+{
+    static const qortest::MadeFiles made([] {
         std::string script;
         for (const Fixture& f : kFixtures)
             script += std::string(f.make) + "\n";
-        files_ = new qortest::MadeFiles(script);
-    }
-    static void TearDownTestSuite()
-    {
-        delete files_;
-        files_ = nullptr;
-    }
-    static std::string path(const char* file) { return files_->path(file); }
-    static std::string magick(const Fixture& f)
-    {
-        return qortest::runCommand("/usr/bin/convert '" + path(f.file) + "' -depth 8 " + f.magick +
-                                   ":- 2>/dev/null")
-            .out;
-    }
+        return script;
+    }());
+    return made;
+}
 
-    static qortest::MadeFiles* files_;
-};
+std::string path(const char* file)
+{
+    return files().path(file);
+}
 
-qortest::MadeFiles* ImageClasses::files_ = nullptr;
+std::string magick(const Fixture& f)
+{
+    return qortest::runCommand("/usr/bin/convert '" + path(f.file) + "' -depth 8 " + f.magick +
+                               ":- 2>/dev/null")
+        .out;
+}
 
 template <typename Image>
 void expectAsImageMagick(const Fixture& f, const std::string& path, const std::string& want)
@@ -137,9 +125,9 @@ void expectAsImageMagick(const Fixture& f, const std::string& path, const std::s
             << f.file << " byte " << i;
 }
 
-TEST_F(ImageClasses, PixelsAsImageMagickReadsThem)
+TEST(ImageClasses, PixelsAsImageMagickReadsThem)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_TRUE(files().made());
     for (const Fixture& f : kFixtures) {
         const std::string name = f.file;
         const std::string want = f.depth ? magick(f) : std::string();
@@ -154,9 +142,9 @@ TEST_F(ImageClasses, PixelsAsImageMagickReadsThem)
 
 // A JPEG cut in its scan keeps the full size and the rows that arrived; the picture's rows are
 // the same whether the block ends early or not at all.
-TEST_F(ImageClasses, CutJpegDecodesTheRowsPresentAtFullSize)
+TEST(ImageClasses, CutJpegDecodesTheRowsPresentAtFullSize)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_TRUE(files().made());
     const std::string whole = qortest::readFile(path("baseline.jpg"));
     JPEG_Image full(bytesOf(whole), int(whole.size()));
     JPEG_Image half(bytesOf(whole), int(whole.size() / 2));

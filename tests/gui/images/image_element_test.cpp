@@ -6,6 +6,7 @@
 #include "gui/images/animated_gif_image.h"
 #include "gui/images/image_element.h"
 #include "gui/images/pam_image.h"
+#include "picture_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,10 @@
 using qorgui::Animated_GIF_Image;
 using qorgui::FrameStep;
 using qorgui::next_frame;
+using qortest::bytesOf;
 using qortest::GifPicture;
 
 namespace {
-
-const unsigned char* bytesOf(const std::string& s)
-{
-    return reinterpret_cast<const unsigned char*>(s.data());
-}
 
 // Frames of 1 x 1 pixel with the given delays (in 10 ms units), and a loop extension unless
 // loops is -1.

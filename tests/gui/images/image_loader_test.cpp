@@ -13,6 +13,7 @@
 #include "gui/images/jpeg_image.h"
 #include "gui/images/pam_image.h"
 #include "gui/images/pbm_image.h"
+#include "picture_bytes.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -35,18 +36,9 @@ using qorgui::load_cached_image;
 
 namespace {
 
-const unsigned char* bytesOf(const std::string& s)
-{
-    return reinterpret_cast<const unsigned char*>(s.data());
-}
-
-std::string dataURL(const std::string& mediaType, const std::string& bytes)
-{
-    std::string text(bytes.size() / 3 * 4 + 8, '\0');
-    const int n = qorhtml::base64Encode(bytes.data(), int(bytes.size()), &text[0], int(text.size()));
-    text.resize(std::size_t(n));
-    return "data:" + mediaType + ";base64," + text;
-}
+using qortest::bytesOf;
+using qortest::dataURL;
+using qortest::pixelsOf;
 
 std::string upper(std::string s)
 {
@@ -81,20 +73,17 @@ const char kMake[] = "convert -size 3x2 gradient:red-blue pic.png\n"
                      "printf 'P0 1 1 255\\n\\001' > p0.pgm\n"
                      "printf 'BM junk' > broken.bmp\n";
 
-class ImageLoader : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { files_ = new qortest::MadeFiles(kMake); }
-    static void TearDownTestSuite()
-    {
-        delete files_;
-        files_ = nullptr;
-    }
-    static std::string path(const std::string& file) { return files_->path(file); }
+// The fixtures, made once for the suite; some tests change them.
+const qortest::MadeFiles& files()
+{
+    static const qortest::MadeFiles made(kMake);
+    return made;
+}
 
-    static qortest::MadeFiles* files_;
-};
-
-qortest::MadeFiles* ImageLoader::files_ = nullptr;
+std::string path(const std::string& file)
+{
+    return files().path(file);
+}
 
 TEST(ImageTypes, ByContent)
 {
@@ -210,9 +199,9 @@ TEST(PngCheck, OnlyWhatReadsThroughReachesTheToolkit)
 }
 
 // Each type from a file, by content; from a data URL, by prefix; the same pixels either way.
-TEST_F(ImageLoader, EveryTypeFromFileAndDataUrl)
+TEST(ImageLoader, EveryTypeFromFileAndDataUrl)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_TRUE(files().made());
     struct Case {
         const char* file;
         const char* mediaType;
@@ -244,9 +233,9 @@ TEST_F(ImageLoader, EveryTypeFromFileAndDataUrl)
     }
 }
 
-TEST_F(ImageLoader, CacheCases)
+TEST(ImageLoader, CacheCases)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_TRUE(files().made());
     ImageCache cache;
     // the same file twice: one decode, one picture
     const auto first = load_cached_image(cache, path("pic.gif"));
@@ -254,7 +243,7 @@ TEST_F(ImageLoader, CacheCases)
     EXPECT_EQ(load_cached_image(cache, path("pic.gif")), first);
     EXPECT_EQ(cache.size(), 1u);
     // through another path string: decoded again
-    const std::string dotted = files_->path("./pic.gif");
+    const std::string dotted = files().path("./pic.gif");
     const auto second = load_cached_image(cache, dotted);
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
@@ -293,9 +282,9 @@ TEST_F(ImageLoader, CacheCases)
     EXPECT_EQ(first->w(), 2);
 }
 
-TEST_F(ImageLoader, DataUrlCases)
+TEST(ImageLoader, DataUrlCases)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_TRUE(files().made());
     qortest::TempDir dir;
     qortest::LogCapture log(dir.path() + "/log");
     ImageCache cache;
@@ -330,9 +319,9 @@ TEST_F(ImageLoader, DataUrlCases)
 }
 
 // "DATA:image/" in capitals is no data URL: it names a file, typed by its content.
-TEST_F(ImageLoader, CapitalDataIsAFileName)
+TEST(ImageLoader, CapitalDataIsAFileName)
 {
-    ASSERT_TRUE(files_->made());
+    ASSERT_TRUE(files().made());
     qortest::TempDir dir;
     dir.write("DATA:image/x.gif", qortest::readFile(path("pic.png")));
     char saved[PATH_MAX];

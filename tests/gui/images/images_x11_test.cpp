@@ -11,20 +11,17 @@
 #include "gui/images/image_loader.h"
 #include "gui/images/pam_image.h"
 #include "gui/images/pbm_image.h"
+#include "picture_bytes.h"
 
 #include <FL/fl_draw.H>
 
 #include <string>
 
+using qortest::bytesOf;
 using qortest::DrawWindow;
 using qortest::expect_pixel;
 
 namespace {
-
-const unsigned char* bytesOf(const std::string& s)
-{
-    return reinterpret_cast<const unsigned char*>(s.data());
-}
 
 void clear(DrawWindow& w, Fl_Color c)
 {
