@@ -1,6 +1,7 @@
 #include "gui/service/request_builders.h"
 
 #include "gui/service/properties.h"
+#include "gui/service/result_codes.h"
 #include "gui/service/ui_region.h"
 #include "ipc/json.h"
 
@@ -200,7 +201,14 @@ int replyResult(const qoripc::JSObject& reply)
     if (isNumber(reply))
         return reply.getInt();
     const qoripc::JSObject& result = reply("result");
-    return isNumber(result) ? result.getInt() : -15;
+    return isNumber(result) ? result.getInt() : kResultNoNumber;
+}
+
+std::string memberText(const qoripc::JSObject& member)
+{
+    if (const std::string* text = member.getStringP())
+        return *text;
+    return member.getKind() == qoripc::JSObject::kNull ? std::string() : member.getString();
 }
 
 } // namespace qorgui

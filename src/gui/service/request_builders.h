@@ -39,4 +39,8 @@ qoripc::JSObject html2pngRequest(int width, int height, const std::string& head,
 // The result of a reply: a bare number, else a numeric "result" (truncated to an integer), else -15.
 int replyResult(const qoripc::JSObject& reply);
 
+// A member of a request or reply read as text: a string as it is, a missing member as "", any
+// other value as its JSON text.
+std::string memberText(const qoripc::JSObject& member);
+
 } // namespace qorgui

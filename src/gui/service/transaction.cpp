@@ -146,6 +146,14 @@ void UITransaction::deliver(UICBType type, std::unique_ptr<UICBData> data)
         remove(id);
 }
 
+void UITransaction::finish(int32_t finalResult)
+{
+    result = finalResult;
+    notify(UI_CB_RESULT);
+    done = true;
+    cond.notify_all();
+}
+
 std::vector<int32_t> pendingMessageIds(int32_t display)
 {
     std::vector<int32_t> ids;

@@ -25,7 +25,7 @@ class UIProperties;
 //
 // Lock order: a transaction's mutex, then the list lock; never the list lock while taking a
 // transaction's mutex.
-class UITransaction {
+class UITransaction : public std::enable_shared_from_this<UITransaction> {
 public:
     using Values = std::map<std::string, std::string>;
 
@@ -56,6 +56,22 @@ public:
     bool notify(UICBType type);
     // Runs the callback on the worker; after UI_CB_RESULT the transaction leaves the list.
     void deliver(UICBType type, std::unique_ptr<UICBData> data);
+
+    // Where a reply comes from: the display, or the page's own script (a "return" or "load" exit).
+    enum class ReplyOrigin { kDisplay, kLocal };
+    // Applies one reply: statistics, error list, then a final result, an update, nothing (-304), or
+    // the next page of a -200 (on a thread of its own when its body holds "<?js"). A null reply
+    // counts as one without a result.
+    void processReply(const std::shared_ptr<qoripc::JSObject>& reply,
+                      ReplyOrigin origin = ReplyOrigin::kDisplay);
+    // Sends a next page whose body holds "<?js"; runs on its own thread.
+    void continueWith(const std::string& head, const std::string& body);
+    // Waits for the final result (ms < 0: without limit, 0: only tests, else at most ms): the
+    // result, with the reply and values exchanged for the caller's, the transaction then off the
+    // list; -13 when not done in time; -12 at once when it has a callback.
+    int wait(qoripc::JSObject& reply, Values& values, int ms);
+    // Ends the transaction with result: UI_CB_RESULT, done, waiters woken. Called with `mutex` held.
+    void finish(int32_t finalResult);
 
     std::mutex mutex;             // guards the fields below while a reply is applied or a waiter looks
     std::condition_variable cond; // signalled when done becomes true (waits use steady_clock)

@@ -1,6 +1,7 @@
 #include "gui/service/transport.h"
 
 #include "common/base/log.h"
+#include "gui/service/result_codes.h"
 #include "ipc/json.h"
 
 #include <mutex>
@@ -8,9 +9,6 @@
 namespace qorgui {
 
 namespace {
-
-constexpr int kNotSent = -14;
-constexpr int kBadDisplay = -21;
 
 std::mutex gTransportLock;
 
@@ -26,7 +24,7 @@ std::shared_ptr<Transport>& installed()
 int Transport::terminalInfo(int, qoripc::JSObject& info)
 {
     info = qoripc::JSObject();
-    return kNotSent;
+    return kResultNotSent;
 }
 
 void setTransport(std::shared_ptr<Transport> transport)
@@ -53,18 +51,18 @@ int uiDisplayCount()
 int sendMessage(int display, const qoripc::JSObject& request)
 {
     const std::shared_ptr<Transport> transport = currentTransport();
-    return transport ? transport->send(display, request) : kNotSent;
+    return transport ? transport->send(display, request) : kResultNotSent;
 }
 
 int uiGetTerminalInfo(int display, qoripc::JSObject& info)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
     if (display < 0 || display >= uiDisplayCount())
-        return kBadDisplay;
+        return kResultBadDisplay;
     const std::shared_ptr<Transport> transport = currentTransport();
     if (!transport) {
         info = qoripc::JSObject();
-        return kNotSent;
+        return kResultNotSent;
     }
     return transport->terminalInfo(display, info);
 }
