@@ -224,12 +224,7 @@ void UITransaction::processReply(const std::shared_ptr<qoripc::JSObject>& replyI
     basedir = qorhtml::dirName(read);
 
     if (body.find("<?js") == std::string::npos) {
-        const int sent = invokeAsync(display, region, properties, basedir, values, head, body, scriptError,
-                                     callback, userData, id);
-        if (sent < 0)
-            finish(sent);
-        else
-            notify(UI_CB_LOAD);
+        sendPage(head, body);
         return;
     }
     // scripts may block (network requests of the script host): never on the receive thread
@@ -247,6 +242,11 @@ void UITransaction::continueWith(const std::string& head, const std::string& bod
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
     std::lock_guard<std::mutex> lock(mutex);
+    sendPage(head, body);
+}
+
+void UITransaction::sendPage(const std::string& head, const std::string& body)
+{
     const int sent = invokeAsync(display, region, properties, basedir, values, head, body, scriptError,
                                  callback, userData, id);
     if (sent < 0)

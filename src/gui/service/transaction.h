@@ -72,6 +72,9 @@ public:
     int wait(qoripc::JSObject& reply, Values& values, int ms);
     // Ends the transaction with result: UI_CB_RESULT, done, waiters woken. Called with `mutex` held.
     void finish(int32_t finalResult);
+    // Sends a next page that was read (called with `mutex` held): UI_CB_LOAD, or the end with the
+    // code of a script error or a failed send.
+    void sendPage(const std::string& head, const std::string& body);
 
     std::mutex mutex;             // guards the fields below while a reply is applied or a waiter looks
     std::condition_variable cond; // signalled when done becomes true (waits use steady_clock)

@@ -25,8 +25,8 @@ TEST_F(DialogRequests, ExitTextsAreAnsweredWithoutAMessageToTheDisplay)
 {
     struct Case {
         std::string text;
-        int result;              // the wait's result, or uiInvokeAsync's code when negative
-        std::string errorEnding; // how the thread's script error text ends
+        int result;        // the wait's result, or uiInvokeAsync's code when negative
+        std::string error; // the thread's script error text after a -16
     };
     const Case cases[] = {
         {"<?exit return 7?>", 7, ""},
@@ -48,9 +48,7 @@ TEST_F(DialogRequests, ExitTextsAreAnsweredWithoutAMessageToTheDisplay)
         const std::string& error = threadContext()->script_error;
         if (c.result == -16) {
             EXPECT_EQ(txn, -16) << i;
-            EXPECT_EQ(error.substr(error.size() - std::min(error.size(), c.errorEnding.size())),
-                      c.errorEnding)
-                << i;
+            EXPECT_EQ(error, c.error) << i; // appended without a separator
             continue;
         }
         ASSERT_GE(txn, 0) << i;

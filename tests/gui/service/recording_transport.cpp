@@ -112,6 +112,12 @@ size_t RecordingTransport::count() const
     return requests_.size();
 }
 
+void RecordingTransport::clearRecords()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
 bool RecordingTransport::waitForCount(size_t n) const
 {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -47,6 +47,8 @@ public:
 
     std::vector<Request> requests() const;
     size_t count() const;
+    // Forgets the requests recorded so far (message ids go on).
+    void clearRecords();
     // Waits until at least n requests were recorded; false at the deadline.
     bool waitForCount(size_t n) const;
     // The request recorded at index i, waiting for it; a request with message id -1 at the deadline.
