@@ -1,5 +1,6 @@
 #include "gui/service/recording_transport.h"
 
+#include "common/base/log.h"
 #include "gui/service/replies.h"
 #include "gui/service/service_test_support.h"
 
@@ -134,6 +135,8 @@ RecordingTransport::Request RecordingTransport::request(size_t i) const
 
 void RecordingTransport::deliver(int messageId, const std::string& text)
 {
+    // as a transport's receive thread, on the library's channel
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
     qorgui::recvMessage(messageId, text);
 }
 
