@@ -1,16 +1,156 @@
 #include "gui/service/dialog_entry_points.h"
 
+#include "common/base/log.h"
+#include "common/base/string_helpers.h"
+#include "common/fs/path.h"
+#include "common/html/html_rewrite.h"
+#include "gui/service/dialog_requests.h"
+#include "gui/service/display_properties.h"
+#include "gui/service/page_files.h"
+#include "gui/service/properties.h"
 #include "gui/service/result_codes.h"
+#include "gui/service/thread_context.h"
 #include "gui/service/transport.h"
 #include "gui/service/waits.h"
-
-#include <map>
+#include "ipc/json.h"
 
 namespace qorgui {
 
+namespace {
+
+const char* const kLogSource = "src/gui/service/dialog_entry_points";
+
+bool validDisplay(int display)
+{
+    return display >= 0 && display < uiDisplayCount();
+}
+
+// Names the inputs of an input form in order and gives them an action.
+class add_attrib : public qorhtml::html_attribute_updater {
+public:
+    void update(const std::string& tag, std::map<std::string, std::string>& attributes) override
+    {
+        if (tag != "input")
+            return;
+        const auto type = attributes.find("type");
+        if (type == attributes.end())
+            return;
+        const std::string kind = qorhtml::toLower(type->second);
+        if (kind == "timeout" || kind == "idletimeout")
+            return;
+        attributes.emplace("action", "return 0"); // an action it has stays
+        attributes["name"] = "in" + std::to_string(counter_++);
+    }
+
+private:
+    int counter_ = 0;
+};
+
+// The template of a dialog from a template: its text with inserts, and its directory; false when
+// not loaded.
+bool templateDialog(int display, int region, const std::shared_ptr<UIProperties>& properties,
+                    const std::string& name, const std::string& insertText, std::string& page,
+                    std::string& basedir)
+{
+    threadContext()->errors.clear();
+    return loadTemplate(display, region, properties, page, name, basedir, insertText, nullptr, 0, 0);
+}
+
+} // namespace
+
+int uiInputAsync(int display, int region, const std::string& templateName,
+                 const std::vector<std::string>& values, const std::string& insertText, UICB callback,
+                 void* userData)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    if (!validDisplay(display))
+        return kResultBadDisplay;
+    const std::shared_ptr<UIProperties> properties = getProperties(display);
+    std::string page, basedir;
+    if (!templateDialog(display, region, properties, templateName, insertText, page, basedir))
+        return kResultBadValue;
+    add_attrib updater;
+    std::string form;
+    qorhtml::rewrite_html(form, page.c_str(), &updater);
+    UIValues filled;
+    for (size_t i = 0; i < values.size(); ++i)
+        filled["in" + std::to_string(i)] = values[i];
+    return invokeAsync(display, region, properties, basedir, filled, std::string(), form,
+                       threadContext()->script_error, callback, userData, -1);
+}
+
+int uiInvokeTemplateAsync(int display, int region, const std::map<std::string, std::string>& values,
+                          const std::string& templateName, const std::string& insertText, UICB callback,
+                          void* userData)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    if (!validDisplay(display))
+        return kResultBadDisplay;
+    const std::shared_ptr<UIProperties> properties = getProperties(display);
+    std::string page, basedir;
+    if (!templateDialog(display, region, properties, templateName, insertText, page, basedir))
+        return kResultBadValue;
+    return invokeAsync(display, region, properties, basedir, values, std::string(), page,
+                       threadContext()->script_error, callback, userData, -1);
+}
+
+int uiInvokeTemplate(int display, int region, const std::string& templateName, const std::string& insertText,
+                     UITemplatePoll poll, int pollData)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    if (!validDisplay(display))
+        return kResultBadDisplay;
+    const std::shared_ptr<UIProperties> properties = getProperties(display);
+    std::string page, basedir;
+    if (!templateDialog(display, region, properties, templateName, insertText, page, basedir))
+        return kResultBadValue;
+    const int txnId = invokeAsync(display, region, properties, basedir, UIValues(), std::string(), page,
+                                  threadContext()->script_error, nullptr, nullptr, -1);
+    if (txnId < 0)
+        return txnId;
+    UIValues dropped;
+    if (!poll) {
+        qoripc::JSObject reply;
+        return waitSynchronous(txnId, reply, dropped);
+    }
+    return waitPolled(txnId, dropped, [&] { return poll(pollData) != 0; });
+}
+
+int uiInvokeURLAsync(int display, int region, const std::map<std::string, std::string>& values,
+                     const std::string& url, UICB callback, void* userData)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    if (!validDisplay(display))
+        return kResultBadDisplay;
+    const std::shared_ptr<UIProperties> properties = getProperties(display);
+    if (url.empty())
+        return kResultBadValue;
+    const auto [first, second] = candidatePaths(*properties, url);
+    if (!permittedPath(*properties, first)) {
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "No permission to load URL %s",
+                        first.c_str());
+        return kResultNotPermitted;
+    }
+    std::string head, body;
+    const std::string* read = &first;
+    int rc = readHtmlFile(first, head, body);
+    if (rc != 0) {
+        read = &second;
+        rc = readHtmlFile(second, head, body);
+    }
+    if (rc != 0) {
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "URL not found: %s;%s\n", first.c_str(),
+                        second.c_str());
+        showNotFound(display, region, notFoundMessage(*properties, url));
+        return rc;
+    }
+    return invokeAsync(display, region, properties, qorhtml::dirName(*read), values, head, body,
+                       threadContext()->script_error, callback, userData, -1);
+}
+
 int uiDisplay(int display, int region, const std::string& text)
 {
-    if (display < 0 || display >= uiDisplayCount())
+    if (!validDisplay(display))
         return kResultBadDisplay;
     std::map<std::string, std::string> values;
     return uiInvoke(display, region, values, text, nullptr, nullptr);

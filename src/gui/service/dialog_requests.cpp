@@ -24,33 +24,6 @@ namespace {
 
 const char* const kLogSource = "src/gui/service/dialog_requests";
 
-// One run of the script processor over text; false when it stopped (error or exit text).
-bool substitute(std::string& text, UIValues& values, const std::shared_ptr<UIProperties>& properties,
-                std::string& scriptError, std::string& exitText, const qorhtml::ExtContext& hooks)
-{
-    // Held for the run: a language change replaces the context's object, and the catalog handed to
-    // the processor must outlive the run.
-    const std::shared_ptr<UIProperties> held = properties;
-    return qorhtml::htmlSubstitute(text, values, &held->catalog, scriptError, exitText, &hooks);
-}
-
-// The reply a page's own exit text stands for, or a null value when the text is of no known kind.
-qoripc::JSObject exitReply(const std::string& exitText)
-{
-    std::vector<std::string> words;
-    qorhtml::splitWords(words, exitText);
-    qoripc::JSObject reply;
-    if (words.size() != 2)
-        return reply;
-    if (words[0] == "return") {
-        reply("result") = qorhtml::atoiSaturated(words[1].c_str());
-    } else if (words[0] == "load") {
-        reply("result") = kReplyLoad;
-        reply("url") = words[1];
-    }
-    return reply;
-}
-
 int scriptFailed(std::string& scriptError)
 {
     qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "invokeAsync(): script error => %s\n",
@@ -72,6 +45,24 @@ int sendRecorded(UITransaction& transaction, const qoripc::JSObject& request, in
 
 } // namespace
 
+std::optional<PageExit> parsePageExit(const std::string& exitText)
+{
+    std::vector<std::string> words;
+    qorhtml::splitWords(words, exitText);
+    if (words.size() != 2)
+        return std::nullopt;
+    PageExit exit;
+    if (words[0] == "return") {
+        exit.result = qorhtml::atoiSaturated(words[1].c_str());
+    } else if (words[0] == "load") {
+        exit.load = true;
+        exit.url = words[1];
+    } else {
+        return std::nullopt;
+    }
+    return exit;
+}
+
 int invokeAsync(int display, int region, const std::shared_ptr<UIProperties>& properties,
                 const std::string& basedir, const UIValues& values, const std::string& head,
                 const std::string& text, std::string& scriptError, UICB callback, void* userData,
@@ -81,16 +72,14 @@ int invokeAsync(int display, int region, const std::shared_ptr<UIProperties>& pr
     std::string textOut = text;
     const std::string base = basedir; // basedir may be the continued transaction's own field
     std::shared_ptr<UIProperties> current = properties ? properties : getProperties(display);
-    HookContext context(&base, current, display);
-    const qorhtml::ExtContext hooks = hookTable(&context);
     UIValues variables = values;
     std::string exitText;
 
     bool ok = true;
     if (!headOut.empty())
-        ok = substitute(headOut, variables, current, scriptError, exitText, hooks);
+        ok = processPage(headOut, variables, current, base, display, scriptError, exitText);
     if (ok)
-        ok = substitute(textOut, variables, current, scriptError, exitText, hooks);
+        ok = processPage(textOut, variables, current, base, display, scriptError, exitText);
     if (ok) {
         const qoripc::JSObject request = formRequest(headOut, textOut, region, *current, base, values);
         if (txnId < 0)
@@ -100,11 +89,15 @@ int invokeAsync(int display, int region, const std::shared_ptr<UIProperties>& pr
 
     if (exitText.empty())
         return scriptFailed(scriptError);
-    const qoripc::JSObject reply = exitReply(exitText);
-    if (reply.getKind() == qoripc::JSObject::kNull) {
+    const std::optional<PageExit> exit = parsePageExit(exitText);
+    if (!exit) {
         scriptError += "invalid exit code";
         return scriptFailed(scriptError);
     }
+    qoripc::JSObject reply;
+    reply("result") = exit->load ? kReplyLoad : exit->result;
+    if (exit->load)
+        reply("url") = exit->url;
     qoripc::JSObject request;
     request("basedir") = base;
     request("reg_id") = region;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qoripc {
@@ -16,6 +17,15 @@ namespace qorgui {
 class UIProperties;
 
 using UIValues = std::map<std::string, std::string>;
+
+// A page's own exit text of a known kind: exactly two words, "return N" (N's leading integer, 0
+// without one) or "load URL".
+struct PageExit {
+    bool load = false;
+    int result = 0;
+    std::string url;
+};
+std::optional<PageExit> parsePageExit(const std::string& exitText);
 
 // Runs the script processor over a dialog's head and text and sends it as a "form" request, in a new
 // transaction (txnId -1) or as the next page of txnId. A page whose script ends it ("return N",

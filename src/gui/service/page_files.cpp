@@ -6,10 +6,13 @@
 #include "common/fs/read_file.h"
 #include "common/html/html_split.h"
 #include "gui/service/dialog_entry_points.h"
+#include "gui/service/display_properties.h"
 #include "gui/service/format_string.h"
+#include "gui/service/hooks.h"
 #include "gui/service/properties.h"
 #include "gui/service/result_codes.h"
 #include "gui/service/test_seams.h"
+#include "gui/service/thread_context.h"
 
 #include <cstring>
 
@@ -137,8 +140,7 @@ bool loadTemplate(int display, int region, const std::shared_ptr<UIProperties>& 
     const std::string file = name + ".tmpl";
     const auto [first, second] = candidatePaths(*properties, file);
     basedir = first;
-    const std::string& restricted = properties->restrict2dir;
-    if (!restricted.empty() && first.compare(0, restricted.size(), restricted) != 0) {
+    if (!permittedPath(*properties, first)) {
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "No permission to load URL %s",
                         first.c_str());
         return false;
@@ -149,13 +151,49 @@ bool loadTemplate(int display, int region, const std::shared_ptr<UIProperties>& 
         if (!readFile(second, page)) {
             qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "Template not found: %s;%s\n",
                             first.c_str(), second.c_str());
-            uiDisplay(display, region, notFoundMessage(*properties, file));
-            seams::sleepMs(kNotFoundPauseMs);
+            showNotFound(display, region, notFoundMessage(*properties, file));
             return false;
         }
     }
     basedir = qorhtml::dirName(*read);
     return expandInserts(page, insertText, menu, count, selected);
+}
+
+bool permittedPath(const UIProperties& properties, const std::string& path)
+{
+    const std::string& restricted = properties.restrict2dir;
+    return restricted.empty() || path.compare(0, restricted.size(), restricted) == 0;
+}
+
+void showNotFound(int display, int region, const std::string& message)
+{
+    uiDisplay(display, region, message);
+    seams::sleepMs(kNotFoundPauseMs);
+}
+
+int uiURL2HTML(int display, const std::map<std::string, std::string>& values, const std::string& url,
+               std::string& html)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    std::shared_ptr<UIProperties> properties = getProperties(display);
+    const bool absolute = qorhtml::isAbsolutePath(url);
+    const auto [first, second] = candidatePaths(*properties, url);
+    std::string path = absolute ? url : first;
+    std::string head;
+    int rc = readHtmlFile(path, head, html);
+    if (rc != 0 && !absolute) {
+        path = second;
+        rc = readHtmlFile(path, head, html);
+    }
+    if (rc != 0)
+        return rc;
+    std::map<std::string, std::string> variables = values;
+    std::string& scriptError = threadContext()->script_error;
+    std::string exitText;
+    const bool ok =
+        processPage(html, variables, properties, qorhtml::dirName(path), display, scriptError, exitText);
+    scriptError += exitText;
+    return ok ? 0 : kResultScriptError;
 }
 
 bool replacePrefix(std::string& path, const std::string& oldPrefix, const std::string& newPrefix)

@@ -50,6 +50,19 @@ bool loadTemplate(int display, int region, const std::shared_ptr<UIProperties>& 
                   const std::string& name, std::string& basedir, const std::string& insertText,
                   const UIMenuEntry* menu, int count, int selected);
 
+// Whether the restricted directory, when one is set, permits a path: the path begins with it.
+bool permittedPath(const UIProperties& properties, const std::string& path);
+
+// Shows a not-found message as a dialog in the region, waits for it to end, then pauses 5 s.
+void showNotFound(int display, int region, const std::string& message);
+
+// A page turned into its final HTML without showing it: read (an absolute URL as it is, else
+// from the resource, then the default directory), its head dropped, its body run through the
+// script processor into html. 0; -16 when the processor stopped (the thread's script error text
+// then ends with the exit text); -6 or -17 from readHtmlFile.
+int uiURL2HTML(int display, const std::map<std::string, std::string>& values, const std::string& url,
+               std::string& html);
+
 // Replaces a leading oldPrefix (exact bytes) by newPrefix; false, path unchanged, without it.
 bool replacePrefix(std::string& path, const std::string& oldPrefix, const std::string& newPrefix);
 

@@ -25,8 +25,6 @@ namespace {
 
 const char* const kLogSource = "src/gui/service/replies";
 
-constexpr int kNotFoundPauseMs = 5000;
-
 // A reply produced here, applied on the task-queue worker.
 struct ReplyJob {
     std::shared_ptr<UITransaction> transaction;
@@ -192,8 +190,7 @@ void UITransaction::processReply(const std::shared_ptr<qoripc::JSObject>& replyI
     const bool escapes =
         origin == ReplyOrigin::kDisplay &&
         (qorhtml::isAbsolutePath(page) || !isWithinDirectory(first, confinementRoot(*properties, basedir)));
-    const std::string& restricted = properties->restrict2dir;
-    if (escapes || (!restricted.empty() && first.compare(0, restricted.size(), restricted) != 0)) {
+    if (escapes || !permittedPath(*properties, first)) {
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "No permission to load URL %s",
                         first.c_str());
         finish(kResultNotPermitted);
@@ -289,8 +286,7 @@ void showErrorThenComplete(int display, int region, const std::string& message, 
                            int32_t messageId, const std::shared_ptr<qoripc::JSObject>& reply)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
-    uiDisplay(display, region, message);
-    seams::sleepMs(kNotFoundPauseMs);
+    showNotFound(display, region, message);
     const std::shared_ptr<UITransaction> transaction = UITransaction::find(txnId);
     if (transaction && transaction->messageId.load() == messageId)
         transaction->processReply(reply, UITransaction::ReplyOrigin::kLocal);

@@ -156,6 +156,11 @@ void UITransaction::finish(int32_t finalResult)
 
 std::vector<int32_t> pendingMessageIds(int32_t display)
 {
+    return pendingMessageIds(display, [] {});
+}
+
+std::vector<int32_t> pendingMessageIds(int32_t display, const std::function<void()>& whileListed)
+{
     std::vector<int32_t> ids;
     TransactionList& list = transactionList();
     std::lock_guard<std::mutex> lock(list.lock);
@@ -164,6 +169,7 @@ std::vector<int32_t> pendingMessageIds(int32_t display)
         if ((display < 0 || transaction->display == display) && messageId >= 0 && !transaction->done.load())
             ids.push_back(messageId);
     }
+    whileListed();
     return ids;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -101,5 +102,8 @@ public:
 // Message ids of the listed transactions of a display (negative: of every display) that have sent
 // a request and are not done: what a transport fails with -14 when its link ends.
 std::vector<int32_t> pendingMessageIds(int32_t display);
+// The same, with `whileListed` run under the same hold of the list lock: a transport forgets a
+// link there, so that every request sent on it is among the ids and none sent later is.
+std::vector<int32_t> pendingMessageIds(int32_t display, const std::function<void()>& whileListed);
 
 } // namespace qorgui

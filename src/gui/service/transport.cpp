@@ -1,6 +1,7 @@
 #include "gui/service/transport.h"
 
 #include "common/base/log.h"
+#include "gui/service/dialog_requests.h"
 #include "gui/service/result_codes.h"
 #include "ipc/json.h"
 
@@ -21,10 +22,10 @@ std::shared_ptr<Transport>& installed()
 
 } // namespace
 
-int Transport::terminalInfo(int, qoripc::JSObject& info)
+int Transport::terminalInfo(int display, qoripc::JSObject& info)
 {
-    info = qoripc::JSObject();
-    return kResultNotSent;
+    // asked anew on every call
+    return requestAction(display, info, "info");
 }
 
 void setTransport(std::shared_ptr<Transport> transport)

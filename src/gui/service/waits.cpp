@@ -95,11 +95,16 @@ int uiInvoke(int display, int region, std::map<std::string, std::string>& values
         qoripc::JSObject reply;
         return waitSynchronous(txnId, reply, values);
     }
+    return waitPolled(txnId, values, [&] { return poll(userData); });
+}
+
+int waitPolled(int32_t txnId, std::map<std::string, std::string>& values, const std::function<bool()>& goOn)
+{
     for (;;) {
         const int r = waitValues(txnId, values, kPollStepMs);
         if (r != kResultTimedOut)
             return r;
-        if (!poll(userData))
+        if (!goOn())
             return uiInvokeCancel(txnId, values);
     }
 }

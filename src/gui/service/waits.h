@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -26,6 +27,10 @@ int uiInvokeWait(int32_t txnId, std::map<std::string, std::string>& values, int 
 // The wait of the synchronous calls (layout, terminal information, HTML to PNG, a shown dialog):
 // waitResult without a time limit.
 int waitSynchronous(int32_t txnId, qoripc::JSObject& reply, std::map<std::string, std::string>& values);
+
+// Waits for a transaction in 200 ms steps, asking goOn after every step that timed out; when it
+// says stop, cancels the dialog (uiInvokeCancel) and returns what that returns.
+int waitPolled(int32_t txnId, std::map<std::string, std::string>& values, const std::function<bool()>& goOn);
 
 // Shows a dialog and waits for its result; values go in and receive the dialog's. With a poll,
 // waits in 200 ms steps and cancels the dialog when the poll says stop. -21 for a display out of

@@ -83,7 +83,7 @@ std::string CallbackLog::types()
 
 void DialogTest::SetUp()
 {
-    ASSERT_EQ(::chdir(sourcePath("tests/data/gui").c_str()), 0);
+    ASSERT_EQ(::chdir(root_.c_str()), 0);
     const std::string cwd = qorhtml::currentDir();
     resource_ = cwd + "/www/K480";
     default_ = cwd + "/www/default";

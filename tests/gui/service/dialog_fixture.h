@@ -3,6 +3,7 @@
 #include "gui/service/callback_data.h"
 #include "gui/service/recording_transport.h"
 #include "ipc/json.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,8 @@ protected:
     // The pauses taken so far, in ms.
     static std::vector<int> pauses();
 
+    // The working directory: a subclass may name another tree in its constructor.
+    std::string root_ = sourcePath("tests/data/gui");
     std::string resource_; // www/K480, absolute
     std::string default_;  // www/default, absolute
     std::shared_ptr<RecordingTransport> transport_;
