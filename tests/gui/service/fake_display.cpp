@@ -10,10 +10,10 @@ constexpr int kReadyDeadlineMs = 30000;
 
 } // namespace
 
-std::unique_ptr<FakeDisplay> FakeDisplay::onUnixPath(const std::string& scenario)
+std::unique_ptr<FakeDisplay> FakeDisplay::onUnixPath(const std::string& scenario, const std::string& path)
 {
     std::unique_ptr<FakeDisplay> fake(new FakeDisplay);
-    fake->start({"--unix", fake->dir_.path() + "/gui.sock"}, scenario);
+    fake->start({"--unix", path.empty() ? fake->dir_.path() + "/gui.sock" : path}, scenario);
     return fake;
 }
 
