@@ -143,6 +143,7 @@ void recvMessage(int32_t messageId, const std::string& text)
 void UITransaction::processReply(const std::shared_ptr<qoripc::JSObject>& replyIn, ReplyOrigin origin)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    const WakeWaiters wake(*this);
     std::unique_lock<std::mutex> lock(mutex);
     reply = replyIn ? replyIn : std::make_shared<qoripc::JSObject>();
     const qoripc::JSObject& r = *reply;
@@ -238,6 +239,7 @@ void UITransaction::processReply(const std::shared_ptr<qoripc::JSObject>& replyI
 void UITransaction::continueWith(const std::string& head, const std::string& body)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    const WakeWaiters wake(*this);
     std::lock_guard<std::mutex> lock(mutex);
     sendPage(head, body);
 }
@@ -260,6 +262,7 @@ int shortcutReply(int display, int region, const std::shared_ptr<UIProperties>& 
         display, region, properties, values, memberText(request("basedir")), callback, userData);
     logShortcut(reply);
     if (!postReply(transaction, reply)) {
+        const UITransaction::WakeWaiters wake(*transaction);
         std::lock_guard<std::mutex> lock(transaction->mutex);
         transaction->finish(kResultNotSent);
     }

@@ -151,7 +151,6 @@ void UITransaction::finish(int32_t finalResult)
     result = finalResult;
     notify(UI_CB_RESULT);
     done = true;
-    cond.notify_all();
 }
 
 std::vector<int32_t> pendingMessageIds(int32_t display)

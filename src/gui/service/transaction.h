@@ -71,8 +71,21 @@ public:
     // result, with the reply and values exchanged for the caller's, the transaction then off the
     // list; -13 when not done in time; -12 at once when it has a callback.
     int wait(qoripc::JSObject& reply, Values& values, int ms);
-    // Ends the transaction with result: UI_CB_RESULT, done, waiters woken. Called with `mutex` held.
+    // Ends the transaction with result: UI_CB_RESULT, then done. Called with `mutex` held, inside
+    // the scope of a WakeWaiters, which wakes the waiters.
     void finish(int32_t finalResult);
+    // Wakes the transaction's waiters when the scope ends; declared before the lock of `mutex`, so
+    // that they wake after it was released instead of blocking on it once more.
+    class WakeWaiters {
+    public:
+        explicit WakeWaiters(UITransaction& transaction) : transaction_(transaction) {}
+        ~WakeWaiters() { transaction_.cond.notify_all(); }
+        WakeWaiters(const WakeWaiters&) = delete;
+        WakeWaiters& operator=(const WakeWaiters&) = delete;
+
+    private:
+        UITransaction& transaction_;
+    };
     // Sends a next page that was read (called with `mutex` held): UI_CB_LOAD, or the end with the
     // code of a script error or a failed send.
     void sendPage(const std::string& head, const std::string& body);
