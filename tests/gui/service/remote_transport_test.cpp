@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <random>
 #include <unistd.h>
@@ -139,30 +140,45 @@ protected:
     }
 };
 
-// A fake on a loopback address of its own, 127.x.y.z:5900 + n, so that parallel tests never meet.
-std::unique_ptr<FakeDisplay> onOwnLoopback(int n, const std::string& scenario, std::string& display)
-{
-    std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
-    for (int attempt = 0; attempt < 10; ++attempt) {
+// Where a fake display server listens: a path in a temporary folder, or a loopback address of its
+// own, 127.x.y.z:5900 + 3, so that tests running at once never meet.
+struct Endpoint {
+    bool tcp;
+    std::string listen;  // the fake's "ADDR:PORT", or its path
+    std::string display; // the GUI_DISPLAY word naming it
+
+    Endpoint(bool overTcp, const qortest::TempDir& dir, const std::string& name) : tcp(overTcp)
+    {
+        if (!tcp) {
+            listen = display = dir.path() + "/" + name + ".sock";
+            return;
+        }
+        static std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
         const std::string host = "127." + std::to_string(1 + random() % 254) + "." +
                                  std::to_string(random() % 256) + "." + std::to_string(1 + random() % 254);
-        auto fake = FakeDisplay::onTcp(host + ":" + std::to_string(5900 + n), scenario);
+        listen = host + ":5903";
+        display = host + ":3";
+    }
+    std::unique_ptr<FakeDisplay> start(const std::string& scenario = std::string()) const
+    {
+        return tcp ? FakeDisplay::onTcp(listen, scenario) : FakeDisplay::onUnixPath(scenario, listen);
+    }
+};
+
+// A fake of either kind at an endpoint of its own, and the GUI_DISPLAY word naming it.
+std::unique_ptr<FakeDisplay> startFake(bool tcp, const std::string& scenario, std::string& display)
+{
+    static qortest::TempDir* const dir = new qortest::TempDir;
+    static int count = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const Endpoint endpoint(tcp, *dir, "fake" + std::to_string(count++));
+        auto fake = endpoint.start(scenario);
         if (fake->ready()) {
-            display = host + ":" + std::to_string(n);
+            display = endpoint.display;
             return fake;
         }
     }
     return nullptr;
-}
-
-// A fake of either kind, and the GUI_DISPLAY word naming it.
-std::unique_ptr<FakeDisplay> startFake(bool tcp, const std::string& scenario, std::string& display)
-{
-    if (tcp)
-        return onOwnLoopback(3, scenario, display);
-    auto fake = FakeDisplay::onUnixPath(scenario);
-    display = fake->address();
-    return fake->ready() ? std::move(fake) : nullptr;
 }
 
 class BothEndpoints : public RemoteTest, public ::testing::WithParamInterface<bool> {};
@@ -191,11 +207,6 @@ TEST_P(BothEndpoints, ADialogEndToEnd)
     EXPECT_EQ(actions(*fake), "info,form,layout"); // "info" asked once, for the display's properties
     EXPECT_TRUE(pauses().empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(Remote, BothEndpoints, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Tcp" : "Pipe";
-                         });
 
 TEST_F(RemoteTest, ARemoteDisplaysRequestGoesOutSelfContainedALocalOneDoesNot)
 {
@@ -228,16 +239,16 @@ print(hashlib.md5(base64.b64decode(data)).hexdigest() == want, "data:image/png;b
     EXPECT_EQ(r.out, "True True True True\n") << r.out;
 }
 
-TEST_F(RemoteTest, TheLinkIsMadeWhenTheDisplayServerComesUp)
+TEST_P(BothEndpoints, TheLinkIsMadeWhenTheDisplayServerComesUp)
 {
     qortest::TempDir dir;
-    const std::string path = dir.path() + "/late.sock";
+    const Endpoint endpoint(GetParam(), dir, "late");
     std::unique_ptr<FakeDisplay> fake;
     gOnPause = [&] {
         if (pauses().size() == 3)
-            fake = FakeDisplay::onUnixPath("", path);
+            fake = endpoint.start();
     };
-    use(path);
+    use(endpoint.display);
     start(0, 1);
     gOnPause = nullptr;
     ASSERT_TRUE(fake && fake->ready());
@@ -262,15 +273,15 @@ TEST_F(RemoteTest, NoDisplayServerAtAllGivesMinus14AfterThirtyAttempts)
     EXPECT_EQ(pauses().size(), 58u);
 }
 
-TEST_F(RemoteTest, ALinkThatEndsFailsOnlyItsDisplaysRequestsAndIsMadeAgain)
+TEST_P(BothEndpoints, ALinkThatEndsFailsOnlyItsDisplaysRequestsAndIsMadeAgain)
 {
     const std::string silent = R"({"action":"form","steps":[{"none":true}]})";
     qortest::TempDir dir;
-    const std::string path0 = dir.path() + "/d0.sock";
-    auto fake0 = FakeDisplay::onUnixPath(silent, path0);
+    const Endpoint endpoint0(GetParam(), dir, "d0");
+    auto fake0 = endpoint0.start(silent);
     auto fake1 = FakeDisplay::onUnixPath(silent);
-    ASSERT_TRUE(fake0->ready() && fake1->ready());
-    use(path0 + " " + fake1->address());
+    ASSERT_TRUE(fake0->ready() && fake1->ready()) << fake0->log();
+    use(endpoint0.display + " " + fake1->address());
     const int a = start(0, 1), b = start(0, 2), c = start(1, 1);
     ASSERT_TRUE(fake0->waitForRecords(3));
     ASSERT_TRUE(fake1->waitForRecords(2));
@@ -295,13 +306,50 @@ TEST_F(RemoteTest, ALinkThatEndsFailsOnlyItsDisplaysRequestsAndIsMadeAgain)
     Values values;
     EXPECT_EQ(uiInvokeWait(c, values, 0), -13); // display 1 waits on
 
-    fake0 = FakeDisplay::onUnixPath(silent, path0);
-    ASSERT_TRUE(fake0->ready());
+    fake0 = endpoint0.start(silent);
+    ASSERT_TRUE(fake0->ready()) << fake0->log();
     EXPECT_EQ(uiGetTerminalInfo(0, info), 0); // asked again on the new link
     start(0, 3);
     ASSERT_TRUE(fake0->waitForRecords(2));
     EXPECT_EQ(actions(*fake0), "info,form");
     EXPECT_EQ(actions(*fake1), "info,form");
+}
+
+// Starts joinable threads (the task-queue worker) but refuses detached ones (receive threads).
+int refuseDetached(pthread_t* thread, void* (*body)(void*), void* arg, bool detached)
+{
+    return detached ? EAGAIN : pthread_create(thread, nullptr, body, arg);
+}
+
+TEST_F(RemoteTest, ALinkWhoseReceiveThreadCannotStartIsNotKept)
+{
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    auto fake = FakeDisplay::onUnixPath();
+    ASSERT_TRUE(fake->ready());
+    seams::setThreadStarter(refuseDetached);
+    use(fake->address());
+    EXPECT_EQ(uiInvokeAsync(0, 1, {}, "<p>x</p>", nullptr, nullptr), -14);
+    // the properties' "info" and the dialog: each made a link that nobody would read
+    EXPECT_EQ(log.count("cannot start the receive thread of display 0\n"), 2) << log.text();
+    seams::setThreadStarter(nullptr);
+    EXPECT_GE(uiInvokeAsync(0, 1, {}, "<p>x</p>", nullptr, nullptr), 0);
+    ASSERT_TRUE(fake->waitForRecords(1));
+    EXPECT_EQ(actions(*fake), "form");
+}
+
+TEST_F(RemoteTest, SentLinesHideTheValues)
+{
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    auto fake = FakeDisplay::onUnixPath();
+    ASSERT_TRUE(fake->ready());
+    use(fake->address());
+    ASSERT_GE(uiInvokeAsync(0, 1, {{"pin", "1234"}}, "<p>x</p>", nullptr, nullptr), 0);
+    ASSERT_TRUE(fake->waitForRecords(2));
+    EXPECT_EQ(log.count("send message (req_id=1): {\"action\":\"form\""), 1) << log.text();
+    EXPECT_EQ(log.count("\"value\":{\"pin\":\"<4 bytes>\"}"), 1) << log.text();
+    EXPECT_EQ(log.text().find("1234"), std::string::npos);
 }
 
 TEST_F(RemoteTest, MessageIdsAreSharedByAllDisplays)
@@ -320,12 +368,16 @@ TEST_F(RemoteTest, MessageIdsAreSharedByAllDisplays)
     EXPECT_EQ(fake1->records()[1].id, 3);
 }
 
-TEST_F(RemoteTest, AnOversizeReplyIsDroppedAndTheLinkGoesOn)
+TEST_P(BothEndpoints, AnOversizeReplyIsDroppedAndTheLinkGoesOn)
 {
-    auto fake = FakeDisplay::onUnixPath(R"({"action":"form","reg_id":5,"steps":[{"oversize":true}]}
-{"action":"form","reg_id":6,"steps":[{"reply":7}]})");
-    ASSERT_TRUE(fake->ready());
-    use(fake->address());
+    std::string display;
+    const auto fake = startFake(GetParam(),
+                                R"({"action":"form","reg_id":5,"steps":[{"oversize":true}]})"
+                                "\n"
+                                R"({"action":"form","reg_id":6,"steps":[{"reply":7}]})",
+                                display);
+    ASSERT_TRUE(fake);
+    use(display);
     const int big = start(0, 5);
     const int next = start(0, 6);
     Values values;
@@ -378,5 +430,10 @@ TEST_F(RemoteTest, APageRenderedByTheDisplayIsItsPng)
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("(30x20, 24-bit RGB"), std::string::npos) << check.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Remote, BothEndpoints, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Tcp" : "Pipe";
+                         });
 
 } // namespace
