@@ -37,15 +37,15 @@ const char kFormReply[] = R"({"result":0})";
 
 void putBE32(unsigned char* at, uint32_t value)
 {
-    at[0] = static_cast<unsigned char>(value >> 24);
-    at[1] = static_cast<unsigned char>(value >> 16);
-    at[2] = static_cast<unsigned char>(value >> 8);
-    at[3] = static_cast<unsigned char>(value);
+    value = htonl(value);
+    std::memcpy(at, &value, 4);
 }
 
 uint32_t getBE32(const unsigned char* at)
 {
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return ntohl(value);
 }
 
 bool readAll(int fd, void* data, size_t size)

@@ -46,14 +46,27 @@ private:
     int counter_ = 0;
 };
 
-// The template of a dialog from a template: its text with inserts, and its directory; false when
-// not loaded.
-bool templateDialog(int display, int region, const std::shared_ptr<UIProperties>& properties,
-                    const std::string& name, const std::string& insertText, std::string& page,
-                    std::string& basedir)
+// A dialog from a template: the display's properties, the template's text with its inserts and
+// its directory.
+struct TemplateDialog {
+    std::shared_ptr<UIProperties> properties;
+    std::string page;
+    std::string basedir;
+};
+
+// The start every template dialog shares: the display checked, the thread's error list emptied,
+// the template loaded. 0, -21, or -6 when the template was not loaded.
+int loadTemplateDialog(int display, int region, const std::string& name, const std::string& insertText,
+                       TemplateDialog& dialog)
 {
+    if (!validDisplay(display))
+        return kResultBadDisplay;
+    dialog.properties = getProperties(display);
     threadContext()->errors.clear();
-    return loadTemplate(display, region, properties, page, name, basedir, insertText, nullptr, 0, 0);
+    if (!loadTemplate(display, region, dialog.properties, dialog.page, name, dialog.basedir, insertText,
+                      nullptr, 0, 0))
+        return kResultBadValue;
+    return 0;
 }
 
 } // namespace
@@ -63,19 +76,16 @@ int uiInputAsync(int display, int region, const std::string& templateName,
                  void* userData)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
-    if (!validDisplay(display))
-        return kResultBadDisplay;
-    const std::shared_ptr<UIProperties> properties = getProperties(display);
-    std::string page, basedir;
-    if (!templateDialog(display, region, properties, templateName, insertText, page, basedir))
-        return kResultBadValue;
+    TemplateDialog dialog;
+    if (const int rc = loadTemplateDialog(display, region, templateName, insertText, dialog))
+        return rc;
     add_attrib updater;
     std::string form;
-    qorhtml::rewrite_html(form, page.c_str(), &updater);
+    qorhtml::rewrite_html(form, dialog.page.c_str(), &updater);
     UIValues filled;
     for (size_t i = 0; i < values.size(); ++i)
         filled["in" + std::to_string(i)] = values[i];
-    return invokeAsync(display, region, properties, basedir, filled, std::string(), form,
+    return invokeAsync(display, region, dialog.properties, dialog.basedir, filled, std::string(), form,
                        threadContext()->script_error, callback, userData, -1);
 }
 
@@ -84,13 +94,10 @@ int uiInvokeTemplateAsync(int display, int region, const std::map<std::string, s
                           void* userData)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
-    if (!validDisplay(display))
-        return kResultBadDisplay;
-    const std::shared_ptr<UIProperties> properties = getProperties(display);
-    std::string page, basedir;
-    if (!templateDialog(display, region, properties, templateName, insertText, page, basedir))
-        return kResultBadValue;
-    return invokeAsync(display, region, properties, basedir, values, std::string(), page,
+    TemplateDialog dialog;
+    if (const int rc = loadTemplateDialog(display, region, templateName, insertText, dialog))
+        return rc;
+    return invokeAsync(display, region, dialog.properties, dialog.basedir, values, std::string(), dialog.page,
                        threadContext()->script_error, callback, userData, -1);
 }
 
@@ -98,14 +105,12 @@ int uiInvokeTemplate(int display, int region, const std::string& templateName, c
                      UITemplatePoll poll, int pollData)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
-    if (!validDisplay(display))
-        return kResultBadDisplay;
-    const std::shared_ptr<UIProperties> properties = getProperties(display);
-    std::string page, basedir;
-    if (!templateDialog(display, region, properties, templateName, insertText, page, basedir))
-        return kResultBadValue;
-    const int txnId = invokeAsync(display, region, properties, basedir, UIValues(), std::string(), page,
-                                  threadContext()->script_error, nullptr, nullptr, -1);
+    TemplateDialog dialog;
+    if (const int rc = loadTemplateDialog(display, region, templateName, insertText, dialog))
+        return rc;
+    const int txnId =
+        invokeAsync(display, region, dialog.properties, dialog.basedir, UIValues(), std::string(),
+                    dialog.page, threadContext()->script_error, nullptr, nullptr, -1);
     if (txnId < 0)
         return txnId;
     UIValues dropped;
@@ -131,20 +136,12 @@ int uiInvokeURLAsync(int display, int region, const std::map<std::string, std::s
                         first.c_str());
         return kResultNotPermitted;
     }
-    std::string head, body;
-    const std::string* read = &first;
-    int rc = readHtmlFile(first, head, body);
-    if (rc != 0) {
-        read = &second;
-        rc = readHtmlFile(second, head, body);
-    }
-    if (rc != 0) {
-        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "URL not found: %s;%s\n", first.c_str(),
-                        second.c_str());
+    std::string head, body, read;
+    if (const int rc = readPage(*properties, url, head, body, read)) {
         showNotFound(display, region, notFoundMessage(*properties, url));
         return rc;
     }
-    return invokeAsync(display, region, properties, qorhtml::dirName(*read), values, head, body,
+    return invokeAsync(display, region, properties, qorhtml::dirName(read), values, head, body,
                        threadContext()->script_error, callback, userData, -1);
 }
 

@@ -94,21 +94,11 @@ int urlToPng(std::vector<unsigned char>& out, int width, int height,
     const std::shared_ptr<UIProperties> properties = getProperties(0);
     if (url.empty())
         return kResultBadValue;
-    const auto [first, second] = candidatePaths(*properties, url);
-    std::string head, body;
-    const std::string* read = &first;
-    int rc = readHtmlFile(first, head, body);
-    if (rc != 0) {
-        read = &second;
-        rc = readHtmlFile(second, head, body);
-    }
-    if (rc != 0) {
-        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "URL not found: %s;%s\n", first.c_str(),
-                        second.c_str());
+    std::string head, body, read;
+    if (const int rc = readPage(*properties, url, head, body, read))
         return rc;
-    }
     const int result =
-        pageToPng(properties, qorhtml::dirName(*read), out, width, height, values, head, body, depth);
+        pageToPng(properties, qorhtml::dirName(read), out, width, height, values, head, body, depth);
     if (result != 0)
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError,
                         "uiURL2PNGData(): html2png() failed with %d\n", result);

@@ -123,6 +123,22 @@ std::pair<std::string, std::string> candidatePaths(const UIProperties& propertie
             qorhtml::joinPath(properties.default_path, file)};
 }
 
+int readPage(const UIProperties& properties, const std::string& name, std::string& head, std::string& body,
+             std::string& path)
+{
+    const auto [first, second] = candidatePaths(properties, name);
+    path = first;
+    int rc = readHtmlFile(first, head, body);
+    if (rc != 0) {
+        path = second;
+        rc = readHtmlFile(second, head, body);
+    }
+    if (rc != 0)
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "URL not found: %s;%s\n", first.c_str(),
+                        second.c_str());
+    return rc;
+}
+
 std::string notFoundMessage(const UIProperties& properties, const std::string& name)
 {
     // escaped: the message is shown as a page, and a name must not add markup or instructions to it
@@ -176,15 +192,10 @@ int uiURL2HTML(int display, const std::map<std::string, std::string>& values, co
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
     std::shared_ptr<UIProperties> properties = getProperties(display);
-    const bool absolute = qorhtml::isAbsolutePath(url);
-    const auto [first, second] = candidatePaths(*properties, url);
-    std::string path = absolute ? url : first;
-    std::string head;
-    int rc = readHtmlFile(path, head, html);
-    if (rc != 0 && !absolute) {
-        path = second;
-        rc = readHtmlFile(path, head, html);
-    }
+    // an absolute URL is read as it is, once; the restricted directory is not asked here
+    std::string head, path = url;
+    const int rc = qorhtml::isAbsolutePath(url) ? readHtmlFile(url, head, html)
+                                                : readPage(*properties, url, head, html, path);
     if (rc != 0)
         return rc;
     std::map<std::string, std::string> variables = values;

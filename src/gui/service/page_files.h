@@ -38,6 +38,11 @@ bool expandInserts(std::string& page, const std::string& insertText, const UIMen
 // the resource directory, then to the default directory (an absolute name stays as it is).
 std::pair<std::string, std::string> candidatePaths(const UIProperties& properties, const std::string& name);
 
+// Reads a page by name from its first candidate path, else from its second, with readHtmlFile:
+// 0 with the path read, or the last read's code (-6, -17) after the line "URL not found: %s;%s".
+int readPage(const UIProperties& properties, const std::string& name, std::string& head, std::string& body,
+             std::string& path);
+
 // The message shown when a page or template is in neither directory: "<prefix><name> not found",
 // with " in <resource directory>" unless the prefix is absolute; the names HTML-escaped.
 std::string notFoundMessage(const UIProperties& properties, const std::string& name);
