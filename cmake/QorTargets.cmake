@@ -1,8 +1,9 @@
-# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS])
+# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11])
 #   A GoogleTest program registered with ctest. THREADS marks suites that start
-#   threads: only those are built in the ThreadSanitizer tree.
+#   threads: only those are built in the ThreadSanitizer tree. X11 marks suites that
+#   need an X display: label x11, one test at a time (scripts/with-xvfb.sh runs them).
 function(qor_test)
-  cmake_parse_arguments(T "THREADS" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;X11" "NAME" "SOURCES;LIBS" ${ARGN})
   if(QOR_TSAN AND NOT T_THREADS)
     return()
   endif()
@@ -11,20 +12,29 @@ function(qor_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qortestsupport GTest::gtest GTest::gtest_main GTest::gmock)
   # One label only: gtest_discover_tests flattens a list of labels.
   set(labels unit)
+  set(serial FALSE)
   if(T_THREADS)
     set(labels threads)
   endif()
+  if(T_X11)
+    set(labels x11)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial} ENVIRONMENT "QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# qor_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>])
+# qor_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>] [RSS_MB <megabytes>])
 #   A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>. Under ctest
-#   it runs for QOR_FUZZ_SECONDS, writing new inputs to the build tree only.
+#   it runs for QOR_FUZZ_SECONDS, writing new inputs to the build tree only, within
+#   RSS_MB of memory (2048 unless given).
 function(qor_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;RSS_MB" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_RSS_MB)
+    set(F_RSS_MB 2048)
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   qor_warnings(${F_NAME})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
@@ -32,7 +42,7 @@ function(qor_fuzzer)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${F_NAME})
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${F_NAME}
-    COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+    COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=${F_RSS_MB} -timeout=10
             -print_final_stats=1 ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the golden dumps and drawing logs of the sample dialogs (tests/data/dialogs/<page>.dump.txt
-# and <page>.draw.txt) from the current engine, one page per case of the golden tests; review the
-# change with git diff.
+# and <page>.draw.txt) from the current engine, one page per case of the golden tests, then the
+# screen layer's golden pictures (tests/data/widgets/*.screen.png) and the toolkit's font list
+# (tests/data/fonts/fltk-fonts.txt) on the virtual X display; review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,4 +11,10 @@ build=${1:-build/asan}
 cmake --build "$build" -j"$(nproc)" --target engine_test
 QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/common/engine/engine_test --gtest_filter='Dialogs/GoldenDialog.*:Drawings/GoldenDrawing.*'
 rm -f tests/data/dialogs/*.actual.txt
-git status --short tests/data/dialogs
+if [ -d src/gui/widgets ]; then
+  cmake --build "$build" -j"$(nproc)" --target widgets_x11_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/widgets/widgets_x11_test \
+    --gtest_filter='*Golden*:FontsX11Test.LiveListIsTheCheckedInList'
+  rm -f tests/data/widgets/*.actual.png
+fi
+git status --short tests/data/dialogs tests/data/widgets tests/data/fonts

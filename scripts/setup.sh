@@ -16,12 +16,15 @@ packages=(
   g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
   libfreetype-dev python3-fonttools fonts-dejavu-core
-  libfltk1.3-dev
+  libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-extra
+  libgif-dev giflib-tools netpbm
+  libtiff-dev libtiff-tools
+  alsa-utils
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(
   libgtest-dev libgmock-dev libboost-dev libfribidi-dev zlib1g-dev libpng-dev
-  libjpeg62-turbo-dev libzxing-dev libqrencode-dev
+  libjpeg62-turbo-dev libzxing-dev libqrencode-dev libgif-dev
 )
 
 native=$(dpkg --print-architecture)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the format check of the C++ files, the GoogleTest suites under AddressSanitizer and
-# UBSan (the benchmarks are built in that tree too, so that they cannot rot, but not run), the
+# UBSan (the benchmarks are built in that tree too, so that they cannot rot, but not run; the
+# screen layer's suites of label x11 one at a time on a private Xvfb display), the
 # threaded suites again under ThreadSanitizer (the only ones built there), all suites again as
 # 32-bit ARM programs under qemu-arm, then each fuzz target for a short fixed time on its
 # seed corpus.
@@ -14,7 +15,10 @@ fuzz_seconds=${QOR_FUZZ_SECONDS:-20}
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCH=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
+  ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE x11
+# The screen layer's suites on a private virtual X display, one test at a time.
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L x11
 
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON >/dev/null
 cmake --build build/tsan -j"$jobs"

@@ -1,6 +1,7 @@
 #include "ipc/json.h"
 
 #include "common/base/encoding.h"
+#include "common/base/saturate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -66,15 +67,6 @@ ScannedString scanString(const char* p)
             ++p;
         }
     }
-}
-
-int32_t saturate32(long long v)
-{
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
 }
 
 void setInteger(JSObject& v, long long value)
@@ -628,19 +620,13 @@ int32_t JSObject::getInt() const
         return boolean ? 1 : 0;
     case kString: {
         long long value = std::strtoll(text.c_str(), nullptr, 10);
-        return saturate32(value); // out of range saturates, as strtoll does at 64 bits
+        return qorhtml::saturate_int32(value); // out of range saturates, as strtoll does at 64 bits
     }
     case kInt:
         return integer;
     case kNumber:
         // truncation toward zero; outside the 32-bit range it saturates, NaN gives 0
-        if (std::isnan(number))
-            return 0;
-        if (number >= 2147483647.0)
-            return INT32_MAX;
-        if (number <= -2147483648.0)
-            return INT32_MIN;
-        return static_cast<int32_t>(number);
+        return qorhtml::truncate_int32(number);
     default:
         return 0;
     }

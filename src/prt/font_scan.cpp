@@ -26,19 +26,6 @@ bool endsWithNoCase(const std::string& text, std::string_view suffix)
            qorhtml::equalsNoCase(std::string_view(text).substr(text.size() - suffix.size()), suffix);
 }
 
-// Byte order of the lower-cased texts, without copying them.
-int compareNoCase(const std::string& a, const std::string& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca - cb;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 // Windows bitmap font resources: never offered, whatever the entry is.
 bool isFonName(const std::string& name)
 {
@@ -168,7 +155,7 @@ std::vector<FontFace> scan_font_dir(FT_Library library, const std::string& direc
 void sort_font_faces(std::vector<FontFace>& faces)
 {
     std::stable_sort(faces.begin(), faces.end(), [](const FontFace& a, const FontFace& b) {
-        const int order = compareNoCase(a.family, b.family);
+        const int order = qorhtml::compareNoCase(a.family, b.family);
         return order != 0 ? order < 0 : a.style < b.style;
     });
 }

@@ -13,6 +13,14 @@ namespace qortest {
 
 namespace {
 
+void makeParents(const std::string& path)
+{
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+        ::mkdir(path.substr(0, pos).c_str(), 0700);
+}
+
+} // namespace
+
 std::string shellQuote(const std::string& s)
 {
     std::string out = "'";
@@ -24,14 +32,6 @@ std::string shellQuote(const std::string& s)
     }
     return out + "'";
 }
-
-void makeParents(const std::string& path)
-{
-    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
-        ::mkdir(path.substr(0, pos).c_str(), 0700);
-}
-
-} // namespace
 
 std::string sourcePath(const std::string& relative)
 {

@@ -46,6 +46,9 @@ std::string programCommand(const std::string& path);
 // would be loaded into the emulator.
 std::string programCommand(const std::string& path, const std::string& preload);
 
+// A word for the shell: the text in single quotes, each quote inside written as '\''.
+std::string shellQuote(const std::string& s);
+
 // Runs a shell command with `input` on standard input.
 ProcessResult runCommand(const std::string& command, const std::string& input = std::string());
 

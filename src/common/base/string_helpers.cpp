@@ -1,5 +1,8 @@
 #include "common/base/string_helpers.h"
 
+#include "common/base/saturate.h"
+
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -95,6 +98,18 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+int compareNoCase(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca - cb;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 bool getEnv(const char* name, std::string& value)
 {
     if (!name)
@@ -122,13 +137,7 @@ int atoiSaturated(const char* text)
     for (; *text >= '0' && *text <= '9'; ++text)
         if (value <= INT_MAX)
             value = value * 10 + (*text - '0');
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return saturate_int32(negative ? -value : value);
 }
 
 int hexDigitValue(char c)

@@ -25,6 +25,9 @@ std::string toLower(const std::string& text);
 
 // Whether the two are equal once every byte of each is passed through tolower.
 bool equalsNoCase(std::string_view a, std::string_view b);
+// Byte order of the two once every byte is passed through tolower (without copying them): below,
+// at or above 0 as a sorts before, with or after b.
+int compareNoCase(std::string_view a, std::string_view b);
 
 // Copies the environment variable into `value`; false, value untouched, when unset or name is null.
 bool getEnv(const char* name, std::string& value);

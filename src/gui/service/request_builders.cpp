@@ -193,7 +193,7 @@ qoripc::JSObject html2pngRequest(int width, int height, const std::string& head,
     return request;
 }
 
-int replyResult(const qoripc::JSObject& reply)
+std::optional<int> replyNumber(const qoripc::JSObject& reply)
 {
     const auto isNumber = [](const qoripc::JSObject& v) {
         return v.getKind() == qoripc::JSObject::kInt || v.getKind() == qoripc::JSObject::kNumber;
@@ -201,7 +201,14 @@ int replyResult(const qoripc::JSObject& reply)
     if (isNumber(reply))
         return reply.getInt();
     const qoripc::JSObject& result = reply("result");
-    return isNumber(result) ? result.getInt() : kResultNoNumber;
+    if (isNumber(result))
+        return result.getInt();
+    return std::nullopt;
+}
+
+int replyResult(const qoripc::JSObject& reply)
+{
+    return replyNumber(reply).value_or(kResultNoNumber);
 }
 
 std::string memberText(const qoripc::JSObject& member)

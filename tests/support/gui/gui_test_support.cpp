@@ -1,0 +1,185 @@
+#include "support/gui/gui_test_support.h"
+
+#include "common/image/png_io.h"
+#include "support/test_support.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// The lifetime caches of the X11, Xft, fontconfig and FLTK libraries (display connection, font
+// and colour tables) are never freed by design; leaks reported inside them are theirs.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11.so\n"
+           "leak:libXft.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libfltk.so\n";
+}
+
+namespace qortest {
+
+namespace {
+
+// Every test of a program that links these helpers needs a display: without one, the program
+// fails at once with the way to get one (the toolkit would otherwise end the process at its first
+// font call). It exits rather than failing the set-up, which would only skip the tests.
+class DisplayEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* name = std::getenv("DISPLAY");
+        Display* display = name && *name ? XOpenDisplay(name) : nullptr;
+        if (!display) {
+            std::fprintf(stderr, "these tests need an X display: run them through scripts/with-xvfb.sh\n");
+            std::exit(1);
+        }
+        XCloseDisplay(display);
+    }
+};
+
+const ::testing::Environment* const display_environment =
+    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+void sync_display()
+{
+    Fl::flush();
+    if (fl_display)
+        XSync(fl_display, False);
+}
+
+} // namespace
+
+DrawWindow::DrawWindow(int w, int h, std::function<void(DrawWindow&)> p)
+    : Fl_Double_Window(w, h), paint(std::move(p))
+{
+    end();
+}
+
+void DrawWindow::draw()
+{
+    if (paint)
+        paint(*this);
+    else
+        Fl_Double_Window::draw();
+    ++draws;
+}
+
+bool wait_until(const std::function<bool()>& condition, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Fl::wait(0.01);
+    }
+    return true;
+}
+
+bool show_and_wait(Fl_Window& window, double seconds)
+{
+    window.show();
+    // drawn: the toolkit flushes a window only after its first expose, and clears its damage then
+    const bool drawn =
+        wait_until([&] { return window.shown() && window.visible() && !window.damage(); }, seconds);
+    sync_display();
+    return drawn;
+}
+
+bool redraw_and_wait(Fl_Window& window, double seconds)
+{
+    window.redraw();
+    const bool drawn = wait_until([&] { return !window.damage(); }, seconds);
+    sync_display();
+    return drawn;
+}
+
+Picture read_window(Fl_Window& window)
+{
+    sync_display();
+    window.make_current();
+    const int w = window.w(), h = window.h();
+    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
+    Picture picture(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (!fl_read_image(rgb.data(), 0, 0, w, h, 0))
+        return Picture();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
+            picture.at(x, y) = qorhtml::RGBA{p[0], p[1], p[2], 255};
+        }
+    return picture;
+}
+
+uint32_t rgb_at(const Picture& picture, int x, int y)
+{
+    const qorhtml::RGBA& p = picture.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
+}
+
+::testing::AssertionResult expect_pixel(const Picture& picture, int x, int y, uint32_t rgb, int tolerance)
+{
+    if (x < 0 || y < 0 || unsigned(x) >= picture.width() || unsigned(y) >= picture.height())
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") outside the "
+                                             << picture.width() << "x" << picture.height() << " picture";
+    const uint32_t got = rgb_at(picture, x, y);
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = (got >> shift) & 255, b = (rgb >> shift) & 255;
+        if (std::abs(a - b) > tolerance) {
+            char text[96];
+            std::snprintf(text, sizeof text, "pixel (%d, %d) is #%06x, expected #%06x within %d", x, y,
+                          static_cast<unsigned>(got), static_cast<unsigned>(rgb), tolerance);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool regenerating_goldens()
+{
+    const char* regen = std::getenv("QOR_REGEN_GOLDENS");
+    return regen && *regen;
+}
+
+::testing::AssertionResult matches_golden(const Picture& picture, const std::string& golden,
+                                          double fuzz_percent, long max_pixels)
+{
+    std::string png;
+    if (!qorhtml::writePNG(png, picture))
+        return ::testing::AssertionFailure() << "cannot encode the picture for " << golden;
+    const std::string golden_path = sourcePath(golden);
+    if (regenerating_goldens()) {
+        if (!writeFile(golden_path, png))
+            return ::testing::AssertionFailure() << "cannot write " << golden_path;
+        return ::testing::AssertionSuccess();
+    }
+    TempDir dir;
+    const std::string actual = dir.write("actual.png", png);
+    char fuzz[32];
+    std::snprintf(fuzz, sizeof fuzz, "%g%%", fuzz_percent);
+    // the full path: another convert/compare may come first on PATH
+    const ProcessResult r = runCommand("/usr/bin/compare -metric AE -fuzz " + std::string(fuzz) + " " +
+                                       shellQuote(golden_path) + " " + shellQuote(actual) + " null: 2>&1");
+    char* end = nullptr;
+    const double differing = std::strtod(r.out.c_str(), &end);
+    const bool measured = end != r.out.c_str() && (r.status == 0 || r.status == 1);
+    if (measured && differing <= double(max_pixels))
+        return ::testing::AssertionSuccess();
+    const std::string keep = golden_path.substr(0, golden_path.size() - 4) + ".actual.png";
+    writeFile(keep, png);
+    if (!measured)
+        return ::testing::AssertionFailure() << "compare failed on " << golden << " (status " << r.status
+                                             << "): " << r.out << "picture written to " << keep;
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ from " << golden << " (at most " << max_pixels << " allowed, fuzz "
+           << fuzz << "); picture written to " << keep;
+}
+
+} // namespace qortest
