@@ -77,9 +77,9 @@ void contentRequest(SizeRequest& request, SizeRequest& explicit_size, const CSSV
         request.px = subSat(request.px, edges);
         request.mode = std::min(request.mode, 2);
     }
-    // a border-box size smaller than its own borders and paddings leaves an empty content box
-    if (explicit_size.px < 0)
-        explicit_size.px = 0;
+    // A border-box size smaller than its own borders and paddings keeps its outer size: the
+    // explicit size may go below 0 here and the edges bring it back; only the request handed on to
+    // the content is clamped at 0 (normaliseRequest).
 }
 
 int borderAndPadding(const Block& block, int side)
@@ -179,22 +179,24 @@ void sizeImage(Block* b, const SizeRequest& cw, const SizeRequest& ch)
     int64_t ih = b->image ? b->image->height() : 0;
     int64_t w = 0, h = 0;
     if (iw > 0 && ih > 0) {
+        // an explicit size below 0 (border-box) stays for the outer size; the other side
+        // follows the content box it leaves, which is empty
         if (cw.mode != 0 && ch.mode != 0) {
             w = cw.px;
             h = ch.px;
         } else if (cw.mode != 0) {
             w = cw.px;
-            h = ih * cw.px / iw;
+            h = ih * nonNegative(cw.px) / iw;
         } else if (ch.mode != 0) {
-            w = iw * ch.px / ih;
+            w = iw * nonNegative(ch.px) / ih;
             h = ch.px;
         } else {
             w = iw;
             h = ih;
         }
     }
-    sizeLeaf(b, nonNegative(clampToInt(w)), nonNegative(clampToInt(h)));
-    b->baseline = baselineForAlign(b->vertical_align, b->height, -1);
+    sizeLeaf(b, clampToInt(w), clampToInt(h));
+    b->baseline = baselineForAlign(b->vertical_align, nonNegative(b->height), -1);
 }
 
 // 8, input and select: the control's preferred size unless the CSS gives one
@@ -206,14 +208,15 @@ void sizeControl(HtmlCore& core, Block* b, const SizeRequest& cw, const SizeRequ
         int preferred_height = b->input->preferred_height();
         w = cw.mode == 2 ? cw.px : b->input->preferred_width();
         h = ch.mode == 2 ? ch.px : preferred_height;
-        base = addSat(b->input->baseline(), subSat(h, preferred_height) / 2);
+        base = addSat(b->input->baseline(), subSat(nonNegative(h), preferred_height) / 2);
     } else {
         w = cw.mode == 2 ? cw.px : 0;
         h = ch.mode == 2 ? ch.px : 0;
-        base = ch.mode == 2 ? h / 2 : 0;
+        base = ch.mode == 2 ? nonNegative(h) / 2 : 0;
     }
-    b->baseline = baselineForAlign(b->vertical_align, h, base);
-    sizeLeaf(b, nonNegative(w), nonNegative(h));
+    b->baseline = baselineForAlign(b->vertical_align, nonNegative(h), base);
+    // a border-box control smaller than its borders and paddings keeps its outer size (step 14)
+    sizeLeaf(b, w, h);
 }
 
 enum class Sized {
@@ -316,16 +319,17 @@ void sizeBox(Block* b, const SizeRequest& W, const SizeRequest& H, const Content
     }
     if (b->type == Block::P && b->content_height > b->height)
         b->height = b->content_height;
-    b->width = nonNegative(b->width);
-    b->height = nonNegative(b->height);
+    // The size may be below 0 for a border-box smaller than its borders and paddings: it keeps that
+    // outer size once the edges are added (step 14), while its content box is empty.
 }
 
-// 10. vertical alignment of the content, which was h0 high
+// 10. vertical alignment of the content, which was h0 high, in the content box
 void alignContent(Block* b, int h0)
 {
-    if ((b->content_valign != 2 && b->content_valign != 3) || b->content_height >= b->height)
+    const int inner_height = nonNegative(b->height);
+    if ((b->content_valign != 2 && b->content_valign != 3) || b->content_height >= inner_height)
         return;
-    int d = subSat(b->height, h0);
+    int d = subSat(inner_height, h0);
     if (b->content_valign == 2)
         d /= 2;
     for (auto& child : b->children)
@@ -385,9 +389,9 @@ void layoutContainer(HtmlCore& core, Block* b, const SizeRequest& W, const SizeR
     sizeBox(b, W, H, content, pass);
     // 9.5 scroll bars an automatic area needs
     if (b->scroll_area && (b->scroll_area->mode == 2 || b->scroll_area->mode == 3)) {
-        if (b->content_width > b->width)
+        if (b->content_width > nonNegative(b->width))
             b->scroll_area->scrollbars |= 2;
-        if (b->content_height > b->height)
+        if (b->content_height > nonNegative(b->height))
             b->scroll_area->scrollbars |= 1;
     }
     // 9.6 list items move right by the indent
@@ -407,8 +411,8 @@ void placeAbsoluteChildren(const HtmlCore& core, Block* b)
         Block* c = child.get();
         if (c->position != 2 && c->position != 3)
             continue;
-        SizeRequest bw = {2, c->position == 2 ? b->width : nonNegative(core.width)};
-        SizeRequest bh = {2, c->position == 2 ? b->height : nonNegative(core.height)};
+        SizeRequest bw = {2, nonNegative(c->position == 2 ? b->width : core.width)};
+        SizeRequest bh = {2, nonNegative(c->position == 2 ? b->height : core.height)};
         c->left.resolve_percent(bw);
         c->right.resolve_percent(bw);
         c->top.resolve_percent(bh);
