@@ -1,5 +1,6 @@
 #include "prt/band_backend.h"
 
+#include "common/base/log.h"
 #include "common/engine/block.h"
 #include "common/engine/style/font_style.h"
 #include "prt/html_scroll_area.h"
@@ -15,6 +16,7 @@ BandBackend::~BandBackend()
 
 qorhtml::MonoBitmap BandBackend::render(const std::string& html, int width, int rows, int top)
 {
+    const qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelPrt);
     clear();
     images.clear_border_images();
     resize(width, 0);
