@@ -33,9 +33,11 @@ qorprt::Picture ramp()
     return p;
 }
 
-void BM_FloydSteinbergGrey(benchmark::State& state)
+// Arg: the picture, a uniform mid grey (0) or a colour ramp (1).
+void BM_FloydSteinberg(benchmark::State& state)
 {
-    const qorprt::Picture picture(kSide, kSide, qorhtml::RGBA{128, 128, 128, 255});
+    const qorprt::Picture picture =
+        state.range(0) ? ramp() : qorprt::Picture(kSide, kSide, qorhtml::RGBA{128, 128, 128, 255});
     qorhtml::MonoBitmap band(kSide, kSide);
     qorprt::BandCanvas canvas;
     canvas.set_band(&band);
@@ -46,22 +48,7 @@ void BM_FloydSteinbergGrey(benchmark::State& state)
     }
     perMegapixel(state);
 }
-BENCHMARK(BM_FloydSteinbergGrey)->Unit(benchmark::kMillisecond);
-
-void BM_FloydSteinbergRamp(benchmark::State& state)
-{
-    const qorprt::Picture picture = ramp();
-    qorhtml::MonoBitmap band(kSide, kSide);
-    qorprt::BandCanvas canvas;
-    canvas.set_band(&band);
-    canvas.push_clip(0, 0, kSide, kSide);
-    for (auto _ : state) {
-        canvas.draw_rgba(0, 0, picture);
-        benchmark::DoNotOptimize(band.bits.data());
-    }
-    perMegapixel(state);
-}
-BENCHMARK(BM_FloydSteinbergRamp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloydSteinberg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Arg: the fill's colour, grey (dithered dot by dot) or black (whole bytes).
 void BM_Fill(benchmark::State& state)

@@ -44,6 +44,15 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The white-space separated words of a value; none for an absent one.
+std::vector<std::string> wordsOf(const char* text)
+{
+    std::vector<std::string> words;
+    if (text)
+        qorhtml::splitWords(words, text);
+    return words;
+}
+
 bool usable(const PicturePtr& piece)
 {
     return piece && piece->width() > 0 && piece->height() > 0;
@@ -56,6 +65,41 @@ void visibleTiles(int64_t start, double step, int64_t size, int64_t n, int64_t l
 {
     first = std::max<int64_t>(0, int64_t(std::floor(double(low - start - size - 1) / step)));
     last = std::min<int64_t>(n - 1, int64_t(std::ceil(double(high - start) / step)));
+}
+
+// An edge strip: along the edge from `start` for `length` dots, across it from `across` for
+// `thickness`; a horizontal edge runs along x.
+struct Edge {
+    bool horizontal;
+    int64_t start, length, across, thickness;
+};
+
+// The piece stretched over the strip, or for a repeat mode a whole number of tiles, each as long
+// as the piece scaled to the strip's thickness (at least 1), stretched together to fill it.
+void drawEdge(BandCanvas& canvas, const Rect& view, const Picture& piece, const Edge& e, int repeat)
+{
+    auto put = [&](int64_t at, int64_t size) {
+        if (e.horizontal)
+            canvas.draw_rgba_scaled(at, e.across, size, e.thickness, piece);
+        else
+            canvas.draw_rgba_scaled(e.across, at, e.thickness, size, piece);
+    };
+    if (repeat == 0) {
+        put(e.start, e.length);
+        return;
+    }
+    const int64_t along = e.horizontal ? piece.width() : piece.height();
+    const int64_t across = e.horizontal ? piece.height() : piece.width();
+    const int64_t t = std::max<int64_t>(1, mulFar(e.thickness, along) / across);
+    const int64_t n = (e.length + t - 1) / t;
+    const double step = double(e.length) / double(n);
+    const int64_t size = int64_t(std::ceil(step));
+    const int64_t low = e.horizontal ? view.x : view.y;
+    const int64_t high = low + (e.horizontal ? view.w : view.h);
+    int64_t first, last;
+    visibleTiles(e.start, step, size, n, low, high, first, last);
+    for (int64_t i = first; i <= last; ++i)
+        put(e.start + int64_t(double(i) * step), size);
 }
 
 } // namespace
@@ -87,10 +131,7 @@ std::optional<std::string> border_image_url(const char* source)
 
 void parse_border_sides(const char* text, int default_unit, qorhtml::CSSValue sides[4])
 {
-    if (!text)
-        return;
-    std::vector<std::string> words;
-    qorhtml::splitWords(words, text);
+    const std::vector<std::string> words = wordsOf(text);
     if (words.empty())
         return;
     qorhtml::CSSValue v[4];
@@ -105,10 +146,7 @@ void parse_border_sides(const char* text, int default_unit, qorhtml::CSSValue si
 
 void parse_border_repeat(const char* text, int& horizontal, int& vertical)
 {
-    if (!text)
-        return;
-    std::vector<std::string> words;
-    qorhtml::splitWords(words, text);
+    const std::vector<std::string> words = wordsOf(text);
     if (words.empty())
         return;
     auto mode = [](const std::string& word) {
@@ -178,55 +216,21 @@ void HtmlBorderImage::draw(int x, int y, int w, int h)
     if (view.empty())
         return;
 
-    // 4. the top and bottom edges
-    if (colW[1] > 0) {
-        const struct {
-            int piece, row;
-        } edges[2] = {{kTop, 0}, {kBottom, 2}};
-        for (const auto& e : edges) {
-            const int64_t rh = rowH[e.row];
-            const PicturePtr& piece = pieces[std::size_t(e.piece)];
-            if (rh <= 0 || !usable(piece))
-                continue;
-            if (repeat_h == 0) {
-                owner->draw_rgba_scaled(colX[1], rowY[e.row], colW[1], rh, *piece);
-                continue;
-            }
-            // whole tiles, each stretched so that they fill the edge
-            const int64_t t = std::max<int64_t>(1, mulFar(rh, piece->width()) / piece->height());
-            const int64_t n = (colW[1] + t - 1) / t;
-            const double step = double(colW[1]) / double(n);
-            const int64_t size = int64_t(std::ceil(step));
-            int64_t first, last;
-            visibleTiles(colX[1], step, size, n, view.x, int64_t(view.x) + view.w, first, last);
-            for (int64_t i = first; i <= last; ++i)
-                owner->draw_rgba_scaled(colX[1] + int64_t(double(i) * step), rowY[e.row], size, rh, *piece);
-        }
-    }
-    // 5. the left and right edges
-    if (rowH[1] > 0) {
-        const struct {
-            int piece, column;
-        } edges[2] = {{kLeft, 0}, {kRight, 2}};
-        for (const auto& e : edges) {
-            const int64_t cw = colW[e.column];
-            const PicturePtr& piece = pieces[std::size_t(e.piece)];
-            if (cw <= 0 || !usable(piece))
-                continue;
-            if (repeat_v == 0) {
-                owner->draw_rgba_scaled(colX[e.column], rowY[1], cw, rowH[1], *piece);
-                continue;
-            }
-            const int64_t t = std::max<int64_t>(1, mulFar(cw, piece->height()) / piece->width());
-            const int64_t n = (rowH[1] + t - 1) / t;
-            const double step = double(rowH[1]) / double(n);
-            const int64_t size = int64_t(std::ceil(step));
-            int64_t first, last;
-            visibleTiles(rowY[1], step, size, n, view.y, int64_t(view.y) + view.h, first, last);
-            for (int64_t i = first; i <= last; ++i)
-                owner->draw_rgba_scaled(colX[e.column], rowY[1] + int64_t(double(i) * step), cw, size,
-                                        *piece);
-        }
+    // 4. the top and bottom edges, 5. the left and right edges
+    const struct {
+        int piece;
+        bool horizontal;
+        int cell; // the row of a horizontal edge, the column of a vertical one
+    } edges[4] = {{kTop, true, 0}, {kBottom, true, 2}, {kLeft, false, 0}, {kRight, false, 2}};
+    for (const auto& e : edges) {
+        const int64_t length = e.horizontal ? colW[1] : rowH[1];
+        const int64_t thickness = e.horizontal ? rowH[e.cell] : colW[e.cell];
+        const PicturePtr& piece = pieces[std::size_t(e.piece)];
+        if (length <= 0 || thickness <= 0 || !usable(piece))
+            continue;
+        const Edge edge{e.horizontal, e.horizontal ? colX[1] : rowY[1], length,
+                        e.horizontal ? rowY[e.cell] : colX[e.cell], thickness};
+        drawEdge(*owner, view, *piece, edge, e.horizontal ? repeat_h : repeat_v);
     }
     // 6. the corners, each scaled to its cell; 7. the centre piece is never drawn
     const struct {

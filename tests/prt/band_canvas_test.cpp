@@ -2,6 +2,7 @@
 
 #include "common/image/mono_bitmap.h"
 #include "common/style/rounded_box.h"
+#include "prt/band_test_support.h"
 #include "prt/dither.h"
 #include "prt/prt_paint_mask.h"
 #include "prt/rendertext.h"
@@ -19,33 +20,8 @@ namespace {
 using qorhtml::MonoBitmap;
 using qorhtml::RGBA;
 using Picture = qorhtml::matrix<RGBA>;
-
-// The dots of a bitmap region as rows of '#' (black) and '.' (white).
-std::vector<std::string> art(const MonoBitmap& b, int x, int y, int w, int h)
-{
-    std::vector<std::string> rows;
-    for (int j = y; j < y + h; ++j) {
-        std::string row;
-        for (int i = x; i < x + w; ++i)
-            row += b.getPixel(i, j) ? '#' : '.';
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<std::string> art(const MonoBitmap& b)
-{
-    return art(b, 0, 0, b.width, b.height);
-}
-
-int countDots(const MonoBitmap& b)
-{
-    int n = 0;
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            n += b.getPixel(x, y);
-    return n;
-}
+using test::art;
+using test::countDots;
 
 MonoBitmap randomBitmap(int w, int h, unsigned seed)
 {

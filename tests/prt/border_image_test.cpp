@@ -1,9 +1,9 @@
 #include "prt/border_image.h"
 
-#include "common/base/base64.h"
 #include "common/image/mono_bitmap.h"
 #include "prt/band_backend.h"
 #include "prt/band_canvas.h"
+#include "prt/band_test_support.h"
 #include "prt/printed_images.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +18,11 @@ namespace {
 using qorhtml::CSSValue;
 using qorhtml::MonoBitmap;
 using qorhtml::RGBA;
+using test::art;
+using test::blackRects;
 
 constexpr RGBA kBlack{0, 0, 0, 255};
 constexpr RGBA kWhite{255, 255, 255, 255};
-
-std::vector<std::string> art(const MonoBitmap& b)
-{
-    std::vector<std::string> rows;
-    for (int y = 0; y < b.height; ++y) {
-        std::string row;
-        for (int x = 0; x < b.width; ++x)
-            row += b.getPixel(x, y) ? '#' : '.';
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// A bitmap with the listed rectangles black.
-MonoBitmap blackRects(int w, int h, const std::vector<Rect>& rects)
-{
-    MonoBitmap b(w, h);
-    for (const Rect& r : rects)
-        b.fillRect(r.x, r.y, r.w, r.h, 1);
-    return b;
-}
 
 // A picture from rows of '#' (black), '.' (white) and ' ' (transparent).
 Picture picture(const std::vector<std::string>& rows)
@@ -61,10 +42,7 @@ std::string pamUrl(const Picture& p)
     std::string bytes = "P7\nWIDTH " + std::to_string(p.width()) + "\nHEIGHT " + std::to_string(p.height()) +
                         "\nDEPTH 4\nMAXVAL 255\nENDHDR\n";
     bytes.append(reinterpret_cast<const char*>(p.data()), std::size_t(p.width()) * p.height() * 4);
-    std::string text(4 * (bytes.size() + 2) / 3 + 1, '\0');
-    text.resize(
-        std::size_t(qorhtml::base64Encode(bytes.data(), int(bytes.size()), &text[0], int(text.size()))));
-    return "data:image/x-portable-arbitrarymap;base64," + text;
+    return test::dataUrl("x-portable-arbitrarymap", bytes);
 }
 
 TEST(BorderImageSource, UrlForms)

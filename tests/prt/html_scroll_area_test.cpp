@@ -1,9 +1,9 @@
 #include "prt/html_scroll_area.h"
 
-#include "common/base/base64.h"
 #include "common/image/mono_bitmap.h"
 #include "common/style/rounded_box.h"
 #include "prt/band_backend.h"
+#include "prt/band_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +14,15 @@ namespace qorprt {
 namespace {
 
 using qorhtml::MonoBitmap;
-
-std::vector<std::string> art(const MonoBitmap& b)
-{
-    std::vector<std::string> rows;
-    for (int y = 0; y < b.height; ++y) {
-        std::string row;
-        for (int x = 0; x < b.width; ++x)
-            row += b.getPixel(x, y) ? '#' : '.';
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-MonoBitmap blackRects(int w, int h, const std::vector<Rect>& rects)
-{
-    MonoBitmap b(w, h);
-    for (const Rect& r : rects)
-        b.fillRect(r.x, r.y, r.w, r.h, 1);
-    return b;
-}
+using test::art;
+using test::blackRects;
 
 // A 3 x 3 PAM with black corners and white edges and centre.
 std::string cornersUrl()
 {
     std::string bytes = "P7\nWIDTH 3\nHEIGHT 3\nDEPTH 1\nMAXVAL 255\nENDHDR\n";
     bytes += std::string("\x00\xFF\x00\xFF\xFF\xFF\x00\xFF\x00", 9);
-    std::string text(128, '\0');
-    text.resize(
-        std::size_t(qorhtml::base64Encode(bytes.data(), int(bytes.size()), &text[0], int(text.size()))));
-    return "data:image/x-portable-graymap;base64," + text;
+    return test::dataUrl("x-portable-graymap", bytes);
 }
 
 // What overflows the area is cut off in each of its three ways of drawing: plainly clipped to

@@ -1,11 +1,11 @@
 #include "prt/printed_images.h"
 
-#include "common/base/base64.h"
 #include "common/image/gif_test_files.h"
 #include "common/image/largest_allocation.h"
 #include "common/image/made_files.h"
 #include "common/image/mono_bitmap.h"
 #include "prt/band_canvas.h"
+#include "prt/band_test_support.h"
 #include "prt/html_image.h"
 #include "prt/picture_oracle.h"
 #include "prt/scale_nearest.h"
@@ -23,6 +23,8 @@ namespace {
 
 using qorhtml::MonoBitmap;
 using qorhtml::RGBA;
+
+using test::dataUrl;
 
 constexpr RGBA kBlack{0, 0, 0, 255};
 constexpr RGBA kWhite{255, 255, 255, 255};
@@ -62,14 +64,6 @@ ppmtobmp < rgb.ppm > rgb.bmp 2>/dev/null
 pnmtojpeg < rgb.ppm > rgb.jpg 2>/dev/null
 )");
     return files;
-}
-
-std::string dataUrl(const std::string& type, const std::string& bytes)
-{
-    std::string text(4 * (bytes.size() + 2) / 3 + 1, '\0');
-    const int n = qorhtml::base64Encode(bytes.data(), int(bytes.size()), &text[0], int(text.size()));
-    text.resize(std::size_t(n));
-    return "data:image/" + type + ";base64," + text;
 }
 
 // What the printer decodes must equal what netpbm and giflib's tools make of the same file.
