@@ -133,6 +133,15 @@ template <class Model> void RowTable<Model>::clear()
     rows_changed();
 }
 
+template <class Model> int RowTable<Model>::handle(int event)
+{
+    // a table that calls back when nothing changed takes every key the focused field leaves, and
+    // a menu shortcut would never arrive
+    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL | FL_ALT | FL_META))
+        return 0;
+    return Fl_Table::handle(event);
+}
+
 template <class Model> void RowTable<Model>::cell_pushed(int row, int col)
 {
     start_edit(row, col);

@@ -29,6 +29,9 @@ public:
     void move_edit(int dx, int dy);
     // Commits a pending edit, then leaves one empty row.
     void clear() override;
+    // The toolkit's table, except that a key with Ctrl, Alt or Meta that the input field left is
+    // left to the window's shortcuts (File/Save while a cell is open) instead of being taken here.
+    int handle(int event) override;
 
     Model model;
     int edit_row = 0;

@@ -3,7 +3,9 @@
 #include "viewer/tools/dat_file_editor.h"
 
 #include "../ask_recorder.h"
+#include "support/gui/gui_test_support.h"
 #include "support/test_support.h"
+#include "tools_x11_support.h"
 #include "viewer/tools/map_edit.h"
 #include "viewer/tools/menu_edit.h"
 #include "viewer/tools/return_edit.h"
@@ -320,6 +322,52 @@ TEST_F(EditorFixture, MenuAndLayout)
     EXPECT_EQ(editor.catalog->labelfont(), FL_HELVETICA);
     EXPECT_EQ(editor.catalog->labelcolor(), FL_FOREGROUND_COLOR);
     EXPECT_EQ(editor.variables->labelfont(), FL_HELVETICA);
+}
+
+TEST_F(EditorFixture, ShortcutsOnTheScreen)
+{
+    toolstest::EventCounter counter;
+    ASSERT_TRUE(qortest::show_and_wait(*editor.window));
+    Fl_Window& window = *editor.window;
+    ASSERT_TRUE(toolstest::click(window, editor.catalog->x() + 10, editor.catalog->y() + 10));
+    ASSERT_TRUE(toolstest::type(window, "fr.ctlg"));
+    ASSERT_TRUE(toolstest::click(window, toolstest::cell_x(*editor.variables, 0),
+                                 toolstest::cell_y(*editor.variables, 0)));
+    ASSERT_TRUE(toolstest::type(window, "amount"));
+    ASSERT_TRUE(toolstest::keys(window, "Tab"));
+    ASSERT_TRUE(toolstest::type(window, "7,50"));
+
+    // Ctrl+S on a new document asks for a name first; the pending cell is saved too
+    const std::string path = dir.path() + "/keys.dat";
+    files.answers = {path};
+    ASSERT_TRUE(toolstest::keys(window, "ctrl+s"));
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_STREQ(files.asked[0].title, "Save file");
+    EXPECT_EQ(qortest::readFile(path), "[catalog]\nfile=fr.ctlg\n\n[value]\namount=7,50\n\n");
+    EXPECT_STREQ(window.label(), "keys.dat");
+
+    // Ctrl+N answered "No" keeps everything; Ctrl+C closes the window
+    ask.answers = {1};
+    ASSERT_TRUE(toolstest::keys(window, "ctrl+n"));
+    EXPECT_EQ(ask.shown, std::vector<std::string>{"choice: Discard all input and create new document?"});
+    EXPECT_STREQ(editor.catalog->value(), "fr.ctlg");
+    EXPECT_EQ(editor.file_name, path);
+    ASSERT_TRUE(toolstest::keys(window, "ctrl+c"));
+    EXPECT_FALSE(window.shown());
+    EXPECT_EQ(data_file_editor(), nullptr);
+}
+
+TEST(DataFileEditorMenu, MadeOnceAndShownAgain)
+{
+    EXPECT_EQ(data_file_editor(), nullptr);
+    DatFileEditor& editor = open_data_file_editor();
+    EXPECT_EQ(data_file_editor(), &editor);
+    ASSERT_TRUE(qortest::show_and_wait(*editor.window));
+    editor.catalog->value("kept");
+    editor.window->hide();
+    EXPECT_EQ(&open_data_file_editor(), &editor);
+    EXPECT_TRUE(editor.window->shown());
+    EXPECT_STREQ(editor.catalog->value(), "kept");
 }
 
 TEST(FileNamePart, Table)

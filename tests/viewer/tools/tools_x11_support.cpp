@@ -86,6 +86,22 @@ bool click(Fl_Window& window, int x, int y)
            wait_for(EventCounter::button_releases, target);
 }
 
+int cell_x(Fl_Table& table, int col)
+{
+    int x = table.x() + Fl::box_dx(table.box());
+    for (int c = 0; c < col; ++c)
+        x += table.col_width(c);
+    return x + table.col_width(col) / 2;
+}
+
+int cell_y(Fl_Table& table, int row)
+{
+    int y = table.y() + Fl::box_dy(table.box()) + table.col_header_height();
+    for (int r = 0; r < row; ++r)
+        y += table.row_height(r);
+    return y + table.row_height(row) / 2;
+}
+
 bool move_to(Fl_Window& window, int x, int y)
 {
     const int target = EventCounter::motions + 1;

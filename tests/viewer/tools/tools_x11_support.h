@@ -48,6 +48,10 @@ bool release(Fl_Window& window);
 // Presses button 1 at (x1, y1), moves through the points after it and releases at the last.
 bool drag(Fl_Window& window, std::initializer_list<std::pair<int, int>> points);
 
+// The centre of a cell's column and row in window coordinates, for a table not scrolled.
+int cell_x(Fl_Table& table, int col);
+int cell_y(Fl_Table& table, int row);
+
 // A table with its cell geometry open to the test.
 template <class Table> class Probe : public Table {
 public:
