@@ -1,15 +1,10 @@
 #include "map_edit.h"
 
-#include <FL/Fl.H>
-
 MapEdit::MapEdit(int x, int y, int w, int h, const char* label) : RowTable(x, y, w, h, label)
 {
     input = make_field<Fl_Input>();
     end();
-    const int inner = w - Fl::box_dw(box());
-    cols(2);
-    col_width(0, inner / 3);
-    col_width(1, inner * 2 / 3);
+    key_and_text_columns();
 }
 
 MapEdit::~MapEdit() = default;

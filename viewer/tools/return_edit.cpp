@@ -1,16 +1,11 @@
 #include "return_edit.h"
 
-#include <FL/Fl.H>
-
 ReturnEdit::ReturnEdit(int x, int y, int w, int h, const char* label) : RowTable(x, y, w, h, label)
 {
     code_input = make_field<Fl_Int_Input>();
     url_input = make_field<Fl_Input>();
     end();
-    const int inner = w - Fl::box_dw(box());
-    cols(2);
-    col_width(0, inner / 3);
-    col_width(1, inner * 2 / 3);
+    key_and_text_columns();
 }
 
 ReturnEdit::~ReturnEdit() = default;

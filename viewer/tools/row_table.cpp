@@ -16,6 +16,22 @@ constexpr int kHeaderHeight = 25;
 constexpr Fl_Font kCellFont = FL_HELVETICA;
 constexpr Fl_Fontsize kCellFontSize = 14;
 
+// Where the table must start (its first row or column) so that item `index`, at `at` with size
+// `size` in a view from `view` of `extent` pixels, shows whole: the item itself when it lies before
+// the view, the first of the items before it that fit with it when it reaches beyond; -1 when it
+// shows already.
+template <class SizeOf> int scroll_start(int index, int at, int size, int view, int extent, SizeOf size_of)
+{
+    if (at < view)
+        return index;
+    if (at + size <= view + extent)
+        return -1;
+    int first = index;
+    for (int used = size_of(index); first > 0 && used + size_of(first - 1) <= extent; --first)
+        used += size_of(first - 1);
+    return first;
+}
+
 } // namespace
 
 template <class Model>
@@ -46,6 +62,14 @@ template <class Model> template <class Input> KbdNavWidget<Input>* RowTable<Mode
     return field;
 }
 
+template <class Model> void RowTable<Model>::key_and_text_columns()
+{
+    const int inner = w() - Fl::box_dw(box());
+    cols(2);
+    col_width(0, inner / 3);
+    col_width(1, inner * 2 / 3);
+}
+
 template <class Model> void RowTable<Model>::rows_changed()
 {
     rows(model.row_count());
@@ -72,22 +96,12 @@ template <class Model> void RowTable<Model>::place_field(Fl_Input* field, int ro
     if (find_cell(CONTEXT_CELL, row, col, cx, cy, cw, ch) != 0)
         return;
     // a field moved below or beside the visible rows would take the keys unseen: scroll the cell in
-    if (cy < tiy) {
-        row_position(row);
-    } else if (cy + ch > tiy + tih) {
-        int top = row;
-        for (int used = row_height(row); top > 0 && used + row_height(top - 1) <= tih; --top)
-            used += row_height(top - 1);
+    const int top = scroll_start(row, cy, ch, tiy, tih, [this](int r) { return row_height(r); });
+    if (top >= 0)
         row_position(top);
-    }
-    if (cx < tix) {
-        col_position(col);
-    } else if (cx + cw > tix + tiw) {
-        int left = col;
-        for (int used = col_width(col); left > 0 && used + col_width(left - 1) <= tiw; --left)
-            used += col_width(left - 1);
+    const int left = scroll_start(col, cx, cw, tix, tiw, [this](int c) { return col_width(c); });
+    if (left >= 0)
         col_position(left);
-    }
     find_cell(CONTEXT_CELL, row, col, cx, cy, cw, ch);
     field->resize(cx, cy, cw, ch);
 }

@@ -50,6 +50,8 @@ protected:
 
     // A hidden input field inside the table, wired to this table.
     template <class Input> KbdNavWidget<Input>* make_field();
+    // Two columns, the key a third of the inner width and the text two thirds.
+    void key_and_text_columns();
     // The toolkit's row count from the model, and a redraw: after every change of the rows.
     void rows_changed();
     // The field over a cell, with the table scrolled so that the whole cell shows.
