@@ -47,6 +47,8 @@ void Console::show()
 
 void Console::append(const char* text)
 {
+    if (!text)
+        return;
     buffer.append(lines_.append(text).c_str());
 }
 
