@@ -34,11 +34,6 @@ int stateIndex(int state)
     return state < 0 || state >= qorhtml::CSS::kStateCount ? 0 : state;
 }
 
-int64_t pixelsOf(const qorhtml::CSSValue& value)
-{
-    return value.level != 0 ? value.pixels : 0;
-}
-
 int clampInt(int64_t v)
 {
     return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
@@ -83,18 +78,14 @@ void measure(const qorhtml::HtmlBackend::Block& block, int64_t x, int64_t y, int
     // 1. text runs and hidden blocks put nothing on paper of their own
     if (block.type == Block::TEXT || block.type == Block::HIDDEN || depth > kMaxExtentDepth)
         return;
-    // 2. the laid-out box with margins, without the zoom
-    const int64_t left = x + block.x;
-    const int64_t top = y + block.y;
+    // 2. the laid-out box with margins, without the zoom; a fixed block stands at the page's corner
+    const int64_t left = (block.position == 3 ? 0 : x) + block.x;
+    const int64_t top = (block.position == 3 ? 0 : y) + block.y;
     const int64_t right = left + block.width;
     const int64_t bottom = top + block.height;
-    // 5. the children's origin: the content area of the block's computed style
-    int64_t cx = left, cy = top;
-    if (block.box) {
-        const qorhtml::CSSBox& box = *block.box;
-        cx += pixelsOf(box.margins[3]) + box.border_width(3) + pixelsOf(box.paddings[3]);
-        cy += pixelsOf(box.margins[0]) + box.border_width(0) + pixelsOf(box.paddings[0]);
-    }
+    // 5. the children's origin, where the engine places them: the block's own corner (a child's
+    // box already holds the margin, border and padding of its parent)
+    const int64_t cx = left, cy = top;
     if (block.scroll_area) {
         // 3. what shows of a scroll area's content, cut at its box; the area itself adds nothing
         Extent inner;
@@ -236,9 +227,11 @@ int HtmlPrint::form_feed()
 
 void HtmlPrint::draw_block(Block* block)
 {
-    // table rows always go to the engine; so does everything while nothing clips
+    // table rows always go to the engine; so does everything while nothing clips, and a block
+    // without a width or a height, which the engine never tests either (its positioned content
+    // can lie anywhere)
     const std::vector<Rect>& clips = canvas_.clips();
-    if (block->type == Block::TR || clips.empty()) {
+    if (block->type == Block::TR || clips.empty() || block->width == 0 || block->height == 0) {
         HtmlCore::draw_block(block);
         return;
     }
