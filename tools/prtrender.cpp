@@ -12,9 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -129,17 +126,20 @@ int parseOptions(int argc, char** argv, Options& o, bool& done)
     return 0;
 }
 
+// The whole input; false when it cannot be opened or a read fails (a folder, say).
 bool readInput(const std::string& name, std::string& text)
 {
-    if (name == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
-    }
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
+    std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+    if (!f)
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    const bool ok = !std::ferror(f);
+    if (f != stdin)
+        std::fclose(f);
+    return ok;
 }
 
 bool writeOutput(const std::string& path, const std::string& bytes)
@@ -150,12 +150,6 @@ bool writeOutput(const std::string& path, const std::string& bytes)
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
     return ok;
-}
-
-bool readable(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return bool(in);
 }
 
 int failed(const std::string& problem)
@@ -176,7 +170,8 @@ int main(int argc, char** argv)
     std::string html;
     if (!readInput(o.input, html))
         return failed("cannot read " + o.input);
-    if (!o.css.empty() && !readable(o.css))
+    std::string sheet;
+    if (!o.css.empty() && !readInput(o.css, sheet))
         return failed("cannot read the style sheet " + o.css);
     // relative pictures resolve against the input's folder unless told otherwise
     const std::string base =
