@@ -19,7 +19,8 @@
 
 namespace {
 
-// Counts rows; remembers how far the heap grew from the first band to the last.
+// Counts rows; when asked, remembers how far the heap grew from the first band to the last
+// (mallinfo2 walks the heap: it is asked outside the timed jobs).
 class CountingPrinter : public qorprt::RawPrinter {
 public:
     int type() const override { return 0; }
@@ -27,10 +28,12 @@ public:
     int width() const override { return 384; }
     int print_rows(const unsigned char*, int n) override
     {
-        const int64_t used = static_cast<int64_t>(mallinfo2().uordblks);
-        if (rows == 0)
-            first_band_heap = used;
-        peak_growth = std::max(peak_growth, used - first_band_heap);
+        if (sample_heap) {
+            const int64_t used = static_cast<int64_t>(mallinfo2().uordblks);
+            if (rows == 0)
+                first_band_heap = used;
+            peak_growth = std::max(peak_growth, used - first_band_heap);
+        }
         rows += n;
         return 0;
     }
@@ -40,6 +43,7 @@ public:
     int command(int) override { return 0; }
     int contrast() const override { return 128; }
 
+    bool sample_heap = false;
     int64_t rows = 0;
     int64_t first_band_heap = 0;
     int64_t peak_growth = 0;
@@ -113,11 +117,15 @@ void printJobs(benchmark::State& state, const std::string& html)
         if (renderer.print(&printer, html, ".", true, false) != 0)
             state.SkipWithError("print failed");
     }
+    // one more job, untimed, for the heap while banding
+    printer.rows = 0;
+    printer.sample_heap = true;
+    renderer.print(&printer, html, ".", true, false);
     const double lines = double(state.range(0));
     state.counters["rows"] = double(printer.rows);
     state.counters["band_heap_growth_KB"] = double(printer.peak_growth) / 1024.0;
-    state.counters["us_per_line"] = benchmark::Counter(
-        lines / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_line"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
 }
 
 void BM_PrintTextReceipt(benchmark::State& state)
