@@ -105,6 +105,18 @@ std::string joinPath(const std::string& directory, const std::string& file)
     return normalizePath(directory + "/" + file);
 }
 
+bool isWithinDirectory(const std::string& path, const std::string& directory)
+{
+    const std::string p = normalizePath(path);
+    const std::string d = normalizePath(directory);
+    if (d == ".")
+        return !isAbsolutePath(p) && p != ".." && p.compare(0, 3, "../") != 0;
+    if (p.compare(0, d.size(), d) != 0)
+        return false;
+    // a root ("/", "C:/") already ends with its separator
+    return p.size() == d.size() || d.back() == '/' || p[d.size()] == '/';
+}
+
 std::string currentDir()
 {
     // Grows the buffer until the whole directory fits: a long directory must not become "".
