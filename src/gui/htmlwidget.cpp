@@ -140,6 +140,9 @@ void HtmlWidget::load_html(const std::string& html, const std::string& basedir, 
 
 void HtmlWidget::clear_inputs()
 {
+    // The document's Blocks must not keep pointers to the widgets deleted below: its objects go
+    // back first (nothing is left to return when load_html has cleared it already).
+    HtmlCore::clear();
     scroll_x = scroll_y = 0;
     autofocus_index = -1;
     inputs.clear();

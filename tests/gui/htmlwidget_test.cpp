@@ -126,6 +126,20 @@ TEST(HtmlWidgetLoad, SecondLoadReplacesTheDocumentAndKeepsTheDialogsState)
     EXPECT_TRUE(d.border_image_cache.empty());
 }
 
+// Under the sanitizer: the widgets clear_inputs deletes are not deleted again by the document.
+TEST(HtmlWidgetLoad, ClearInputsAloneLeavesNoWidgetInTheDocument)
+{
+    Region region;
+    TestDialog& d = *region.dialog;
+    d.load_html(page("<button name=a>A</button><button name=b>B</button>"), ".", false);
+    d.clear_inputs();
+    EXPECT_EQ(d.children(), 0);
+    EXPECT_TRUE(d.inputs.empty());
+    EXPECT_EQ(d.named_blocks.count("a"), 0u);
+    d.load_html(page("<button name=c>C</button>"), ".", false);
+    EXPECT_EQ(d.child_names(), "c");
+}
+
 TEST(HtmlWidgetLoad, ConstructionDefaultsAndStamps)
 {
     qorgui::ManualClock clock(5000, 1700000000000LL);
