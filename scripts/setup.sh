@@ -18,6 +18,8 @@ packages=(
   libfreetype-dev python3-fonttools fonts-dejavu-core
   libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-extra
   libgif-dev giflib-tools netpbm
+  libtiff-dev libtiff-tools
+  alsa-utils
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(

@@ -2,6 +2,7 @@
 #include "ipc/json.h"
 #include "ipc/notify.h"
 #include "support/loopback_socket.h"
+#include "support/notify_server_process.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -28,117 +28,10 @@ using qoripc::JSObject;
 
 namespace {
 
-constexpr unsigned kTypeControl = 0x54455354; // "TEST": commands to notify_server.py
-constexpr auto kDeadline = std::chrono::seconds(20);
+constexpr auto kDeadline = qortest::kPeerDeadline;
 
-JSObject parsed(const std::string& text)
-{
-    JSObject value;
-    value.parse(text.c_str());
-    return value;
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// notify_server.py in a process of its own, driven over its control port.
-class ServerProcess {
-public:
-    bool start()
-    {
-        const std::string ready = dir_.path() + "/ready";
-        runner_ = std::thread([this, ready] {
-            qortest::runCommand("/usr/bin/python3 " + qortest::sourcePath("tests/ipc/notify_server.py") +
-                                " " + ready);
-        });
-        std::string ports;
-        for (int i = 0; i < 400 && ports.empty(); ++i) {
-            ports = qortest::readFile(ready);
-            if (ports.empty())
-                ::usleep(50000);
-        }
-        std::istringstream in(ports);
-        int control = 0;
-        in >> port >> control;
-        return port > 0 && control_.connect("127.0.0.1", static_cast<unsigned short>(control), 5000);
-    }
-
-    ~ServerProcess()
-    {
-        if (runner_.joinable()) {
-            control_.write_msg(kTypeControl, 0, std::string("{\"cmd\":\"quit\"}"));
-            control_.close();
-            runner_.join();
-        }
-    }
-
-    JSObject call(const std::string& command)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::string reply;
-        int id = 0;
-        if (!control_.write_msg(kTypeControl, 0, command) ||
-            !control_.read_msg(kTypeControl, id, reply, 1 << 24, 10000))
-            return JSObject();
-        return parsed(reply);
-    }
-
-    bool command(const std::string& name) { return call("{\"cmd\":\"" + name + "\"}")("ok").getBool(); }
-
-    // Sends text to the newest client, waiting for the server to have accepted one.
-    bool send(const std::string& text)
-    {
-        JSObject cmd;
-        cmd("cmd") = "send";
-        cmd("text") = text;
-        const std::string command = cmd.dump();
-        return waitUntil([&] { return call(command)("ok").getBool(); });
-    }
-
-    // The texts clients sent since the last clear, in arrival order.
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> out;
-        const JSObject log = call("{\"cmd\":\"log\"}");
-        for (const JSObject& entry : log("log").elements)
-            if (entry.exists("text"))
-                out.push_back(entry("text").text);
-        return out;
-    }
-
-    // Waits until the texts satisfy the predicate; false at the deadline.
-    bool waitTexts(const std::function<bool(const std::vector<std::string>&)>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + kDeadline;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done(texts()))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    bool waitTextCount(size_t n)
-    {
-        return waitTexts([n](const std::vector<std::string>& t) { return t.size() >= n; });
-    }
-
-    int port = 0;
-
-private:
-    qortest::TempDir dir_;
-    std::thread runner_;
-    std::mutex mutex_;
-    qoripc::TCP control_;
-};
+using ServerProcess = qortest::NotifyServerProcess;
+using qortest::waitUntil;
 
 // Every callback call, as one line: "tag from>to notification parameter flags".
 class Recorder {

@@ -1,0 +1,39 @@
+// The command port: a byte stream into the frame reader in pieces the input chooses, the request
+// parser on the payload, the reply, and the kernel's socket table reader on the same bytes.
+#include "viewer/command_port.h"
+#include "viewer/command_port_peer.h"
+
+#include "ipc/json.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const size_t chunk = data[0] % 16 + 1;
+    const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    CommandPortFrameReader reader;
+    size_t at = 0;
+    while (at < stream.size() && reader.wanted() > 0) {
+        const size_t n = std::min({chunk, reader.wanted(), stream.size() - at});
+        const size_t took = reader.feed(stream.data() + at, n);
+        if (took > n || (took < n && reader.state() != CommandPortFrameReader::State::Refused))
+            __builtin_trap();
+        at += took;
+    }
+    // a request never holds more than the port accepts, and nothing is read past the frame
+    if (reader.payload().size() > kCommandPortMaxPayload || at > 12 + kCommandPortMaxPayload)
+        __builtin_trap();
+    if (reader.state() == CommandPortFrameReader::State::Complete) {
+        const CommandPortRequest request = parse_command_port_request(reader.payload());
+        request_region_id(request.region);
+        command_port_reply(request.check_terminal, -14, qoripc::JSObject());
+    }
+    parse_command_port_request(stream);
+    peer_uid_from_tcp_table(stream, {0x0100007F, 40000}, {0x0100007F, 5898});
+    return 0;
+}

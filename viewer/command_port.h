@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qoripc {
+class JSObject;
+}
+
+// The single-instance command port: one JSON request and at most one reply per connection on
+// 127.0.0.1:5898, each in one frame: a 12-byte big-endian header (type "PNSC", payload length + 4,
+// id) and the payload.
+
+constexpr uint32_t kCommandPortType = 0x504E5343; // "PNSC"
+constexpr unsigned short kCommandPort = 5898;
+constexpr size_t kCommandPortMaxPayload = 4096;
+
+// The port both ends use: QOR_COMMAND_PORT when it holds a port number, else 5898.
+unsigned short command_port_number();
+
+// Reads one request frame from bytes as they arrive, without resynchronisation: the first four
+// bytes must be "PNSC" and the payload at most 4096 bytes, else the frame is refused before any
+// payload is read.
+class CommandPortFrameReader {
+public:
+    enum class State { Reading, Complete, Refused };
+
+    // Takes up to `size` bytes; returns how many it used (never more than wanted()).
+    size_t feed(const void* data, size_t size);
+    // How many bytes the frame still needs (0 once complete or refused).
+    size_t wanted() const;
+    State state() const { return state_; }
+    // The request id and payload of a complete frame.
+    int32_t id() const { return id_; }
+    const std::string& payload() const { return payload_; }
+
+private:
+    void checkHeader();
+
+    State state_ = State::Reading;
+    unsigned char header_[12] = {};
+    size_t headerFill_ = 0;
+    size_t length_ = 0; // payload bytes, known once the header is in
+    int32_t id_ = 0;
+    std::string payload_;
+};
+
+// A request as the server reads it: every member through getString (so a region given as a number
+// arrives as its text), check_terminal through getBool. Empty texts count as missing.
+struct CommandPortRequest {
+    std::optional<std::string> device;
+    std::optional<std::string> config;
+    std::optional<std::string> region;
+    std::optional<std::string> url;
+    std::optional<std::string> screenshot; // present even when empty, as written
+    std::optional<std::string> terminal;   // printed by the server
+    bool check_terminal = false;
+};
+
+// Reads a request payload as far as the JSON parser gets; anything that is no object asks nothing.
+CommandPortRequest parse_command_port_request(const std::string& payload);
+
+// The region id that open_request shows a dialog in: atoi of the text (out of range clamped), 0
+// when there is none.
+int request_region_id(const std::optional<std::string>& region);
+
+// The reply payload: with check_terminal the terminal information (its "model" set to "none" when
+// `info_result` is not 0), else empty.
+std::string command_port_reply(bool check_terminal, int info_result, qoripc::JSObject info);
