@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/fl_draw.H>
@@ -320,6 +321,25 @@ TEST(HtmlWidgetDraw, AutofocusElementIsScrolledIntoViewAfterTheFirstDrawing)
     EXPECT_GT(screen.dialog->scroll_y, 0);
     EXPECT_LE(late->y() + late->h(), 320) << "the element stands in the view";
     EXPECT_GE(late->y(), 0);
+}
+
+// Without a text or PIN input the first visible input is focused only while no widget inside the
+// window holds the focus: a button of the application keeps it.
+TEST(HtmlWidgetFocus, FirstVisibleInputOnlyWhenTheWindowHoldsTheFocus)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.dialog->load_html(page("", "<button name=hidden>H</button><button name=a>A</button>"), ".", false);
+    ASSERT_TRUE(qortest::show_and_wait(screen.window));
+    screen.dialog->child(0)->hide();
+    Fl_Widget* other = new Fl_Box(0, 0, 1, 1);
+    screen.window.add(other);
+    Fl::focus(other);
+    screen.dialog->focus_first_input();
+    EXPECT_TRUE(screen.dialog->log->empty());
+    Fl::focus(&screen.window);
+    screen.dialog->focus_first_input();
+    EXPECT_EQ(*screen.dialog->log, qortest::EventLog{"focus a"});
 }
 
 // The sample dialogs as dialogshot shows them, against their goldens; the files pass libpng's
