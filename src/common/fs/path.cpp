@@ -112,10 +112,7 @@ bool isWithinDirectory(const std::string& path, const std::string& directory)
     const std::string d = normalizePath(directory);
     if (d == ".")
         return !isAbsolutePath(p) && p != ".." && p.compare(0, 3, "../") != 0;
-    if (p.compare(0, d.size(), d) != 0)
-        return false;
-    // a root ("/", "C:/") already ends with its separator
-    return p.size() == d.size() || d.back() == '/' || p[d.size()] == '/';
+    return isWithin(p, d);
 }
 
 std::string currentDir()
