@@ -2,7 +2,7 @@
 // rectangles, paint masks and text measurement with the toolkit, and the widget's own draw.
 #include "gui/htmlwidget.h"
 
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 #include "gui/scroll_indicator.h"
 #include "gui/widgets/clip_stack.h"
 #include "gui/widgets/font_match.h"

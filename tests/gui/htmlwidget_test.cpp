@@ -9,7 +9,7 @@
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
