@@ -170,10 +170,14 @@ void HtmlWidget::add_children(Block* block, Fl_Group* parent)
             parent = group;
         }
     // the toolkit draws and offers events in child order: the z order, equal levels as written
-    std::stable_sort(block->children.begin(), block->children.end(),
-                     [](const boost::shared_ptr<Block>& a, const boost::shared_ptr<Block>& b) {
-                         return a->z_level < b->z_level;
-                     });
+    const auto z_less = [](const boost::shared_ptr<Block>& a, const boost::shared_ptr<Block>& b) {
+        return a->z_level < b->z_level;
+    };
+    if (!std::is_sorted(block->children.begin(), block->children.end(), z_less)) {
+        std::stable_sort(block->children.begin(), block->children.end(), z_less);
+        // the engine's walk knew the old order
+        children_reordered();
+    }
     for (const boost::shared_ptr<Block>& child : block->children)
         add_children(child.get(), parent);
 }

@@ -236,6 +236,26 @@ TEST(HtmlWidgetDraw, ChildDamageDrawsTheIndicatorsButNotTheDocument)
     EXPECT_TRUE(expect_pixel(p, 100, 100, 0x0000FF)) << "scroll damage draws the document";
 }
 
+// A z change re-sorts the children of the document (as a "call" command does): the engine's walk
+// must follow the new order, also for an element with enough children to be indexed for clipping.
+TEST(HtmlWidgetDraw, ReorderedChildrenAreAllDrawnAfterAZChange)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    std::string body = "<div name=top class=top></div>";
+    for (int i = 1; i < 80; ++i)
+        body += "<div></div>";
+    screen.show(page("div { height: 8px } .top { background-color: #ff0000 }", body));
+    ASSERT_TRUE(expect_pixel(qortest::read_window(screen.window), 10, 4, 0xFF0000));
+    TestDialog& d = *screen.dialog;
+    HtmlWidget::Block::set_z(d.named_blocks.at("top"), 1);
+    d.z_levels.clear();
+    d.collect_z(&d.root);
+    d.add_children(&d.root, &d);
+    ASSERT_EQ(d.named_blocks.at("top"), d.root.children.back().get()) << "the raised element goes last";
+    EXPECT_TRUE(expect_pixel(screen.redraw(), 10, 4, 0xFF0000));
+}
+
 void count_draws(HtmlWidget*, void* data)
 {
     ++*static_cast<int*>(data);
