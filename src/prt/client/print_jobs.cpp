@@ -6,9 +6,9 @@
 #include "common/html/html_split.h"
 #include "common/html/resource_inline.h"
 #include "common/template/html_substitute.h"
+#include "gui/service/test_seams.h"
 #include "ipc/json.h"
 #include "prt/client/client_log.h"
-#include "prt/client/client_seams.h"
 #include "prt/client/lp_remote.h"
 #include "prt/client/print_hook_table.h"
 #include "prt/client/printer_context.h"
@@ -216,7 +216,7 @@ void startAsyncWait(PrintCallback callback, void* userData)
 {
     auto* wait = new AsyncWait{callback, userData};
     // without a thread of its own the job completes before the start returns
-    if (seams::startDetachedThread(asyncWaitThread, wait) != 0)
+    if (qorgui::seams::startThread(nullptr, asyncWaitThread, wait, true) != 0)
         asyncWaitThread(wait);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/service/test_seams.h"
 #include "ipc/json.h"
-#include "prt/client/client_seams.h"
 #include "support/test_support.h"
 
 #include <atomic>
@@ -15,12 +15,12 @@ namespace qortest {
 // Counts the client's pauses instead of sleeping them, while the object lives.
 class PauseCounter {
 public:
-    PauseCounter() : saved_(qorprt::seams::setSleep(count))
+    PauseCounter() : saved_(qorgui::seams::setSleep(count))
     {
         calls = 0;
         totalMs = 0;
     }
-    ~PauseCounter() { qorprt::seams::setSleep(saved_); }
+    ~PauseCounter() { qorgui::seams::setSleep(saved_); }
     PauseCounter(const PauseCounter&) = delete;
     PauseCounter& operator=(const PauseCounter&) = delete;
 
@@ -33,7 +33,7 @@ private:
         ++calls;
         totalMs += ms;
     }
-    qorprt::seams::SleepFunction saved_;
+    qorgui::seams::SleepFunction saved_;
 };
 
 // Makes `path` the working directory while the object lives.

@@ -3,8 +3,8 @@
 // start-up and the process-wide settings happen once per process.
 #include "common/template/ext_context.h"
 #include "common/template/script_handler.h"
+#include "gui/service/test_seams.h"
 #include "ipc/json.h"
-#include "prt/client/client_seams.h"
 #include "prt/client/client_test_support.h"
 #include "prt/client/fake_printer.h"
 #include "prt/client/lp_remote.h"
@@ -335,10 +335,11 @@ TEST_F(PrtApiTest, ACompletionThreadThatCannotStartRunsOnTheCallingThread)
     auto fake = fixturesAndPrinter(R"({"action":"print","times":1,"steps":[{"reply":4}]}
 )");
     ASSERT_TRUE(fake->ready());
-    const auto saved = qorprt::seams::setThreadStarter([](void* (*)(void*), void*) { return EAGAIN; });
+    const auto saved =
+        qorgui::seams::setThreadStarter([](pthread_t*, void* (*)(void*), void*, bool) { return EAGAIN; });
     CallbackProbe probe;
     EXPECT_EQ(qorprt::prtPrintURLAsync({}, "receipt.html", 0, CallbackProbe::callback, &probe), 0);
-    qorprt::seams::setThreadStarter(saved);
+    qorgui::seams::setThreadStarter(saved);
     EXPECT_EQ(probe.calls, 1);
     EXPECT_EQ(probe.thread, std::this_thread::get_id());
     EXPECT_EQ(qorprt::prtWaitResult(0), 4); // stored: no wait
