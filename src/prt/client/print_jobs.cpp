@@ -156,12 +156,17 @@ int finishStart(int result, PrintCallback callback, void* userData)
 
 } // namespace
 
+std::string withoutFileScheme(const std::string& url)
+{
+    if (url.size() >= kFileSchemeLength &&
+        qorhtml::equalsNoCase(url.substr(0, kFileSchemeLength), kFileScheme))
+        return url.substr(kFileSchemeLength);
+    return url;
+}
+
 PrintFile resolvePrintURL(const PrinterContext& context, const std::string& url)
 {
-    std::string path = url;
-    if (path.size() >= kFileSchemeLength &&
-        qorhtml::equalsNoCase(path.substr(0, kFileSchemeLength), kFileScheme))
-        path.erase(0, kFileSchemeLength);
+    const std::string path = withoutFileScheme(url);
     PrintFile where;
     where.file = qorhtml::joinPath(context.resourceDir, context.urlPrefix + path);
     const std::string cwd = qorhtml::currentDir();

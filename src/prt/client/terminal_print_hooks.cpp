@@ -1,10 +1,10 @@
 #include "prt/client/terminal_print_hooks.h"
 
-#include "common/base/string_helpers.h"
 #include "common/fs/path.h"
 #include "gui/service/hooks.h"
 #include "gui/service/properties.h"
 #include "prt/client/lp_remote.h"
+#include "prt/client/print_jobs.h"
 #include "prt/client/printer_context.h"
 #include "prt/client/prt.h"
 
@@ -16,8 +16,6 @@ namespace qorprt {
 namespace {
 
 constexpr const char* kDefaultPrintCss = "print.css";
-constexpr const char* kFileScheme = "file://";
-constexpr size_t kFileSchemeLength = 7;
 
 // What a hook call takes from the page's display: where it prints from.
 struct PrintPlace {
@@ -80,6 +78,24 @@ private:
     PrinterContext saved_;
 };
 
+// Runs call(file) with the print place of the hook context `user` as the calling thread's printer
+// settings: -21 without a context. With a URL, file is the URL as checkPrintURL accepts it, and a
+// URL it refuses gives -23 before anything is read or changed.
+template <typename Call> int onPrintPlace(void* user, const std::string* url, Call call)
+{
+    const std::optional<PrintPlace> place = placeOf(user);
+    if (!place)
+        return kPrtInvalidArgument;
+    std::optional<std::string> file;
+    if (url) {
+        file = checkPrintURL(*url);
+        if (!file)
+            return kPrtNotFound;
+    }
+    CallSettings settings(*place);
+    return call(file.value_or(std::string()));
+}
+
 } // namespace
 
 std::optional<std::string> checkPrintURL(const std::string& url)
@@ -87,9 +103,7 @@ std::optional<std::string> checkPrintURL(const std::string& url)
     std::string path = url;
     std::replace(path.begin(), path.end(), '\\', '/');
     // the printer client drops one "file://" itself; what follows is checked as the path it reads
-    if (path.size() >= kFileSchemeLength &&
-        qorhtml::equalsNoCase(path.substr(0, kFileSchemeLength), kFileScheme))
-        path.erase(0, kFileSchemeLength);
+    path = withoutFileScheme(path);
     if (path.empty() || path.find('\0') != std::string::npos || qorhtml::isAbsolutePath(path))
         return std::nullopt;
     for (size_t from = 0; from <= path.size();) {
@@ -118,29 +132,22 @@ void installTerminalPrintHooks()
 
 namespace qorgui {
 
-using qorprt::CallSettings;
+using qorprt::onPrintPlace;
 
 int printHTMLHook(void* user, const std::string& html, const std::map<std::string, std::string>& values,
                   bool landscape)
 {
-    const std::optional<qorprt::PrintPlace> place = qorprt::placeOf(user);
-    if (!place)
-        return qorprt::kPrtInvalidArgument;
-    CallSettings settings(*place);
-    return qorprt::prtPrintHTML(values, html, landscape ? 1 : 0);
+    return onPrintPlace(user, nullptr, [&](const std::string&) {
+        return qorprt::prtPrintHTML(values, html, landscape ? 1 : 0);
+    });
 }
 
 int printURLHook(void* user, const std::string& url, const std::map<std::string, std::string>& values,
                  bool landscape)
 {
-    const std::optional<qorprt::PrintPlace> place = qorprt::placeOf(user);
-    if (!place)
-        return qorprt::kPrtInvalidArgument;
-    const std::optional<std::string> file = qorprt::checkPrintURL(url);
-    if (!file)
-        return qorprt::kPrtNotFound;
-    CallSettings settings(*place);
-    return qorprt::prtPrintURL(values, file->c_str(), landscape ? 1 : 0);
+    return onPrintPlace(user, &url, [&](const std::string& file) {
+        return qorprt::prtPrintURL(values, file.c_str(), landscape ? 1 : 0);
+    });
 }
 
 int getPrinterPropertyHook(void*, const char* name, int* value)
@@ -154,24 +161,15 @@ int getPrinterPropertyHook(void*, const char* name, int* value)
 int getHTMLHook(void* user, const std::string& html, const std::map<std::string, std::string>& values,
                 std::string& out)
 {
-    const std::optional<qorprt::PrintPlace> place = qorprt::placeOf(user);
-    if (!place)
-        return qorprt::kPrtInvalidArgument;
-    CallSettings settings(*place);
-    return qorprt::prtHTML2HTML(values, html, out, 1);
+    return onPrintPlace(user, nullptr,
+                        [&](const std::string&) { return qorprt::prtHTML2HTML(values, html, out, 1); });
 }
 
 int getHTMLURLHook(void* user, const std::string& url, const std::map<std::string, std::string>& values,
                    std::string& out)
 {
-    const std::optional<qorprt::PrintPlace> place = qorprt::placeOf(user);
-    if (!place)
-        return qorprt::kPrtInvalidArgument;
-    const std::optional<std::string> file = qorprt::checkPrintURL(url);
-    if (!file)
-        return qorprt::kPrtNotFound;
-    CallSettings settings(*place);
-    return qorprt::prtURL2HTML(values, *file, out, 1);
+    return onPrintPlace(user, &url,
+                        [&](const std::string& file) { return qorprt::prtURL2HTML(values, file, out, 1); });
 }
 
 } // namespace qorgui
