@@ -2,7 +2,10 @@
 
 #include "gui/service/test_seams.h"
 #include "ipc/json.h"
+#include "prt/client/prt.h"
 #include "support/test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -70,6 +73,14 @@ inline qoripc::JSObject parsedJson(const std::string& text)
 {
     qoripc::JSObject value;
     value.parse(text.c_str());
+    return value;
+}
+
+// A string property of the printer settings (a failure to read it fails the test).
+inline std::string stringProperty(unsigned id)
+{
+    std::string value = "unset";
+    EXPECT_EQ(qorprt::prtGetPropertyString(id, value), 0) << "string property " << id;
     return value;
 }
 

@@ -22,15 +22,6 @@ using qortest::FakePrinter;
 
 namespace {
 
-using Values = std::map<std::string, std::string>;
-
-std::string stringProperty(unsigned id)
-{
-    std::string value = "unset";
-    EXPECT_EQ(qorprt::prtGetPropertyString(id, value), 0) << "string property " << id;
-    return value;
-}
-
 // A page of display 0 whose properties name a print directory, against the test printer server.
 class TerminalPrintHooksTest : public ::testing::Test {
 protected:
@@ -220,16 +211,16 @@ TEST_F(TerminalPrintHooksTest, TheRenderingHooksGiveThePrintersPage)
 TEST_F(TerminalPrintHooksTest, TheThreadsPrinterSettingsAreRestored)
 {
     ASSERT_EQ(qorprt::prtSetPropertyString(0, qortest::printFixtures().c_str()), 0);
-    const std::string globalCss = stringProperty(3);
+    const std::string globalCss = qortest::stringProperty(3);
     ASSERT_EQ(qorprt::prtSetPropertyString(5, "/apps/global"), 0);
 
     // a thread without settings of its own borrows a private copy for the call
     ASSERT_EQ(qorgui::printHTMLHook(&context_, "<p>x</p>", {}, false), 0);
     EXPECT_EQ(onlyJob()("css").getString(), printDir_ + "/print.css");
     EXPECT_FALSE(qorprt::threadPropertiesActive());
-    EXPECT_EQ(stringProperty(0), qortest::printFixtures());
-    EXPECT_EQ(stringProperty(3), globalCss);
-    EXPECT_EQ(stringProperty(5), "/apps/global");
+    EXPECT_EQ(qortest::stringProperty(0), qortest::printFixtures());
+    EXPECT_EQ(qortest::stringProperty(3), globalCss);
+    EXPECT_EQ(qortest::stringProperty(5), "/apps/global");
 
     // a thread with its own gets back exactly what it had
     qorprt::prtThreadProperties(1);
@@ -244,12 +235,12 @@ TEST_F(TerminalPrintHooksTest, TheThreadsPrinterSettingsAreRestored)
     EXPECT_EQ(job("appdir").getString(), "/apps/shop");
     EXPECT_EQ(job("device").getString(), "usb1"); // the rest of the thread's settings apply
     EXPECT_TRUE(qorprt::threadPropertiesActive());
-    EXPECT_EQ(stringProperty(0), dir_.path() + "/own");
-    EXPECT_EQ(stringProperty(3), "");
-    EXPECT_EQ(stringProperty(5), "/apps/own");
+    EXPECT_EQ(qortest::stringProperty(0), dir_.path() + "/own");
+    EXPECT_EQ(qortest::stringProperty(3), "");
+    EXPECT_EQ(qortest::stringProperty(5), "/apps/own");
     qorprt::prtThreadProperties(0);
-    EXPECT_EQ(stringProperty(0), qortest::printFixtures());
-    EXPECT_EQ(stringProperty(6), "");
+    EXPECT_EQ(qortest::stringProperty(0), qortest::printFixtures());
+    EXPECT_EQ(qortest::stringProperty(6), "");
 }
 
 TEST_F(TerminalPrintHooksTest, TheGuiTableOffersThemWherePrintingIsSet)
