@@ -279,6 +279,20 @@ TEST(HtmlPrintDriver, ZoomedHeight)
     }
 }
 
+// The landscape width is the content's extent in layout units, not zoomed: slices of 512, 512 and
+// 176 columns for 1200 at zoom 1.5 too.
+TEST(HtmlPrintDriver, LandscapeWidthIsNotZoomed)
+{
+    auto p = facelessPrint();
+    p->zoom = 1.5f;
+    RecordingPrinter printer;
+    ASSERT_EQ(p->print(&printer, "<div style='width:1200px;height:8px;background-color:black'></div>", "",
+                       true, true),
+              0);
+    EXPECT_EQ(printer.job_calls(), (Strings{"busy", "status", "print_rows 512", "print_rows 512",
+                                            "print_rows 176", "flush", "finish"}));
+}
+
 // A table row goes to the engine even outside the band: a cell spanning rows down into the next
 // band is printed there.
 TEST(HtmlPrintDriver, TableRowOutsideTheBandIsDrawn)
