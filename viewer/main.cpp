@@ -1,0 +1,6 @@
+#include "viewer/app/panelscope.h"
+
+int main(int argc, char** argv)
+{
+    return panelscope_main(argc, argv);
+}
