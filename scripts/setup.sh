@@ -19,6 +19,7 @@ packages=(
   libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-extra
   libgif-dev giflib-tools netpbm
   libtiff-dev libtiff-tools
+  alsa-utils
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(

@@ -13,21 +13,16 @@ import argparse
 import base64
 import json
 import os
-import re
-import signal
-import socket
 import struct
 import sys
 import threading
-import time
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peer_server  # noqa: E402
+from peer_server import dumps  # noqa: E402
+
 GUI_TYPE = 0x16475549
-HEADER = struct.Struct(">III")
-# frames larger than this are not read: the link is closed instead
-MAX_REQUEST = 64 << 20
-# the payload of an "oversize" step: one byte more than a client reads
-OVERSIZE = 0x200000 + 1
 # html2png images larger than this many pixels are refused with {"result": -6}
 MAX_PIXELS = 4096 * 4096
 
@@ -40,10 +35,6 @@ INFO_REPLY = {
     "video": 0,
     "navigator": 1,
 }
-
-
-def dumps(value):
-    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
 
 
 def png_image(width, height):
@@ -65,40 +56,6 @@ def png_image(width, height):
             chunk(b"IDAT", zlib.compress(b"".join(row_bytes), 6)) + chunk(b"IEND", b""))
 
 
-def oversize_payload():
-    head = b'{"result":0,"pad":"'
-    tail = b'"}'
-    return head + b"x" * (OVERSIZE - len(head) - len(tail)) + tail
-
-
-class Rule:
-    """One scenario line: which requests it answers and how."""
-
-    def __init__(self, entry, number):
-        if not isinstance(entry, dict) or not isinstance(entry.get("action"), str):
-            raise ValueError("scenario line %d: an object with a text \"action\" is needed" % number)
-        self.action = entry["action"]
-        self.reg_id = entry.get("reg_id")
-        self.text = re.compile(entry["text"]) if "text" in entry else None
-        self.steps = entry.get("steps", [])
-        self.times = entry.get("times")
-        if not isinstance(self.steps, list):
-            raise ValueError("scenario line %d: \"steps\" must be a list" % number)
-
-    def matches(self, request):
-        if self.times is not None and self.times <= 0:
-            return False
-        if request.get("action") != self.action:
-            return False
-        if self.reg_id is not None and request.get("reg_id") != self.reg_id:
-            return False
-        if self.text is not None:
-            text = request.get("text")
-            if not isinstance(text, str) or not self.text.search(text):
-                return False
-        return True
-
-
 class Dialog:
     """A "form" request that has no final reply yet."""
 
@@ -109,36 +66,12 @@ class Dialog:
         self.ended = False
 
 
-class Server:
+class Server(peer_server.Server):
+    """The scenario, the record and the open dialogs of all links."""
+
     def __init__(self, args):
-        self.rules = []
-        if args.scenario:
-            with open(args.scenario, encoding="utf-8") as f:
-                for number, line in enumerate(f, 1):
-                    if line.strip():
-                        self.rules.append(Rule(json.loads(line), number))
-        self.lock = threading.Lock()  # rules, dialogs, record, link numbers
+        super().__init__(args)
         self.dialogs = []
-        self.record = open(args.record, "w", encoding="ascii") if args.record else None
-        self.next_link = 0
-
-    def take_rule(self, request):
-        with self.lock:
-            for rule in self.rules:
-                if rule.matches(request):
-                    if rule.times is not None:
-                        rule.times -= 1
-                    return rule
-        return None
-
-    def write_record(self, link, frame_id, payload):
-        if not self.record:
-            return
-        line = json.dumps({"link": link.number, "id": frame_id,
-                           "payload": payload.decode("utf-8", "surrogateescape")}, ensure_ascii=True)
-        with self.lock:
-            self.record.write(line + "\n")
-            self.record.flush()
 
     def open_dialog(self, link, frame_id, reg_id):
         dialog = Dialog(link, frame_id, reg_id)
@@ -165,62 +98,17 @@ class Server:
         with self.lock:
             return [d for d in self.dialogs if d.reg_id == reg_id]
 
-    def new_link_number(self):
-        with self.lock:
-            number = self.next_link
-            self.next_link += 1
-            return number
 
-
-class Link(threading.Thread):
-    def __init__(self, server, conn):
-        super().__init__(daemon=True)
-        self.server = server
-        self.conn = conn
-        self.number = server.new_link_number()
-        self.send_lock = threading.Lock()
-        self.closed = False
-
-    def send_bytes(self, data):
-        with self.send_lock:
-            if self.closed:
-                return
-            try:
-                self.conn.sendall(data)
-            except OSError:
-                self.close()
-
-    def send_frame(self, frame_id, payload):
-        self.send_bytes(HEADER.pack(GUI_TYPE, len(payload) + 4, frame_id) + payload)
-
-    def close(self):
-        self.closed = True
-        try:
-            self.conn.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-
-    def recv_exact(self, n):
-        data = bytearray()
-        while len(data) < n:
-            chunk = self.conn.recv(min(n - len(data), 1 << 16))
-            if not chunk:
-                return None
-            data += chunk
-        return bytes(data)
+class Link(peer_server.Link):
+    FRAME_TYPE = GUI_TYPE
 
     def run(self):
         try:
             while not self.closed:
-                header = self.recv_exact(HEADER.size)
-                if header is None:
-                    break
-                frame_type, length, frame_id = HEADER.unpack(header)
-                if length < 4 or length - 4 > MAX_REQUEST:
-                    break  # not a frame this server can follow: the link ends
-                payload = self.recv_exact(length - 4)
-                if payload is None:
-                    break
+                frame = self.read_frame()
+                if frame is None:
+                    break  # the end, or not a frame this server can follow: the link ends
+                frame_type, frame_id, payload = frame
                 if frame_type == GUI_TYPE:
                     self.handle(frame_id, payload)
         except OSError:
@@ -231,7 +119,7 @@ class Link(threading.Thread):
             self.conn.close()
 
     def handle(self, frame_id, payload):
-        self.server.write_record(self, frame_id, payload)
+        self.record(frame_id, payload)
         try:
             request = json.loads(payload.decode("utf-8"))
         except (UnicodeDecodeError, ValueError):
@@ -281,53 +169,16 @@ class Link(threading.Thread):
                 return
         self.send_frame(frame_id, dumps(value).encode("utf-8"))
 
-    def run_steps(self, frame_id, steps, dialog):
-        for step in steps:
-            if not isinstance(step, dict):
-                continue
-            delay = step.get("after_ms", 0)
-            if delay:
-                time.sleep(delay / 1000.0)
-            if "reply" in step:
-                self.send_reply(frame_id, step["reply"], dialog)
-            elif "raw" in step:
-                if dialog is None or self.server.end_dialog(dialog):
-                    self.send_frame(frame_id, step["raw"].encode("utf-8"))
-            elif step.get("junk"):
-                self.send_bytes(step["junk"].encode("utf-8"))
-            elif step.get("oversize"):
-                self.send_frame(frame_id, oversize_payload())
-            elif step.get("close"):
-                self.close()
-                return
-            # {"none": true} and anything else: no reply
-
-
-def listen(args):
-    if args.tcp:
-        host, _, port = args.tcp.rpartition(":")
-        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        server.bind((host, int(port)))
-        bound = server.getsockname()
-        address = "%s:%d" % (bound[0], bound[1])
-    else:
-        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        server.bind(args.unix)
-        address = args.unix
-    server.listen(16)
-    return server, address
+    def send_raw(self, frame_id, text, dialog):
+        """A raw reply ends the request's dialog."""
+        if dialog is None or self.server.end_dialog(dialog):
+            super().send_raw(frame_id, text, dialog)
 
 
 def main():
     parser = argparse.ArgumentParser(description="Test display server of the remote GUI protocol")
-    endpoint = parser.add_mutually_exclusive_group(required=True)
-    endpoint.add_argument("--tcp", metavar="ADDR:PORT")
-    endpoint.add_argument("--unix", metavar="PATH")
+    endpoint = peer_server.endpoint_options(parser)
     endpoint.add_argument("--write-png", nargs=3, metavar=("WIDTH", "HEIGHT", "FILE"))
-    parser.add_argument("--ready", metavar="FILE")
-    parser.add_argument("--scenario", metavar="FILE")
-    parser.add_argument("--record", metavar="FILE")
     args = parser.parse_args()
 
     if args.write_png:
@@ -336,25 +187,7 @@ def main():
             f.write(png_image(width, height))
         return 0
 
-    state = Server(args)
-    server, address = listen(args)
-    # SIGTERM ends the accept loop through SystemExit, so that the endpoint is removed
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    try:
-        if args.ready:
-            with open(args.ready + ".tmp", "w") as f:
-                f.write(address + "\n")
-            os.rename(args.ready + ".tmp", args.ready)
-        while True:
-            conn, _ = server.accept()
-            Link(state, conn).start()
-    finally:
-        server.close()
-        if args.unix:
-            try:
-                os.unlink(args.unix)
-            except OSError:
-                pass
+    peer_server.serve(args, Server(args), Link)
 
 
 if __name__ == "__main__":

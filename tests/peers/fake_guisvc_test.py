@@ -4,27 +4,22 @@ replies, scenario steps and the record. Standard library only."""
 import base64
 import json
 import os
-import shutil
-import socket
 import struct
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
 import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FAKE = os.path.join(HERE, "fake_guisvc.py")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peer_test_case  # noqa: E402
+from peer_test_case import HEADER  # noqa: E402
+
+FAKE = os.path.join(peer_test_case.HERE, "fake_guisvc.py")
 GUI = 0x16475549
-HEADER = struct.Struct(">III")
-DEADLINE = 20.0
 
 
 def frame(frame_id, payload, frame_type=GUI):
-    if isinstance(payload, str):
-        payload = payload.encode("utf-8")
-    return HEADER.pack(frame_type, len(payload) + 4, frame_id) + payload
+    return peer_test_case.frame(frame_id, payload, frame_type)
 
 
 def parse_png(data):
@@ -43,77 +38,17 @@ def parse_png(data):
     return width, height, depth, colour, zlib.decompress(chunks[b"IDAT"]), b"IEND" in chunks
 
 
-class FakeServerCase:
+class FakeServerCase(peer_test_case.PeerServerCase):
     """The tests, run by the two subclasses below, one per endpoint kind."""
 
-    unix = False
-
-    def start(self, scenario=()):
-        self.dir = tempfile.mkdtemp(prefix="fake_guisvc_test.")
-        self.record = os.path.join(self.dir, "record.jsonl")
-        ready = os.path.join(self.dir, "ready")
-        args = [sys.executable, FAKE, "--ready", ready, "--record", self.record]
-        if self.unix:
-            args += ["--unix", os.path.join(self.dir, "gui.sock")]
-        else:
-            args += ["--tcp", "127.0.0.1:0"]
-        if scenario:
-            path = os.path.join(self.dir, "scenario.jsonl")
-            with open(path, "w") as f:
-                for rule in scenario:
-                    f.write(json.dumps(rule) + "\n")
-            args += ["--scenario", path]
-        self.process = subprocess.Popen(args)
-        end = time.monotonic() + DEADLINE
-        while not os.path.exists(ready):
-            self.assertIsNone(self.process.poll(), "the server ended early")
-            self.assertLess(time.monotonic(), end, "the server did not get ready")
-            time.sleep(0.02)
-        with open(ready) as f:
-            self.address = f.read().strip()
-
-    def tearDown(self):
-        if getattr(self, "process", None):
-            self.process.terminate()
-            self.process.wait(DEADLINE)
-            if self.unix:
-                self.assertFalse(os.path.exists(os.path.join(self.dir, "gui.sock")), "endpoint left behind")
-        if getattr(self, "dir", None):
-            shutil.rmtree(self.dir, ignore_errors=True)
-
-    def connect(self):
-        if self.unix:
-            conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            conn.connect(self.address)
-        else:
-            host, _, port = self.address.rpartition(":")
-            conn = socket.create_connection((host, int(port)))
-        conn.settimeout(DEADLINE)
-        self.addCleanup(conn.close)
-        return conn
-
-    def recv_exact(self, conn, n):
-        data = bytearray()
-        while len(data) < n:
-            chunk = conn.recv(n - len(data))
-            if not chunk:
-                raise EOFError("the link ended after %d of %d bytes" % (len(data), n))
-            data += chunk
-        return bytes(data)
-
-    def recv_frame(self, conn):
-        frame_type, length, frame_id = HEADER.unpack(self.recv_exact(conn, HEADER.size))
-        return frame_type, frame_id, self.recv_exact(conn, length - 4)
+    SCRIPT = "fake_guisvc.py"
+    SOCKET = "gui.sock"
 
     def request(self, conn, frame_id, value):
         conn.sendall(frame(frame_id, json.dumps(value)))
         frame_type, got_id, payload = self.recv_frame(conn)
         self.assertEqual((frame_type, got_id), (GUI, frame_id))
         return json.loads(payload)
-
-    def records(self):
-        with open(self.record) as f:
-            return [json.loads(line) for line in f]
 
     def test_built_in_replies_carry_the_type_and_id_of_their_request(self):
         self.start()

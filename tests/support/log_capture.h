@@ -3,23 +3,25 @@
 #include "common/base/log.h"
 #include "support/test_support.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 namespace qortest {
 
-// Diverts the log into a file with every level enabled on this thread's channel; the earlier
-// settings come back when the object goes away. Header only: the suites that use it link the
-// log themselves.
+// Diverts the log into a file with every level enabled on this thread's channel (the GUI channel
+// unless another is given) and on the other channels that share its mask; the earlier settings
+// come back when the object goes away. Header only: the suites that use it link the log themselves.
 class LogCapture {
 public:
-    explicit LogCapture(const std::string& path) : path_(path)
+    explicit LogCapture(const std::string& path, int channel = qorhtml::kLogChannelGui) : path_(path)
     {
         qorhtml::dbgLogInit();
-        savedMask_ = qorhtml::dbgLogGuiMask.load();
+        mask_ = channel < qorhtml::kLogChannelPrt ? &qorhtml::dbgLogGuiMask : &qorhtml::dbgLogPrtMask;
+        savedMask_ = mask_->load();
         savedChannel_ = qorhtml::dbgLogChannel();
-        qorhtml::dbgLogGuiMask = qorhtml::kLogMaskAll;
-        qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
+        *mask_ = qorhtml::kLogMaskAll;
+        qorhtml::dbgLogChannel() = channel;
         file_ = std::fopen(path.c_str(), "w+");
         qorhtml::dbgLogSetFile(file_);
     }
@@ -29,7 +31,7 @@ public:
     {
         qorhtml::dbgLogSetFile(stderr);
         std::fclose(file_);
-        qorhtml::dbgLogGuiMask = savedMask_;
+        *mask_ = savedMask_;
         qorhtml::dbgLogChannel() = savedChannel_;
     }
     std::string text()
@@ -50,6 +52,7 @@ public:
 private:
     std::string path_;
     FILE* file_ = nullptr;
+    std::atomic<int>* mask_ = nullptr;
     int savedMask_ = 0;
     int savedChannel_ = -1;
 };

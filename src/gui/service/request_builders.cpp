@@ -192,7 +192,7 @@ qoripc::JSObject html2pngRequest(int width, int height, const std::string& head,
     return request;
 }
 
-int replyResult(const qoripc::JSObject& reply)
+std::optional<int> replyNumber(const qoripc::JSObject& reply)
 {
     const auto isNumber = [](const qoripc::JSObject& v) {
         return v.getKind() == qoripc::JSObject::kInt || v.getKind() == qoripc::JSObject::kNumber;
@@ -200,7 +200,14 @@ int replyResult(const qoripc::JSObject& reply)
     if (isNumber(reply))
         return reply.getInt();
     const qoripc::JSObject& result = reply("result");
-    return isNumber(result) ? result.getInt() : -15;
+    if (isNumber(result))
+        return result.getInt();
+    return std::nullopt;
+}
+
+int replyResult(const qoripc::JSObject& reply)
+{
+    return replyNumber(reply).value_or(-15);
 }
 
 } // namespace qorgui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace qoripc {
@@ -36,7 +37,9 @@ qoripc::JSObject html2pngRequest(int width, int height, const std::string& head,
                                  const UIProperties& properties, const std::string& basedir,
                                  const RequestValues& values);
 
-// The result of a reply: a bare number, else a numeric "result" (truncated to an integer), else -15.
+// The number a reply carries: a bare number, else a numeric "result" (truncated to an integer).
+std::optional<int> replyNumber(const qoripc::JSObject& reply);
+// The result of a reply: its number, else -15.
 int replyResult(const qoripc::JSObject& reply);
 
 } // namespace qorgui

@@ -1,0 +1,75 @@
+#include "gui/widgets/rounded_widget.h"
+
+#include "common/base/saturate.h"
+#include "gui/widgets/paint_mask.h"
+
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qorgui {
+
+RoundedWidget::RoundedWidget(int x, int y, int w, int h, const char* label)
+    : Fl_Widget(x, y, w, h, label), rounded_box(x, y, w, h)
+{
+    rounded_box.set_border_widths(2, 2, 2, 2);
+    color(0xC0C0C000);
+}
+
+void RoundedWidget::draw()
+{
+    draw_rounded_box(false, nullptr);
+}
+
+void RoundedWidget::refresh()
+{
+    redraw();
+}
+
+void RoundedWidget::draw_rounded_box(bool pressed, std::vector<Rect>* inner_out)
+{
+    if (!visible() || !fl_not_clipped(x(), y(), w(), h()))
+        return;
+    const Fl_Color fill = pressed ? selection_color() : color();
+    const Fl_Color* sides = pressed ? pressed_border_colors : border_colors;
+    for (int part = 0; part < 4; ++part) {
+        // a side without a colour of its own takes the fill's
+        const Fl_Color c = sides[part] != kNoColor ? sides[part] : fill;
+        if (c == kNoColor)
+            continue;
+        fl_color(c);
+        rounded_box.for_each_rect(part, draw_span_line, nullptr);
+    }
+    // the inside's rectangles cost a computation: only when something uses them
+    if (background_painter || fill != kNoColor || inner_out)
+        paint_inside(fill, inner_out);
+}
+
+void RoundedWidget::paint_inside(Fl_Color fill, std::vector<Rect>* inner_out)
+{
+    std::vector<Rect> rects = rounded_box.inner_rects();
+    if (background_painter) {
+        if (!rects.empty()) {
+            int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
+            for (const Rect& r : rects) {
+                x1 = std::min<int64_t>(x1, r.x);
+                y1 = std::min<int64_t>(y1, r.y);
+                x2 = std::max<int64_t>(x2, int64_t(r.x) + r.w);
+                y2 = std::max<int64_t>(y2, int64_t(r.y) + r.h);
+            }
+            PaintMask mask(rects);
+            background_painter(background_painter_data, qorhtml::saturate_int32(x1),
+                               qorhtml::saturate_int32(y1), qorhtml::saturate_int32(x2 - x1),
+                               qorhtml::saturate_int32(y2 - y1));
+        }
+    } else if (fill != kNoColor) {
+        fl_color(fill);
+        for (const Rect& r : rects)
+            fl_rectf(r.x, r.y, r.w, r.h);
+    }
+    if (inner_out)
+        *inner_out = std::move(rects);
+}
+
+} // namespace qorgui

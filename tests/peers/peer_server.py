@@ -1,0 +1,242 @@
+"""What the test peers share (Python's standard library only, nothing of the project): frames,
+scenario lines, the record, links and the listening loop. Each peer builds its replies on these;
+their options and formats are described in tests/peers/README.md."""
+import json
+import os
+import re
+import signal
+import socket
+import struct
+import sys
+import threading
+import time
+
+HEADER = struct.Struct(">III")
+# frames larger than this are not read: the link is closed instead
+MAX_REQUEST = 64 << 20
+# the payload of an "oversize" step: one byte more than a client reads
+OVERSIZE = 0x200000 + 1
+
+
+def dumps(value):
+    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
+
+
+def oversize_payload():
+    head = b'{"result":0,"pad":"'
+    tail = b'"}'
+    return head + b"x" * (OVERSIZE - len(head) - len(tail)) + tail
+
+
+class Rule:
+    """One scenario line: which requests it answers and how."""
+
+    def __init__(self, spec, number):
+        if not isinstance(spec, dict) or not isinstance(spec.get("action"), str):
+            raise ValueError("scenario line %d: an object with a text \"action\" is needed" % number)
+        self.action = spec["action"]
+        self.reg_id = spec.get("reg_id")
+        self.text = re.compile(spec["text"]) if "text" in spec else None
+        self.steps = spec.get("steps", [])
+        self.times = spec.get("times")
+        if not isinstance(self.steps, list):
+            raise ValueError("scenario line %d: \"steps\" must be a list" % number)
+
+    def matches(self, request):
+        if self.times is not None and self.times <= 0:
+            return False
+        if request.get("action") != self.action:
+            return False
+        if self.reg_id is not None and request.get("reg_id") != self.reg_id:
+            return False
+        if self.text is not None:
+            text = request.get("text")
+            if not isinstance(text, str) or not self.text.search(text):
+                return False
+        return True
+
+
+class Server:
+    """The scenario, the record and the link numbers that the links of one peer share."""
+
+    def __init__(self, args):
+        self.rules = []
+        if args.scenario:
+            with open(args.scenario, encoding="utf-8") as f:
+                for number, line in enumerate(f, 1):
+                    if line.strip():
+                        self.rules.append(Rule(json.loads(line), number))
+        self.lock = threading.Lock()  # rules, record, link numbers, and what a peer adds
+        self.record = open(args.record, "w", encoding="ascii") if args.record else None
+        self.next_link = 0
+
+    def take_rule(self, request):
+        """The first rule that answers the request, with one of its uses taken; None for none."""
+        with self.lock:
+            for rule in self.rules:
+                if rule.matches(request):
+                    if rule.times is not None:
+                        rule.times -= 1
+                    return rule
+        return None
+
+    def write_record(self, entry):
+        if not self.record:
+            return
+        line = json.dumps(entry, ensure_ascii=True)
+        with self.lock:
+            self.record.write(line + "\n")
+            self.record.flush()
+
+    def new_link_number(self):
+        with self.lock:
+            number = self.next_link
+            self.next_link += 1
+            return number
+
+
+class Link(threading.Thread):
+    """One accepted connection, served on a thread of its own; frames of FRAME_TYPE."""
+
+    FRAME_TYPE = None
+
+    def __init__(self, server, conn):
+        super().__init__(daemon=True)
+        self.server = server
+        self.conn = conn
+        self.number = server.new_link_number()
+        self.send_lock = threading.Lock()
+        self.closed = False
+
+    def send_bytes(self, data):
+        with self.send_lock:
+            if self.closed:
+                return
+            try:
+                self.conn.sendall(data)
+            except OSError:
+                self.close()
+
+    def send_frame(self, frame_id, payload):
+        self.send_bytes(HEADER.pack(self.FRAME_TYPE, len(payload) + 4, frame_id) + payload)
+
+    def close(self):
+        self.closed = True
+        try:
+            self.conn.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def recv_exact(self, n):
+        data = bytearray()
+        while len(data) < n:
+            chunk = self.conn.recv(min(n - len(data), 1 << 16))
+            if not chunk:
+                return None
+            data += chunk
+        return bytes(data)
+
+    def read_frame(self):
+        """(type, id, payload) of the next frame; None when the link ends first, or with a header
+        whose length field is below 4 or announces more than MAX_REQUEST."""
+        header = self.recv_exact(HEADER.size)
+        if header is None:
+            return None
+        frame_type, length, frame_id = HEADER.unpack(header)
+        if length < 4 or length - 4 > MAX_REQUEST:
+            return None
+        payload = self.recv_exact(length - 4)
+        if payload is None:
+            return None
+        return frame_type, frame_id, payload
+
+    def pause(self, step):
+        """Waits as a step asks before it acts: "after_ms" milliseconds."""
+        delay = step.get("after_ms", 0)
+        if delay:
+            time.sleep(delay / 1000.0)
+
+    def send_reply(self, frame_id, value, dialog):
+        """The "reply" step: VALUE as compact JSON."""
+        self.send_frame(frame_id, dumps(value).encode("utf-8"))
+
+    def send_raw(self, frame_id, text, dialog):
+        """The "raw" step: TEXT as UTF-8."""
+        self.send_frame(frame_id, text.encode("utf-8"))
+
+    def run_steps(self, frame_id, steps, dialog=None):
+        """Runs the steps of a scenario line for the request frame_id; `dialog` is what a peer
+        keeps of the request, handed to send_reply and send_raw."""
+        for step in steps:
+            if not isinstance(step, dict):
+                continue
+            self.pause(step)
+            if "reply" in step:
+                self.send_reply(frame_id, step["reply"], dialog)
+            elif "raw" in step:
+                self.send_raw(frame_id, step["raw"], dialog)
+            elif step.get("junk"):
+                self.send_bytes(step["junk"].encode("utf-8"))
+            elif step.get("oversize"):
+                self.send_frame(frame_id, oversize_payload())
+            elif step.get("close"):
+                self.close()
+                return
+            # {"none": true}, a bare pause and anything else: no reply
+
+    def record(self, frame_id, payload, **extra):
+        """Writes the record line of a request: its link, its id and its payload as received."""
+        entry = {"link": self.number, "id": frame_id, "payload": payload.decode("utf-8", "surrogateescape")}
+        entry.update(extra)
+        self.server.write_record(entry)
+
+
+def endpoint_options(parser):
+    """Adds the options every peer has; returns the group of the endpoint options, which is required
+    and exclusive."""
+    endpoint = parser.add_mutually_exclusive_group(required=True)
+    endpoint.add_argument("--tcp", metavar="ADDR:PORT")
+    endpoint.add_argument("--unix", metavar="PATH")
+    parser.add_argument("--ready", metavar="FILE")
+    parser.add_argument("--scenario", metavar="FILE")
+    parser.add_argument("--record", metavar="FILE")
+    return endpoint
+
+
+def listen(args):
+    if args.tcp:
+        host, _, port = args.tcp.rpartition(":")
+        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        server.bind((host, int(port)))
+        bound = server.getsockname()
+        address = "%s:%d" % (bound[0], bound[1])
+    else:
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.bind(args.unix)
+        address = args.unix
+    server.listen(16)
+    return server, address
+
+
+def serve(args, state, link_class):
+    """Listens, announces the address through --ready, and serves every connection with a
+    link_class(state, conn) thread until SIGTERM."""
+    server, address = listen(args)
+    # SIGTERM ends the accept loop through SystemExit, so that the endpoint is removed
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    try:
+        if args.ready:
+            with open(args.ready + ".tmp", "w") as f:
+                f.write(address + "\n")
+            os.rename(args.ready + ".tmp", args.ready)
+        while True:
+            conn, _ = server.accept()
+            link_class(state, conn).start()
+    finally:
+        server.close()
+        if args.unix:
+            try:
+                os.unlink(args.unix)
+            except OSError:
+                pass

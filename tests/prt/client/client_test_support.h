@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ipc/json.h"
+#include "prt/client/client_seams.h"
+#include "support/test_support.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace qortest {
+
+// Counts the client's pauses instead of sleeping them, while the object lives.
+class PauseCounter {
+public:
+    PauseCounter() : saved_(qorprt::seams::setSleep(count))
+    {
+        calls = 0;
+        totalMs = 0;
+    }
+    ~PauseCounter() { qorprt::seams::setSleep(saved_); }
+    PauseCounter(const PauseCounter&) = delete;
+    PauseCounter& operator=(const PauseCounter&) = delete;
+
+    static inline std::atomic<int> calls{0};
+    static inline std::atomic<long> totalMs{0};
+
+private:
+    static void count(int ms)
+    {
+        ++calls;
+        totalMs += ms;
+    }
+    qorprt::seams::SleepFunction saved_;
+};
+
+// Makes `path` the working directory while the object lives.
+class WorkingDir {
+public:
+    explicit WorkingDir(const std::string& path) : saved_(currentPath()) { ok_ = ::chdir(path.c_str()) == 0; }
+    ~WorkingDir()
+    {
+        if (::chdir(saved_.c_str()) != 0)
+            std::abort();
+    }
+    WorkingDir(const WorkingDir&) = delete;
+    WorkingDir& operator=(const WorkingDir&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    static std::string currentPath()
+    {
+        char buffer[4096];
+        return ::getcwd(buffer, sizeof buffer) ? buffer : "/";
+    }
+    std::string saved_;
+    bool ok_ = false;
+};
+
+// The printer the client talks to; LPD is read at the first connection of the process.
+inline void setPrinter(const std::string& lpd)
+{
+    ::setenv("LPD", lpd.c_str(), 1);
+}
+
+// A JSON text as a value (null when it does not parse).
+inline qoripc::JSObject parsedJson(const std::string& text)
+{
+    qoripc::JSObject value;
+    value.parse(text.c_str());
+    return value;
+}
+
+// The receipt fixtures: a resource directory with prt.ini, print.css, a picture and receipts.
+inline std::string printFixtures()
+{
+    return sourcePath("tests/data/prt/print");
+}
+
+} // namespace qortest
