@@ -1,0 +1,143 @@
+#include "common/base/ini_file.h"
+#include "support/gui/gui_test_support.h"
+#include "support/log_capture.h"
+#include "viewer/app/device_window.h"
+#include "viewer/app/file_chooser.h"
+#include "viewer/app/main_window.h"
+#include "viewer/app/screenshot.h"
+#include "viewer/region_view.h"
+#include "viewer/viewer_settings.h"
+#include "viewer_x11_support.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qortest::ViewerWindowTest;
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The sample terminal with a region group that shows two coloured boxes.
+class ScreenshotTest : public ViewerWindowTest {
+protected:
+    void SetUp() override
+    {
+        ViewerWindowTest::SetUp();
+        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region();
+        Fl_Group* group = regions[0].group;
+        group->begin();
+        auto* top = new Fl_Box(FL_FLAT_BOX, group->x(), group->y(), group->w(), 100, "top");
+        top->color(fl_rgb_color(200, 30, 30));
+        auto* rest =
+            new Fl_Box(FL_FLAT_BOX, group->x(), group->y() + 100, group->w(), group->h() - 100, nullptr);
+        rest->color(fl_rgb_color(30, 30, 200));
+        group->end();
+        ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
+    }
+
+    std::string shoot(const std::string& name)
+    {
+        const std::string path = dir.path() + "/" + name;
+        write_screenshot(new std::string(path));
+        return path;
+    }
+};
+
+TEST_F(ScreenshotTest, DisplayGroupAsEightBitRgb)
+{
+    EXPECT_TRUE(ask.shown.empty());
+    const std::string shot = shoot("shot.png");
+    EXPECT_EQ(qortest::identify(shot), "240 320 8 sRGB");
+    const qortest::ProcessResult check = qortest::runCommand("pngcheck " + qortest::shellQuote(shot));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("(240x320, 24-bit RGB, non-interlaced"), std::string::npos) << check.out;
+    // probes: the top box, the box below it
+    const qortest::ProcessResult pixels = qortest::runCommand(
+        "convert " + qortest::shellQuote(shot) + " -format '%[pixel:p{5,90}] %[pixel:p{5,300}]' info:");
+    EXPECT_EQ(pixels.out, "srgb(200,30,30) srgb(30,30,200)");
+}
+
+// Drawn afresh off-screen: a window over the viewer does not reach the picture.
+TEST_F(ScreenshotTest, CoveredWindowGivesTheSamePicture)
+{
+    const std::string clear = shoot("clear.png");
+    Fl_Double_Window cover(main_window->x(), main_window->y(), main_window->w(), main_window->h());
+    cover.color(FL_GREEN);
+    cover.end();
+    ASSERT_TRUE(qortest::show_and_wait(cover));
+    const std::string covered = shoot("covered.png");
+    const qortest::ProcessResult diff =
+        qortest::runCommand("/usr/bin/compare -metric AE " + qortest::shellQuote(clear) + " " +
+                            qortest::shellQuote(covered) + " null: 2>&1");
+    EXPECT_EQ(diff.out, "0");
+}
+
+TEST_F(ScreenshotTest, FailedWriteIsLogged)
+{
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    const std::string target = dir.path() + "/missing/shot.png";
+    write_screenshot(new std::string(target));
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(log.count("screenshot " + target + " not written: No such file or directory"), 1);
+}
+
+// The camera button proposes a name after the dialog path, remembers the folder and writes the
+// picture from the event loop.
+TEST_F(ScreenshotTest, CameraButton)
+{
+    struct Case {
+        const char* path;
+        const char* proposed;
+    };
+    const Case cases[] = {{"/dlg/menu.html", "menu.png"},
+                          {"D:\\dlg\\menu.html", "menu.png"},
+                          {"page", "page.png"},
+                          {"", ".png"}};
+    const std::string folder = dir.path() + "/shots";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        dialog_path_input->value(cases[i].path);
+        std::string proposed, start;
+        set_file_name_asker(
+            [&](std::string& path, const std::string& start_dir, const char*, const char* title, bool save) {
+                proposed = path;
+                start = start_dir;
+                EXPECT_STREQ(title, "Filename");
+                EXPECT_TRUE(save);
+                EXPECT_FALSE(screenshot_button->active()); // busy while it asks
+                path = folder + "/" + std::to_string(i) + ".png";
+                return true;
+            });
+        screenshot_button_cb(screenshot_button, main_window);
+        EXPECT_EQ(proposed, cases[i].proposed) << "case " << i;
+        EXPECT_EQ(start, i == 0 ? "." : folder) << "case " << i; // remembered after the first
+        const std::string shot = folder + "/" + std::to_string(i) + ".png";
+        EXPECT_TRUE(qortest::wait_until([&] { return exists(shot); })) << "case " << i;
+        EXPECT_TRUE(screenshot_button->active());
+    }
+    EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_png_dir", ""), folder);
+
+    // cancelled: nothing written, the folder stays
+    set_file_name_asker(
+        [](std::string&, const std::string&, const char*, const char*, bool) { return false; });
+    screenshot_button_cb(screenshot_button, main_window);
+    EXPECT_EQ(viewer_settings().get("Config", "default_png_dir", ""), folder);
+    set_file_name_asker(nullptr);
+}
+
+} // namespace
