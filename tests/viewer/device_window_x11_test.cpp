@@ -74,18 +74,25 @@ TEST_F(DeviceWindowTest, KeysAndCorrections)
                                         "[terminal_display]\nx_pos=-5\ny_pos=10\nwidth=500\nheight=50\n"
                                         "[terminal_key_1]\nx_pos=20\ny_pos=30\nwidth=40\nheight=20\n"
                                         "[terminal_key_2]\ny_pos=30\nwidth=40\nheight=20\n"
-                                        "[terminal_key_3]\nx_pos=7\n"));
+                                        "[terminal_key_3]\nx_pos=7\n"
+                                        "[terminal_key_4]\nx_pos=0\ny_pos=470\n"
+                                        "[terminal_key_5]\nx_pos=0\ny_pos=480\n"));
     const std::string path = dir.path() + "/k.def";
-    EXPECT_EQ(ask.shown, (std::vector<std::string>{
-                             "message: x_pos defined to -5 for terminal_display in " + path +
-                                 "! It will be corrected to 0.",
-                             "message: width defined to 500 for terminal_display in " + path +
-                                 "! It will be corrected to 250.",
-                         }));
+    EXPECT_EQ(
+        ask.shown,
+        (std::vector<std::string>{
+            "message: x_pos defined to -5 for terminal_display in " + path + "! It will be corrected to 0.",
+            "message: width defined to 500 for terminal_display in " + path +
+                "! It will be corrected to 250.",
+            // the y bound is the shape box's bottom in the window: 75 beyond the picture
+            "message: y_pos defined to 480 for terminal_key_5 in " + path + "! It will be corrected to 75.",
+        }));
     EXPECT_EQ(box(display_group), "50,85 250x50");
     EXPECT_EQ(box(key("terminal_key_1")), "70,105 40x20");
     EXPECT_EQ(box(key("terminal_key_2")), "50,75 1x1 hidden inactive"); // no x_pos: hidden
     EXPECT_EQ(box(key("terminal_key_3")), "57,75 0x0");                 // only x_pos: 0 x 0
+    EXPECT_EQ(box(key("terminal_key_4")), "50,545 0x0"); // 470 lies below the 400-pixel picture
+    EXPECT_EQ(box(key("terminal_key_5")), "50,150 0x0");
     EXPECT_EQ(box(key("terminal_key_return")), "50,75 1x1 hidden inactive");
     EXPECT_EQ(main_window->label(), std::string("Unknown"));
     // the key buttons draw nothing and never take the focus

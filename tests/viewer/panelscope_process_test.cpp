@@ -89,7 +89,9 @@ public:
     // The environment of a start: APPDATA, the port, the log on standard error.
     std::string env() const
     {
-        return "APPDATA=" + shellQuote(appdata.path()) + " QOR_COMMAND_PORT=" + std::to_string(port) +
+        const std::string settings =
+            settingsEnv.empty() ? "APPDATA=" + shellQuote(appdata.path()) : settingsEnv;
+        return settings + " QOR_COMMAND_PORT=" + std::to_string(port) +
                " GUI_LOGMASK=255 LSAN_OPTIONS=suppressions=" +
                shellQuote(qortest::sourcePath("tests/data/viewer/lsan.supp"));
     }
@@ -105,6 +107,8 @@ public:
         return result;
     }
     std::string settingsFile() const { return appdata.path() + "/panelscope.ini"; }
+    // The settings' environment: APPDATA unless other variables are given (then without it).
+    std::string settingsEnv = "";
 
     TempDir appdata;
     TempDir work;
@@ -364,6 +368,35 @@ TEST(Panelscope, CommandPortFrames)
     EXPECT_EQ(first.log().find("refresh dialog"), first.log().rfind("refresh dialog"));
 }
 
+// A request that opens a box (a dialog file that is missing) holds the next one back until the box is
+// closed: requests are served one at a time.
+TEST(Panelscope, OneRequestAtATime)
+{
+    ViewerUser user;
+    Instance first(user, "--device " + shellQuote(device(user.work, "Serial test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    const unsigned long main = first.window("Serial test");
+    const std::string missing = user.work.path() + "/missing.html";
+    EXPECT_EQ(
+        cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"url\":\"" + missing + "\"}")).out,
+        "timeout\n"); // the alert holds the answer
+    unsigned long alert = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
+        for (const std::string& line : qortest::splitLines(windows.out))
+            if (std::strtoul(line.c_str(), nullptr, 10) != main)
+                alert = std::strtoul(line.c_str(), nullptr, 10);
+        return alert != 0;
+    }));
+    EXPECT_EQ(cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"check_terminal\":true}")).out,
+              "timeout\n");
+    EXPECT_EQ(first.log().find("check_terminal"), std::string::npos);
+    closeWindow(alert);
+    EXPECT_TRUE(first.logged("command port request: {\"check_terminal\":true}"));
+    EXPECT_EQ(cmdportClient(user.port, "--json " + shellQuote("{\"check_terminal\":true}")).out,
+              "reply 0 504E5343 {\"model\":\"none\"}\n");
+}
+
 // Only a peer of the viewer's own user is served: another user's connection is closed unread.
 TEST(Panelscope, OtherUsersAreNotServed)
 {
@@ -399,6 +432,41 @@ TEST(Panelscope, ScreenshotThroughThePort)
     EXPECT_TRUE(first.logged("screenshot shot.txt refused: the name must end in .png"));
     struct stat st;
     EXPECT_NE(::stat((instanceDir.path() + "/shot.txt").c_str(), &st), 0);
+}
+
+// Where the settings go: APPDATA, else XDG_CONFIG_HOME, else the home folder; the folders are made
+// at the first save (a device named on the command line is remembered).
+TEST(Panelscope, SettingsPaths)
+{
+    TempDir places;
+    struct Case {
+        std::string env;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"-u XDG_CONFIG_HOME APPDATA=" + places.path() + "/appdata",
+         places.path() + "/appdata/panelscope.ini"},
+        {"-u APPDATA XDG_CONFIG_HOME=" + places.path() + "/xdg",
+         places.path() + "/xdg/panelscope/panelscope.ini"},
+        {"-u APPDATA -u XDG_CONFIG_HOME HOME=" + places.path() + "/home",
+         places.path() + "/home/.config/panelscope/panelscope.ini"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        ViewerUser user;
+        user.settingsEnv = cases[i].env;
+        const std::string def = device(user.work, "Paths test");
+        Instance first(user, "--device " + shellQuote(def), user.work.path());
+        EXPECT_TRUE(waitFor([&] {
+            return IniFile(cases[i].file).get("Config", "default_device", "") == def;
+        })) << "case "
+            << i << ": " << first.log();
+        if (i > 0) { // the folder made for the file is the user's alone
+            struct stat st;
+            ASSERT_EQ(::stat(cases[i].file.substr(0, cases[i].file.rfind('/')).c_str(), &st), 0)
+                << "case " << i;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << "case " << i;
+        }
+    }
 }
 
 // The settings file with a syntax error asks on the screen before anything else, --version too:

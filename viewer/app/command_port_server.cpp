@@ -14,6 +14,8 @@
 #include "viewer/command_port_peer.h"
 #include "viewer/screenshot_name.h"
 
+#include <FL/Fl.H>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -113,7 +115,7 @@ void serve(qoripc::IPC& link)
 
 } // namespace
 
-void command_port_cb(int, void* data)
+void command_port_cb(int fd, void* data)
 {
     auto* port = static_cast<qoripc::TCP*>(data);
     std::unique_ptr<qoripc::IPC> link(port->accept(0));
@@ -124,7 +126,11 @@ void command_port_cb(int, void* data)
                         "command port: a connection of another user closed unread\n");
         return;
     }
+    // one request at a time: a box that a request opens runs the event loop, and a second request
+    // served inside it would change the window under the first one's feet
+    Fl::remove_fd(fd);
     serve(*link);
+    Fl::add_fd(fd, FL_READ, command_port_cb, data);
 }
 
 int command_port_client(const CommandLine& line, qoripc::TCP& link)
