@@ -3,6 +3,7 @@
 // start is a whole process, from its launch until it has handed its command line to the running
 // instance and ended. Both need a display: run through scripts/with-xvfb.sh.
 #include "common/image/png_io.h"
+#include "support/loopback_socket.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/screenshot.h"
@@ -107,19 +108,6 @@ void BM_Screenshot(benchmark::State& state)
 }
 BENCHMARK(BM_Screenshot)->Args({240, 320})->Args({800, 480})->Unit(benchmark::kMillisecond);
 
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 pid_t start(const std::vector<std::string>& args)
 {
     const pid_t pid = ::fork();
@@ -154,7 +142,7 @@ void BM_SecondStart(benchmark::State& state)
         return;
     const std::string dir = workDir();
     ::setenv("APPDATA", dir.c_str(), 1);
-    const int port = freePort();
+    const int port = qortest::LoopbackSocket(qortest::LoopbackSocket::kNotListening).port();
     ::setenv("QOR_COMMAND_PORT", std::to_string(port).c_str(), 1);
     writeFile(dir + "/page.html", "<p>x</p>");
     const pid_t instance =

@@ -56,7 +56,7 @@ TEST_F(FltkAskTest, ButtonsInOrderAndClosedMeansNoAnswer)
     EXPECT_EQ(open_question_box(), nullptr);
 
     // the window button
-    qortest::when_shown(open_question_box, [](Fl_Window* box) { qortest::send_close(fl_xid(box)); });
+    qortest::when_shown(open_question_box, [](Fl_Window* box) { qortest::send_close_request(fl_xid(box)); });
     EXPECT_EQ(ask.choice("Close me", {"Yes", "No"}), -1);
     // Escape
     qortest::when_shown(open_question_box,
@@ -77,7 +77,7 @@ TEST_F(FltkAskTest, SettingsQuestion)
             if (box->child(i)->label() &&
                 std::string(box->child(i)->label()).find("Syntax error") != std::string::npos)
                 text = box->child(i)->label();
-        qortest::send_close(fl_xid(box));
+        qortest::send_close_request(fl_xid(box));
     });
     std::unique_ptr<IniFile> settings = load_viewer_settings(path, ask);
     EXPECT_EQ(text, path + ": Syntax error in line 3\nCreate new configuration?");
@@ -95,7 +95,7 @@ TEST_F(FltkAskTest, DebugLogQuestionClosedAppends)
 {
     qortest::TempDir dir;
     const std::string path = dir.write("log.txt", "old\n");
-    qortest::when_shown(open_question_box, [](Fl_Window* box) { qortest::send_close(fl_xid(box)); });
+    qortest::when_shown(open_question_box, [](Fl_Window* box) { qortest::send_close_request(fl_xid(box)); });
     FILE* file = open_debug_log_file(path, ask);
     ASSERT_NE(file, nullptr);
     std::fputs("new\n", file);

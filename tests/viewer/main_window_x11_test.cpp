@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, AddressDialog)
     });
     connect_button->do_callback();
     qortest::when_shown(open_terminal_address_dialog,
-                        [](Fl_Window* dialog) { qortest::send_close(fl_xid(dialog)); });
+                        [](Fl_Window* dialog) { qortest::send_close_request(fl_xid(dialog)); });
     connect_button->do_callback();
     EXPECT_EQ(ask.alerts().size(), 1u);
     EXPECT_FALSE(terminal_connected);

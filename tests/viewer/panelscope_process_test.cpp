@@ -1,13 +1,12 @@
 #include "common/base/ini_file.h"
+#include "support/gui/gui_test_support.h"
+#include "support/loopback_socket.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,15 +50,7 @@ bool waitFor(const std::function<bool()>& done, double seconds = kDeadline)
 
 int freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return qortest::LoopbackSocket(qortest::LoopbackSocket::kNotListening).port();
 }
 
 // The listening sockets on a port, as `ss -ltn` shows them ("127.0.0.1:5898" ...).
@@ -196,21 +187,6 @@ private:
     mutable std::optional<int> status_;
 };
 
-// The window manager's close request (the window's close button).
-void closeWindow(unsigned long xid)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xid;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, xid, False, NoEventMask, &event);
-    XCloseDisplay(display);
-}
-
 ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "")
 {
     return qortest::runCommand(prefix + "/usr/bin/python3 " +
@@ -276,7 +252,7 @@ TEST(Panelscope, ListensOnLoopbackAndRestarts)
         ASSERT_TRUE(first.logged("refresh dialog"));
         const unsigned long window = first.window("Restart test");
         ASSERT_NE(window, 0u);
-        closeWindow(window);
+        qortest::send_close_request(window);
         EXPECT_EQ(first.exitCode(), 0) << first.log();
     }
     Instance again(user, "--device " + shellQuote(def), user.work.path());
@@ -391,7 +367,7 @@ TEST(Panelscope, OneRequestAtATime)
     EXPECT_EQ(cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"check_terminal\":true}")).out,
               "timeout\n");
     EXPECT_EQ(first.log().find("check_terminal"), std::string::npos);
-    closeWindow(alert);
+    qortest::send_close_request(alert);
     EXPECT_TRUE(first.logged("command port request: {\"check_terminal\":true}"));
     EXPECT_EQ(cmdportClient(user.port, "--json " + shellQuote("{\"check_terminal\":true}")).out,
               "reply 0 504E5343 {\"model\":\"none\"}\n");
@@ -480,7 +456,7 @@ TEST(Panelscope, SettingsQuestion)
         Instance version(user, "--version", user.work.path());
         const unsigned long box = version.window("Question");
         ASSERT_NE(box, 0u);
-        closeWindow(box);
+        qortest::send_close_request(box);
         EXPECT_EQ(version.exitCode(), 0);
         EXPECT_EQ(version.out(), "Version: 2.20.1\nDevice: /d/k.def\nConfig: \n");
         EXPECT_EQ(qortest::readFile(user.settingsFile()), broken);

@@ -102,22 +102,6 @@ void when_shown(std::function<Fl_Window*()> find, std::function<void(Fl_Window*)
     Fl::add_check(checkPending, new Pending{std::move(find), std::move(act)});
 }
 
-void send_close(unsigned long xid)
-{
-    Display* display = fl_display ? fl_display : XOpenDisplay(nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xid;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, xid, False, NoEventMask, &event);
-    XFlush(display);
-    if (display != fl_display)
-        XCloseDisplay(display);
-}
-
 std::string xwininfo_size(unsigned long xid)
 {
     Fl::flush();

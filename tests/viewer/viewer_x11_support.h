@@ -35,8 +35,6 @@ std::string write_picture(const TempDir& dir, const std::string& name, int w, in
 // Runs `act` once, from inside the toolkit's loop, as soon as `find` gives a window that is shown:
 // for boxes that run a loop of their own.
 void when_shown(std::function<Fl_Window*()> find, std::function<void(Fl_Window*)> act);
-// Closes a window as its window button does (the window manager's WM_DELETE_WINDOW message).
-void send_close(unsigned long xid);
 // The width and height xwininfo reports for an X window, "WxH".
 std::string xwininfo_size(unsigned long xid);
 // identify's "width height depth colourspace" of a picture file.
