@@ -3,6 +3,7 @@
 #include "viewer/app/main_window.h"
 #include "viewer/app/screenshot.h"
 #include "viewer/device_file.h"
+#include "viewer/region_view.h"
 #include "viewer/viewer_state.h"
 #include "viewer_x11_support.h"
 
@@ -131,6 +132,30 @@ TEST_F(DeviceWindowTest, NoDisplaySection)
     const std::string shot = dir.path() + "/shot.png";
     write_screenshot(new std::string(shot));
     EXPECT_EQ(qortest::identify(shot), "1 1 8 sRGB");
+}
+
+// The y bound lies 75 pixels beyond the picture, so a display may reach below the window: the
+// screenshot still has all of it.
+TEST_F(DeviceWindowTest, DisplayBelowTheWindow)
+{
+    qortest::write_picture(dir, "p.png", 300, 200);
+    read_device_file(dir.write("k.def", "[terminal]\nimage=p.png\n"
+                                        "[terminal_display]\nx_pos=10\ny_pos=250\nwidth=100\nheight=20\n"));
+    EXPECT_TRUE(ask.shown.empty());
+    EXPECT_EQ(main_window->h(), 275);
+    EXPECT_EQ(box(display_group), "10,325 100x20");
+    install_default_region();
+    regions[0].group->begin();
+    new Fl_Box(FL_FLAT_BOX, 10, 325, 100, 20, nullptr);
+    regions[0].group->child(0)->color(fl_rgb_color(0, 200, 0));
+    regions[0].group->end();
+    const std::string shot = dir.path() + "/shot.png";
+    write_screenshot(new std::string(shot));
+    EXPECT_EQ(qortest::identify(shot), "100 20 8 sRGB");
+    EXPECT_EQ(
+        qortest::runCommand("convert " + qortest::shellQuote(shot) + " -format '%[pixel:p{99,19}]' info:")
+            .out,
+        "srgb(0,200,0)");
 }
 
 // An unreadable device file changes nothing and says nothing; a picture that cannot be had keeps

@@ -16,6 +16,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <memory>
 
 void screenshot_button_cb(Fl_Widget* button, void* window)
@@ -47,11 +48,14 @@ bool capture_display_group(std::vector<unsigned char>& rgb, int& width, int& hei
     fl_open_display();
     width = display_group->w();
     height = display_group->h();
-    Fl_Offscreen bitmap = fl_create_offscreen(main_window->w(), main_window->h());
+    // the window's size, or more where a corrected display rectangle reaches beyond the window
+    const int bitmapW = std::max(main_window->w(), display_group->x() + width);
+    const int bitmapH = std::max(main_window->h(), display_group->y() + height);
+    Fl_Offscreen bitmap = fl_create_offscreen(bitmapW, bitmapH);
     {
         fl_begin_offscreen(bitmap);
         // what shows where the display group draws nothing: the window's own background
-        fl_rectf(0, 0, main_window->w(), main_window->h(), main_window->color());
+        fl_rectf(0, 0, bitmapW, bitmapH, main_window->color());
         display_group->damage(FL_DAMAGE_ALL);
         // the group and its children draw at their window coordinates
         static_cast<Fl_Widget*>(display_group)->draw();
