@@ -1,7 +1,7 @@
 // Barcode instructions in a page: the cost grows with the number of instructions
-// (a receipt with many lines) and stays linear; PBM against PNG data URLs for one
-// large symbol; Code 128 of mixed text and digits against libzint's encoder
-// (up to 150 bytes: zint refuses much longer Code 128 data).
+// (a receipt with many lines) and stays linear, also past the page's picture budget;
+// PBM against PNG data URLs for one large symbol; Code 128 of mixed text and digits
+// against libzint's encoder (up to 150 bytes: zint refuses much longer Code 128 data).
 #include "common/barcode/code128.h"
 #include "common/barcode/expand_barcodes.h"
 #include "common/image/mono_bitmap.h"
@@ -45,6 +45,20 @@ void BM_ExpandLargeQr(benchmark::State& state)
     state.SetLabel(png ? "png" : "pbm");
 }
 BENCHMARK(BM_ExpandLargeQr)->Arg(0)->Arg(1);
+
+// A page of 1,000 maximal QR codes at the largest size: four fill the page's picture budget, and
+// the others are dropped before they are encoded.
+void BM_ExpandPastTheBudget(benchmark::State& state)
+{
+    std::string page;
+    for (int i = 0; i < 1000; ++i)
+        page += "<?barcode qr-l " + std::string(2953, 'A') + " 8192 8192?>";
+    for (auto _ : state) {
+        std::string html = page;
+        benchmark::DoNotOptimize(qorhtml::expand_barcodes(html, false));
+    }
+}
+BENCHMARK(BM_ExpandPastTheBudget)->Unit(benchmark::kMillisecond);
 
 std::string mixed(std::int64_t length)
 {

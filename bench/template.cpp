@@ -99,4 +99,32 @@ BENCHMARK(BM_DialogTemplate);
 // Several threads expand at once under the registry's shared hold.
 BENCHMARK(BM_DialogTemplate)->Threads(4)->UseRealTime();
 
+// A hostile repetition: N placeholders "[]" over a list of N empty strings. Each row adds nothing,
+// so only the work allowance bounds it: the series grows about linearly in N until the allowance
+// ends the substitution (the counter "failed" is then 1).
+void BM_ForEachOfEmptyRows(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::string list = "[";
+    for (int i = 0; i < n; ++i)
+        list += i ? ",\"\"" : "\"\"";
+    list += "]";
+    std::string item;
+    for (int i = 0; i < n; ++i)
+        item += "[]";
+    const std::string page = "<?foreach list||" + item + "|?>";
+    const Values values{{"list", list}};
+    bool failed = false;
+    for (auto _ : state) {
+        std::string text = page;
+        Values v = values;
+        std::string errors, exitText;
+        qorhtml::Catalog catalog;
+        failed = !qorhtml::htmlSubstitute(text, v, &catalog, errors, exitText, nullptr);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["failed"] = failed ? 1 : 0;
+}
+BENCHMARK(BM_ForEachOfEmptyRows)->Arg(2000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -1,11 +1,13 @@
 // The screen layer's hot paths: find_font on a cache miss (every font scored) beside a cached
 // request; the clip stack beside the toolkit's own clip push; and a four-corner paint mask pushed
 // and popped on the X display (its corner reads and writes are server round trips). The last one
-// needs a display: run it through scripts/with-xvfb.sh.
+// needs a display: run it through scripts/with-xvfb.sh. So does the text field's drawing, which
+// measures its line again every time (fixed or fitted font, short or long text).
 #include "common/style/rounded_box.h"
 #include "gui/widgets/clip_stack.h"
 #include "gui/widgets/font_match.h"
 #include "gui/widgets/paint_mask.h"
+#include "gui/widgets/rounded_input.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,22 +78,31 @@ void BM_ToolkitClipPushPop(benchmark::State& state)
 }
 BENCHMARK(BM_ToolkitClipPushPop);
 
-// A 200 x 120 box with corners of radius state.range(0) on a shown double-buffered window.
-void BM_PaintMaskFourCorners(benchmark::State& state)
+// Shows the window, waits until it is drawn and makes it the drawing surface; false (the benchmark
+// skipped) without an X display.
+bool show_for_drawing(Fl_Double_Window& window, benchmark::State& state)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         state.SkipWithError("needs an X display (scripts/with-xvfb.sh)");
-        return;
+        return false;
     }
-    Fl_Double_Window window(320, 240);
-    window.end();
     window.show();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(window.shown() && window.visible() && !window.damage()) &&
            std::chrono::steady_clock::now() < deadline)
         Fl::wait(0.01);
     window.make_current();
+    return true;
+}
+
+// A 200 x 120 box with corners of radius state.range(0) on a shown double-buffered window.
+void BM_PaintMaskFourCorners(benchmark::State& state)
+{
+    Fl_Double_Window window(320, 240);
+    window.end();
+    if (!show_for_drawing(window, state))
+        return;
     const int r = static_cast<int>(state.range(0));
     qorhtml::RoundedBox box(60, 60, 200, 120);
     box.set_radii(r, r, r, r, r, r, r, r);
@@ -106,5 +117,32 @@ void BM_PaintMaskFourCorners(benchmark::State& state)
     Fl::wait(0);
 }
 BENCHMARK(BM_PaintMaskFourCorners)->Arg(4)->Arg(16)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// One draw of a 200 x 40 text field with square corners holding state.range(1) characters, in a
+// fixed font (range(0) 0) or fitted to the field (range(0) 1), the caret at the end.
+void BM_TextFieldDraw(benchmark::State& state)
+{
+    Fl_Double_Window window(320, 240);
+    qorgui::RoundedInput field(60, 60, 200, 40);
+    window.end();
+    if (!show_for_drawing(window, state))
+        return;
+    field.font_size = state.range(0) ? -10 : 14;
+    std::string text;
+    for (int i = 0; i < state.range(1); ++i)
+        text += static_cast<char>('a' + i % 26);
+    field.set_value(text);
+    for (auto _ : state)
+        field.draw();
+    state.counters["size"] = field.applied_font_size;
+    window.hide();
+    Fl::wait(0);
+}
+BENCHMARK(BM_TextFieldDraw)
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({0, 255})
+    ->Args({1, 255})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

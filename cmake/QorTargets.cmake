@@ -44,7 +44,7 @@ function(qor_fuzzer)
   add_test(NAME ${F_NAME}
     COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=${F_RSS_MB} -timeout=10
             -print_final_stats=1 ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
-  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "UBSAN_OPTIONS=${QOR_FUZZ_UBSAN_OPTIONS}")
 endfunction()
 
 # qor_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])

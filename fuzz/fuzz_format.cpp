@@ -29,9 +29,7 @@ public:
 
     // '*' values stay small: a byte count from '*' must not pass the block's end
     int nextInt() override { return static_cast<int>(nextWord() % 2001) - 1000; }
-    long nextLong() override { return static_cast<long>(static_cast<int32_t>(nextWord())); }
     unsigned nextUnsigned() override { return nextWord(); }
-    unsigned long nextUnsignedLong() override { return nextWord(); }
     uintptr_t nextPointer() override { return nextWord(); }
     double nextDouble() override
     {

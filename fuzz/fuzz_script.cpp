@@ -18,8 +18,9 @@
 // Input: a program. A first byte 0x01 makes the rest the printed output instead (the program
 // prints ARGV.p and writes it to ARGV.X). The program runs as the single "<?js" instruction of a
 // template, with values the keywords can combine with its output; a second script instruction
-// in any later pass would mean that the output smuggled one in, and aborts. The hook table offers
-// texts and two modules.
+// in any later pass would mean that the output smuggled one in, and aborts. The values a run
+// writes are data and come back as written, but never with a literal "<?js" in them. The hook
+// table offers texts and two modules.
 
 namespace {
 
@@ -111,9 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     program = &code;
     scriptRuns = 0;
-    std::string text = "<?js go?>js x?><?varhtml X?>";
+    std::string text = "<?js go?>js x?><?var S?>";
     std::string errors, exitText;
     qorhtml::Catalog catalog;
     qorhtml::htmlSubstitute(text, values, &catalog, errors, exitText, &table);
+    for (const auto& value : values) {
+        if (value.first == "p" && input.size() > 0 && value.second == input.substr(1))
+            continue; // the harness's own value, as it was given
+        for (size_t at = value.second.find("<?"); at != std::string::npos;
+             at = value.second.find("<?", at + 1))
+            if (at + 3 < value.second.size() && (value.second[at + 2] | 0x20) == 'j' &&
+                (value.second[at + 3] | 0x20) == 's')
+                std::abort();
+    }
     return 0;
 }

@@ -14,10 +14,10 @@ fuzz_seconds=${QOR_FUZZ_SECONDS:-20}
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCH=ON >/dev/null
 cmake --build build/asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE x11
 # The screen layer's suites on a private virtual X display, one test at a time.
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L x11
 
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON >/dev/null
@@ -34,4 +34,5 @@ ctest --test-dir build/armhf --output-on-failure -j"$jobs" --timeout 600
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON \
   -DQOR_TESTS=OFF -DQOR_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
 cmake --build build/fuzz -j"$jobs"
+# Each fuzz test halts on a UBSan report (its UBSAN_OPTIONS, with fuzz/ubsan.supp, come with it).
 ctest --test-dir build/fuzz --output-on-failure -j"$jobs" -L fuzz

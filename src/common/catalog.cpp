@@ -36,6 +36,31 @@ CatalogData* dropLocked(CatalogTable& t, CatalogData* data)
     return data;
 }
 
+// Attaches a handle (its data pointer `held`) to the catalog of `name`: the one in the table, or
+// else `fresh`, which is then published under the name (and set to null). False when neither is
+// there. `unused` receives the record the handle let go of when that was its last reference.
+bool attach(CatalogTable& t, const std::string& name, CatalogData*& held, CatalogData*& fresh,
+            CatalogData*& unused)
+{
+    std::lock_guard<std::mutex> lock(t.mutex);
+    CatalogData* data = nullptr;
+    const auto it = t.byName.find(name);
+    if (it != t.byName.end()) {
+        data = it->second;
+    } else if (fresh) {
+        data = fresh;
+        t.byName[name] = fresh;
+        fresh = nullptr;
+    }
+    if (!data)
+        return false;
+    // the new reference first: reloading the held name must not free it in between
+    ++data->refs;
+    unused = dropLocked(t, held);
+    held = data;
+    return true;
+}
+
 } // namespace
 
 Catalog::Catalog()
@@ -78,31 +103,17 @@ bool Catalog::load(const std::string& fileName)
 {
     CatalogTable& t = table();
     CatalogData* unused = nullptr;
-    bool loaded = false;
-    {
-        // Reading happens under the lock, so that two handles loading one name read it once.
-        std::lock_guard<std::mutex> lock(t.mutex);
-        CatalogData* data = nullptr;
-        const auto it = t.byName.find(fileName);
-        if (it != t.byName.end()) {
-            data = it->second;
-        } else {
-            data = new CatalogData;
-            data->name = fileName;
-            if (parse(fileName, data->texts)) {
-                t.byName[fileName] = data;
-            } else {
-                delete data;
-                data = nullptr;
-            }
-        }
-        if (data) {
-            // the new reference first: reloading the held name must not free it in between
-            ++data->refs;
-            unused = dropLocked(t, data_);
-            data_ = data;
-            loaded = true;
-        }
+    CatalogData* fresh = nullptr;
+    bool loaded = attach(t, fileName, data_, fresh, unused);
+    if (!loaded) {
+        // The file is read and parsed without the lock, which only publishes the result: a large
+        // or slow catalog holds up no other handle. Two loaders of one name may both read it; the
+        // first to publish wins, and the other's copy goes.
+        fresh = new CatalogData;
+        fresh->name = fileName;
+        if (parse(fileName, fresh->texts))
+            loaded = attach(t, fileName, data_, fresh, unused);
+        delete fresh;
     }
     delete unused;
     if (!loaded)

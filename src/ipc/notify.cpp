@@ -1,5 +1,6 @@
 #include "ipc/notify.h"
 
+#include "common/base/log.h"
 #include "common/base/timespec.h"
 #include "ipc/ipc.h"
 #include "ipc/json.h"
@@ -22,6 +23,8 @@ namespace {
 
 // Largest message the receiver accepts from the server.
 constexpr int kMaxMessage = 0x80000;
+// Source name of the client's log lines.
+constexpr const char* kLogSource = "src/ipc/notify";
 // Set by tests to act as if no thread could be started.
 std::atomic<bool> failThreadStarts{false};
 
@@ -38,7 +41,11 @@ struct Entry {
 };
 using EntryPtr = std::shared_ptr<Entry>;
 
-// One delivery: copies of the message and the entry's lock held shared.
+// The parameter of one message, shared by all its deliveries: a large parameter is held once,
+// however many callbacks it goes to.
+using SharedParameter = std::shared_ptr<const JSObject>;
+
+// One delivery: copies of the message's texts, its shared parameter and the entry's lock held shared.
 struct NotifyJob {
     explicit NotifyJob(EntryPtr e) : entry(std::move(e)), guard(entry->lock) { guard.lock(0); }
 
@@ -50,7 +57,7 @@ struct NotifyJob {
     std::string from;
     std::string to;
     std::string notification;
-    JSObject parameter;
+    SharedParameter parameter; // null for observers
     int flags = 0;
 };
 using JobPtr = std::unique_ptr<NotifyJob>;
@@ -98,9 +105,11 @@ thread_local const Entry* runningEntry = nullptr;
 
 void runNotifyCallback(JobPtr job)
 {
+    static const JSObject* const none = new JSObject;
     runningEntry = job->entry.get();
     if (job->full)
-        job->full(job->user, job->from, job->to, job->notification, job->parameter, job->flags);
+        job->full(job->user, job->from, job->to, job->notification, job->parameter ? *job->parameter : *none,
+                  job->flags);
     else if (job->brief)
         job->brief(job->user, job->from, job->to, job->notification, job->flags);
     runningEntry = nullptr;
@@ -197,7 +206,7 @@ JobPtr makeJob(const EntryPtr& entry, const std::string& from, const std::string
 
 // Calls every unicast-error callback with the message. Caller holds the client mutex.
 void startUnicastErrorJobs(const std::vector<EntryPtr>& list, const std::string& from, const std::string& to,
-                           const std::string& notification, const JSObject& parameter, int flags)
+                           const std::string& notification, const SharedParameter& parameter, int flags)
 {
     for (const EntryPtr& entry : list) {
         JobPtr job = makeJob(entry, from, to, notification, flags);
@@ -214,7 +223,10 @@ void reportUnicastError(const std::string& from, const std::string& to, const st
         return;
     ClientState& st = state();
     std::lock_guard<std::mutex> lock(st.clientMutex);
-    startUnicastErrorJobs(st.unicastErrors, from, to, notification, parameter, flags);
+    if (st.unicastErrors.empty())
+        return;
+    startUnicastErrorJobs(st.unicastErrors, from, to, notification,
+                          std::make_shared<const JSObject>(parameter), flags);
 }
 
 std::string registerText(const std::string& to, const std::string& notification, int priority)
@@ -241,23 +253,36 @@ void sendBack(const JSObject& msg)
     notifySend(msg.dump(), status);
 }
 
-void dispatchNotify(const JSObject& msg)
+// The parameter of a received message, taken out of it once for all its deliveries.
+SharedParameter takeParameter(JSObject& msg)
 {
+    auto parameter = std::make_shared<JSObject>();
+    auto member = msg.members.find("parameter");
+    if (msg.getKind() == JSObject::kObject && member != msg.members.end())
+        parameter->swap(member->second);
+    return parameter;
+}
+
+void dispatchNotify(JSObject& msg)
+{
+    const JSObject& in = msg; // reads must not add members
     ClientState& st = state();
     std::lock_guard<std::mutex> lock(st.clientMutex);
     if (st.registrations.empty()) {
         sendBack(msg);
         return;
     }
-    const std::string to = msg("to").getString();
-    const std::string from = msg("from").getString();
-    const std::string notification = msg("notification").getString();
-    const int flags = msg("flags").getInt();
-    const JSObject& parameter = msg("parameter");
+    const std::string to = in("to").getString();
+    const std::string from = in("from").getString();
+    const std::string notification = in("notification").getString();
+    const int flags = in("flags").getInt();
     if (to == "*") {
+        SharedParameter parameter;
         for (const EntryPtr& entry : st.registrations) {
             if (entry->notification != notification)
                 continue;
+            if (!parameter)
+                parameter = takeParameter(msg);
             JobPtr job = makeJob(entry, from, to, notification, flags);
             job->parameter = parameter;
             spawnNotifyCallback(std::move(job));
@@ -277,16 +302,17 @@ void dispatchNotify(const JSObject& msg)
         return;
     }
     JobPtr job = makeJob(best, from, to, notification, flags);
-    job->parameter = parameter;
+    job->parameter = takeParameter(msg);
     spawnNotifyCallback(std::move(job));
 }
 
-void dispatch(const JSObject& msg)
+void dispatch(JSObject& msg)
 {
-    const JSObject& typeValue = msg("type");
+    const JSObject& in = msg; // reads must not add members
+    const JSObject& typeValue = in("type");
     if (typeValue.getKind() != JSObject::kString)
         return;
-    const std::string& type = typeValue.text;
+    const std::string type = typeValue.text;
     if (type == "notify") {
         waitForCallbackRoom();
         dispatchNotify(msg);
@@ -294,15 +320,16 @@ void dispatch(const JSObject& msg)
         waitForCallbackRoom();
         ClientState& st = state();
         std::lock_guard<std::mutex> lock(st.clientMutex);
-        startUnicastErrorJobs(st.unicastErrors, msg("from").getString(), msg("to").getString(),
-                              msg("notification").getString(), msg("parameter"), msg("flags").getInt());
+        if (!st.unicastErrors.empty())
+            startUnicastErrorJobs(st.unicastErrors, in("from").getString(), in("to").getString(),
+                                  in("notification").getString(), takeParameter(msg), in("flags").getInt());
     } else if (type == "notify_observer") {
         waitForCallbackRoom();
         ClientState& st = state();
         std::lock_guard<std::mutex> lock(st.clientMutex);
         for (const EntryPtr& entry : st.observers)
-            spawnNotifyCallback(makeJob(entry, msg("from").getString(), msg("to").getString(),
-                                        msg("notification").getString(), msg("flags").getInt()));
+            spawnNotifyCallback(makeJob(entry, in("from").getString(), in("to").getString(),
+                                        in("notification").getString(), in("flags").getInt()));
     }
 }
 
@@ -311,12 +338,21 @@ void* notifyReceiver(void* arg)
 {
     std::shared_ptr<TCP> channel = std::move(*static_cast<std::shared_ptr<TCP>*>(arg));
     delete static_cast<std::shared_ptr<TCP>*>(arg);
+    // notifications serve the screen: this thread logs on the GUI channel
+    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
     std::string text;
     for (;;) {
         int id = 0;
-        if (!channel->read_msg(kTypeNotify, id, text, kMaxMessage, -1))
+        if (channel->read_msg(kTypeNotify, id, text, kMaxMessage, -1)) {
+            notifyDispatch(text);
+            continue;
+        }
+        if (channel->eof() || channel->error())
             break;
-        notifyDispatch(text);
+        // A frame over the limit (its payload is skipped as it arrives) or with a length below its
+        // own id: the frame is dropped and the connection stays, so later notifications still come.
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogWarning,
+                        "dropped a notification frame over %d bytes or with a bad length\n", kMaxMessage);
     }
     ClientState& st = state();
     std::lock_guard<std::mutex> lock(st.connMutex);

@@ -245,5 +245,45 @@ TEST_F(CatalogTest, ThreadsLoadCopyAssignAndRelease)
     EXPECT_EQ(Catalog::loadedCount(), baseline_ + 1);
 }
 
+// The file is read without the table's lock, which only publishes what was read: threads that
+// load one new name at once may each read it, but they end on one record that counts them all;
+// threads loading other names, large or small, meanwhile get their own.
+TEST_F(CatalogTest, FirstLoadsAtOnceShareOneRecord)
+{
+    std::string large;
+    for (int i = 0; large.size() < (size_t(4) << 20); ++i)
+        large += "key" + std::to_string(i) + "=" + std::string(40, 't') + "\n";
+    const std::string largePath = dir_.write("large.ctlg", large + "id=large\n");
+    for (int round = 0; round < 10; ++round) {
+        const std::string path = dir_.write("fresh" + std::to_string(round) + ".ctlg", "id=fresh\n");
+        constexpr int kThreads = 8;
+        std::vector<Catalog> handles(kThreads);
+        Catalog big;
+        std::atomic<int> ready{0};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                dbgLogChannel() = kLogChannelGui;
+                ++ready;
+                while (ready.load() < kThreads + 1)
+                    std::this_thread::yield();
+                if (!handles[t].load(path) || handles[t].get2("id", "") != "fresh")
+                    ++wrong;
+            });
+        threads.emplace_back([&] {
+            ++ready;
+            if (round == 0 && (!big.load(largePath) || big.get2("id", "") != "large"))
+                ++wrong;
+        });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0) << "round " << round;
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(handles[t].data(), handles[0].data()) << "round " << round;
+        EXPECT_EQ(handles[0].data()->refs, kThreads) << "round " << round;
+    }
+}
+
 } // namespace
 } // namespace qorhtml

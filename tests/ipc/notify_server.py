@@ -8,7 +8,7 @@ reports undeliverable unicasts with "unicast_error" and tells observers with
 "notify_observer".
 
 A test drives it over a second port with JSON commands in frames of type
-0x54455354 ("TEST"): log, clear, send, stop, start, quit.
+0x54455354 ("TEST"): log, clear, send, send_raw, stop, start, quit.
 
 usage: notify_server.py <ready-file>
 The ready file receives "<notify-port> <control-port>" once both listen."""
@@ -61,9 +61,12 @@ class Client:
 
     def send(self, value):
         text = value if isinstance(value, str) else dump(value)
+        return self.send_bytes(frame(NOTIFY, text.encode()))
+
+    def send_bytes(self, data):
         try:
             with self.send_lock:
-                self.conn.sendall(frame(NOTIFY, text.encode()))
+                self.conn.sendall(data)
             return True
         except OSError:
             return False
@@ -206,11 +209,15 @@ class Server:
             with self.lock:
                 self.log = []
             return {"ok": True}
-        if op == "send":
+        if op in ("send", "send_raw"):
             with self.lock:
                 live = sorted(self.clients)
                 client = self.clients[live[-1]] if live else None
-            return {"ok": bool(client and client.send(cmd["text"]))}
+            if op == "send":
+                return {"ok": bool(client and client.send(cmd["text"]))}
+            # a frame header with the given length field, then that many filler bytes (or fewer)
+            data = struct.pack(">IIi", NOTIFY, cmd["length"] & 0xFFFFFFFF, 0) + b"x" * cmd.get("payload", 0)
+            return {"ok": bool(client and client.send_bytes(data))}
         if op == "stop":
             self.stop()
             return {"ok": True}

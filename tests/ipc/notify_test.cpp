@@ -425,6 +425,97 @@ TEST_F(NotifyTest, UnreachableServerReturnsWithinTheTimeLimit)
     EXPECT_EQ(qoripc::ipcNotify("*", "n", JSObject(), 0, "me"), 0);
 }
 
+// A frame the client refuses (over its limit, or with a length field below 4) is dropped: the
+// connection stays, and the notifications after it arrive.
+TEST_F(NotifyTest, RefusedFramesAreSkippedAndLaterNotificationsArrive)
+{
+    ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "known", recordFull, kTagA, 0));
+    // once the server has read a message of this connection, it has logged the connection too
+    ASSERT_TRUE(server->command("clear"));
+    ASSERT_EQ(qoripc::ipcNotify("*", "before-refused-frames", JSObject(), 0, "me"), 0);
+    ASSERT_TRUE(server->waitTexts([](const std::vector<std::string>& t) {
+        return std::any_of(t.begin(), t.end(),
+                           [](const std::string& x) { return x.find("before-refused-frames") != x.npos; });
+    }));
+    ASSERT_TRUE(server->command("clear"));
+    struct Case {
+        const char* what;
+        int length;  // the frame's length field: payload + 4
+        int payload; // filler bytes sent after the header
+    };
+    const Case cases[] = {
+        {"a 1 MB frame", (1 << 20) + 4, 1 << 20},
+        {"just over the limit", 0x80000 + 5, 0x80000 + 1},
+        {"length field 0", 0, 0},
+        {"length field 3", 3, 0},
+        {"length field -1", -1, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        JSObject raw;
+        raw("cmd") = "send_raw";
+        raw("length") = cases[i].length;
+        raw("payload") = cases[i].payload;
+        const std::string command = raw.dump();
+        ASSERT_TRUE(waitUntil([&] { return server->call(command)("ok").getBool(); }))
+            << "case " << i << ": " << cases[i].what;
+        std::vector<std::string> want;
+        for (int k = 0; k < 10; ++k) {
+            ASSERT_TRUE(
+                server->send(R"({"type":"notify","from":"s","to":"app","notification":"known","parameter":)" +
+                             std::to_string(k) + R"(,"flags":0})"));
+            want.push_back("A s>app known " + std::to_string(k) + " 0");
+        }
+        std::sort(want.begin(), want.end());
+        EXPECT_TRUE(recorder().waitFor(want.size())) << "case " << i << ": " << cases[i].what;
+        qoripc::ipcUnregisterNotificationCB("app", "known", recordFull, kTagA);
+        EXPECT_EQ(recorder().take(), want) << "case " << i << ": " << cases[i].what;
+        ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "known", recordFull, kTagA, 0));
+        EXPECT_TRUE(qoripc::notifyConnected()) << "case " << i;
+    }
+    qoripc::ipcUnregisterNotificationCB("app", "known", recordFull, kTagA);
+    // one connection throughout: the client never had to come back
+    int connects = 0;
+    const JSObject log = server->call("{\"cmd\":\"log\"}");
+    for (const JSObject& entry : log("log").elements)
+        connects += entry("event").getString() == "connect";
+    EXPECT_EQ(connects, 0) << log.dump();
+}
+
+// Every delivery of one message reads the same parameter: a large parameter is held once, however
+// many callbacks it goes to.
+std::mutex parameterMutex;
+std::vector<const JSObject*> parameterSeen;
+
+void recordParameter(void*, const std::string&, const std::string&, const std::string&,
+                     const JSObject& parameter, int)
+{
+    std::lock_guard<std::mutex> lock(parameterMutex);
+    parameterSeen.push_back(&parameter);
+    recorder().add(std::to_string(parameter("items").elements.size()));
+}
+
+TEST_F(NotifyTest, DeliveriesShareOneParameter)
+{
+    static int users[24];
+    for (int& user : users)
+        ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "big", recordParameter, &user, 0));
+    ASSERT_TRUE(waitUntil([] { return qoripc::notifyConnected(); }));
+    std::string items;
+    for (int k = 0; k < 20000; ++k)
+        items += (k ? "," : "") + std::to_string(k);
+    ASSERT_TRUE(
+        server->send(R"({"type":"notify","from":"s","to":"*","notification":"big","parameter":{"items":[)" +
+                     items + R"(]},"flags":0})"));
+    EXPECT_TRUE(recorder().waitFor(std::size(users)));
+    for (int& user : users)
+        qoripc::ipcUnregisterNotificationCB("app", "big", recordParameter, &user);
+    EXPECT_EQ(recorder().take(), std::vector<std::string>(std::size(users), "20000"));
+    std::lock_guard<std::mutex> lock(parameterMutex);
+    ASSERT_EQ(parameterSeen.size(), std::size(users));
+    for (const JSObject* seen : parameterSeen)
+        EXPECT_EQ(seen, parameterSeen.front());
+}
+
 std::atomic<int> loadCount{0};
 
 void countLoad(void*, const std::string&, const std::string&, const std::string&, const JSObject&, int)

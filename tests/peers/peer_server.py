@@ -232,7 +232,14 @@ def serve(args, state, link_class):
             os.rename(args.ready + ".tmp", args.ready)
         while True:
             conn, _ = server.accept()
-            link_class(state, conn).start()
+            # Link threads start with SIGTERM blocked (a new thread inherits the mask), so the
+            # kernel always delivers it to this thread and interrupts the accept above; a link
+            # thread taking it would leave the accept blocked and the peer running.
+            old_mask = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+            try:
+                link_class(state, conn).start()
+            finally:
+                signal.pthread_sigmask(signal.SIG_SETMASK, old_mask)
     finally:
         server.close()
         if args.unix:

@@ -126,13 +126,38 @@ std::string imageElement(const MonoBitmap& bitmap, bool png)
     return "<img src='data:image/x-portable-bitmap;base64," + base64(file.data(), file.size()) + "'>";
 }
 
+// The fewest pixels a picture of this type and requested size can have, known before encoding.
+// Scaling by whole factors never leaves less than half the request along a side it fills: a
+// one-dimensional code is exactly as high as asked (as wide, turned) and more than half as wide;
+// the square symbols more than half the smaller side on both sides. The one-pixel-per-module case
+// only gives more.
+std::int64_t fewestPixels(const std::string& type, int width, int height)
+{
+    const bool square = type.compare(0, 3, "qr-") == 0 || type.compare(0, 5, "aztec") == 0;
+    const std::int64_t w = width, h = height;
+    if (square) {
+        const std::int64_t side = std::min(w, h) / 2;
+        return std::max<std::int64_t>(side * side, 1);
+    }
+    return std::max<std::int64_t>(w * h / 2, 1);
+}
+
 // The image element of one instruction's inner text, or nothing when it is dropped. A picture
-// larger than the pixels left in the page's budget is dropped too, and otherwise spends them.
+// larger than the pixels left in the page's budget is dropped too, and otherwise spends them; an
+// instruction whose picture cannot fit in what is left is dropped before its symbol is encoded.
 std::optional<std::string> buildReplacement(const std::string& inner, bool png, std::int64_t& pixelsLeft)
 {
     std::vector<std::string> tokens;
     splitWords(tokens, inner);
     if (tokens.size() != 4)
+        return std::nullopt;
+    // the size decides nothing that encoding could change, and an invalid one drops the instruction
+    // anyway: it is read first, so that a page past its budget encodes nothing more
+    const int width = atoiSaturated(tokens[2].c_str());
+    const int height = atoiSaturated(tokens[3].c_str());
+    if (width <= 0 || height <= 0 || width > kMaxBarcodeSide || height > kMaxBarcodeSide)
+        return std::nullopt;
+    if (fewestPixels(tokens[0], width, height) > pixelsLeft)
         return std::nullopt;
     const std::string data = percentDecode(tokens[1]);
     MonoBitmap bitmap;
@@ -142,10 +167,6 @@ std::optional<std::string> buildReplacement(const std::string& inner, bool png, 
     const int bh = bitmap.height;
     if (static_cast<std::int64_t>(bitmap.bytesPerRow) * bh == 0 || bw > kMaxBarcodeSide ||
         bh > kMaxBarcodeSide)
-        return std::nullopt;
-    const int width = atoiSaturated(tokens[2].c_str());
-    const int height = atoiSaturated(tokens[3].c_str());
-    if (width <= 0 || height <= 0 || width > kMaxBarcodeSide || height > kMaxBarcodeSide)
         return std::nullopt;
 
     // one-dimensional codes (a row, or a column for code-128r) scale each way on

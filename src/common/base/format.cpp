@@ -29,9 +29,7 @@ public:
     VaListArgs& operator=(const VaListArgs&) = delete;
 
     int nextInt() override { return va_arg(args_, int); }
-    long nextLong() override { return va_arg(args_, long); }
     unsigned nextUnsigned() override { return va_arg(args_, unsigned); }
-    unsigned long nextUnsignedLong() override { return va_arg(args_, unsigned long); }
     uintptr_t nextPointer() override { return reinterpret_cast<uintptr_t>(va_arg(args_, const void*)); }
     double nextDouble() override { return va_arg(args_, double); }
     const char* nextText() override { return va_arg(args_, const char*); }
@@ -55,7 +53,6 @@ struct Directive {
     bool comma = false;
     int count = 0;
     bool countStar = false;
-    bool isLong = false; // an 'l' was skipped: %ld and friends read a long
     char conversion = 0; // 0 when the format ended inside the directive
 };
 
@@ -108,12 +105,11 @@ Directive parseDirective(const char*& p)
             d.count = readNumber(p);
         }
     }
+    // the length letters change nothing: integers are 32 bits whatever they say, on every platform
     if (*p == 'h')
         ++p;
-    if (*p == 'l') {
-        d.isLong = true;
+    if (*p == 'l')
         ++p;
-    }
     d.conversion = *p;
     if (*p)
         ++p;
@@ -154,22 +150,21 @@ void appendInteger(std::string& out, const Directive& d, FormatArgs& args)
     switch (d.conversion) {
     case 'd':
     case 'i':
-        n = d.isLong ? std::snprintf(buffer, sizeof buffer, "%ld", args.nextLong())
-                     : std::snprintf(buffer, sizeof buffer, "%d", args.nextInt());
+        n = std::snprintf(buffer, sizeof buffer, "%d", args.nextInt());
         break;
     case 'p':
         n = std::snprintf(buffer, sizeof buffer, "%jX", static_cast<uintmax_t>(args.nextPointer()));
         break;
     default: {
-        const unsigned long value = d.isLong ? args.nextUnsignedLong() : args.nextUnsigned();
+        const unsigned value = args.nextUnsigned();
         if (d.conversion == 'u')
-            n = std::snprintf(buffer, sizeof buffer, "%lu", value);
+            n = std::snprintf(buffer, sizeof buffer, "%u", value);
         else if (d.conversion == 'o')
-            n = std::snprintf(buffer, sizeof buffer, "%lo", value);
+            n = std::snprintf(buffer, sizeof buffer, "%o", value);
         else if (d.conversion == 'x')
-            n = std::snprintf(buffer, sizeof buffer, "%lx", value);
+            n = std::snprintf(buffer, sizeof buffer, "%x", value);
         else
-            n = std::snprintf(buffer, sizeof buffer, "%lX", value);
+            n = std::snprintf(buffer, sizeof buffer, "%X", value);
         break;
     }
     }

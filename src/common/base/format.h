@@ -13,6 +13,8 @@ constexpr int kFormatHtml = 1;
 // conversions: %b (packed-BCD amount) and %m (hex dump) of a byte count given as "[n" or "[*",
 // and a ',' before the precision for a decimal comma. The compiler checks the arguments of every
 // format made of printf's own directives; a format that uses the additions goes through vformat.
+// The length letters 'h' and 'l' change nothing: %ld reads an int and %lu an unsigned, as on the
+// terminal, so a caller that holds a long converts it and writes %d.
 int format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // As format in HTML mode (%S and %C escape their text for HTML).

@@ -12,13 +12,11 @@ class FormatArgs {
 public:
     virtual ~FormatArgs() = default;
 
-    virtual int nextInt() = 0;                    // %d %i %c %C and every '*'
-    virtual long nextLong() = 0;                  // %ld %li
-    virtual unsigned nextUnsigned() = 0;          // %u %o %x %X
-    virtual unsigned long nextUnsignedLong() = 0; // %lu %lo %lx %lX
-    virtual uintptr_t nextPointer() = 0;          // %p
-    virtual double nextDouble() = 0;              // %e %f %g
-    virtual const char* nextText() = 0;           // %s %S
+    virtual int nextInt() = 0;           // %d %i %c %C and every '*', whatever length letters they carry
+    virtual unsigned nextUnsigned() = 0; // %u %o %x %X, likewise
+    virtual uintptr_t nextPointer() = 0; // %p
+    virtual double nextDouble() = 0;     // %e %f %g
+    virtual const char* nextText() = 0;  // %s %S
     virtual const unsigned char* nextBytes() = 0; // %b %m
 };
 

@@ -2,14 +2,8 @@
 
 #include "common/base/string_helpers.h"
 #include "common/fs/read_file.h"
+#include "common/fs/replace_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -26,34 +20,6 @@ bool splitLine(const std::string& line, std::string& name, std::string& value)
     name = line.substr(0, eq);
     value = line.substr(eq + 1);
     return true;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The file a save replaces: a symbolic link is followed, so that the link stays a link.
-std::string saveTarget(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
 }
 
 bool hasLineBreakOrNul(const std::string& text)
@@ -206,25 +172,6 @@ bool IniFile::save() const
             text += '\n';
     }
 
-    // Write a new file in the same folder, then rename it over the old one, so that a failure at
-    // any point leaves the old file whole.
-    const std::string target = saveTarget(path);
-    struct stat old;
-    const bool hadFile = ::stat(target.c_str(), &old) == 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = (!hadFile || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    // a new file beside the old one, renamed over it when whole: a failure leaves the old file
+    return qorhtml::replaceFile(path, text) == qorhtml::ReplaceResult::kDone;
 }

@@ -299,8 +299,9 @@ void HtmlCore::Block::padding_box(int& px, int& py, int& pw, int& ph) const
     int bl = scaledSum(z, box->border_width(3));
     px += bl;
     py += bt;
-    pw -= bl + br;
-    ph -= bt + bb;
+    // a border-box size below its borders keeps its outer size; what lies inside is empty
+    pw = std::max(pw - bl - br, 0);
+    ph = std::max(ph - bt - bb, 0);
 }
 
 void HtmlCore::Block::content_box(int& cx, int& cy, int& cw, int& ch) const
@@ -312,8 +313,9 @@ void HtmlCore::Block::content_box(int& cx, int& cy, int& cw, int& ch) const
     // each side's sum is rounded once
     cx = screen_x + scaledSum(z, side[3]);
     cy = screen_y + scaledSum(z, side[0]);
-    cw = screen_w - scaledSum(z, side[3] + side[1]);
-    ch = screen_h - scaledSum(z, side[0] + side[2]);
+    // a border-box size below its borders and paddings keeps its outer size; the content is empty
+    cw = std::max(screen_w - scaledSum(z, side[3] + side[1]), 0);
+    ch = std::max(screen_h - scaledSum(z, side[0] + side[2]), 0);
 }
 
 void HtmlCore::Block::content_size(int& cw, int& ch) const

@@ -1,6 +1,7 @@
 #include "common/fs/path.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -116,6 +117,28 @@ std::string currentDir()
             return std::string();
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string realPath(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return std::string();
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+bool isWithin(const std::string& path, const std::string& root)
+{
+    if (root.empty())
+        return false;
+    if (path == root)
+        return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           (root.back() == '/' || path[root.size()] == '/');
 }
 
 } // namespace qorhtml

@@ -21,4 +21,12 @@ std::string joinPath(const std::string& directory, const std::string& file);
 // The process's current directory (any length); "" when it cannot be read.
 std::string currentDir();
 
+// The absolute path with every symbolic link, "." and ".." resolved (realpath); "" when it fails,
+// for instance for a missing file, a dangling link or a link loop.
+std::string realPath(const std::string& path);
+
+// True when `path` is `root` or lies below it, compared by whole path parts ("/ab" is not below
+// "/a"); both are taken as written, so callers resolve them first.
+bool isWithin(const std::string& path, const std::string& root);
+
 } // namespace qorhtml

@@ -2,6 +2,7 @@
 
 #include "common/image/image_limits.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -37,14 +38,6 @@ void exitByJump(j_common_ptr cinfo)
 
 void outputNothing(j_common_ptr) {}
 
-// Warnings are not printed; the one that says the data ended before the image
-// did is an error: the library would otherwise complete the image with grey.
-void warnOrFail(j_common_ptr cinfo, int level)
-{
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        exitByJump(cinfo);
-}
-
 void limitScans(j_common_ptr cinfo)
 {
     if (cinfo->is_decompressor) {
@@ -54,14 +47,20 @@ void limitScans(j_common_ptr cinfo)
     }
 }
 
-// A memory source that fails when the data ends before the image does.
+// A memory source. When the data runs out before the image ends (a photo cut short is a common
+// defect) it warns and supplies an end-of-image marker, so that the library completes the picture
+// as it does for a cut file: the rows that came, the rest filled in by the decoder.
 void initSource(j_decompress_ptr) {}
 void termSource(j_decompress_ptr) {}
 
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
 boolean fillInput(j_decompress_ptr cinfo)
 {
-    ERREXIT(cinfo, JERR_INPUT_EOF);
-    return FALSE;
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    cinfo->src->next_input_byte = kEndOfImage;
+    cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
 }
 
 void skipInput(j_decompress_ptr cinfo, long count)
@@ -69,14 +68,9 @@ void skipInput(j_decompress_ptr cinfo, long count)
     jpeg_source_mgr* src = cinfo->src;
     if (count <= 0)
         return;
-    if (size_t(count) > src->bytes_in_buffer) {
-        src->next_input_byte += src->bytes_in_buffer;
-        src->bytes_in_buffer = 0;
-        fillInput(cinfo);
-        return;
-    }
-    src->next_input_byte += count;
-    src->bytes_in_buffer -= size_t(count);
+    const size_t skip = std::min(size_t(count), src->bytes_in_buffer);
+    src->next_input_byte += skip;
+    src->bytes_in_buffer -= skip;
 }
 
 void memorySource(j_decompress_ptr cinfo, const unsigned char* data, size_t length)
@@ -157,7 +151,6 @@ bool decodeJPEG(matrix<RGBA>& image, std::FILE* file, const unsigned char* data,
     d->cinfo.err = jpeg_std_error(&d->error.base);
     d->error.base.error_exit = exitByJump;
     d->error.base.output_message = outputNothing;
-    d->error.base.emit_message = warnOrFail;
     unsigned width = 0, height = 0;
     bool ok = readHeader(d, file, data, length, &width, &height);
     if (ok) {

@@ -179,23 +179,29 @@ bool parseChunkSize(const std::string& line, int& size)
     return true;
 }
 
-// The request target decoded once: "%" and two hex digits become that byte, any other "%"
-// stays. Empty when a decoded byte is a control byte (NUL included).
+// The request target percent-decoded until no escape is left: "%" and two hex digits become that
+// byte, and a decoded byte may form a new escape with what stands around it ("%2541" gives "A").
+// Escapes never overlap, so the order of decoding does not change the result, and decoding at the
+// end of what is kept keeps this one pass. A "%" without two hex digits after it stays as it is.
+// Empty when the result holds a control byte (NUL included).
 std::optional<std::string> percentDecode(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
-            hexDigitValue(text[i + 2]) >= 0) {
-            c = static_cast<unsigned char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
-            i += 2;
+    for (char c : text) {
+        out += c;
+        for (size_t n = out.size();
+             n >= 3 && out[n - 3] == '%' && hexDigitValue(out[n - 2]) >= 0 && hexDigitValue(out[n - 1]) >= 0;
+             n = out.size()) {
+            const char decoded =
+                static_cast<char>(hexDigitValue(out[n - 2]) * 16 + hexDigitValue(out[n - 1]));
+            out.resize(n - 3);
+            out += decoded;
         }
-        if (isControl(c))
-            return std::nullopt;
-        out += static_cast<char>(c);
     }
+    for (char c : out)
+        if (isControl(static_cast<unsigned char>(c)))
+            return std::nullopt;
     return out;
 }
 

@@ -17,6 +17,9 @@ duk_bool_t qor_js_native_stack_check(void);
 /* The host's poll of the time-out from property accesses (non-zero once, when the run's time is
  * spent). */
 duk_bool_t qor_js_property_poll(void* udata);
+/* The host's poll of the time-out from the regular-expression executor (non-zero while the run's
+ * time is spent). */
+duk_bool_t qor_js_regexp_poll(void* udata);
 /* The host's fatal-error handler for errors that have no heap to report to; it never returns. */
 void qor_js_fatal(void* udata, const char* msg);
 #if defined(__cplusplus)
@@ -35,16 +38,23 @@ void qor_js_fatal(void* udata, const char* msg);
 #undef DUK_USE_NATIVE_STACK_CHECK
 #define DUK_USE_NATIVE_STACK_CHECK() qor_js_native_stack_check()
 
-/* Used by the build's copy of duktape.c at the start of every property read and existence test:
- * long native loops over properties end with the same RangeError as bytecode, and a script that
- * catches it meets the bytecode check at its next instruction. */
-#define QOR_DUK_PROPERTY_POLL(thr)                                                                           \
+/* Ends a long native loop of the engine with the same RangeError as bytecode once `poll` reports
+ * the run's time spent; a script that catches it meets the bytecode check at its next instruction. */
+#define QOR_DUK_POLL_TIMEOUT(thr, poll)                                                                      \
     do {                                                                                                     \
-        if (qor_js_property_poll((thr)->heap->heap_udata)) {                                                 \
+        if (poll((thr)->heap->heap_udata)) {                                                                 \
             (thr)->interrupt_counter = 0; /* the next instruction repeats the error */                       \
             DUK_ERROR_RANGE((thr), "execution timeout");                                                     \
         }                                                                                                    \
     } while (0)
+
+/* Used by the build's copy of duktape.c at the start of every property read and existence test. */
+#define QOR_DUK_PROPERTY_POLL(thr) QOR_DUK_POLL_TIMEOUT((thr), qor_js_property_poll)
+
+/* Used by the build's copy of duktape.c every 256 steps of the regular-expression executor, which
+ * otherwise only counts its steps against a limit of 10^9; every later match of a script that
+ * catches the error fails again. */
+#define QOR_DUK_REGEXP_POLL(thr) QOR_DUK_POLL_TIMEOUT((thr), qor_js_regexp_poll)
 
 /* A fatal error without a heap-specific handler logs and aborts instead of continuing. */
 #undef DUK_USE_FATAL_HANDLER

@@ -1,6 +1,7 @@
 #include "common/base/encoding.h"
 #include "common/fs/directory.h"
 #include "common/fs/path.h"
+#include "common/fs/replace_file.h"
 #include "common/script/js_api.h"
 #include "common/script/js_runtime.h"
 #include "common/script/js_transfer.h"
@@ -20,22 +21,8 @@ namespace {
 
 constexpr char kAppDir[] = "$APPDIR";
 
-// realpath as a string; "" when it fails.
-std::string realPath(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::string();
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-}
-
-bool within(const std::string& path, const std::string& root)
-{
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            (root == "/" || path[root.size()] == '/'));
-}
+using qorhtml::isWithin;
+using qorhtml::realPath;
 
 // True when the file the path names (or, for Follow::Parent, its folder) lies inside the
 // application folder once symbolic links are resolved. Paths that do not exist yet are judged by
@@ -48,13 +35,13 @@ bool staysInside(const std::string& root, const std::string& full, Follow follow
     if (follow == Follow::Final) {
         std::string real = realPath(full);
         if (!real.empty())
-            return within(real, rootReal);
+            return isWithin(real, rootReal);
         struct stat st;
         if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             return false;
     }
     std::string parent = realPath(qorhtml::dirName(full));
-    return parent.empty() || within(parent, rootReal);
+    return parent.empty() || isWithin(parent, rootReal);
 }
 
 } // namespace
@@ -88,53 +75,20 @@ bool check_path(duk_context* ctx, duk_idx_t index, AppPath& out, Follow follow)
 
 namespace {
 
-// Writes all of data to fd; false on any failure.
-bool writeAll(int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
+using qorhtml::writeAll;
 
-// Replaces the file by one holding data: the data goes to a new file beside it, which is renamed
-// over the old one only when complete, so a full disk leaves the old file as it was. 0, or the
-// error code (3 cannot create, 7 cannot write).
+// Replaces the file by one holding data, written beside it and renamed over it when whole, so a
+// full disk leaves the old file as it was. 0, or the error code (3 cannot create, 7 cannot write).
 int replaceFile(const std::string& full, const std::string& data)
 {
-    std::string target = realPath(full);
-    if (target.empty())
-        target = full; // a new file
-    struct stat old;
-    bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode))
+    switch (qorhtml::replaceFile(full, data)) {
+    case qorhtml::ReplaceResult::kDone:
+        return 0;
+    case qorhtml::ReplaceResult::kCannotWrite:
+        return 7;
+    default:
         return 3;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = qorhtml::dirName(target) + "/." + std::to_string(::getpid()) + "." + std::to_string(attempt) +
-               ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return 3;
     }
-    if (fd < 0)
-        return 3;
-    if (existed)
-        ::fchmod(fd, old.st_mode & 07777);
-    bool written = writeAll(fd, data) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return written ? 3 : 7;
-    }
-    return 0;
 }
 
 // Appends data; a failed append is cut back to the old end of the file (or removes a file it

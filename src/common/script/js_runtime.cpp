@@ -111,6 +111,18 @@ bool property_poll(void* udata)
     return exec_timeout(udata);
 }
 
+bool regexp_poll(void* udata)
+{
+    RunRecord* run = static_cast<RunRecord*>(udata);
+    if (!run)
+        return false;
+    if (run->expired)
+        return true;
+    if ((++run->regexpPolls & 0xF) != 0)
+        return false;
+    return exec_timeout(udata);
+}
+
 void* heapAlloc(void* udata, duk_size_t size)
 {
     RunRecord* run = static_cast<RunRecord*>(udata);
@@ -215,7 +227,7 @@ void throw_plain(duk_context* ctx, const char* message)
 
 } // namespace js
 
-// The engine's configuration calls these two by their C names.
+// The engine's configuration calls these by their C names.
 extern "C" duk_bool_t qor_js_exec_timeout(void* udata)
 {
     return js::exec_timeout(udata) ? 1 : 0;
@@ -224,6 +236,11 @@ extern "C" duk_bool_t qor_js_exec_timeout(void* udata)
 extern "C" duk_bool_t qor_js_property_poll(void* udata)
 {
     return js::property_poll(udata) ? 1 : 0;
+}
+
+extern "C" duk_bool_t qor_js_regexp_poll(void* udata)
+{
+    return js::regexp_poll(udata) ? 1 : 0;
 }
 
 extern "C" duk_bool_t qor_js_native_stack_check(void)

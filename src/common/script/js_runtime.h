@@ -10,12 +10,13 @@ namespace js {
 // The record a run's heap user data points at. The start stamp comes first: the time-out check
 // reads it through the heap's user data.
 struct RunRecord {
-    uint32_t startMs = 0; // low 32 bits of thread_cpu_ms() when the run began
-    uint32_t limitMs = 0; // CPU time the run may spend
-    size_t heapLimit = 0; // bytes the heap may hold
-    size_t heapUsed = 0;  // bytes it holds now
-    uint32_t polls = 0;   // property accesses since the run began
-    bool expired = false; // exec_timeout has reported the limit
+    uint32_t startMs = 0;     // low 32 bits of thread_cpu_ms() when the run began
+    uint32_t limitMs = 0;     // CPU time the run may spend
+    size_t heapLimit = 0;     // bytes the heap may hold
+    size_t heapUsed = 0;      // bytes it holds now
+    uint32_t polls = 0;       // property accesses since the run began
+    uint32_t regexpPolls = 0; // polls of the regular-expression executor since the run began
+    bool expired = false;     // exec_timeout has reported the limit
 };
 
 // CPU time (user plus system) the calling thread has consumed, in milliseconds.
@@ -35,6 +36,11 @@ bool nativeStackExhausted();
 // true the first time the limit is found spent, unless the bytecode check already did (later
 // accesses, such as reading the error or ARGV afterwards, then proceed).
 bool property_poll(void* udata);
+
+// The time-out poll of the regular-expression executor (every 256 of its steps): every 16th poll
+// checks exec_timeout; once the limit is found spent it reports true at every poll, so that a
+// script catching the error meets it again in its next match.
+bool regexp_poll(void* udata);
 
 // Engine allocation functions that keep a run's heap under its limit (udata is the RunRecord).
 void* heapAlloc(void* udata, duk_size_t size);

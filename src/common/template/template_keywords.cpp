@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -287,36 +288,83 @@ bool keywordIfIn(void* data, const std::string& args, Values& values, std::strin
     return true;
 }
 
-// Appends one row of a repetition: item with every "[key]" replaced by the element's text for the key.
-// False when the output outgrows the substitution's limit.
-bool appendRow(std::string& out, const std::string& item, const qoripc::JSObject& element)
+// The item of a repetition, split once: literal pieces and placeholders ("[]" or "[key]"), each
+// distinct placeholder with a slot of its own, so that a row looks each one up once.
+struct RepetitionItem {
+    struct Piece {
+        std::string literal;
+        int slot = -1; // the placeholder's slot, -1 for a literal
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::string> keys; // per slot: the bytes between the brackets ("" for the whole element)
+    size_t size = 0;               // the item's length, what a row is charged besides its output
+};
+
+// Placeholders are found from left to right: the next "[", then the next "]" after it.
+RepetitionItem splitItem(const std::string& item)
 {
+    RepetitionItem split;
+    split.size = item.size();
+    std::map<std::string, int> slots;
     size_t pos = 0;
     for (;;) {
         const size_t open = item.find('[', pos);
         const size_t close = open == std::string::npos ? open : item.find(']', open);
         if (close == std::string::npos)
             break;
-        std::string text;
-        const size_t keyLength = close - open - 1;
-        if (keyLength == 0) {
+        if (open > pos)
+            split.pieces.push_back({item.substr(pos, open - pos), -1});
+        // the bytes between the brackets, zero bytes included
+        const auto known = slots.emplace(item.substr(open + 1, close - open - 1), int(split.keys.size()));
+        if (known.second)
+            split.keys.push_back(known.first->first);
+        split.pieces.push_back({std::string(), known.first->second});
+        pos = close + 1;
+    }
+    if (pos < item.size())
+        split.pieces.push_back({item.substr(pos), -1});
+    return split;
+}
+
+// What one row costs against the work allowance besides its item and the bytes it adds: a list of
+// empty elements adds nothing, yet each row walks the whole item.
+constexpr size_t kRowWork = 16;
+
+// Appends one row of a repetition: the item with every placeholder replaced by the element's text
+// for its key (the whole element for "[]"; a missing member, or an element that is not an object,
+// "null"), HTML-escaped. The row is charged to the work allowance; false, with err set, when the
+// allowance or the size limit runs out. `texts` holds the row's placeholder texts, one per slot.
+bool appendRow(std::string& out, const RepetitionItem& item, const qoripc::JSObject& element,
+               std::vector<std::string>& texts, std::string& err)
+{
+    size_t work = kRowWork + item.size;
+    texts.resize(item.keys.size());
+    for (size_t slot = 0; slot < item.keys.size(); ++slot) {
+        std::string& text = texts[slot];
+        const std::string& key = item.keys[slot];
+        if (key.empty()) {
             text = element.getString();
         } else if (element.getKind() == qoripc::JSObject::kObject) {
-            // the bytes between the brackets, zero bytes included
-            auto member = element.members.find(item.substr(open + 1, keyLength));
+            auto member = element.members.find(key);
             text = member == element.members.end() ? "null" : member->second.getString();
         } else {
             text = "null";
         }
         html_escape(text);
-        out.append(item, pos, open - pos);
-        out += text;
-        pos = close + 1;
-        if (out.size() > kMaxSubstitutionGrowth)
-            return false;
+        work += text.size();
     }
-    out.append(item, pos, std::string::npos);
-    return out.size() <= kMaxSubstitutionGrowth;
+    if (!chargeSubstitutionWork(work)) {
+        err = kSubstitutionWorkError;
+        return false;
+    }
+    for (const RepetitionItem::Piece& piece : item.pieces) {
+        out += piece.slot < 0 ? piece.literal : texts[size_t(piece.slot)];
+        if (out.size() > kMaxSubstitutionGrowth) {
+            err = kSubstitutionSizeError;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool keywordForEach(void*, const std::string& args, Values& values, std::string& out, std::string& err,
@@ -339,33 +387,17 @@ bool keywordForEach(void*, const std::string& args, Values& values, std::string&
             out = fragment(parts[4]);
         return true;
     }
-    const std::string item = fragment(parts[2]);
+    const RepetitionItem item = splitItem(fragment(parts[2]));
+    std::vector<std::string> texts;
     out = fragment(parts[1]);
     for (const qoripc::JSObject& element : list.elements) {
-        if (!appendRow(out, item, element)) {
+        if (!appendRow(out, item, element, texts, err)) {
             out.clear();
-            err = kSubstitutionSizeError;
             return false;
         }
     }
     out += fragment(parts[3]);
     return true;
-}
-
-// True for a name that leaves the directory it is read from: "..", or a zero byte that would cut it.
-bool leavesDirectory(const std::string& name)
-{
-    if (name.find('\0') != std::string::npos)
-        return true;
-    size_t from = 0;
-    for (;;) {
-        const size_t to = name.find_first_of("/\\", from);
-        if (name.compare(from, to == std::string::npos ? std::string::npos : to - from, "..") == 0)
-            return true;
-        if (to == std::string::npos)
-            return false;
-        from = to + 1;
-    }
 }
 
 bool keywordInclude(void*, const std::string& args, Values&, std::string& out, std::string& err, std::string&,
@@ -375,16 +407,21 @@ bool keywordInclude(void*, const std::string& args, Values&, std::string& out, s
         ctx && ctx->version > 3 && ctx->getConfigDir ? ctx->getConfigDir(ctx->user) : currentDir();
     const std::string path = joinPath(base, args);
     err = "URL not found: " + path;
-    // Only files below the configuration directory: no absolute names, no climbing out, no base that
-    // would make the name absolute.
-    if (base.empty() || isAbsolutePath(args) || leavesDirectory(args))
+    if (base.empty() || args.find('\0') != std::string::npos)
         return false;
     if (!chargeSubstitutionWork(kIncludeWork)) {
         err = kSubstitutionWorkError;
         return false;
     }
+    // Only files inside the configuration directory: the joined name is normalised, its symbolic
+    // links resolved, and what then lies outside (compared by whole path parts) is not found.
+    const std::string root = realPath(base);
+    const std::string file = realPath(path);
+    if (root.empty() || file.empty() || !isWithin(file, root))
+        return false;
     // Not blocking on a pipe, and only plain files: a device or a pipe could deliver without end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The resolved name has no link left; one put in its place meanwhile is not followed.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat st;

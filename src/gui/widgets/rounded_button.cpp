@@ -176,8 +176,8 @@ int RoundedButton::handle_keyboard()
 {
     if (Fl::focus() != this || Fl::event_key() != ' ' || (Fl::event_state() & kModifierMask))
         return 0;
-    if (digit_limit != 1)
-        consecutive_digit_keys = 0;
+    // the space bar is no digit: an unlimited button ends the run, a limited one keeps it
+    count_digit_key(digit_limit, ' ');
     set_changed();
     return keyboard_activation();
 }
@@ -192,16 +192,9 @@ int RoundedButton::handle_shortcut()
     take_focus_on_press();
     if (self.deleted())
         return 1;
-    if (digit_limit == 1) {
-        if (is_digit_key(Fl::event_key())) {
-            // the key is taken, and does nothing, once the run is full
-            if (consecutive_digit_keys >= kMaxDigitRun)
-                return 1;
-            ++consecutive_digit_keys;
-        }
-    } else {
-        consecutive_digit_keys = 0;
-    }
+    // the key is taken, and does nothing, once the run is full
+    if (!count_digit_key(digit_limit, Fl::event_key()))
+        return 1;
     return keyboard_activation();
 }
 

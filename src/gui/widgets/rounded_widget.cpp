@@ -17,6 +17,15 @@ RoundedWidget::RoundedWidget(int x, int y, int w, int h, const char* label)
     color(0xC0C0C000);
 }
 
+Fl_Color RoundedWidget::css_color(uint32_t rgba)
+{
+    if ((rgba & 0xFF) == 0)
+        return kNoColor;
+    if (rgba <= 0xFF)
+        return FL_BLACK;
+    return rgba;
+}
+
 void RoundedWidget::draw()
 {
     draw_rounded_box(false, nullptr);

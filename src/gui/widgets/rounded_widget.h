@@ -4,6 +4,7 @@
 
 #include <FL/Fl_Widget.H>
 
+#include <cstdint>
 #include <vector>
 
 namespace qorgui {
@@ -18,6 +19,11 @@ public:
     typedef void (*BackgroundPainter)(void* data, int x, int y, int w, int h);
 
     static constexpr Fl_Color kNoColor = 255;
+
+    // The toolkit colour of an engine colour 0xRRGGBBAA as the dialog's controls take it: fully
+    // transparent is no colour (255), black of any alpha the colour map's black (56), any other
+    // value the RGB colour itself (the toolkit ignores its low byte).
+    static Fl_Color css_color(uint32_t rgba);
 
     // The box covers the widget with borders of 2 pixels and square corners.
     RoundedWidget(int x, int y, int w, int h, const char* label = nullptr);

@@ -6,10 +6,12 @@
 #include "common/barcode/ean_upc.h"
 #include "common/barcode/encode_qr.h"
 #include "common/barcode/expand_barcodes.h"
+#include "common/base/base64.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +97,51 @@ TEST(ExpandBarcodes, PagePixelBudget)
     const std::optional<qorhtml::MonoBitmap> last = qortest::decodePicture(sources[4]);
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->height, 10);
+}
+
+// The size a PBM data URL announces, read from its header alone: "WxH".
+std::string pbmSize(const std::string& source)
+{
+    const std::string prefix = "data:image/x-portable-bitmap;base64,";
+    if (source.compare(0, prefix.size(), prefix) != 0)
+        return "not a PBM";
+    char header[24] = {};
+    qorhtml::base64Decode(source.data() + prefix.size(), 32, header, sizeof header - 1);
+    int width = 0, height = 0;
+    if (std::sscanf(header, "P4\n%d %d", &width, &height) != 2)
+        return "bad header";
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// Past the budget an instruction is dropped before its symbol is encoded; the pictures that come
+// out are the ones the budget allows one after another, whatever their kind: four of the largest
+// size and then only what still fits, or every picture of an ordinary page.
+TEST(ExpandBarcodes, BudgetDropsBeforeEncoding)
+{
+    // a maximal QR code (version 40, level L: 2953 bytes) at the largest size
+    const std::string maximalQr = "<?barcode qr-l " + std::string(2953, 'A') + " 8192 8192?>";
+    struct Case {
+        std::string page;
+        std::vector<std::string> want; // the sizes of the pictures kept
+    };
+    std::vector<Case> cases(2);
+    for (int i = 0; i < 1000; ++i)
+        cases[0].page += maximalQr;
+    // what the four large ones leave still takes a small one of each kind, in order
+    cases[0].page += "<?barcode qr-m hello 100 100?><?barcode aztec hello 8192 8192?>"
+                     "<?barcode code-128r ABC 100 300?><?barcode ean-8 96385074 67 10?>";
+    cases[0].want = {"8164x8164", "8164x8164", "8164x8164", "8164x8164", "87x87", "100x264", "67x10"};
+    for (int i = 0; i < 10; ++i)
+        cases[1].page += "<p>" + std::to_string(i) + "</p><?barcode qr-m hello 100 100?>";
+    cases[1].want.assign(10, "87x87");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::string html = cases[i].page;
+        ASSERT_TRUE(qorhtml::expand_barcodes(html, false)) << "case " << i;
+        std::vector<std::string> got;
+        for (const std::string& source : qortest::imageSources(html))
+            got.push_back(pbmSize(source));
+        EXPECT_EQ(got, cases[i].want) << "case " << i;
+    }
 }
 
 // The pictures hold the encoders' symbols, scaled by pixel replication; PBM and

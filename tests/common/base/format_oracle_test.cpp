@@ -137,7 +137,7 @@ void addDirective(Call& call, Dice& dice)
             value = dice.below(2001) - 1000;
         if (dice.below(20) == 0)
             value = dice.below(2) ? INT32_MIN : INT32_MAX;
-        addInt(call, isLong ? argLong(value) : argInt(value), value);
+        addInt(call, argInt(value), value); // an 'l' changes nothing
         break;
     }
     case 'u':
@@ -145,7 +145,7 @@ void addDirective(Call& call, Dice& dice)
     case 'x':
     case 'X': {
         unsigned value = dice.below(3) == 0 ? static_cast<unsigned>(dice.below(5000)) : dice.next();
-        addInt(call, isLong ? argUnsignedLong(value) : argUnsigned(value), value);
+        addInt(call, argUnsigned(value), value);
         break;
     }
     case 'c': {
@@ -218,12 +218,8 @@ std::string callVarargs(const Call& call)
     switch (last.kind) {
     case FormatArg::Int:
         return callWith(f, stars, static_cast<int>(last.integer));
-    case FormatArg::Long:
-        return callWith(f, stars, static_cast<long>(last.integer));
     case FormatArg::Unsigned:
         return callWith(f, stars, static_cast<unsigned>(last.integer));
-    case FormatArg::UnsignedLong:
-        return callWith(f, stars, static_cast<unsigned long>(last.integer));
     case FormatArg::Double:
         return callWith(f, stars, last.real);
     case FormatArg::Text:

@@ -10,7 +10,7 @@ namespace qortest {
 
 // One argument of a formatting call, with the type the caller passes.
 struct FormatArg {
-    enum Kind { Int, Long, Unsigned, UnsignedLong, Pointer, Double, Text, Bytes } kind;
+    enum Kind { Int, Unsigned, Pointer, Double, Text, Bytes } kind;
     int64_t integer = 0;
     double real = 0;
     const void* pointer = nullptr;
@@ -20,17 +20,9 @@ inline FormatArg argInt(int v)
 {
     return {FormatArg::Int, v};
 }
-inline FormatArg argLong(long v)
-{
-    return {FormatArg::Long, v};
-}
 inline FormatArg argUnsigned(unsigned v)
 {
     return {FormatArg::Unsigned, v};
-}
-inline FormatArg argUnsignedLong(unsigned long v)
-{
-    return {FormatArg::UnsignedLong, static_cast<int64_t>(v)};
 }
 inline FormatArg argPointer(const void* p)
 {
@@ -56,12 +48,7 @@ public:
     explicit TableArgs(std::vector<FormatArg> args) : args_(std::move(args)) {}
 
     int nextInt() override { return static_cast<int>(take(FormatArg::Int).integer); }
-    long nextLong() override { return static_cast<long>(take(FormatArg::Long).integer); }
     unsigned nextUnsigned() override { return static_cast<unsigned>(take(FormatArg::Unsigned).integer); }
-    unsigned long nextUnsignedLong() override
-    {
-        return static_cast<unsigned long>(take(FormatArg::UnsignedLong).integer);
-    }
     uintptr_t nextPointer() override { return reinterpret_cast<uintptr_t>(take(FormatArg::Pointer).pointer); }
     double nextDouble() override { return take(FormatArg::Double).real; }
     const char* nextText() override { return static_cast<const char*>(take(FormatArg::Text).pointer); }

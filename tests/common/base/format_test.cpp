@@ -87,10 +87,12 @@ TEST(Format, Integers)
         {kFormatPlain, "%o", {argUnsigned(8)}, "10"},
         {kFormatPlain, "%x %X", {argUnsigned(0xBEEF), argUnsigned(0xBEEF)}, "beef BEEF"},
         {kFormatPlain, "%08x", {argUnsigned(0xBEEF)}, "0000beef"},
-        {kFormatPlain, "%ld %lu", {argLong(-5), argUnsignedLong(7)}, "-5 7"},
-        {kFormatPlain, "%lx|%lX", {argUnsignedLong(255), argUnsignedLong(255)}, "ff|FF"},
+        // the length letters change nothing: %ld reads an int, %lu an unsigned
+        {kFormatPlain, "%ld %lu", {argInt(-5), argUnsigned(7)}, "-5 7"},
+        {kFormatPlain, "%lx|%lX", {argUnsigned(255), argUnsigned(255)}, "ff|FF"},
         {kFormatPlain, "%hd %hu", {argInt(-3), argUnsigned(3)}, "-3 3"},
-        {kFormatPlain, "%hld", {argLong(12)}, "12"},
+        {kFormatPlain, "%hld", {argInt(12)}, "12"},
+        {kFormatPlain, "%05ld|%-4li|", {argInt(-42), argInt(7)}, "-0042|7   |"},
         {kFormatPlain, "%p", {argPointer(reinterpret_cast<const void*>(uintptr_t{0xABC}))}, "ABC"},
         {kFormatPlain, "%06p", {argPointer(reinterpret_cast<const void*>(uintptr_t{0xABC}))}, "000ABC"},
         {kFormatPlain, "%*d|%-*d|", {argInt(6), argInt(42), argInt(4), argInt(1)}, "    42|1   |"},
@@ -297,8 +299,8 @@ TEST(Format, ArgumentListsKeepEveryArgumentInPlace)
     std::vector<Case> cases;
     auto add = [&](int length, const std::string& want) { cases.push_back({length, out, want}); };
     add(formatVar(kFormatPlain, out, "%d|%s", -7, "end"), "-7|end");
-    add(formatVar(kFormatPlain, out, "%ld|%s", -70000000L, "end"), "-70000000|end");
-    add(formatVar(kFormatPlain, out, "%lu|%s", 4000000000UL, "end"), "4000000000|end");
+    add(formatVar(kFormatPlain, out, "%ld|%s", -70000000, "end"), "-70000000|end");
+    add(formatVar(kFormatPlain, out, "%lu|%s", 4000000000u, "end"), "4000000000|end");
     add(formatVar(kFormatPlain, out, "%u|%x|%s", 4000000000u, 255u, "end"), "4000000000|ff|end");
     add(formatVar(kFormatPlain, out, "%p|%s", pointer, "end"), "1234|end");
     add(formatVar(kFormatPlain, out, "%f|%s", 0.5, "end"), "0.500000|end");
@@ -309,13 +311,50 @@ TEST(Format, ArgumentListsKeepEveryArgumentInPlace)
     add(formatVar(kFormatPlain, out, "%[*m|%s", 2, kDump, "end"), "01AB|end");
     add(formatVar(kFormatPlain, out, "%S%C|%s", "end"), "SC|end");
     add(formatHtmlVar(out, "%S%C|%s", "<", '>', "end"), "&lt;&gt;|end");
-    add(formatVar(kFormatPlain, out, "%d %f %ld %s %p %u %.1[2b %c %lx %e|%s", 1, 2.0, 3L, "four", pointer,
-                  5u, kMinus123, '6', 7UL, 8.0, "end"),
+    add(formatVar(kFormatPlain, out, "%d %f %ld %s %p %u %.1[2b %c %lx %e|%s", 1, 2.0, 3, "four", pointer, 5u,
+                  kMinus123, '6', 7u, 8.0, "end"),
         "1 2.000000 3 four 1234 5 -12.3 6 7 8.000000e+00|end");
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(cases[i].out, cases[i].want) << "case " << i;
         EXPECT_EQ(cases[i].length, static_cast<int>(cases[i].want.size())) << "case " << i;
     }
+}
+
+// Callers pass an int for %ld and an unsigned for %lu (JSON integers are 32-bit): the 'l' reads
+// exactly what %d and %u read, on 64-bit hosts as on 32-bit ARM, where a long is 32 bits anyway.
+TEST(Format, LengthLettersReadTheSameAsWithout)
+{
+    const int signedValues[] = {-42, -1, 0, 1, INT_MIN, INT_MAX, -70000000};
+    const unsigned unsignedValues[] = {0u, 1u, 255u, 2147483648u, 0xDEADBEEFu, 4294967295u};
+    struct Case {
+        const char* withLetter;
+        const char* without;
+    };
+    const Case signedCases[] = {
+        {"%ld|%s", "%d|%s"}, {"%li|%s", "%i|%s"}, {"%hld|%s", "%d|%s"}, {"%08ld|%s", "%08d|%s"}};
+    const Case unsignedCases[] = {{"%lu|%s", "%u|%s"},
+                                  {"%lx|%s", "%x|%s"},
+                                  {"%lX|%s", "%X|%s"},
+                                  {"%lo|%s", "%o|%s"},
+                                  {"%hlu|%s", "%u|%s"}};
+    std::string got, want;
+    for (size_t i = 0; i < std::size(signedCases); ++i)
+        for (int v : signedValues) {
+            formatVar(kFormatPlain, got, signedCases[i].withLetter, v, "end");
+            formatVar(kFormatPlain, want, signedCases[i].without, v, "end");
+            EXPECT_EQ(got, want) << "case " << i << " value " << v;
+        }
+    for (size_t i = 0; i < std::size(unsignedCases); ++i)
+        for (unsigned v : unsignedValues) {
+            formatVar(kFormatPlain, got, unsignedCases[i].withLetter, v, "end");
+            formatVar(kFormatPlain, want, unsignedCases[i].without, v, "end");
+            EXPECT_EQ(got, want) << "case " << i << " value " << v;
+        }
+    // the values a caller following the format's own rule gets, not their 64-bit reinterpretation
+    formatHtmlVar(got, "%ld %li %lu %lx", -42, -42, 4294967254u, 0xFFFFFFD6u);
+    EXPECT_EQ(got, "-42 -42 4294967254 ffffffd6");
+    qorhtml::formatHtml(got, "%ld", -42);
+    EXPECT_EQ(got, "-42");
 }
 
 } // namespace

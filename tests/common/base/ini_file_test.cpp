@@ -9,12 +9,15 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,104 @@ TEST(IniFile, SaveThroughALinkKeepsTheLink)
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(qortest::readFile(real), "[a]\nx=2\n\n");
+}
+
+// A save through a link that leads nowhere, in a loop or to something other than a regular file fails
+// and leaves the link as it was; so does a save to a pipe or a folder. An ordinary file and a link to
+// one are saved.
+TEST(IniFile, SaveOnlyReplacesRegularFiles)
+{
+    qortest::TempDir dir;
+    const std::string real = dir.write("real.ini", "[a]\nx=1\n");
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir.path() + "/folder").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        const char* linkTo; // null: no link, the name itself
+        bool saved;
+    } cases[] = {
+        {"real.ini", nullptr, true},          {"link.ini", "real.ini", true},
+        {"new.ini", nullptr, true},           {"dangling.ini", "missing.ini", false},
+        {"loop.ini", "loop.ini", false},      {"fifo-link.ini", "fifo", false},
+        {"folder-link.ini", "folder", false}, {"fifo", nullptr, false},
+        {"folder", nullptr, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = dir.path() + "/" + cases[i].name;
+        if (cases[i].linkTo) {
+            ASSERT_EQ(::symlink(cases[i].linkTo, path.c_str()), 0) << "case " << i;
+        }
+        struct stat before;
+        const bool existed = ::lstat(path.c_str(), &before) == 0;
+        IniFile ini(path, 1);
+        ASSERT_TRUE(ini.set("a", "x", std::to_string(i))) << "case " << i;
+        EXPECT_EQ(ini.save(), cases[i].saved) << "case " << i;
+        struct stat after;
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0) << "case " << i;
+        if (existed) {
+            // a link stays a link, a pipe a pipe, a folder a folder
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "case " << i;
+        }
+        if (cases[i].saved) {
+            EXPECT_EQ(IniFile(path).get("a", "x", ""), std::to_string(i)) << "case " << i;
+        }
+    }
+    EXPECT_EQ(qortest::readFile(real), "[a]\nx=1\n\n");
+    // nothing beside them: no temporary file stayed
+    EXPECT_EQ(listFolder(dir.path()),
+              (std::set<std::string>{"real.ini", "link.ini", "new.ini", "dangling.ini", "loop.ini", "fifo",
+                                     "fifo-link.ini", "folder", "folder-link.ini"}));
+}
+
+// A save killed part-way (the file size limit's signal) leaves its temporary file; the next save
+// takes it over, and it is gone afterwards.
+TEST(IniFile, TemporaryFileOfAKilledSaveDoesNotSurvive)
+{
+    qortest::TempDir dir;
+    const std::string oldText = "[a]\nx=1\n";
+    const std::string path = dir.write("s.ini", oldText);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        IniFile ini(path);
+        ini.set("a", "long", std::string(4000, 'v'));
+        ini.save();
+        ::_exit(0); // not reached: the write past the limit ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_EQ(qortest::readFile(path), oldText);
+    EXPECT_EQ(listFolder(dir.path()), (std::set<std::string>{"s.ini", ".s.ini.tmp"}));
+    IniFile ini(path);
+    ASSERT_TRUE(ini.set("a", "x", "2"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(qortest::readFile(path), "[a]\nx=2\n\n");
+    EXPECT_EQ(listFolder(dir.path()), (std::set<std::string>{"s.ini"}));
+}
+
+// Savers of one file take turns: every save leaves one whole text, never a mix, and no temporary file.
+TEST(IniFile, ConcurrentSavesLeaveOneWholeFile)
+{
+    qortest::TempDir dir;
+    const std::string path = dir.write("s.ini", "");
+    std::vector<std::thread> savers;
+    for (int t = 0; t < 4; ++t)
+        savers.emplace_back([&path, t] {
+            IniFile ini(path, 1);
+            ini.set("a", "who", std::string(5000, char('a' + t)));
+            for (int round = 0; round < 20; ++round)
+                EXPECT_TRUE(ini.save());
+        });
+    for (std::thread& saver : savers)
+        saver.join();
+    const std::string who = IniFile(path).get("a", "who", "");
+    ASSERT_EQ(who.size(), 5000u);
+    EXPECT_EQ(who, std::string(5000, who[0]));
+    EXPECT_EQ(listFolder(dir.path()), (std::set<std::string>{"s.ini"}));
 }
 
 // Lowers the file size limit of this process, so that writes fail part-way whoever runs the test.

@@ -110,17 +110,65 @@ TEST(BlockLayout, BoxSizing)
          {2, 300},
          {2, 200},
          "0,0 300x50 c=44x32 e=300x50 b=19"},
-        // paddings larger than the border-box width leave an empty content box, never a negative one
+        // paddings larger than the border-box width keep its outer width; the content box is empty
         {"<div name=a style='box-sizing:border-box;width:10px;padding:20px'>xxxx</div>",
          {2, 300},
          {2, 200},
-         "0,0 40x52 c=64x52 e=64x52 b=29"},
+         "0,0 10x52 c=64x52 e=64x52 b=29"},
         {"<div name=a style='box-sizing:content-box;width:100px;padding:10px'>xxxx</div>",
          {2, 300},
          {2, 200},
          "0,0 120x32 c=44x32 e=120x32 b=19"},
     };
     runRequestCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+// A border-box keeps the outer size it declares even below its borders and paddings, as small fixed
+// buttons and keypad keys do on the terminal; only the content box handed on is clamped at 0.
+TEST(BlockLayout, BorderBoxBelowItsEdgesKeepsItsOuterSize)
+{
+    struct Case {
+        const char* element; // the element named "a", placed in a 300 x 200 page at zoom 1
+        int outerW, outerH;  // its border box
+        int contentW, contentH;
+    };
+    const Case cases[] = {
+        {"<div name=a style='box-sizing:border-box;width:10px;height:10px;padding:10px'>x</div>", 10, 10, 0,
+         0},
+        {"<div name=a style='box-sizing:border-box;width:30px;height:30px;padding:10px'>x</div>", 30, 30, 10,
+         10},
+        {"<div name=a style='box-sizing:border-box;width:10px;height:40px;padding:10px;border:3px "
+         "solid'>x</div>",
+         10, 40, 0, 14},
+        {"<div name=a style='box-sizing:border-box;width:10px;padding:10px;margin:4px'>x</div>", 10, 32, 0,
+         12},
+        {"<button name=a style='box-sizing:border-box;width:8px;height:8px;padding:6px;border:2px "
+         "solid'>1</button>",
+         8, 8, 0, 0},
+        {"<button name=a style='box-sizing:border-box;width:40px;height:30px;padding:6px;border:2px "
+         "solid'>1</button>",
+         40, 30, 24, 14},
+        {"<input name=a type=text style='box-sizing:border-box;width:10px;height:10px;padding:10px'>", 10, 10,
+         0, 0},
+        // content-box sizes are unchanged
+        {"<div name=a style='width:10px;height:10px;padding:10px'>x</div>", 30, 30, 10, 10},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        std::unique_ptr<StubBackend> engine = loaded(cases[i].element, 300, 200);
+        engine->place_block(&engine->root, 0, 0);
+        Block* a = named(*engine, "a");
+        ASSERT_NE(nullptr, a) << "case " << i;
+        int x, y, w, h;
+        a->border_box(x, y, w, h);
+        EXPECT_EQ(w, cases[i].outerW) << "case " << i << ": " << cases[i].element;
+        EXPECT_EQ(h, cases[i].outerH) << "case " << i << ": " << cases[i].element;
+        a->content_box(x, y, w, h);
+        EXPECT_EQ(w, cases[i].contentW) << "case " << i << ": " << cases[i].element;
+        EXPECT_EQ(h, cases[i].contentH) << "case " << i << ": " << cases[i].element;
+        a->padding_box(x, y, w, h);
+        EXPECT_GE(w, 0) << "case " << i;
+        EXPECT_GE(h, 0) << "case " << i;
+    }
 }
 
 TEST(BlockLayout, AutoMarginsCountNothingAndAlignTheBlock)

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using qorhtml::matrix;
@@ -125,8 +127,33 @@ TEST_F(ImageFixtures, RefusedFiles)
     EXPECT_GT(n, 0);
 }
 
-// A file cut short fails (PNG and JPEG always; a BMP run-length stream may end
-// before its end-of-bitmap code, so a cut BMP may instead decode to the same pixels).
+// The byte ranges of a JPEG that hold entropy-coded data: from the end of each scan header to the
+// next marker (restart markers and stuffed bytes belong to the data).
+std::vector<std::pair<size_t, size_t>> entropyRanges(const std::string& d)
+{
+    std::vector<std::pair<size_t, size_t>> ranges;
+    auto at = [&d](size_t i) { return static_cast<unsigned char>(d[i]); };
+    size_t i = 2;
+    while (i + 4 <= d.size() && at(i) == 0xFF && at(i + 1) != 0xD9) {
+        const size_t next = i + 2 + (size_t(at(i + 2)) << 8 | at(i + 3));
+        if (at(i + 1) != 0xDA) {
+            i = next;
+            continue;
+        }
+        size_t j = next;
+        while (j + 1 < d.size() &&
+               !(at(j) == 0xFF && at(j + 1) != 0 && (at(j + 1) < 0xD0 || at(j + 1) > 0xD7)))
+            ++j;
+        ranges.emplace_back(next, j);
+        i = j;
+    }
+    return ranges;
+}
+
+// A file cut short: a PNG fails. A JPEG fails when cut before its first scan, and decodes at its
+// full size when the cut falls in its entropy-coded data (the rows that came, the rest completed by
+// the library); a cut inside a scan header or a later marker segment may go either way. A BMP
+// run-length stream may end before its end-of-bitmap code, so a cut BMP may decode to the same pixels.
 TEST_F(ImageFixtures, TruncatedFail)
 {
     for (const Fixture& f : fixtures_) {
@@ -134,22 +161,55 @@ TEST_F(ImageFixtures, TruncatedFail)
         matrix<RGBA> full;
         ASSERT_TRUE(decodeMemory(f.kind, data, full)) << f.name;
         const size_t step = data.size() > 1500 ? data.size() / 700 : 1;
+        const std::vector<std::pair<size_t, size_t>> entropy =
+            f.kind == "jpeg" ? entropyRanges(data) : std::vector<std::pair<size_t, size_t>>();
+        if (f.kind == "jpeg") {
+            ASSERT_FALSE(entropy.empty()) << f.name;
+        }
+        int decodedCuts = 0;
         for (size_t n = 0; n < data.size(); n += step) {
             matrix<RGBA> image;
             const std::string cut = data.substr(0, n);
             const bool ok = decodeMemory(f.kind, cut, image);
-            if (f.kind != "bmp") {
+            const bool whole = ok && image.width() == full.width() && image.height() == full.height();
+            if (f.kind == "png") {
                 EXPECT_FALSE(ok) << f.name << " cut to " << n;
-                continue;
+            } else if (f.kind == "jpeg") {
+                const bool inData = std::any_of(entropy.begin(), entropy.end(),
+                                                [n](const auto& r) { return n >= r.first && n <= r.second; });
+                if (n <= data.find("\xFF\xDA")) {
+                    EXPECT_FALSE(ok) << f.name << " cut to " << n;
+                } else if (inData) {
+                    EXPECT_TRUE(whole) << f.name << " cut to " << n;
+                    ++decodedCuts;
+                } else {
+                    EXPECT_TRUE(!ok || whole) << f.name << " cut to " << n;
+                }
+            } else {
+                EXPECT_TRUE(!ok || (whole && std::equal(full.data(),
+                                                        full.data() + size_t(full.width()) * full.height(),
+                                                        image.data())))
+                    << f.name << " cut to " << n;
             }
-            EXPECT_TRUE(!ok || (image.width() == full.width() && image.height() == full.height() &&
-                                std::equal(full.data(), full.data() + size_t(full.width()) * full.height(),
-                                           image.data())))
-                << f.name << " cut to " << n;
         }
-        const std::string cutFile = dir_->write("cut/" + f.file, data.substr(0, data.size() * 2 / 3));
+        if (f.kind == "jpeg") {
+            EXPECT_GT(decodedCuts, 10) << f.name;
+        }
+        // a file cut at two thirds: in the data of a JPEG, in the rows of the others
+        const size_t third = data.size() * 2 / 3;
+        const std::string cutFile = dir_->write("cut/" + f.file, data.substr(0, third));
         matrix<RGBA> image;
-        EXPECT_FALSE(decodeFile(f.kind, cutFile, image)) << f.name;
+        const bool ok = decodeFile(f.kind, cutFile, image);
+        if (f.kind == "jpeg") {
+            const bool inData = std::any_of(entropy.begin(), entropy.end(), [third](const auto& r) {
+                return third >= r.first && third <= r.second;
+            });
+            if (inData) {
+                EXPECT_TRUE(ok && image.width() == full.width() && image.height() == full.height()) << f.name;
+            }
+        } else {
+            EXPECT_FALSE(ok) << f.name;
+        }
     }
 }
 

@@ -3,12 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 using qorhtml::matrix;
 using qorhtml::RGBA;
 
 namespace {
+
+std::string fromHex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
 
 // A small baseline JPEG from Pillow, 16 x 8 of one colour.
 std::string pillowJPEG()
@@ -17,10 +28,7 @@ std::string pillowJPEG()
         qortest::runPython("import io, sys\nfrom PIL import Image\nb = io.BytesIO()\n"
                            "Image.new('RGB', (16, 8), (200, 100, 50)).save(b, 'JPEG', quality=95)\n"
                            "sys.stdout.write(b.getvalue().hex())\n");
-    std::string out;
-    for (size_t i = 0; i + 1 < r.out.size(); i += 2)
-        out += static_cast<char>(std::stoi(r.out.substr(i, 2), nullptr, 16));
-    return out;
+    return fromHex(r.out);
 }
 
 // Writes height and width into the frame header (SOF0).
@@ -66,8 +74,7 @@ TEST(ReadJPEG, DecodesAndRefuses)
         {"65000 x 65000 pixels", withSize(jpeg, 65000, 65000)},
         {"4097 x 4097 pixels", withSize(jpeg, 4097, 4097)},
         {"zero height", withSize(jpeg, 16, 0)},
-        {"no end marker", jpeg.substr(0, jpeg.size() - 2)},
-        {"half", jpeg.substr(0, jpeg.size() / 2)},
+        {"cut inside the headers", jpeg.substr(0, jpeg.find("\xFF\xDA"))},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         image = matrix<RGBA>(2, 2);
@@ -76,6 +83,53 @@ TEST(ReadJPEG, DecodesAndRefuses)
     EXPECT_FALSE(qorhtml::readJPEG(image, jpeg.data(), -1));
     EXPECT_FALSE(qorhtml::readJPEG(image, "no-such-file.jpg"));
     EXPECT_TRUE(image.empty());
+}
+
+// A photo cut before its end still decodes at its full size (the memory source supplies the end
+// marker, and the library completes the missing rows), as Pillow does with truncated images allowed;
+// the bounds on size and scans still refuse the hostile files above.
+TEST(ReadJPEG, CutPhotoDecodesAtFullSize)
+{
+    // a 64 x 48 gradient, and for each cut the pixels Pillow reads from the same bytes
+    const qortest::ProcessResult r = qortest::runPython(
+        "import io, sys\nfrom PIL import Image, ImageFile\nImageFile.LOAD_TRUNCATED_IMAGES = True\n"
+        "im = Image.new('RGB', (64, 48))\n"
+        "im.putdata([(x * 4, y * 5, (x + y) * 2) for y in range(48) for x in range(64)])\n"
+        "b = io.BytesIO(); im.save(b, 'JPEG', quality=90); data = b.getvalue()\n"
+        "sys.stdout.write(data.hex() + '\\n')\n"
+        "for cut in (len(data) - 2, len(data) * 3 // 4):\n"
+        "    sys.stdout.write(str(cut) + ' ' + "
+        "Image.open(io.BytesIO(data[:cut])).convert('RGB').tobytes().hex() + "
+        "'\\n')\n");
+    std::istringstream lines(r.out);
+    std::string hex;
+    ASSERT_TRUE(std::getline(lines, hex)) << r.out;
+    const std::string jpeg = fromHex(hex);
+    matrix<RGBA> full;
+    ASSERT_TRUE(decode(jpeg, full));
+    size_t cuts = 0;
+    for (std::string line; std::getline(lines, line); ++cuts) {
+        std::istringstream in(line);
+        size_t cut = 0;
+        in >> cut >> hex;
+        const std::string want = fromHex(hex);
+        matrix<RGBA> image;
+        ASSERT_TRUE(decode(jpeg.substr(0, cut), image)) << "cut at " << cut;
+        ASSERT_EQ(image.width(), 64u) << "cut at " << cut;
+        ASSERT_EQ(image.height(), 48u) << "cut at " << cut;
+        ASSERT_EQ(want.size(), size_t(64) * 48 * 3) << "cut at " << cut;
+        int worst = 0;
+        for (size_t i = 0; i < size_t(64) * 48; ++i) {
+            const RGBA& p = image.data()[i];
+            worst = std::max({worst, std::abs(p.r - static_cast<unsigned char>(want[3 * i])),
+                              std::abs(p.g - static_cast<unsigned char>(want[3 * i + 1])),
+                              std::abs(p.b - static_cast<unsigned char>(want[3 * i + 2])), 255 - p.a});
+        }
+        EXPECT_LE(worst, 3) << "cut at " << cut;
+        // the rows before the cut are the photo's own
+        EXPECT_EQ(image.at(5, 2).r, full.at(5, 2).r) << "cut at " << cut;
+    }
+    EXPECT_EQ(cuts, 2u);
 }
 
 } // namespace

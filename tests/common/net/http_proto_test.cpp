@@ -55,8 +55,10 @@ TEST(HttpProto, RequestLine)
         const char* target;
     };
     const Case cases[] = {
-        // the target is decoded once: an escaped percent stays a percent
-        {"GET /a%2541 HTTP/1.1\r\n\r\n", 200, true, 3, "/a%41"},
+        // decoding repeats: an escaped percent is decoded again with the bytes after it
+        {"GET /a%2541 HTTP/1.1\r\n\r\n", 200, true, 3, "/aA"},
+        {"GET /%%341 HTTP/1.1\r\n\r\n", 200, true, 3, "/A"},
+        {"GET /%25252541%41 HTTP/1.1\r\n\r\n", 200, true, 3, "/AA"},
         {"GET a\\b//c/../d?x//y HTTP/1.0\r\n\r\n", 200, true, 3, "/a/b/c/__/d?x//y"},
         {"GET /\r\n\r\n", 200, true, 3, "/"},
         {"POST /p HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 200, true, 5, "/p"},
@@ -70,11 +72,16 @@ TEST(HttpProto, RequestLine)
         {"GET /%2E%2E%2Fx HTTP/1.1\r\n\r\n", 200, true, 3, "/__/x"},
         {"GET /..%5c..%5cx HTTP/1.1\r\n\r\n", 200, true, 3, "/__/__/x"},
         {"GET ../x HTTP/1.1\r\n\r\n", 200, true, 3, "/__/x"},
-        {"GET /%252e%252e/x HTTP/1.1\r\n\r\n", 200, true, 3, "/%2e%2e/x"},
+        {"GET /%252e%252e/x HTTP/1.1\r\n\r\n", 200, true, 3, "/__/x"},
+        {"GET /a/%252e%252E%252fx HTTP/1.1\r\n\r\n", 200, true, 3, "/a/__/x"},
+        {"GET /a%255c%252e.%255cx HTTP/1.1\r\n\r\n", 200, true, 3, "/a/__/x"},
+        {"GET /%2%35%32e%2e/x HTTP/1.1\r\n\r\n", 200, true, 3, "/__/x"},
         {"GET /a/./b/ HTTP/1.1\r\n\r\n", 200, true, 3, "/a/./b/"},
         {"GET /%zz%4 HTTP/1.1\r\n\r\n", 200, true, 3, "/%zz%4"},
         // control bytes, NUL first of all, never reach a file name
         {"GET /x%00.png HTTP/1.1\r\n\r\n", 400, false, 3, ""},
+        {"GET /x%2500.png HTTP/1.1\r\n\r\n", 400, false, 3, ""},
+        {"GET /x%25%30%30.png HTTP/1.1\r\n\r\n", 400, false, 3, ""},
         {"GET /a%0d%0aX: y HTTP/1.1\r\n\r\n", 400, false, 3, ""},
         {std::string("GET /x\0y HTTP/1.1\r\n\r\n", 21), 400, false, 0, ""},
         // a bare carriage return inside a line, or a head cut short by the close

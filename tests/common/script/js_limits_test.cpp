@@ -47,6 +47,12 @@ TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
         "Array(2147483647).indexOf(1)",
         "Array(4294967295).forEach(function () {})",
         "for (;;) { try { Array(2147483647).lastIndexOf(1) } catch (e) {} }",
+        // Regular expressions run in their own executor: a backtracking match, caught or not, and a
+        // quadratic search over a long string.
+        "/^(a+)+$/.test(Array(40).join('a') + 'b')",
+        "for (;;) { try { /^(a+)+$/.test(Array(40).join('a') + 'b') } catch (e) {} }",
+        "/a*b/.test(Array(200001).join('a'))",
+        "for (;;) { try { Array(200001).join('a').replace(/a*b/g, '') } catch (e) {} }",
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Outcome r = runScript(std::string("ARGV.kept = 'yes'; ") + cases[i], {{"hb_appId", "app"}});
@@ -56,6 +62,15 @@ TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
         EXPECT_EQ(r.props["kept"], "yes") << "case " << i;
         EXPECT_EQ(r.props["hb_appId"], "app") << "case " << i;
     }
+}
+
+TEST_F(JsLimits, OrdinaryRegularExpressionsRunToTheirEnd)
+{
+    Outcome r = runScript(
+        "var s = Array(2001).join('ab'); print(/^(ab)+$/.test(s), ' ', "
+        "s.replace(/b/g, 'c').length, ' ', /a*b/.test('aaab'), ' ', 'x1y22'.match(/\\d+/g).join())");
+    EXPECT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.out, "true 4000 true 1,22");
 }
 
 TEST_F(JsLimits, RunsAfterATimeOutStartWithAFreshAllowance)

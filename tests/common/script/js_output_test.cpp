@@ -48,8 +48,20 @@ TEST(JsOutput, PrintedTextThatCouldOpenAScriptIsDefused)
         {"<?ifz a (?(?var J?)s x?)?>", "<?ifz a (&#63;(?var J?)s x?)?>"},
         // The edges join the template around the instruction.
         {"?js x", "&#63;js x"},
-        {"Really ?", "Really &#63;"},
-        {"?", "&#63;"},
+        {"<?ifz a (?", "<?ifz a (&#63;"},
+        {"<?ifn S <?ifz E (?>?", "<?ifn S <?ifz E (?>&#63;"},
+        {"<?", "<&#63;"},
+        {"<?J", "<&#63;J"},
+        // Any case of the name, as the literal form.
+        {"<?JS x?><?Js y?>", "&lt;?JS x?>&lt;?Js y?>"},
+        {"<?ifz a (?jS x?)?>", "<?ifz a (&#63;jS x?)?>"},
+        // Ordinary question marks stay: in text, after a blank, at the end, in URLs and lists.
+        {"Voulez-vous continuer ?", "Voulez-vous continuer ?"},
+        {"Really ?", "Really ?"},
+        {"?", "?"},
+        {"(?) ? Oui ? Non ?", "(?) ? Oui ? Non ?"},
+        {"a.html?js=1", "a.html?js=1"},
+        {"Montant ? <b>12,00</b>", "Montant ? <b>12,00</b>"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         std::string text = cases[i].in;
@@ -80,19 +92,63 @@ TEST(JsOutput, ValuesAScriptWroteAreDefused)
         const char* want;
     };
     const Case cases[] = {
+        // data comes back byte for byte, except a literal "<?js" in any case
         {"plain", "plain"},
         {"Continue?", "Continue?"},
-        {"<?js x?>", "<&#63;js x?>"},
+        {"Voulez-vous continuer ?", "Voulez-vous continuer ?"},
+        {"<?js x?>", "&lt;?js x?>"},
+        {"a<?JS x?>b<?jS", "a&lt;?JS x?>b&lt;?jS"},
         {"<?var x?>", "<?var x?>"},
-        {"[{\"q\":\"?js x\"}]", "[{\"q\":\"&#63;js x\"}]"},
-        {"[{\"q\":\"\\u003fjs x\"}]", "[{\"q\":\"&#63;js x\"}]"},
-        {"[{\"q\":\"\\u003Fj\\u0073 x\"}]", "[{\"q\":\"&#63;j\\u0073 x\"}]"},
-        {"?", "&#63;"},
+        {"(?js x?)", "(?js x?)"},
+        {"[{\"q\":\"?js x\"}]", "[{\"q\":\"?js x\"}]"},
+        {"[{\"q\":\"\\u003fjs x\"}]", "[{\"q\":\"\\u003fjs x\"}]"},
+        {"?", "?"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         std::string text = cases[i].in;
         js::neutralizeValue(text);
         EXPECT_EQ(text, cases[i].want) << "case " << i;
+    }
+}
+
+// Through a real run: the values a script writes are data, and the dialog shows them as written.
+TEST(JsOutput, ScriptDataKeepsItsQuestionMarks)
+{
+    struct Case {
+        const char* code;
+        const char* key;    // the value to look at afterwards
+        const char* value;  // its text
+        const char* dialog; // a template showing it
+        const char* shown;  // what that template gives
+        const char* out;    // the printed output
+    };
+    const Case cases[] = {
+        {"ARGV.msg = 'Voulez-vous continuer ?'", "msg", "Voulez-vous continuer ?", "<p><?var msg?></p>",
+         "<p>Voulez-vous continuer ?</p>", ""},
+        {"ARGV.msg = 'Continuer ?'; print('Voulez-vous continuer ?')", "msg", "Continuer ?",
+         "<?varhtml msg?>", "Continuer ?", "Voulez-vous continuer ?"},
+        {"ARGV.list = JSON.stringify([{q: 'Oui ?'}, {q: '?js'}])", "list",
+         "[{\"q\":\"Oui ?\"},{\"q\":\"?js\"}]", "<?foreach list|(ul)|(li)[q](/li)|(/ul)?>",
+         "<ul><li>Oui ?</li><li>?js</li></ul>", ""},
+        {"ARGV.url = 'next.html?js=1&a=b'", "url", "next.html?js=1&a=b", "<?var url?>",
+         "next.html?js=1&amp;a=b", ""},
+        // a literal script opener in any case is the one change
+        {"ARGV.msg = '<?js x?>'; print('<?JS y?>')", "msg", "&lt;?js x?>", "<?varhtml msg?>", "&lt;?js x?>",
+         "&lt;?JS y?>"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Values props;
+        std::string out, err, exitText;
+        EXPECT_TRUE(js::processScript(nullptr, cases[i].code, props, out, err, exitText, nullptr))
+            << "case " << i;
+        EXPECT_EQ(out, cases[i].out) << "case " << i;
+        EXPECT_EQ(props[cases[i].key], cases[i].value) << "case " << i;
+        std::string text = cases[i].dialog;
+        std::string errors;
+        qorhtml::Catalog catalog;
+        EXPECT_TRUE(qorhtml::htmlSubstitute(text, props, &catalog, errors, exitText, nullptr))
+            << "case " << i;
+        EXPECT_EQ(text, cases[i].shown) << "case " << i;
     }
 }
 

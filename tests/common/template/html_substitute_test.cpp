@@ -369,6 +369,45 @@ TEST_F(HtmlSubstituteTest, WorkIsBounded)
     EXPECT_EQ(text, "{" + std::string(15, '-') + "}" + std::string(30, '-'));
 }
 
+// Every row of a repetition is charged, not only the list's parse: N placeholders over N empty
+// elements add nothing to the text, yet cost N * N. An ordinary repetition of the same rows passes.
+TEST_F(HtmlSubstituteTest, RepetitionRowsAreCharged)
+{
+    struct Case {
+        int elements;
+        int placeholders;
+        const char* element;
+        bool ok;
+    };
+    const Case cases[] = {
+        {2000, 5, "\"\"", true},       // an ordinary list
+        {1000, 1000, "1", true},       // a million placeholders filled
+        {2000, 2000, "\"\"", true},    // 4 million rows-times-placeholders: within the allowance
+        {20000, 20000, "\"\"", false}, // 400 million: past it
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string list = "[";
+        for (int k = 0; k < cases[i].elements; ++k)
+            list += std::string(k ? "," : "") + cases[i].element;
+        list += "]";
+        std::string item;
+        for (int k = 0; k < cases[i].placeholders; ++k)
+            item += "[]";
+        const std::string page = "a<?foreach list||" + item + "|?>b";
+        std::string text = page;
+        Values values{{"list", list}};
+        EXPECT_EQ(run(text, values), cases[i].ok) << "case " << i;
+        if (cases[i].ok) {
+            EXPECT_EQ(text.size(),
+                      2 + size_t(cases[i].elements) * cases[i].placeholders * (cases[i].element[0] == '1'))
+                << "case " << i;
+        } else {
+            EXPECT_EQ(errors, "Script processing exceeded maximum work\n") << "case " << i;
+            EXPECT_EQ(text, page) << "case " << i;
+        }
+    }
+}
+
 TEST_F(HtmlSubstituteTest, InstructionsPerSubstitutionAreBounded)
 {
     // A quarter of a million instructions is far beyond any dialog or receipt.

@@ -37,6 +37,17 @@ protected:
         dir_.write("conf/big.txt", big_);
         dir_.write("conf/exact.txt", std::string(8192, 'e'));
         ASSERT_EQ(::mkfifo((conf_ + "/fifo").c_str(), 0600), 0);
+        dir_.write("conf2/other.html", "OTHER");
+        // links inside the folder, to its own files, and links that lead out of it
+        ASSERT_EQ(::symlink("header.html", (conf_ + "/inner-link.html").c_str()), 0);
+        ASSERT_EQ(::symlink("sub", (conf_ + "/sub-link").c_str()), 0);
+        ASSERT_EQ(::symlink("../secret.html", (conf_ + "/secret-link.html").c_str()), 0);
+        ASSERT_EQ(::symlink((root_ + "/secret.html").c_str(), (conf_ + "/absolute-link.html").c_str()), 0);
+        ASSERT_EQ(::symlink("..", (conf_ + "/up").c_str()), 0);
+        ASSERT_EQ(::symlink("../conf2", (conf_ + "/conf2-link").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere.html", (conf_ + "/dangling.html").c_str()), 0);
+        ASSERT_EQ(::symlink("loop.html", (conf_ + "/loop.html").c_str()), 0);
+        ASSERT_EQ(::symlink("fifo", (conf_ + "/fifo-link").c_str()), 0);
     }
 
     bool run(std::string& text, const qorhtml::ExtContext* ctx, Values values = {})
@@ -73,6 +84,18 @@ TEST_F(TemplateIncludeTest, ReadsBelowTheConfigurationDirectory)
         {"<?include big.txt?>", {}, big_},
         {"<?include exact.txt?>", {}, std::string(8192, 'e')},
         {"<?include header.html?><?include header.html?>", {{"title", "t"}}, "<h1>t</h1><h1>t</h1>"},
+        // ".." parts that stay inside once the name is normalised, and absolute names inside
+        {"<?include sub/../header.html?>", {{"title", "t"}}, "<h1>t</h1>"},
+        {"<?include sub/../sub/row.html?>", {{"n", "1"}}, "<b>one</b>"},
+        {"<?include ../conf/header.html?>", {{"title", "t"}}, "<h1>t</h1>"},
+        {"<?include sub\\..\\header.html?>", {{"title", "t"}}, "<h1>t</h1>"},
+        {"<?include " + conf_ + "/header.html?>", {{"title", "t"}}, "<h1>t</h1>"},
+        {"<?include " + conf_ + "/sub/../sub/row.html?>", {{"n", "1"}}, "<b>one</b>"},
+        // links that stay inside the folder
+        {"<?include inner-link.html?>", {{"title", "t"}}, "<h1>t</h1>"},
+        {"<?include sub-link/row.html?>", {{"n", "1"}}, "<b>one</b>"},
+        // out through a link and back in: the file itself is inside
+        {"<?include up/conf/header.html?>", {{"title", "t"}}, "<h1>t</h1>"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         record.calls.clear();
@@ -96,12 +119,23 @@ TEST_F(TemplateIncludeTest, RefusedAndMissingFiles)
     };
     const std::vector<Case> cases = {
         {"missing.html", conf_ + "/missing.html"},
+        // names that end outside the folder once normalised, compared by whole parts
         {"../secret.html", root_ + "/secret.html"},
         {"sub/../../secret.html", root_ + "/secret.html"},
         {"sub\\..\\..\\secret.html", root_ + "/secret.html"},
-        {"sub/../header.html", conf_ + "/header.html"},
+        {"../conf2/other.html", root_ + "/conf2/other.html"},
         {"..", root_},
         {root_ + "/secret.html", root_ + "/secret.html"},
+        {root_ + "/conf2/other.html", root_ + "/conf2/other.html"},
+        {conf_ + "/../secret.html", conf_ + "/../secret.html"},
+        // symbolic links that lead out of the folder, dangle or loop
+        {"secret-link.html", conf_ + "/secret-link.html"},
+        {"absolute-link.html", conf_ + "/absolute-link.html"},
+        {"up/secret.html", conf_ + "/up/secret.html"},
+        {"conf2-link/other.html", conf_ + "/conf2-link/other.html"},
+        {"dangling.html", conf_ + "/dangling.html"},
+        {"loop.html", conf_ + "/loop.html"},
+        {"fifo-link", conf_ + "/fifo-link"},
         {"\\etc\\passwd", "\\etc\\passwd"},
         {"C:/secret.html", "C:/secret.html"},
         {"C:secret.html", conf_ + "/C:secret.html"},

@@ -7,6 +7,7 @@
 #include "gui/widgets/event_driver.h"
 #include "gui/widgets/manual_clock.h"
 #include "gui/widgets/rounded_button.h"
+#include "recording_pane.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -33,21 +34,7 @@ public:
     int refreshes = 0;
 };
 
-// A parent that records the presses it is offered, and takes them when it scrolls.
-class Pane : public Fl_Group {
-public:
-    Pane(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {}
-    int handle(int event) override
-    {
-        if (event == FL_PUSH) {
-            pushes.push_back(std::to_string(Fl::event_x()) + "," + std::to_string(Fl::event_y()));
-            return scrolls ? 1 : 0;
-        }
-        return Fl_Group::handle(event);
-    }
-    bool scrolls = true;
-    std::vector<std::string> pushes;
-};
+using Pane = qortest::RecordingPane;
 
 // The event being sent, for the callback log ('P' press, 'D' drag, 'R' release, 'K' key, 'S' shortcut).
 char current_step = '?';

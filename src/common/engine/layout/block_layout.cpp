@@ -82,9 +82,9 @@ void contentRequest(SizeRequest& request, SizeRequest& explicit_size, const CSSV
         request.px = subSat(request.px, edges);
         request.mode = std::min(request.mode, 2);
     }
-    // a border-box size smaller than its own borders and paddings leaves an empty content box
-    if (explicit_size.px < 0)
-        explicit_size.px = 0;
+    // A border-box size smaller than its own borders and paddings keeps its outer size: the
+    // explicit size may go below 0 here and the edges bring it back; only the request handed on to
+    // the content is clamped at 0 (normaliseRequest).
 }
 
 int borderAndPadding(const Block& block, int side)
@@ -210,22 +210,24 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
         int64_t ih = b->image ? b->image->height() : 0;
         int64_t w = 0, h = 0;
         if (iw > 0 && ih > 0) {
+            // an explicit size below 0 (border-box) stays for the outer size; the other side
+            // follows the content box it leaves, which is empty
             if (cw.mode != 0 && ch.mode != 0) {
                 w = cw.px;
                 h = ch.px;
             } else if (cw.mode != 0) {
                 w = cw.px;
-                h = ih * cw.px / iw;
+                h = ih * nonNegative(cw.px) / iw;
             } else if (ch.mode != 0) {
-                w = iw * ch.px / ih;
+                w = iw * nonNegative(ch.px) / ih;
                 h = ch.px;
             } else {
                 w = iw;
                 h = ih;
             }
         }
-        sizeLeaf(b, nonNegative(clampToInt(w)), nonNegative(clampToInt(h)));
-        b->baseline = baselineForAlign(b->vertical_align, b->height, -1);
+        sizeLeaf(b, clampToInt(w), clampToInt(h));
+        b->baseline = baselineForAlign(b->vertical_align, nonNegative(b->height), -1);
         break;
     }
     case Block::INPUT:
@@ -236,14 +238,15 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
             int preferred_height = b->input->preferred_height();
             w = cw.mode == 2 ? cw.px : b->input->preferred_width();
             h = ch.mode == 2 ? ch.px : preferred_height;
-            base = addSat(b->input->baseline(), subSat(h, preferred_height) / 2);
+            base = addSat(b->input->baseline(), subSat(nonNegative(h), preferred_height) / 2);
         } else {
             w = cw.mode == 2 ? cw.px : 0;
             h = ch.mode == 2 ? ch.px : 0;
-            base = ch.mode == 2 ? h / 2 : 0;
+            base = ch.mode == 2 ? nonNegative(h) / 2 : 0;
         }
-        b->baseline = baselineForAlign(b->vertical_align, h, base);
-        sizeLeaf(b, nonNegative(w), nonNegative(h));
+        b->baseline = baselineForAlign(b->vertical_align, nonNegative(h), base);
+        // a border-box control smaller than its borders and paddings keeps its outer size (step 14)
+        sizeLeaf(b, w, h);
         break;
     }
     case Block::VIDEO:
@@ -315,13 +318,15 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
         }
         if (type == Block::P && b->content_height > b->height)
             b->height = b->content_height;
-        b->width = nonNegative(b->width);
-        b->height = nonNegative(b->height);
+        // The size may be below 0 for a border-box smaller than its borders and paddings: it keeps
+        // that outer size once the edges are added (step 14), while its content box is empty.
+        const int inner_width = nonNegative(b->width);
+        const int inner_height = nonNegative(b->height);
         // 9.5 scroll bars an automatic area needs
         if (b->scroll_area && (b->scroll_area->mode == 2 || b->scroll_area->mode == 3)) {
-            if (b->content_width > b->width)
+            if (b->content_width > inner_width)
                 b->scroll_area->scrollbars |= 2;
-            if (b->content_height > b->height)
+            if (b->content_height > inner_height)
                 b->scroll_area->scrollbars |= 1;
         }
         // 9.6 list items move right by the indent
@@ -330,8 +335,8 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
                 if (child->type == Block::LI)
                     child->x = addSat(child->x, indent);
         // 10. vertical alignment of the content
-        if ((b->content_valign == 2 || b->content_valign == 3) && b->content_height < b->height) {
-            int d = subSat(b->height, h0);
+        if ((b->content_valign == 2 || b->content_valign == 3) && b->content_height < inner_height) {
+            int d = subSat(inner_height, h0);
             if (b->content_valign == 2)
                 d /= 2;
             for (auto& child : b->children)
@@ -374,8 +379,8 @@ void HtmlCore::layout(Block* b, SizeRequest& W, SizeRequest& H, int pass)
         Block* c = child.get();
         if (c->position != 2 && c->position != 3)
             continue;
-        SizeRequest bw = {2, c->position == 2 ? b->width : nonNegative(width)};
-        SizeRequest bh = {2, c->position == 2 ? b->height : nonNegative(height)};
+        SizeRequest bw = {2, nonNegative(c->position == 2 ? b->width : width)};
+        SizeRequest bh = {2, nonNegative(c->position == 2 ? b->height : height)};
         c->left.resolve_percent(bw);
         c->right.resolve_percent(bw);
         c->top.resolve_percent(bh);

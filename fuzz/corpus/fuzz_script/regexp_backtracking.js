@@ -1,0 +1,1 @@
+for (;;) { try { /^(a+)+$/.test(Array(40).join('a') + 'b') } catch (e) {} }

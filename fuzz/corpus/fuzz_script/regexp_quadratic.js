@@ -1,0 +1,1 @@
+/a*b/.test(Array(200001).join('a'))
