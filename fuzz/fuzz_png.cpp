@@ -1,5 +1,5 @@
-// Decodes any bytes as a PNG file, and writes a 1-bit bitmap made of the same bytes
-// as a PNG that must read back with the same pixels.
+// Decodes any bytes as a PNG file (the check without pixels must agree), and writes a 1-bit bitmap made of
+// the same bytes as a PNG that must read back with the same pixels.
 #include "common/image/mono_bitmap.h"
 #include "common/image/png_io.h"
 
@@ -69,11 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::unique_ptr<uint8_t[]> exact = qorfuzz::exactCopy(data, size);
     qorhtml::matrix<qorhtml::RGBA> image;
-    if (qorhtml::readPNG(image, exact.get(), uint32_t(size)))
+    const bool decoded = qorhtml::readPNG(image, exact.get(), uint32_t(size));
+    if (decoded)
         check(qorfuzz::withinPixelLimit(image));
+    // the check without pixels reads the same data to the same end
+    check(qorhtml::checkPNG(exact.get(), uint32_t(size)) == decoded);
     const std::string repaired = withGoodCRCs(data, size);
-    if (qorhtml::readPNG(image, repaired.data(), uint32_t(repaired.size())))
+    const bool repairedDecoded = qorhtml::readPNG(image, repaired.data(), uint32_t(repaired.size()));
+    if (repairedDecoded)
         check(qorfuzz::withinPixelLimit(image));
+    check(qorhtml::checkPNG(repaired.data(), uint32_t(repaired.size())) == repairedDecoded);
     roundTrip(data, size);
     return 0;
 }

@@ -17,4 +17,10 @@ if [ -d src/gui/widgets ]; then
     --gtest_filter='*Golden*:FontsX11Test.LiveListIsTheCheckedInList'
   rm -f tests/data/widgets/*.actual.png
 fi
+if [ -d src/gui/images ]; then
+  cmake --build "$build" -j"$(nproc)" --target screen_images_x11_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/images/screen_images_x11_test \
+    --gtest_filter='ImagesX11.WarningIcon'
+  rm -f tests/data/widgets/*.actual.png
+fi
 git status --short tests/data/dialogs tests/data/widgets tests/data/fonts

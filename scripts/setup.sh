@@ -12,7 +12,7 @@ packages=(
   python3 python3-numpy python3-pil python3-h11 pngcheck
   nginx-light tinyproxy curl
   nlohmann-json3-dev rapidjson-dev liblitehtml-dev
-  zint libzint-dev libzxing-dev libqrencode-dev
+  zint libzint-dev libzxing-dev libqrencode-dev zxing-cpp-tools
   g++-arm-linux-gnueabihf qemu-user file
   duktape-dev
   libfreetype-dev python3-fonttools fonts-dejavu-core

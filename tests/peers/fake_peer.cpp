@@ -26,7 +26,8 @@ bool FakePeer::start(const std::string& script, const std::string& socketName, c
     if (tcp_)
         argv.insert(argv.end(), {"--tcp", tcpAddress});
     else
-        argv.insert(argv.end(), {"--unix", dir_.path() + "/" + socketName});
+        argv.insert(argv.end(),
+                    {"--unix", socketName[0] == '/' ? socketName : dir_.path() + "/" + socketName});
     if (!scenario.empty()) {
         std::string text = scenario;
         const std::string marker = "@DIR@";

@@ -43,7 +43,8 @@ public:
 
 protected:
     FakePeer() = default;
-    // Starts tests/peers/<script> on "<temp>/<socketName>", or on tcpAddress when that is not empty,
+    // Starts tests/peers/<script> on "<temp>/<socketName>" (an absolute socketName as it is), or on
+    // tcpAddress when that is not empty,
     // with the scenario (JSON lines, if any) in which "@DIR@" stands for the temporary folder.
     bool start(const std::string& script, const std::string& socketName, const std::string& tcpAddress,
                const std::string& scenario);

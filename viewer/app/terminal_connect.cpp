@@ -2,12 +2,9 @@
 
 #include "button_images.h"
 #include "common/base/ini_file.h"
-#include "gui/service/display_properties.h"
-#include "gui/service/request_builders.h"
-#include "gui/service/transport.h"
+#include "gui/service/display_queries.h"
 #include "gui/service/ui_adapt.h"
 #include "gui/service/ui_region.h"
-#include "ipc/json.h"
 #include "main_window.h"
 #include "show_region.h"
 #include "viewer/ask.h"
@@ -144,9 +141,5 @@ int send_terminal_layout()
     std::vector<qorgui::UIRegion> layout;
     for (const RegionView& region : regions)
         layout.push_back({region.id, region.left, region.top, region.right, region.bottom, 0});
-    const qoripc::JSObject request =
-        qorgui::layoutRequest(layout.empty() ? nullptr : layout.data(), static_cast<int>(layout.size()),
-                              nullptr, 0, *qorgui::getProperties(0));
-    const int sent = qorgui::sendMessage(0, request);
-    return sent < 0 ? sent : 0;
+    return qorgui::uiLayout(layout.empty() ? nullptr : layout.data(), static_cast<int>(layout.size()));
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qorhtml {
 
@@ -22,5 +23,7 @@ void MD5Init(MD5Context* ctx);
 void MD5Update(MD5Context* ctx, const void* data, std::size_t length);
 // Pads, writes the 16-byte digest and clears the context.
 void MD5Final(unsigned char digest[16], MD5Context* ctx);
+// The MD5 digest of the text as 32 upper-case hexadecimal digits, high nibble first (cache keys).
+std::string md5UpperHex(const std::string& text);
 
 } // namespace qorhtml

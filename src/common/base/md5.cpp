@@ -127,4 +127,20 @@ void MD5Final(unsigned char digest[16], MD5Context* ctx)
     std::memset(ctx, 0, sizeof(*ctx));
 }
 
+std::string md5UpperHex(const std::string& text)
+{
+    MD5Context ctx;
+    MD5Init(&ctx);
+    MD5Update(&ctx, text.data(), text.size());
+    unsigned char digest[16];
+    MD5Final(digest, &ctx);
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        out[std::size_t(2 * i)] = kDigits[digest[i] >> 4];
+        out[std::size_t(2 * i + 1)] = kDigits[digest[i] & 0xF];
+    }
+    return out;
+}
+
 } // namespace qorhtml

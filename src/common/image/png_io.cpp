@@ -122,14 +122,50 @@ bool decodePNG(matrix<RGBA>& image, png_structp png, png_infop info, png_infop e
     }
 }
 
+bool readRowsOneByOne(png_structp png, png_infop end, png_bytep row, png_uint_32 height, int passes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, row, nullptr);
+    png_read_end(png, end);
+    return true;
+}
+
+// decodePNG without keeping the pixels: one row buffer for every row of every pass.
+bool checkDecodes(png_structp png, png_infop info, png_infop end, png_alloc_size_t dataBytes)
+{
+    png_uint_32 width = 0, height = 0;
+    if (!readHeader(png, info, dataBytes, &width, &height))
+        return false;
+    const int passes = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7 ? 7 : 1;
+    try {
+        std::vector<png_byte> row(size_t(width) * 4);
+        return readRowsOneByOne(png, end, row.data(), height, passes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// An error handler that prints nothing; like libpng's own it ends with the jump back.
+[[noreturn]] void jumpSilently(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void warnNothing(png_structp, png_const_charp) {}
+
 struct ReadStructs {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop end = nullptr;
 
-    bool create()
+    // Messages go to standard error unless `silent`.
+    bool create(bool silent = false)
     {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, silent ? jumpSilently : nullptr,
+                                     silent ? warnNothing : nullptr);
         if (!png)
             return false;
         info = png_create_info_struct(png);
@@ -199,11 +235,9 @@ bool writeImage(std::string& out, const unsigned char* pixels, size_t stride, pn
     return ok;
 }
 
-} // namespace
-
-bool readPNG(matrix<RGBA>& image, const std::string& path)
+// Runs `read` (decodePNG or checkDecodes with its output bound) over a file.
+template <typename Read> bool readFile(const std::string& path, bool silent, Read read)
 {
-    image.clear();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
@@ -214,27 +248,56 @@ bool readPNG(matrix<RGBA>& image, const std::string& path)
         std::fseek(file, 0, SEEK_END) == 0 && (size = std::ftell(file)) >= 8 &&
         std::fseek(file, 8, SEEK_SET) == 0) {
         ReadStructs s;
-        if (s.create()) {
+        if (s.create(silent)) {
             png_init_io(s.png, file);
             png_set_sig_bytes(s.png, 8);
-            ok = decodePNG(image, s.png, s.info, s.end, png_alloc_size_t(size));
+            ok = read(s.png, s.info, s.end, png_alloc_size_t(size));
         }
     }
     std::fclose(file);
     return ok;
 }
 
-bool readPNG(matrix<RGBA>& image, const void* data, uint32_t length)
+// The same over a memory block.
+template <typename Read> bool readMemory(const void* data, uint32_t length, bool silent, Read read)
 {
-    image.clear();
     if (!data || length < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0)
         return false;
     ReadStructs s;
-    if (!s.create())
+    if (!s.create(silent))
         return false;
     MemSource source{static_cast<const unsigned char*>(data), length};
     png_set_read_fn(s.png, &source, readFromMemory);
-    return decodePNG(image, s.png, s.info, s.end, length);
+    return read(s.png, s.info, s.end, length);
+}
+
+} // namespace
+
+bool readPNG(matrix<RGBA>& image, const std::string& path)
+{
+    image.clear();
+    return readFile(path, false, [&](png_structp png, png_infop info, png_infop end, png_alloc_size_t bytes) {
+        return decodePNG(image, png, info, end, bytes);
+    });
+}
+
+bool readPNG(matrix<RGBA>& image, const void* data, uint32_t length)
+{
+    image.clear();
+    return readMemory(data, length, false,
+                      [&](png_structp png, png_infop info, png_infop end, png_alloc_size_t bytes) {
+                          return decodePNG(image, png, info, end, bytes);
+                      });
+}
+
+bool checkPNG(const std::string& path)
+{
+    return readFile(path, true, checkDecodes);
+}
+
+bool checkPNG(const void* data, uint32_t length)
+{
+    return readMemory(data, length, true, checkDecodes);
 }
 
 bool writePNG(std::string& out, const MonoBitmap& bitmap)

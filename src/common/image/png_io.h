@@ -17,6 +17,12 @@ bool readPNG(matrix<RGBA>& image, const std::string& path);
 // The same from `length` bytes in memory.
 bool readPNG(matrix<RGBA>& image, const void* data, uint32_t length);
 
+// Whether libpng reads a PNG through without an error, header, every row and the chunks after
+// them (the rows one at a time into a single row buffer), at most 4096 x 4096 pixels. Nothing
+// is printed. Lets a caller hand the bytes to a decoder that cannot fail half-way safely.
+bool checkPNG(const std::string& path);
+bool checkPNG(const void* data, uint32_t length);
+
 // Encodes a 1-bit bitmap as a greyscale PNG of depth 1 into `out` (emptied first):
 // ink is black, paper white. False for an empty bitmap or a library error.
 bool writePNG(std::string& out, const MonoBitmap& bitmap);

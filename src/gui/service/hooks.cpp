@@ -2,6 +2,7 @@
 
 #include "common/base/log.h"
 #include "common/fs/path.h"
+#include "common/template/html_substitute.h"
 #include "gui/service/display_properties.h"
 #include "gui/service/properties.h"
 
@@ -106,6 +107,18 @@ qorhtml::ExtContext hookTable(HookContext* context)
     table.getModuleDir = getModuleDirHook;
     table.getConfigDir = getConfigDirHook;
     return table;
+}
+
+bool processPage(std::string& text, std::map<std::string, std::string>& values,
+                 std::shared_ptr<UIProperties>& properties, const std::string& basedir, int display,
+                 std::string& errors, std::string& exitText)
+{
+    HookContext context(&basedir, properties, display);
+    const qorhtml::ExtContext hooks = hookTable(&context);
+    // Held for the run: a language switch replaces the context's object, while the processor still
+    // reads the catalog handed to it.
+    const std::shared_ptr<UIProperties> held = properties;
+    return qorhtml::htmlSubstitute(text, values, &held->catalog, errors, exitText, &hooks);
 }
 
 void uiSetLogMask(int mask)

@@ -2,6 +2,7 @@
 
 #include "common/template/ext_context.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,14 @@ void setPrintHooks(const PrintHooks& hooks);
 // The library's hook table for one run of the script processor (version 4, user pointer context).
 // printHTML and printURL stay null while the properties name no print directory.
 qorhtml::ExtContext hookTable(HookContext* context);
+
+// Runs the script processor over text, a page of basedir on a display: values are its variables,
+// the properties' catalog its texts, the library's hook table its hooks (a language switch replaces
+// properties by a changed copy). False when it stopped: errors holds the error lines (cleared
+// first), exitText the exit text of a page that ended itself.
+bool processPage(std::string& text, std::map<std::string, std::string>& values,
+                 std::shared_ptr<UIProperties>& properties, const std::string& basedir, int display,
+                 std::string& errors, std::string& exitText);
 
 // Sets the GUI log mask (after the log read GUI_LOGMASK), overriding the environment.
 void uiSetLogMask(int mask);

@@ -1,6 +1,7 @@
 #include "gui/service/request_builders.h"
 
 #include "gui/service/properties.h"
+#include "gui/service/result_codes.h"
 #include "gui/service/ui_region.h"
 #include "ipc/json.h"
 
@@ -207,7 +208,14 @@ std::optional<int> replyNumber(const qoripc::JSObject& reply)
 
 int replyResult(const qoripc::JSObject& reply)
 {
-    return replyNumber(reply).value_or(-15);
+    return replyNumber(reply).value_or(kResultNoNumber);
+}
+
+std::string memberText(const qoripc::JSObject& member)
+{
+    if (const std::string* text = member.getStringP())
+        return *text;
+    return member.getKind() == qoripc::JSObject::kNull ? std::string() : member.getString();
 }
 
 } // namespace qorgui

@@ -42,4 +42,8 @@ std::optional<int> replyNumber(const qoripc::JSObject& reply);
 // The result of a reply: its number, else -15.
 int replyResult(const qoripc::JSObject& reply);
 
+// A member of a request or reply read as text: a string as it is, a missing member as "", any
+// other value as its JSON text.
+std::string memberText(const qoripc::JSObject& member);
+
 } // namespace qorgui

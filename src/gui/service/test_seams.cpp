@@ -1,10 +1,15 @@
 #include "gui/service/test_seams.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace qorgui::seams {
 
 namespace {
+
+constexpr int kCancelWaitMs = 10000;
+constexpr int kConnectTimeoutMs = 5000;
 
 int systemThread(pthread_t* thread, void* (*body)(void*), void* arg, bool detached)
 {
@@ -19,7 +24,16 @@ int systemThread(pthread_t* thread, void* (*body)(void*), void* arg, bool detach
     return 0;
 }
 
+void systemSleep(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 std::atomic<ThreadStarter> gStarter{systemThread};
+std::atomic<SleepFunction> gSleep{systemSleep};
+std::atomic<int> gCancelWaitMs{kCancelWaitMs};
+std::atomic<int> gConnectTimeoutMs{kConnectTimeoutMs};
 
 } // namespace
 
@@ -31,6 +45,36 @@ ThreadStarter setThreadStarter(ThreadStarter starter)
 int startThread(pthread_t* thread, void* (*body)(void*), void* arg, bool detached)
 {
     return gStarter.load()(thread, body, arg, detached);
+}
+
+SleepFunction setSleep(SleepFunction sleep)
+{
+    return gSleep.exchange(sleep ? sleep : systemSleep);
+}
+
+void sleepMs(int ms)
+{
+    gSleep.load()(ms);
+}
+
+int setCancelWaitMs(int ms)
+{
+    return gCancelWaitMs.exchange(ms);
+}
+
+int cancelWaitMs()
+{
+    return gCancelWaitMs.load();
+}
+
+int setConnectTimeoutMs(int ms)
+{
+    return gConnectTimeoutMs.exchange(ms);
+}
+
+int connectTimeoutMs()
+{
+    return gConnectTimeoutMs.load();
 }
 
 } // namespace qorgui::seams

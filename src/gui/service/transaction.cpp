@@ -146,7 +146,19 @@ void UITransaction::deliver(UICBType type, std::unique_ptr<UICBData> data)
         remove(id);
 }
 
+void UITransaction::finish(int32_t finalResult)
+{
+    result = finalResult;
+    notify(UI_CB_RESULT);
+    done = true;
+}
+
 std::vector<int32_t> pendingMessageIds(int32_t display)
+{
+    return pendingMessageIds(display, [] {});
+}
+
+std::vector<int32_t> pendingMessageIds(int32_t display, const std::function<void()>& whileListed)
 {
     std::vector<int32_t> ids;
     TransactionList& list = transactionList();
@@ -156,6 +168,7 @@ std::vector<int32_t> pendingMessageIds(int32_t display)
         if ((display < 0 || transaction->display == display) && messageId >= 0 && !transaction->done.load())
             ids.push_back(messageId);
     }
+    whileListed();
     return ids;
 }
 

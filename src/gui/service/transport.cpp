@@ -1,6 +1,8 @@
 #include "gui/service/transport.h"
 
 #include "common/base/log.h"
+#include "gui/service/dialog_requests.h"
+#include "gui/service/result_codes.h"
 #include "ipc/json.h"
 
 #include <mutex>
@@ -8,9 +10,6 @@
 namespace qorgui {
 
 namespace {
-
-constexpr int kNotSent = -14;
-constexpr int kBadDisplay = -21;
 
 std::mutex gTransportLock;
 
@@ -23,10 +22,10 @@ std::shared_ptr<Transport>& installed()
 
 } // namespace
 
-int Transport::terminalInfo(int, qoripc::JSObject& info)
+int Transport::terminalInfo(int display, qoripc::JSObject& info)
 {
-    info = qoripc::JSObject();
-    return kNotSent;
+    // asked anew on every call
+    return requestAction(display, info, "info");
 }
 
 void setTransport(std::shared_ptr<Transport> transport)
@@ -53,18 +52,18 @@ int uiDisplayCount()
 int sendMessage(int display, const qoripc::JSObject& request)
 {
     const std::shared_ptr<Transport> transport = currentTransport();
-    return transport ? transport->send(display, request) : kNotSent;
+    return transport ? transport->send(display, request) : kResultNotSent;
 }
 
 int uiGetTerminalInfo(int display, qoripc::JSObject& info)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
     if (display < 0 || display >= uiDisplayCount())
-        return kBadDisplay;
+        return kResultBadDisplay;
     const std::shared_ptr<Transport> transport = currentTransport();
     if (!transport) {
         info = qoripc::JSObject();
-        return kNotSent;
+        return kResultNotSent;
     }
     return transport->terminalInfo(display, info);
 }

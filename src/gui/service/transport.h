@@ -19,7 +19,8 @@ public:
     // Sends one request; its message id (0 or more), or -14 when it cannot be sent.
     virtual int send(int display, const qoripc::JSObject& request) = 0;
     // Asks a display what terminal it is: the whole "info" reply goes into info; the reply's result,
-    // or -14 (info null) when the request cannot be sent.
+    // or -14 (info null) when the request cannot be sent. By default an "info" request in a
+    // transaction of its own, waited for without a time limit, on every call.
     virtual int terminalInfo(int display, qoripc::JSObject& info);
 };
 

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 using namespace qorhtml;
@@ -63,6 +64,10 @@ TEST(Md5, Rfc1321Vectors)
     for (std::size_t i = 0; i < std::size(vectors); ++i) {
         EXPECT_EQ(md5Hex(vectors[i].first, 64), vectors[i].second) << "case " << i;
         EXPECT_EQ(md5Hex(vectors[i].first, 1), vectors[i].second) << "case " << i;
+        std::string upper = vectors[i].second;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
+        EXPECT_EQ(md5UpperHex(vectors[i].first), upper) << "case " << i;
     }
 }
 

@@ -71,10 +71,17 @@ bool decode(const std::string& data, matrix<RGBA>& image)
     return qorhtml::readPNG(image, data.data(), uint32_t(data.size()));
 }
 
+// The check that reads the same data through without keeping it agrees with the decoder.
+bool check(const std::string& data)
+{
+    return qorhtml::checkPNG(data.data(), uint32_t(data.size()));
+}
+
 TEST(ReadPNG, SmallImageAndStarts)
 {
     matrix<RGBA> image(4, 4);
     ASSERT_TRUE(decode(rgbPNG(3, 2), image));
+    EXPECT_TRUE(check(rgbPNG(3, 2)));
     ASSERT_EQ(image.width(), 3u);
     ASSERT_EQ(image.height(), 2u);
     EXPECT_EQ(image.at(2, 1), (RGBA{10, 20, 30, 255}));
@@ -101,9 +108,12 @@ TEST(ReadPNG, SmallImageAndStarts)
     for (size_t i = 0; i < std::size(cases); ++i) {
         image = matrix<RGBA>(2, 2);
         EXPECT_FALSE(decode(cases[i].data, image)) << "case " << i << ": " << cases[i].what;
+        EXPECT_FALSE(check(cases[i].data)) << "case " << i << ": " << cases[i].what;
     }
     EXPECT_FALSE(qorhtml::readPNG(image, nullptr, 100));
     EXPECT_FALSE(qorhtml::readPNG(image, "no-such-file.png"));
+    EXPECT_FALSE(qorhtml::checkPNG(nullptr, 100));
+    EXPECT_FALSE(qorhtml::checkPNG("no-such-file.png"));
     EXPECT_TRUE(image.empty());
 }
 
@@ -138,6 +148,7 @@ TEST(ReadPNG, HugeClaimsFail)
     for (size_t i = 0; i < std::size(cases); ++i) {
         matrix<RGBA> image;
         EXPECT_EQ(decode(cases[i].data, image), cases[i].ok) << "case " << i << ": " << cases[i].what;
+        EXPECT_EQ(check(cases[i].data), cases[i].ok) << "case " << i << ": " << cases[i].what;
     }
 }
 

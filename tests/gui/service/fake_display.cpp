@@ -2,10 +2,10 @@
 
 namespace qortest {
 
-std::unique_ptr<FakeDisplay> FakeDisplay::onUnixPath(const std::string& scenario)
+std::unique_ptr<FakeDisplay> FakeDisplay::onUnixPath(const std::string& scenario, const std::string& path)
 {
     std::unique_ptr<FakeDisplay> fake(new FakeDisplay);
-    fake->start("fake_guisvc.py", "gui.sock", std::string(), scenario);
+    fake->start("fake_guisvc.py", path.empty() ? "gui.sock" : path, std::string(), scenario);
     return fake;
 }
 

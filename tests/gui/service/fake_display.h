@@ -10,8 +10,10 @@ namespace qortest {
 // tests/peers/fake_guisvc.py as a process of its own, for one test (see FakePeer).
 class FakeDisplay : public FakePeer {
 public:
-    // Listens on "<temp>/gui.sock"; scenario is the text of a scenario file (JSON lines), if any.
-    static std::unique_ptr<FakeDisplay> onUnixPath(const std::string& scenario = std::string());
+    // Listens on "<temp>/gui.sock", or on path when one is given; scenario is the text of a
+    // scenario file (JSON lines), if any.
+    static std::unique_ptr<FakeDisplay> onUnixPath(const std::string& scenario = std::string(),
+                                                   const std::string& path = std::string());
     // Listens on ADDR:PORT (port 0: a free one).
     static std::unique_ptr<FakeDisplay> onTcp(const std::string& address = "127.0.0.1:0",
                                               const std::string& scenario = std::string());

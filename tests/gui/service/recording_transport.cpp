@@ -1,5 +1,9 @@
 #include "gui/service/recording_transport.h"
 
+#include "common/base/log.h"
+#include "gui/service/replies.h"
+#include "gui/service/service_test_support.h"
+
 #include <climits>
 
 namespace qortest {
@@ -11,6 +15,22 @@ constexpr int kNotSent = -14;
 } // namespace
 
 RecordingTransport::RecordingTransport(int displays) : displays_(displays), info_(defaultInfo()) {}
+
+RecordingTransport::~RecordingTransport()
+{
+    {
+        std::lock_guard<std::mutex> lock(answers_->mutex);
+        answers_->stopping = true;
+        answers_->cond.notify_all();
+    }
+    if (!answerer_.joinable())
+        return;
+    // the service may drop its last reference on the answering thread itself
+    if (answerer_.get_id() == std::this_thread::get_id())
+        answerer_.detach();
+    else
+        answerer_.join();
+}
 
 qoripc::JSObject RecordingTransport::defaultInfo()
 {
@@ -34,6 +54,14 @@ int RecordingTransport::record(int display, const qoripc::JSObject& request)
     const int id = nextMessageId_;
     nextMessageId_ = id == INT_MAX ? 0 : id + 1;
     requests_.push_back({display, id, request.dump()});
+    if (responder_) {
+        if (std::optional<std::string> answer = responder_(requests_.back())) {
+            std::lock_guard<std::mutex> queued(answers_->mutex);
+            answers_->answers.emplace_back(id, std::move(*answer));
+            answers_->cond.notify_all();
+        }
+    }
+    recorded_.notify_all();
     return id;
 }
 
@@ -83,6 +111,56 @@ size_t RecordingTransport::count() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_.size();
+}
+
+void RecordingTransport::clearRecords()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+bool RecordingTransport::waitForCount(size_t n) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return recorded_.wait_for(lock, kThreadDeadline, [&] { return requests_.size() >= n; });
+}
+
+RecordingTransport::Request RecordingTransport::request(size_t i) const
+{
+    if (!waitForCount(i + 1))
+        return {-1, -1, std::string()};
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_[i];
+}
+
+void RecordingTransport::deliver(int messageId, const std::string& text)
+{
+    // as a transport's receive thread, on the library's channel
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    qorgui::recvMessage(messageId, text);
+}
+
+void RecordingTransport::answerWith(Responder responder)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    responder_ = std::move(responder);
+    if (responder_ && !answerer_.joinable())
+        answerer_ = std::thread(answerLoop, answers_);
+}
+
+void RecordingTransport::answerLoop(const std::shared_ptr<AnswerQueue>& queue)
+{
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    for (;;) {
+        queue->cond.wait(lock, [&] { return queue->stopping || !queue->answers.empty(); });
+        if (queue->answers.empty())
+            return;
+        const std::pair<int, std::string> answer = std::move(queue->answers.front());
+        queue->answers.pop_front();
+        lock.unlock();
+        deliver(answer.first, answer.second);
+        lock.lock();
+    }
 }
 
 } // namespace qortest

@@ -1,0 +1,273 @@
+// Round trips of the terminal build's GUI service to a display server, against an in-process
+// responder on plain sockets that answers at once: the terminal information with its cache dropped
+// each time, and a dialog started and waited for. Beside them the same request bytes bounced over a
+// plain socket to the same responder (the raw loopback round trip). Each reports the p50, p99 and
+// longest of its round trips in microseconds; the raw ones also the GUI's p50 over theirs.
+#include "gui/service/dialog_requests.h"
+#include "gui/service/display_properties.h"
+#include "gui/service/transport.h"
+#include "gui/service/ui_remote.h"
+#include "gui/service/waits.h"
+#include "ipc/ipc.h"
+#include "ipc/json.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kHeader = 12;
+const char kInfoReply[] =
+    R"({"result":0,"model":"K480","display":{"width":240,"height":320,"depth":16,"touch":1},)"
+    R"("num_keys":15,"audio":0,"video":0,"navigator":1})";
+const char kFormReply[] = R"({"result":0})";
+
+void putBE32(unsigned char* at, uint32_t value)
+{
+    value = htonl(value);
+    std::memcpy(at, &value, 4);
+}
+
+uint32_t getBE32(const unsigned char* at)
+{
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return ntohl(value);
+}
+
+bool readAll(int fd, void* data, size_t size)
+{
+    auto* at = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, at, size);
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeFrame(int fd, uint32_t id, const std::string& payload)
+{
+    std::string frame(kHeader, '\0');
+    auto* header = reinterpret_cast<unsigned char*>(&frame[0]);
+    putBE32(header, qoripc::kTypeGui);
+    putBE32(header + 4, uint32_t(payload.size() + 4));
+    putBE32(header + 8, id);
+    frame += payload;
+    return ::write(fd, frame.data(), frame.size()) == ssize_t(frame.size());
+}
+
+bool readFrame(int fd, uint32_t& id, std::string& payload)
+{
+    unsigned char header[kHeader];
+    if (!readAll(fd, header, kHeader))
+        return false;
+    id = getBE32(header + 8);
+    payload.resize(getBE32(header + 4) - 4);
+    return readAll(fd, &payload[0], payload.size());
+}
+
+void noDelay(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Answers every frame at once: "info" with a terminal's description, anything else with 0. Keeps
+// the last request of each kind, for the raw round trips.
+class Responder {
+public:
+    // Listens on 127.0.0.1, on a port from 5900 to 5909 when one is free (a local display: its
+    // requests go out as they are), else on any.
+    Responder()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        for (int port = 5900; port <= 5910; ++port) {
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(port == 5910 ? 0 : uint16_t(port));
+            if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+                break;
+        }
+        ::listen(listener_, 8);
+        sockaddr_in bound{};
+        socklen_t len = sizeof bound;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &len);
+        port_ = ntohs(bound.sin_port);
+        std::thread([this] { acceptLoop(); }).detach();
+    }
+    int port() const { return port_; }
+    std::string lastRequest(bool info)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return info ? lastInfo_ : lastForm_;
+    }
+
+private:
+    void acceptLoop()
+    {
+        for (;;) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            noDelay(fd);
+            std::thread([this, fd] { serve(fd); }).detach();
+        }
+    }
+    void serve(int fd)
+    {
+        uint32_t id = 0;
+        std::string payload;
+        while (readFrame(fd, id, payload)) {
+            const bool info = payload.find("\"action\":\"info\"") != std::string::npos;
+            if (!writeFrame(fd, id, info ? kInfoReply : kFormReply))
+                break;
+            std::lock_guard<std::mutex> lock(mutex_);
+            (info ? lastInfo_ : lastForm_) = payload;
+        }
+        ::close(fd);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::string lastInfo_;
+    std::string lastForm_;
+};
+
+Responder& responder()
+{
+    static Responder* const instance = [] {
+        auto* r = new Responder;
+        char templ[] = "/tmp/qorbench.XXXXXX";
+        if (::mkdtemp(templ) && ::chdir(templ) == 0)
+            ::rmdir(templ); // an empty working directory: the display's properties keep their defaults
+        const std::string display = "127.0.0.1:" + std::to_string(r->port() - 5900);
+        ::setenv("GUI_DISPLAY", display.c_str(), 1);
+        qorgui::useRemoteTransport();
+        qorgui::getProperties(0);
+        return r;
+    }();
+    return *instance;
+}
+
+// Round-trip times of one benchmark, reported as percentiles.
+struct Samples {
+    std::vector<double> us;
+    double percentile(double p)
+    {
+        if (us.empty())
+            return 0;
+        std::sort(us.begin(), us.end());
+        return us[std::min(us.size() - 1, size_t(p * double(us.size())))];
+    }
+    void report(benchmark::State& state)
+    {
+        state.counters["p50_us"] = percentile(0.50);
+        state.counters["p99_us"] = percentile(0.99);
+        state.counters["max_us"] = percentile(1.0);
+    }
+};
+
+double gGuiInfoP50 = 0;
+double gGuiDialogP50 = 0;
+
+template <typename RoundTrip> void measure(benchmark::State& state, Samples& samples, RoundTrip roundTrip)
+{
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (!roundTrip()) {
+            state.SkipWithError("round trip failed");
+            return;
+        }
+        samples.us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    samples.report(state);
+}
+
+void BM_GuiTerminalInfo(benchmark::State& state)
+{
+    responder();
+    Samples samples;
+    qoripc::JSObject info;
+    measure(state, samples, [&] {
+        qorgui::forgetTerminalInfo(0);
+        return qorgui::uiGetTerminalInfo(0, info) == 0;
+    });
+    gGuiInfoP50 = samples.percentile(0.5);
+}
+BENCHMARK(BM_GuiTerminalInfo)->UseRealTime();
+
+void BM_GuiDialog(benchmark::State& state)
+{
+    responder();
+    Samples samples;
+    std::map<std::string, std::string> values;
+    measure(state, samples, [&] {
+        const int txn = qorgui::uiInvokeAsync(0, 1, {}, "<p>round trip</p>", nullptr, nullptr);
+        return txn >= 0 && qorgui::uiInvokeWait(txn, values, -1) == 0;
+    });
+    gGuiDialogP50 = samples.percentile(0.5);
+}
+BENCHMARK(BM_GuiDialog)->UseRealTime();
+
+// The same request bytes over a plain socket of its own to the same responder.
+void rawRoundTrips(benchmark::State& state, bool info, double guiP50)
+{
+    Responder& r = responder();
+    const std::string request = r.lastRequest(info);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(r.port()));
+    if (request.empty() || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return state.SkipWithError("no request to repeat, or no connection");
+    }
+    noDelay(fd);
+    Samples samples;
+    uint32_t id = 0;
+    std::string reply;
+    measure(state, samples, [&] {
+        uint32_t got = 0;
+        return writeFrame(fd, ++id, request) && readFrame(fd, got, reply) && got == id;
+    });
+    ::close(fd);
+    const double rawP50 = samples.percentile(0.5);
+    if (rawP50 > 0 && guiP50 > 0)
+        state.counters["gui_over_raw_p50"] = guiP50 / rawP50;
+}
+
+void BM_RawTerminalInfo(benchmark::State& state)
+{
+    rawRoundTrips(state, true, gGuiInfoP50);
+}
+BENCHMARK(BM_RawTerminalInfo)->UseRealTime();
+
+void BM_RawDialog(benchmark::State& state)
+{
+    rawRoundTrips(state, false, gGuiDialogP50);
+}
+BENCHMARK(BM_RawDialog)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/engine/html_backend.h"
+#include "common/style/css_value.h"
+#include "prt/picture.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace qorprt {
+
+class BandCanvas;
+
+// A CSS border image on paper: nine pieces cut from a picture, drawn around a box. The edges are
+// stretched, or filled with a whole number of stretched tiles for "repeat", "round" and "space";
+// the corners go into their cells; the centre piece is never drawn.
+class HtmlBorderImage : public qorhtml::HtmlBackend::BorderImage {
+public:
+    // Piece order: top-left, top, top-right, left, centre, right, bottom-left, bottom, bottom-right.
+    enum Piece { kTopLeft, kTop, kTopRight, kLeft, kCentre, kRight, kBottomLeft, kBottom, kBottomRight };
+
+    HtmlBorderImage(BandCanvas& owner, qorhtml::HtmlBackend::Block* block) : owner(&owner), block(block) {}
+
+    // Draws around the box (x, y, w, h), widened by the outsets; the sides are as wide as the
+    // border-image widths, which default to the block's border widths.
+    void draw(int x, int y, int w, int h) override;
+
+    int repeat_h = 0;             // top and bottom edges: 0 stretch, 1 repeat, 2 round, 3 space
+    int repeat_v = 0;             // left and right edges
+    qorhtml::CSSValue widths[4];  // top, right, bottom, left; unset unless given
+    qorhtml::CSSValue outsets[4]; // the same order
+    BandCanvas* owner;
+    qorhtml::HtmlBackend::Block* block; // the block it was made for; its border widths are read
+    std::array<PicturePtr, 9> pieces;   // a piece that was not cut stays empty
+};
+
+// The picture reference of a border-image-source value: "url(" ... ")" with the blanks inside
+// dropped and one pair of matching single or double quotes removed. Nothing for any other form,
+// an unmatched quote or an empty reference.
+std::optional<std::string> border_image_url(const char* source);
+
+// Up to four words of a value parsed with CSSValue::parse into top, right, bottom, left: one
+// word sets all four, two set top = bottom and right = left, three set left = right. A null
+// or blank text leaves the four as they are.
+void parse_border_sides(const char* text, int default_unit, qorhtml::CSSValue sides[4]);
+
+// border-image-repeat: up to two words ("repeat" 1, "round" 2, "space" 3, anything else 0), the
+// first for the horizontal edges, the second for the vertical ones; one word sets both. A null
+// or blank text leaves both as they are.
+void parse_border_repeat(const char* text, int& horizontal, int& vertical);
+
+// The nine pieces of a picture for slices top, right, bottom, left (pixels, or percentages of
+// the picture's height for top and bottom and of its width for the sides, each cut to the
+// picture): the corners always; the top and bottom edges while the side slices leave a middle
+// column, the left and right edges while the top and bottom slices leave a middle row, the
+// centre when both hold.
+std::array<PicturePtr, 9> cut_border_pieces(const Picture& picture, const qorhtml::CSSValue slices[4]);
+
+} // namespace qorprt
