@@ -1,4 +1,5 @@
 #include "gui/service/display_properties.h"
+#include "gui/service/display_queries.h"
 #include "gui/service/request_builders.h"
 #include "gui/service/transport.h"
 #include "gui/service/ui_adapt.h"
@@ -21,6 +22,7 @@ TEST(UiAdapt, NothingIsSentBeforeTheLinkExists)
     qorgui::setTerminalAddress("127.0.0.1");
     EXPECT_EQ(qorgui::viewerTransport()->address(), "127.0.0.1");
     EXPECT_EQ(qorgui::sendMessage(0, layout), -14);
+    EXPECT_EQ(qorgui::uiLayout(&region, 1), -14); // the viewer's call on connecting: it returns at once
     qoripc::JSObject info("stale");
     EXPECT_EQ(qorgui::uiGetTerminalInfo(0, info), -14);
     EXPECT_EQ(info.dump(), "null");
