@@ -1,7 +1,7 @@
 // The rounded-box geometry of a button and of a receipt-long box, and the drawing walk over a receipt
 // of 100 to 10,000 lines with every line given a place by hand (the walk's cost, not layout's).
+#include "common/geometry/rounded_box.h"
 #include "common/stub/stub_backend.h"
-#include "common/style/rounded_box.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // data URL through the picture cache, first time (decode) and repeated (cache hit); and a
 // masked rounded box.
 #include "common/base/base64.h"
+#include "common/geometry/rounded_box.h"
 #include "common/image/mono_bitmap.h"
-#include "common/style/rounded_box.h"
 #include "prt/band_canvas.h"
 #include "prt/printed_images.h"
 #include "prt/scale_nearest.h"

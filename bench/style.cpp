@@ -1,6 +1,6 @@
 #include "common/css/css.h"
+#include "common/geometry/css_box.h"
 #include "common/stub/stub_navigator.h"
-#include "common/style/css_box.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // and popped on the X display (its corner reads and writes are server round trips). The last one
 // needs a display: run it through scripts/with-xvfb.sh. So does the text field's drawing, which
 // measures its line again every time (fixed or fitted font, short or long text).
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 #include "gui/widgets/clip_stack.h"
 #include "gui/widgets/font_match.h"
 #include "gui/widgets/paint_mask.h"

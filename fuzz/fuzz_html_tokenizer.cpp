@@ -1,6 +1,7 @@
 // Tokenizes any bytes and decodes their character references. Checks that every token lies
 // inside the input, that each step moves the tokenizer forward, that a token put back is read
 // again unchanged, and that the readers built on the tokenizer survive the same input.
+#include "common/base/html_escape.h"
 #include "common/html/entities.h"
 #include "common/html/html_rewrite.h"
 #include "common/html/html_split.h"

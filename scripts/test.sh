@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every test: the format check of the C++ files, the GoogleTest suites under AddressSanitizer and
-# UBSan (the benchmarks are built in that tree too, so that they cannot rot, but not run; the
-# screen layer's suites of label x11 one at a time on a private Xvfb display), the
+# Every test: the format check of the C++ files, the include rules of the layers, the GoogleTest
+# suites under AddressSanitizer and UBSan (the benchmarks are built in that tree too, so that they
+# cannot rot, but not run; the screen layer's suites of label x11 one at a time on a private Xvfb
+# display), the
 # threaded suites again under ThreadSanitizer (the only ones built there), all suites again as
 # 32-bit ARM programs under qemu-arm, then each fuzz target for a short fixed time on its
 # seed corpus.
@@ -9,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-format.sh
+scripts/check-layering.sh
 jobs=$(nproc)
 fuzz_seconds=${QOR_FUZZ_SECONDS:-20}
 

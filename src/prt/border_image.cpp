@@ -2,8 +2,8 @@
 
 #include "common/base/string_helpers.h"
 #include "common/engine/block.h"
-#include "common/style/css_box.h"
-#include "common/style/size_request.h"
+#include "common/geometry/css_box.h"
+#include "common/geometry/size_request.h"
 #include "prt/band_canvas.h"
 
 #include <algorithm>

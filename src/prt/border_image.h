@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/css/css_value.h"
 #include "common/engine/html_backend.h"
-#include "common/style/css_value.h"
 #include "prt/picture.h"
 
 #include <array>

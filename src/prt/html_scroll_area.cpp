@@ -1,10 +1,10 @@
 #include "prt/html_scroll_area.h"
 
+#include "common/css/css_value.h"
 #include "common/engine/block.h"
 #include "common/engine/html_core.h"
-#include "common/style/css_box.h"
-#include "common/style/css_value.h"
-#include "common/style/rounded_box.h"
+#include "common/geometry/css_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <algorithm>
 #include <climits>

@@ -52,12 +52,7 @@ TEST_P(PeerTest, FramesMatchAnIndependentPeer)
         peer = qortest::runCommand("/usr/bin/python3 " + qortest::sourcePath("tests/ipc/ipc_peer.py") + " " +
                                    args);
     });
-    std::string address;
-    for (int i = 0; i < 400 && address.empty(); ++i) {
-        address = qortest::readFile(ready);
-        if (address.empty())
-            ::usleep(50000);
-    }
+    const std::string address = qortest::waitForFile(ready);
     std::unique_ptr<IPC> channel;
     bool connected = false;
     if (tcp) {

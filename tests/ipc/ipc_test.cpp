@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -24,6 +26,48 @@ using qoripc::Pipe;
 using qoripc::TCP;
 
 namespace {
+
+// A call that blocks (a read or an accept without a time-out) run on a thread of its own, so that a
+// test can wait until it sleeps in the kernel, then wake it, and fail rather than hang when the
+// wake-up never comes.
+class BlockedCall {
+public:
+    template <typename Call>
+    explicit BlockedCall(Call call)
+        : thread_([this, call] {
+              tid_ = qortest::threadId();
+              call();
+              returned_ = true;
+          })
+    {
+    }
+    ~BlockedCall()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Waits until the call sleeps in the kernel; false when it did not within the deadline.
+    bool asleep()
+    {
+        return qortest::waitFor([this] { return tid_ != 0 && qortest::threadSleeps(tid_); }, 10000);
+    }
+    // Waits until the call returned and ends the thread; a call that stays blocked ends the
+    // program with `complaint` instead (its thread still uses the test's objects).
+    void finish(const char* complaint)
+    {
+        if (!qortest::waitFor([this] { return returned_.load(); }, 10000)) {
+            std::fprintf(stderr, "%s\n", complaint);
+            std::abort();
+        }
+        thread_.join();
+    }
+
+private:
+    std::atomic<long> tid_{0};
+    std::atomic<bool> returned_{false};
+    std::thread thread_;
+};
 
 using qortest::frame;
 using qortest::frameHeader;
@@ -236,13 +280,14 @@ TEST_P(ChannelTest, WriteToClosedPeerFailsQuietly)
 TEST_P(ChannelTest, CloseWakesBlockedReader)
 {
     int got = -1;
-    std::thread reader([&] {
+    BlockedCall reader([&] {
         char buf[4];
         got = b->read(buf, 4, -1);
     });
-    ::usleep(50000);
+    // the reader sleeps in the kernel, waiting for data that never comes; only the close wakes it
+    EXPECT_TRUE(reader.asleep()) << "the reader never blocked";
     b->close();
-    reader.join();
+    reader.finish("close left the reader blocked");
     EXPECT_EQ(got, 0);
     EXPECT_EQ(b->getFD(), -1);
     EXPECT_EQ(b->peer(), "");
@@ -438,10 +483,10 @@ TEST(ListenerTest, CloseWakesBlockedAccept)
     ASSERT_TRUE(pipe.listen(path.c_str()));
     for (IPC* server : {static_cast<IPC*>(&tcp), static_cast<IPC*>(&pipe)}) {
         IPC* got = reinterpret_cast<IPC*>(1);
-        std::thread acceptor([&] { got = server->accept(-1); });
-        ::usleep(50000);
+        BlockedCall acceptor([&] { got = server->accept(-1); });
+        EXPECT_TRUE(acceptor.asleep()) << "the acceptor never blocked";
         server->close();
-        acceptor.join();
+        acceptor.finish("close left the acceptor blocked");
         EXPECT_EQ(got, nullptr);
     }
     EXPECT_NE(::access(path.c_str(), F_OK), 0); // the endpoint went with the listener

@@ -31,15 +31,6 @@ def canon(v):
     return '{' + ''.join(canon(k) + ':' + canon(x) + ';' for k, x in items) + '}'
 )";
 
-void appendHex(std::string& out, const std::string& bytes)
-{
-    static const char kHex[] = "0123456789abcdef";
-    for (unsigned char c : bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-}
-
 void canon(const JSObject& v, std::string& out)
 {
     char buf[40];
@@ -57,7 +48,7 @@ void canon(const JSObject& v, std::string& out)
         break;
     case JSObject::kString:
         out += 's';
-        appendHex(out, v.text);
+        out += qortest::hexBytes(v.text);
         break;
     case JSObject::kArray:
         out += '[';
@@ -71,7 +62,7 @@ void canon(const JSObject& v, std::string& out)
         out += '{';
         for (const auto& [key, member] : v.members) {
             out += 's';
-            appendHex(out, key);
+            out += qortest::hexBytes(key);
             out += ':';
             canon(member, out);
             out += ';';

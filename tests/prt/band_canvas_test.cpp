@@ -1,7 +1,7 @@
 #include "prt/band_canvas.h"
 
+#include "common/geometry/rounded_box.h"
 #include "common/image/mono_bitmap.h"
-#include "common/style/rounded_box.h"
 #include "prt/band_test_support.h"
 #include "prt/dither.h"
 #include "prt/prt_paint_mask.h"

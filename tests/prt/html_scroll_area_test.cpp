@@ -1,7 +1,7 @@
 #include "prt/html_scroll_area.h"
 
+#include "common/geometry/rounded_box.h"
 #include "common/image/mono_bitmap.h"
-#include "common/style/rounded_box.h"
 #include "prt/band_backend.h"
 #include "prt/band_test_support.h"
 

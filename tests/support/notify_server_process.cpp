@@ -1,7 +1,6 @@
 #include "support/notify_server_process.h"
 
 #include <sstream>
-#include <unistd.h>
 
 namespace qortest {
 
@@ -20,13 +19,7 @@ qoripc::JSObject parsed(const std::string& text)
 
 bool waitUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + kPeerDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return waitFor(done, static_cast<int>(std::chrono::milliseconds(kPeerDeadline).count()));
 }
 
 bool NotifyServerProcess::start()
@@ -35,13 +28,7 @@ bool NotifyServerProcess::start()
     runner_ = std::thread([ready] {
         runCommand("/usr/bin/python3 " + sourcePath("tests/ipc/notify_server.py") + " " + ready);
     });
-    std::string ports;
-    for (int i = 0; i < 400 && ports.empty(); ++i) {
-        ports = readFile(ready);
-        if (ports.empty())
-            ::usleep(50000);
-    }
-    std::istringstream in(ports);
+    std::istringstream in(waitForFile(ready));
     int control = 0;
     in >> port >> control;
     return port > 0 && control_.connect("127.0.0.1", static_cast<unsigned short>(control), 5000);
@@ -93,13 +80,7 @@ std::vector<std::string> NotifyServerProcess::texts()
 
 bool NotifyServerProcess::waitTexts(const std::function<bool(const std::vector<std::string>&)>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + kPeerDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done(texts()))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return waitUntil([&] { return done(texts()); });
 }
 
 bool NotifyServerProcess::waitTextCount(std::size_t n)

@@ -17,7 +17,7 @@ namespace qortest {
 // The longest a test waits for a peer to reach a state.
 constexpr auto kPeerDeadline = std::chrono::seconds(20);
 
-// Polls `done` every 10 ms until it holds; false at kPeerDeadline.
+// Polls `done` until it holds; false at kPeerDeadline.
 bool waitUntil(const std::function<bool()>& done);
 
 // tests/ipc/notify_server.py in a process of its own, driven over its control port; the process

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +136,42 @@ std::string hexBytes(const void* data, std::size_t size)
 std::string hexBytes(const std::string& bytes)
 {
     return hexBytes(bytes.data(), bytes.size());
+}
+
+std::string bytesFromHex(const std::string& hex)
+{
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : 0;
+    };
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    return out;
+}
+
+std::string waitForFile(const std::string& path, int deadlineMs)
+{
+    std::string content;
+    waitFor([&] { return !(content = readFile(path)).empty(); }, deadlineMs);
+    return content;
+}
+
+long threadId()
+{
+    return static_cast<long>(::syscall(SYS_gettid));
+}
+
+bool threadSleeps(long tid)
+{
+    // the state is the field after the command name, which ends with the last ')'
+    const std::string stat = readFile("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() &&
+           (stat[close + 2] == 'S' || stat[close + 2] == 'D');
 }
 
 std::vector<std::string> splitLines(const std::string& text)

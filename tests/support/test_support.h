@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qortest {
@@ -61,7 +63,34 @@ bool writeFile(const std::string& path, const std::string& content);
 std::string hexBytes(const void* data, std::size_t size);
 std::string hexBytes(const std::string& bytes);
 
+// The bytes of lower- or upper-case hexadecimal, two digits a byte (a last odd digit is dropped).
+std::string bytesFromHex(const std::string& hex);
+
 // The lines of a text without their line ends; a last line without one counts too.
 std::vector<std::string> splitLines(const std::string& text);
+
+// Waits until the condition holds or the deadline (ms) passes, looking every 20 ms; the
+// condition's last answer. A test that waits on another thread or process waits this way.
+template <typename Condition> bool waitFor(Condition condition, int deadlineMs = 30000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// What a peer process writes into `path` once it is ready (its port, say); empty when nothing
+// came within the deadline.
+std::string waitForFile(const std::string& path, int deadlineMs = 20000);
+
+// The kernel's id of the calling thread.
+long threadId();
+// Whether thread `tid` of this process is asleep in the kernel (state S or D): blocked in a
+// read, a poll or an accept, say.
+bool threadSleeps(long tid);
 
 } // namespace qortest

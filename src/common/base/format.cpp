@@ -1,7 +1,7 @@
 #include "common/base/format.h"
 
 #include "common/base/format_args.h"
-#include "common/html/entities.h"
+#include "common/base/html_escape.h"
 
 #include <algorithm>
 #include <climits>

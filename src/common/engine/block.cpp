@@ -1,9 +1,10 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
 #include "common/engine/table_grid.h"
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 
 #include <boost/make_shared.hpp>
 
@@ -129,7 +130,7 @@ void HtmlCore::Block::release_backend_objects()
     audio = nullptr;
     input = nullptr;
     scroll_area = nullptr;
-    if (!core || core->backend_gone_) {
+    if (!core || core->work_->backend_gone) {
         // The back end's part of the object is already destroyed, so its delete operations cannot be
         // called; the objects may belong to someone else (a toolkit widget to its parent group), so the
         // engine never deletes them itself. The back end broke the ownership rule.
@@ -189,6 +190,7 @@ void HtmlCore::Block::reset()
     last_pass = 0;
     measured_width_request = measured_height_request = kNoRequest;
     measured_height = 0;
+    placed_ = Placement();
     box = boost::make_shared<CSSBox>();
     box_sizing = 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/css/css_value.h"
 #include "common/engine/html_backend.h"
-#include "common/style/css_value.h"
-#include "common/style/size_request.h"
+#include "common/geometry/size_request.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -136,6 +136,19 @@ public:
     int measured_height = 0;
 
 private:
+    friend class HtmlCore;
+
+    // Where HtmlCore::draw last placed this Block and where its children go, in which of the
+    // engine's placement generations (0: not placed by draw; place_block, the eager placement a back
+    // end may call, leaves 0 behind). Copies and reset Blocks start unplaced.
+    struct Placement {
+        uint64_t generation = 0;
+        int x = 0, y = 0;             // the origin the Block was placed at
+        int child_x = 0, child_y = 0; // the origin of its children, when has_children
+        bool has_children = false;
+    };
+    Placement placed_;
+
     // Hands the Block's own Input, Video, Audio and ScrollArea back to the back end.
     void release_backend_objects();
     // Drops the engine's name entry when it still points at this Block.

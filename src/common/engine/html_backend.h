@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/css/css.h"
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -23,6 +23,27 @@ class RoundedBox;
 // calls HtmlCore::release_backend_objects() in its own destructor; the engine's destructor never
 // deletes an object a back end made (they may be owned elsewhere, as toolkit widgets are by their
 // parent group), and a debug build aborts with a message when one is still in the tree.
+//
+// Placement and drawing: HtmlCore::draw places the tree once per layout, zoom or origin change, and
+// only what it needs: the Blocks inside the clip, and every Block whose object has a geometry. A Block
+// outside the clip keeps its last device rectangle until a draw reaches it. place_block and
+// place_children place a whole subtree at once, for a back end that needs that (a scroll area that
+// places its Block's children itself); a back end that paints a Block's children itself does so
+// through draw_children, which places the children it visits.
+//
+// Three rules every back end keeps, and the stub back end checks:
+// - set_geometry (and Image::set_size) with an unchanged rectangle does nothing visible: the engine
+//   hands each object its rectangle after every layout and whenever its Block moves, outside the clip
+//   too, and a toolkit back end must not repaint or re-route events for a call that changes nothing.
+// - Clip and paint-mask pushes and pops balance: every pop_clip follows its push_clip and every
+//   pop_paint_mask its push_paint_mask, innermost first, within one draw (the engine keeps to this,
+//   and so does a back end that paints Blocks itself). is_clipped depends on the clip alone and is
+//   monotone: a rectangle inside one it calls clipped is clipped too, for draw asks it once for the
+//   bounding box of a run of children and then passes over the whole run.
+// - Nothing that outlives clear() or the next load holds a Block*: an object keeps its Block only
+//   while the Block exists (it is deleted through the back end before its Block goes), and caches
+//   kept across documents hold pictures, never Blocks. Every object that registers a timer or a
+//   callback with a toolkit removes it in its own destructor.
 class HtmlBackend {
 public:
     // Element attributes, name to value.
@@ -172,6 +193,7 @@ public:
     virtual void set_font(const FontStyle& font) = 0;
     virtual void push_clip(int x, int y, int w, int h) = 0;
     virtual void pop_clip() = 0;
+    // Whether (x, y, w, h) lies wholly outside the current clip; monotone (see the rules above).
     virtual bool is_clipped(int x, int y, int w, int h);
     virtual bool clip_box(int x, int y, int w, int h, int& cx, int& cy, int& cw, int& ch) = 0;
     virtual void draw_line(int x1, int y1, int x2, int y2) = 0;
@@ -180,7 +202,7 @@ public:
     virtual void fill_rect(int x, int y, int w, int h) = 0;
     virtual void fill_rect(int x, int y, int w, int h, uint32_t color) = 0;
     // Paints each border side whose colour has a non-zero alpha from that side's segments of `box`
-    // (common/style/rounded_box.h); with mask_inside, later painting keeps to the box's inner
+    // (common/geometry/rounded_box.h); with mask_inside, later painting keeps to the box's inner
     // rectangles until the matching pop_paint_mask, which follows every push.
     virtual void push_paint_mask(const RoundedBox& box, uint32_t top, uint32_t right, uint32_t bottom,
                                  uint32_t left, bool mask_inside) = 0;

@@ -1,4 +1,5 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 
 #include "common/base/log.h"
 #include "common/csscache.h"
@@ -32,18 +33,18 @@ float zoomFromEnvironment()
 } // namespace
 
 HtmlCore::HtmlCore(int width, int height)
-    : root(this, nullptr, Block::ROOT, std::string(), rootStyle(), Attributes()), width(width),
-      height(height), css(boost::make_shared<CSS>()), zoom(zoomFromEnvironment())
+    : work_(new HtmlCorePrivate), root(this, nullptr, Block::ROOT, std::string(), rootStyle(), Attributes()),
+      width(width), height(height), css(boost::make_shared<CSS>()), zoom(zoomFromEnvironment())
 {
     root.display = 2;
-    base_css_ = css;
+    work_->base_css = css;
 }
 
 HtmlCore::~HtmlCore()
 {
     // The back end released its objects in its own destructor; its operations no longer exist, and
     // an object still in the tree is reported, never deleted here.
-    backend_gone_ = true;
+    work_->backend_gone = true;
     root.clear();
     named_blocks.clear();
 }
@@ -55,6 +56,7 @@ void HtmlCore::release_backend_objects()
 
 void HtmlCore::clear()
 {
+    work_->note_layout();
     root.clear();
     root.display = 2;
     z_levels.clear();
@@ -72,13 +74,14 @@ void HtmlCore::load_css_file(const std::string& path)
         sheet = boost::make_shared<CSS>();
     }
     css = sheet;
-    base_css_ = sheet;
+    work_->base_css = sheet;
 }
 
 void HtmlCore::build_style_sheet(const std::string& text, const std::string& name)
 {
     // outside a load, rules go onto the base rather than onto the last document's head style
-    const boost::shared_ptr<CSS>& current = !in_load_ && css && css == loaded_css_ ? base_css_ : css;
+    const boost::shared_ptr<CSS>& current =
+        !work_->in_load && css && css == work_->loaded_css ? work_->base_css : css;
     boost::shared_ptr<CSS> sheet;
     if (current) {
         // the old sheet is never changed: the file cache or another engine may hold it
@@ -92,8 +95,8 @@ void HtmlCore::build_style_sheet(const std::string& text, const std::string& nam
     }
     css = sheet;
     // outside a load the rules become part of the base every document starts from
-    if (!in_load_)
-        base_css_ = css;
+    if (!work_->in_load)
+        work_->base_css = css;
 }
 
 void HtmlCore::collect_z(Block* block)

@@ -2,25 +2,23 @@
 
 #include "common/base/line_metrics.h"
 #include "common/css/css.h"
+#include "common/css/css_value.h"
 #include "common/engine/block.h"
 #include "common/engine/html_backend.h"
 #include "common/engine/style/font_style.h"
 #include "common/engine/style/inherited_style.h"
-#include "common/style/css_value.h"
-#include "common/style/size_request.h"
+#include "common/geometry/size_request.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qorhtml {
-
-class HtmlTokenizer;
-class StylePool;
 
 // The HTML document engine: owns one document (a tree of Blocks), its style sheet, the viewport and
 // a zoom factor; parses, styles, lays out and walks the tree. It never draws: every output device
@@ -46,6 +44,13 @@ public:
         unsigned char at_start = 1;
     };
 
+    struct HtmlCorePrivate; // the engine's working state (html_core_private.h)
+
+private:
+    // First, so that it exists while the tree is built and destroyed.
+    std::unique_ptr<HtmlCorePrivate> work_;
+
+public:
     HtmlCore(int width, int height);
     virtual ~HtmlCore();
     HtmlCore(const HtmlCore&) = delete;
@@ -76,6 +81,7 @@ public:
                                   std::u32string& text, std::vector<Block*>& owners, int align_width,
                                   bool last_line);
     virtual void layout_table(Block* table, SizeRequest& width, SizeRequest& height);
+    // The device rectangles of a whole subtree, and its objects' geometry, at once.
     virtual void place_block(Block* block, int x, int y);
     virtual void place_children(Block* block, int x, int y);
     virtual void draw_block(Block* block);
@@ -85,7 +91,8 @@ public:
 
     // Lays out again when the viewport size changes.
     virtual void resize(int width, int height);
-    // Places the tree at device position (x, y) and paints it once per z level, lowest first.
+    // Paints the tree at device position (x, y) once per z level, lowest first. Places what it paints
+    // first, and only where the layout, the zoom or the origin changed (html_backend.h).
     virtual void draw(int x, int y);
 
     Block root;
@@ -101,42 +108,9 @@ public:
     std::map<std::string, Block*> named_blocks;
     int state = 0;
 
-protected:
-    // One level of the document build: reads tokens into `parent` until the level's end.
-    void build_block(Block* parent, HtmlTokenizer& tokenizer, InheritedStyle style, std::string parent_tag);
-
 private:
     friend class HtmlBackend::Block;
-
-    // Nesting depth of the build: deeper block elements are built without a level of their own.
-    static constexpr int kMaxBuildDepth = 200;
-
     friend class DocumentBuild;
-
-    // The sheet a load starts from: the last CSS file, what was appended outside a load, or a sheet
-    // a back end put into `css` itself.
-    boost::shared_ptr<CSS> base_css_;
-    // The sheet the last load ended with (the base plus that document's head style).
-    boost::shared_ptr<CSS> loaded_css_;
-    bool in_load_ = false;
-    // Set while ~HtmlCore runs: the back end is gone, so Blocks must not call its operations.
-    bool backend_gone_ = false;
-    int build_depth_ = 0;
-    // Nesting depth of the drawing walk: Blocks deeper than the build can nest them are not painted.
-    static constexpr int kMaxDrawDepth = kMaxBuildDepth + 8;
-    int draw_depth_ = 0;
-    // Where emit_line last found a text Block among the children: the next line's text Block is
-    // almost always there, which spares a search past every piece of the lines before.
-    size_t emit_hint_ = 0;
-    // While layout_inline runs a pass, emit_line hands the pieces it makes for these children to
-    // this list (owner, piece) instead of inserting each one: the pass puts them in place at once.
-    const std::vector<boost::shared_ptr<Block>>* pieces_for_ = nullptr;
-    std::vector<std::pair<Block*, boost::shared_ptr<Block>>> pending_pieces_;
-
-    // Puts the pending pieces before their text Blocks, in the order they were made.
-    void place_pending_pieces(std::vector<boost::shared_ptr<Block>>& children);
-    // Equal boxes and fonts met so far, while a load builds the tree.
-    StylePool* style_pool_ = nullptr;
 };
 
 } // namespace qorhtml

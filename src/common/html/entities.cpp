@@ -186,41 +186,4 @@ std::string decode_entities(const char* begin, const char* end)
     return out;
 }
 
-void html_escape(std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        switch (c) {
-        case '\n':
-            out += "<br>";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '\t':
-        case '\r':
-        case '\0':
-            out.push_back(' ');
-            break;
-        default:
-            out.push_back(c);
-            break;
-        }
-    }
-    text.swap(out);
-}
-
 } // namespace qorhtml

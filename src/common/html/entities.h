@@ -14,8 +14,4 @@ int32_t decode_entity(const char* text, const char* end = nullptr);
 // references vanish with their terminator. A null `end` means up to the terminating zero byte.
 std::string decode_entities(const char* begin, const char* end = nullptr);
 
-// Escapes text for HTML in place: line feeds become "<br>", markup characters become references,
-// tab, carriage return and zero bytes become spaces.
-void html_escape(std::string& text);
-
 } // namespace qorhtml

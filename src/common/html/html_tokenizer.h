@@ -63,6 +63,21 @@ public:
     int32_t state() const { return state_; }
 
 private:
+    // The steps of scan, one per state; each reads from p and returns scan's answer.
+    enum class Opened { kNothingLeft, kToken, kMarkup };
+    // Between tags: text up to the next "<" or a lone "<" (a token), or the opener of markup, which
+    // sets the next state and moves p past it.
+    Opened scan_between_tags(HtmlToken& token, const char*& p);
+    bool scan_end_tag_name(HtmlToken& token, const char* p);
+    // An attribute (name and value), the end of the tag, or one byte given up.
+    bool scan_in_start_tag(HtmlToken& token, const char* p);
+    // A comment, processing instruction or doctype: its text up to `closer`, the opener being
+    // `opener_length` bytes before p.
+    bool scan_to_closer(HtmlToken& token, const char* p, int32_t kind, size_t opener_length,
+                        const char* closer, size_t closer_length);
+    // Gives up everything from the opener to the end of the input.
+    bool fail_to_end(HtmlToken& token, const char* opener);
+
     const char* position_ = nullptr;
     const char* end_ = nullptr;
     int32_t state_ = kBetweenTags;

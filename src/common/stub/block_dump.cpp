@@ -1,8 +1,8 @@
 #include "common/stub/block_dump.h"
 
 #include "common/engine/block_types.h"
+#include "common/geometry/css_box.h"
 #include "common/stub/stub_backend.h"
-#include "common/style/css_box.h"
 
 #include <cinttypes>
 #include <cstdarg>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "common/stub/stub_backend.h"
 
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <algorithm>
 
@@ -35,17 +35,48 @@ void recordRect(DrawLog& log, DrawCall::Kind kind, int x, int y, int w, int h)
     log.calls.push_back(call);
 }
 
+// The last geometry an object was given; counts the call, and the change when there is one.
+struct LastGeometry {
+    int x = 0, y = 0, w = -1, h = -1;
+    float zoom = 0.0f;
+    bool given = false;
+
+    void note(StubBackend::GeometryCounts* counts, int nx, int ny, int nw, int nh, float nzoom)
+    {
+        if (!counts)
+            return;
+        ++counts->calls;
+        if (!given || nx != x || ny != y || nw != w || nh != h || nzoom != zoom)
+            ++counts->changes;
+        *this = LastGeometry{nx, ny, nw, nh, nzoom, true};
+    }
+};
+
+// A control's or scroll area's set_geometry: counted, and kept in its public fields.
+template <typename Object> void noteGeometry(Object& o, int x, int y, int w, int h, float zoom)
+{
+    LastGeometry last{o.x, o.y, o.w, o.h, o.zoom, o.w >= 0};
+    last.note(o.geometry.get(), x, y, w, h, zoom);
+    o.x = x;
+    o.y = y;
+    o.w = w;
+    o.h = h;
+    o.zoom = zoom;
+}
+
 // Drawn at its natural size until set_size says otherwise.
 class StubImage : public HtmlCore::Image {
 public:
-    StubImage(int w, int h, std::shared_ptr<DrawLog> log)
-        : w_(w), h_(h), drawn_w_(w), drawn_h_(h), log_(std::move(log))
+    StubImage(int w, int h, std::shared_ptr<DrawLog> log,
+              std::shared_ptr<StubBackend::GeometryCounts> geometry)
+        : w_(w), h_(h), drawn_w_(w), drawn_h_(h), log_(std::move(log)), geometry_(std::move(geometry))
     {
         ++counters().images;
     }
     ~StubImage() override { --counters().images; }
     void set_size(int x, int y, int w, int h, float zoom) override
     {
+        last_.note(geometry_.get(), x, y, w, h, zoom);
         x_ = x;
         y_ = y;
         drawn_w_ = w < 0 ? round_to_int(static_cast<float>(w_) * zoom) : w;
@@ -64,6 +95,8 @@ private:
     int w_, h_;
     int x_ = 0, y_ = 0, drawn_w_, drawn_h_;
     std::shared_ptr<DrawLog> log_;
+    std::shared_ptr<StubBackend::GeometryCounts> geometry_;
+    LastGeometry last_;
 };
 
 class StubBGImage : public HtmlCore::BGImage {
@@ -98,13 +131,22 @@ private:
 
 class StubVideo : public HtmlCore::Video {
 public:
-    explicit StubVideo(std::shared_ptr<DrawLog> log) : log_(std::move(log)) { ++counters().videos; }
+    StubVideo(std::shared_ptr<DrawLog> log, std::shared_ptr<StubBackend::GeometryCounts> geometry)
+        : log_(std::move(log)), geometry_(std::move(geometry))
+    {
+        ++counters().videos;
+    }
     ~StubVideo() override { --counters().videos; }
-    void set_geometry(int, int, int, int, float) override {}
+    void set_geometry(int x, int y, int w, int h, float zoom) override
+    {
+        last_.note(geometry_.get(), x, y, w, h, zoom);
+    }
     void start() override { recordRect(*log_, DrawCall::kVideo, 0, 0, 0, 0); }
 
 private:
     std::shared_ptr<DrawLog> log_;
+    std::shared_ptr<StubBackend::GeometryCounts> geometry_;
+    LastGeometry last_;
 };
 
 class StubAudio : public HtmlCore::Audio {
@@ -175,7 +217,15 @@ StubBackend::StubInput::~StubInput()
     --counters().inputs;
 }
 
-void StubBackend::StubInput::set_geometry(int, int, int, int, float) {}
+void StubBackend::StubInput::set_geometry(int nx, int ny, int nw, int nh, float nzoom)
+{
+    noteGeometry(*this, nx, ny, nw, nh, nzoom);
+}
+
+void StubBackend::StubScrollArea::set_geometry(int nx, int ny, int nw, int nh, float nzoom)
+{
+    noteGeometry(*this, nx, ny, nw, nh, nzoom);
+}
 
 void StubBackend::StubInput::draw()
 {
@@ -206,7 +256,9 @@ StubBackend::StubScrollArea::~StubScrollArea()
     --counters().scroll_areas;
 }
 
-StubBackend::StubBackend(int width, int height) : HtmlCore(width, height), log_(std::make_shared<DrawLog>())
+StubBackend::StubBackend(int width, int height)
+    : HtmlCore(width, height), log_(std::make_shared<DrawLog>()),
+      geometry_(std::make_shared<GeometryCounts>())
 {
 }
 
@@ -222,7 +274,7 @@ boost::shared_ptr<HtmlCore::Image> StubBackend::create_image(Block*, const std::
     int w = 0, h = 0;
     if (!sizeFromName(src, w, h))
         return boost::shared_ptr<Image>();
-    return boost::shared_ptr<Image>(new StubImage(w, h, log_));
+    return boost::shared_ptr<Image>(new StubImage(w, h, log_, geometry_));
 }
 
 boost::shared_ptr<HtmlCore::BGImage> StubBackend::create_bg_image(const std::string& value)
@@ -244,7 +296,7 @@ boost::shared_ptr<HtmlCore::BorderImage> StubBackend::create_border_image(Block*
 
 HtmlCore::Video* StubBackend::create_video(const std::string&, const Attributes&)
 {
-    return new StubVideo(log_);
+    return new StubVideo(log_, geometry_);
 }
 
 void StubBackend::delete_video(Video* video)
@@ -269,6 +321,7 @@ HtmlCore::ScrollArea* StubBackend::create_scroll_area(Block*, int mode, const st
     auto* area = new StubScrollArea();
     area->mode = mode;
     area->log = log_;
+    area->geometry = geometry_;
     return area;
 }
 
@@ -287,6 +340,54 @@ void StubBackend::set_device_clip(int x, int y, int w, int h)
 {
     clips_.assign(1, ClipRect{x, y, std::max(w, 0), std::max(h, 0)});
     device_clip_ = true;
+}
+
+void StubBackend::push(char kind)
+{
+    open_.push_back(kind);
+    max_depth = std::max(max_depth, static_cast<int>(open_.size()));
+}
+
+void StubBackend::pop(char kind)
+{
+    if (open_.empty() || open_.back() != kind) {
+        unbalanced = true;
+        return;
+    }
+    open_.pop_back();
+}
+
+void StubBackend::draw(int x, int y)
+{
+    const std::string before = open_;
+    HtmlCore::draw(x, y);
+    // whatever the walk pushed, it popped again
+    if (open_ != before)
+        unbalanced = true;
+}
+
+void StubBackend::draw_reference(int x, int y)
+{
+    const std::string before = open_;
+    place_block(&root, x, y);
+    for (int z : z_levels) {
+        current_z = z;
+        draw_block(&root);
+    }
+    if (open_ != before)
+        unbalanced = true;
+}
+
+std::string StubBackend::draw_band(int top, int width, int rows, bool reference)
+{
+    clear_draw_log();
+    push_clip(0, 0, width, rows);
+    if (reference)
+        draw_reference(0, -top);
+    else
+        draw(0, -top);
+    pop_clip();
+    return draw_log().text();
 }
 
 void StubBackend::draw_block(Block* block)
@@ -314,6 +415,7 @@ void StubBackend::set_font(const FontStyle& font)
 void StubBackend::push_clip(int x, int y, int w, int h)
 {
     record(DrawCall::kPushClip, x, y, w, h);
+    push('c');
     ClipRect r{x, y, std::max(w, 0), std::max(h, 0)};
     if (!clips_.empty()) {
         const ClipRect& top = clips_.back();
@@ -327,6 +429,7 @@ void StubBackend::push_clip(int x, int y, int w, int h)
 void StubBackend::pop_clip()
 {
     record(DrawCall::kPopClip);
+    pop('c');
     // the device clip stays
     if (clips_.size() > (device_clip_ ? 1u : 0u))
         clips_.pop_back();
@@ -392,6 +495,7 @@ void StubBackend::push_paint_mask(const RoundedBox& box, uint32_t top, uint32_t 
                                   uint32_t left, bool mask_inside)
 {
     DrawCall& call = record(DrawCall::kPushPaintMask);
+    push('m');
     call.box = std::make_shared<RoundedBox>(box);
     call.colors[0] = top;
     call.colors[1] = right;
@@ -403,6 +507,7 @@ void StubBackend::push_paint_mask(const RoundedBox& box, uint32_t top, uint32_t 
 void StubBackend::pop_paint_mask()
 {
     record(DrawCall::kPopPaintMask);
+    pop('m');
 }
 
 int StubBackend::text_width(const char* text)
@@ -445,6 +550,7 @@ HtmlCore::Input* StubBackend::create_input(Block*, int kind, const InheritedStyl
         return nullptr;
     auto* input = new StubInput(kind);
     input->log = log_;
+    input->geometry = geometry_;
     auto find = [&attributes](const char* key) {
         auto it = attributes.find(key);
         return it == attributes.end() ? std::string() : it->second;

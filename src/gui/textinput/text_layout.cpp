@@ -1,6 +1,6 @@
 #include "gui/textinput/text_layout.h"
 
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 
 #include <climits>
 #include <cmath>

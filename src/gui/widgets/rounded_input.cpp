@@ -1,7 +1,7 @@
 #include "gui/widgets/rounded_input.h"
 
 #include "common/base/saturate.h"
-#include "common/style/css_value.h"
+#include "common/css/css_value.h"
 #include "gui/textinput/text_display.h"
 #include "gui/textinput/text_layout.h"
 #include "gui/widgets/clip_stack.h"

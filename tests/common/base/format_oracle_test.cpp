@@ -36,16 +36,7 @@ for line in sys.stdin:
     print((fmt % tuple(args)).encode('latin-1').hex())
 )";
 
-std::string hex(const std::string& bytes)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
-}
+using qortest::hexBytes;
 
 // Deterministic choices (a linear congruential generator).
 class Dice {
@@ -159,7 +150,7 @@ void addDirective(Call& call, Dice& dice)
         for (int n = dice.below(13); n > 0; --n)
             text += static_cast<char>(32 + dice.below(95));
         call.args.push_back(argText(text.c_str()));
-        call.fields += "\ts" + hex(text);
+        call.fields += "\ts" + hexBytes(text);
         break;
     }
     default: {
@@ -233,7 +224,7 @@ std::vector<std::string> oracle(const std::vector<Call>& calls)
 {
     std::string input;
     for (const Call& call : calls)
-        input += hex(call.format) + call.fields + "\n";
+        input += hexBytes(call.format) + call.fields + "\n";
     const ProcessResult result = runPython(kOracle, input);
     EXPECT_EQ(result.status, 0) << "python failed";
     std::vector<std::string> lines;
@@ -258,9 +249,9 @@ TEST(FormatOracle, SingleDirectivesThroughArgumentListsMatchPython)
     int failures = 0;
     for (size_t i = 0; i < calls.size() && failures < 20; ++i) {
         const std::string got = callVarargs(calls[i]);
-        EXPECT_EQ(hex(got), want[i]) << "case " << i << ": " << calls[i].format << " args" << calls[i].fields
-                                     << " gave " << got;
-        failures += hex(got) != want[i];
+        EXPECT_EQ(hexBytes(got), want[i])
+            << "case " << i << ": " << calls[i].format << " args" << calls[i].fields << " gave " << got;
+        failures += hexBytes(got) != want[i];
     }
 }
 
@@ -282,9 +273,9 @@ TEST(FormatOracle, DirectiveSequencesMatchPython)
         qorhtml::formatWithArgs(qorhtml::kFormatPlain, got, calls[i].format.c_str(), args);
         EXPECT_EQ(args.errors(), "") << "case " << i;
         EXPECT_EQ(args.leftover(), 0u) << "case " << i;
-        EXPECT_EQ(hex(got), want[i]) << "case " << i << ": " << calls[i].format << " args" << calls[i].fields
-                                     << " gave " << got;
-        failures += hex(got) != want[i];
+        EXPECT_EQ(hexBytes(got), want[i])
+            << "case " << i << ": " << calls[i].format << " args" << calls[i].fields << " gave " << got;
+        failures += hexBytes(got) != want[i];
     }
 }
 

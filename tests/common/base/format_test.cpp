@@ -2,9 +2,11 @@
 
 #include "common/base/format_args.h"
 #include "format_table_args.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -225,13 +227,12 @@ TEST(Format, Dumps)
 TEST(Format, LongDumpComesInFull)
 {
     unsigned char bytes[100];
-    std::string want;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100; ++i)
         bytes[i] = static_cast<unsigned char>(i * 7);
-        static const char kHex[] = "0123456789ABCDEF";
-        want += kHex[bytes[i] >> 4];
-        want += kHex[bytes[i] & 15];
-    }
+    // the dump is in capitals
+    std::string want = qortest::hexBytes(bytes, sizeof bytes);
+    for (char& c : want)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string errors;
     EXPECT_EQ(run(kFormatPlain, "%[100m", {argBytes(bytes)}, errors), want);
     EXPECT_EQ(errors, "");

@@ -17,24 +17,8 @@ namespace {
 
 using Triple = std::tuple<std::string, std::string, std::string>;
 
-std::string hex(const std::string& bytes)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
-}
-
-std::string unhex(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        out += static_cast<char>(qorhtml::hexDigitValue(text[i]) * 16 + qorhtml::hexDigitValue(text[i + 1]));
-    return out;
-}
+using qortest::bytesFromHex;
+using qortest::hexBytes;
 
 // Keys are taken as written (no lower-casing), only "=" separates, no interpolation; ';' and '#'
 // start comments in configparser, so generated keys avoid them at their start.
@@ -120,7 +104,7 @@ std::set<Triple> readLines(const std::string& text)
         std::vector<std::string> fields;
         qorhtml::split(fields, line, ' ', false);
         fields.resize(3);
-        triples.insert({unhex(fields[0]), unhex(fields[1]), unhex(fields[2])});
+        triples.insert({bytesFromHex(fields[0]), bytesFromHex(fields[1]), bytesFromHex(fields[2])});
     }
     return triples;
 }
@@ -146,7 +130,7 @@ TEST(IniFileOracle, ReadsWhatConfigParserWrote)
         const std::set<Triple> triples = generate(seed);
         std::string input;
         for (const auto& [section, key, value] : triples)
-            input += hex(section) + " " + hex(key) + " " + hex(value) + "\n";
+            input += hexBytes(section) + " " + hexBytes(key) + " " + hexBytes(value) + "\n";
         qortest::TempDir dir;
         const std::string path = dir.path() + "/theirs.ini";
         ASSERT_EQ(qortest::runPython(kWriter, input, path).status, 0) << "seed " << seed;

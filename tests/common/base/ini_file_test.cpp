@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -401,16 +402,33 @@ TEST(IniFile, SaveFailsWhereNoFileCanBeMade)
     EXPECT_EQ(qortest::readFile(notAFolder), "x");
 }
 
+// Permission bits stop no one running as root (as CI does), so the save runs in a child process
+// that gives root up first and becomes the unprivileged user 65534 (nobody); any other user keeps
+// its own rights, which the folder denies all the same.
 TEST(IniFile, SaveFailsInAReadOnlyFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     qortest::TempDir dir;
     const std::string path = dir.write("ro/s.ini", "[a]\nx=1\n");
-    ASSERT_EQ(::chmod((dir.path() + "/ro").c_str(), 0500), 0);
-    IniFile ini(path);
-    ASSERT_TRUE(ini.set("a", "x", "2"));
-    EXPECT_FALSE(ini.save());
+    // the child may reach the folder and read the file, and write neither
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod((dir.path() + "/ro").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        IniFile ini(path);
+        if (!ini.set("a", "x", "2"))
+            ::_exit(4);
+        ::_exit(ini.save() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1: the save went through; 3: root could not be given up; 4: the file was not read
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(qortest::readFile(path), "[a]\nx=1\n");
     ::chmod((dir.path() + "/ro").c_str(), 0700);
 }

@@ -243,87 +243,11 @@ TEST(Log, SwappingTheStreamKeepsLinesWhole)
     EXPECT_GT(paths.size(), 1u);
 }
 
-// A back end that takes the messages of channel 1 and reads, then declines, all others.
-void backendStart()
-{
-    std::fprintf(stderr, "backend started\n");
-}
-
-__attribute__((format(printf, 5, 0))) bool backendWrite(int channel, const char* file, int line,
-                                                        unsigned level, const char* format, va_list args)
-{
-    char text[200];
-    std::vsnprintf(text, sizeof text, format, args);
-    std::fprintf(stderr, "backend %s %d %s:%d level %u: %s", channel == 1 ? "took" : "declined", channel,
-                 file, line, level, text);
-    return channel == 1;
-}
-
-// Scenarios that need a fresh process (the environment is read once); the parent
-// tests below run this binary again with QOR_LOG_SCENARIO set.
-TEST(LogProcess, Child)
-{
-    const char* scenario = std::getenv("QOR_LOG_SCENARIO");
-    if (!scenario)
-        GTEST_SKIP() << "runs only as a child of the LogProcess tests";
-    if (std::string(scenario) == "race") {
-        // eight first calls at once: the environment is read and announced once
-        std::atomic<bool> go{false};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 8; ++t)
-            threads.emplace_back([&go, t] {
-                dbgLogChannel() = kLogChannelGui;
-                while (!go)
-                    std::this_thread::yield();
-                dbgLog("race.cpp", 7, kLogInfo, "thread %d\n", t);
-            });
-        go = true;
-        for (auto& t : threads)
-            t.join();
-        return;
-    }
-    if (std::string(scenario) == "backend") {
-        static const LogBackend backend = {backendStart, backendWrite};
-        EXPECT_TRUE(dbgLogSetBackend(&backend));
-        dbgLogChannel() = kLogChannelGuiClient;
-        dbgLog("b.cpp", 1, kLogInfo, "client %d\n", 1);
-        EXPECT_FALSE(dbgLogSetBackend(nullptr)); // start-up has run
-        dbgLogChannel() = kLogChannelGui;
-        dbgLog("b.cpp", 2, kLogInfo, "server %s\n", "two");
-        dbgLogChannel() = -1;
-        dbgLog("b.cpp", 3, kLogInfo, "never offered\n");
-        return;
-    }
-    if (std::string(scenario) == "setfile") {
-        FILE* file = std::fopen(std::getenv("QOR_LOG_PATH"), "w");
-        ASSERT_NE(file, nullptr);
-        dbgLogSetFile(file);
-        dbgLogChannel() = 0;
-        dbgLog("f.cpp", 3, kLogInfo, "to the file\n");
-        dbgLogChannel() = 7;
-        dbgLog("f.cpp", 4, kLogInfo, "dropped\n");
-        dbgLogSetFile(stderr);
-        std::fclose(file);
-        return;
-    }
-    for (int channel = 0; channel < 4; ++channel) {
-        dbgLogChannel() = channel;
-        for (unsigned level = 0; level < 8; ++level)
-            dbgLog("dir/child.cpp", 5, level, "c%d l%u\n", channel, level);
-    }
-    dbgLogChannel() = -1;
-    dbgLog("dir/child.cpp", 6, kLogEmerg, "never\n");
-}
-
+// Scenarios that need a fresh process (the environment is read once) run in log_child.
 qortest::ProcessResult runChildProcess(const std::string& env, const std::string& scenario)
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return qortest::ProcessResult();
-    self[n] = '\0';
-    return qortest::runCommand("env -u GUI_LOGMASK -u PRT_LOGMASK " + env + " QOR_LOG_SCENARIO=" + scenario +
-                               " " + qortest::programCommand(self) + " --gtest_filter=LogProcess.Child 2>&1");
+    return qortest::runCommand("env -u GUI_LOGMASK -u PRT_LOGMASK " + env + " " +
+                               qortest::programCommand(QOR_LOG_CHILD) + " " + scenario + " 2>&1");
 }
 
 std::string runChild(const std::string& env, const std::string& scenario)

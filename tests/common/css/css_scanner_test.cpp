@@ -226,12 +226,7 @@ TEST(CssScanner, EncodeUtf8MatchesPython)
     std::string input;
     for (uint32_t v = 0; v < 0x110000; v += (v < 0x1000 ? 1 : 97)) {
         input += std::to_string(v) + "\n";
-        for (unsigned char c : CSS::encode_utf8(v)) {
-            char hex[3];
-            snprintf(hex, sizeof hex, "%02x", c);
-            ours += hex;
-        }
-        ours += '\n';
+        ours += qortest::hexBytes(CSS::encode_utf8(v)) + '\n';
     }
     qortest::ProcessResult py =
         qortest::runPython("import sys\n"

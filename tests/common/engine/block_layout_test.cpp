@@ -1,7 +1,7 @@
 // Block layout: width and height requests, sizes by type, box-sizing and auto margins, positioned
 // children, content alignment, extents, the layout cache and relayout on resize, placement at a zoom.
 #include "common/engine/layout/table_width.h"
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 #include "engine_test_support.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // The Block: construction, style sharing, trimming, backgrounds, boxes, z levels, table grids, navigation.
 #include "common/base/matrix_def.h"
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

@@ -122,6 +122,10 @@ TEST_P(GoldenDrawing, MatchesItsDrawLog)
         engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
         engine.draw(0, 0);
         actual = qorhtml::dumpBlockTree(engine) + "draw:\n" + engine.draw_log().text();
+        // every clip and paint mask the walk pushed it popped, in order, and none nests in another
+        EXPECT_FALSE(engine.unbalanced);
+        EXPECT_TRUE(engine.open_pushes().empty());
+        EXPECT_LE(engine.max_depth, 1);
     }
     const char* regen = std::getenv("QOR_REGEN_GOLDENS");
     if (regen && std::string(regen) == "1") {

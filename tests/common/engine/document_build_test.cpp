@@ -1,6 +1,6 @@
 // The document build: which tokens make which Blocks, levels, implicit ends, inline elements,
 // and what the back end is asked for and how the build degrades when it declines.
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

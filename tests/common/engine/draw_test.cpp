@@ -2,7 +2,7 @@
 // pixels), checked through the drawing calls the device-less back end records.
 #include "engine_test_support.h"
 
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Sharing of equal boxes and fonts across the whole document during a load.
-#include "common/style/css_box.h"
+#include "common/geometry/css_box.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

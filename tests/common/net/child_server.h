@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -11,9 +13,6 @@ int freeLoopbackPort();
 
 // True when a TCP connection to 127.0.0.1:port succeeds.
 bool acceptsConnections(int port);
-
-// Waits until the condition holds or the deadline (ms) passes; the condition's last answer.
-template <typename Condition> bool waitFor(Condition condition, int deadlineMs = 30000);
 
 // A server program run as a child of the test: started on loopback, stopped (and reaped)
 // when the object goes away.
@@ -38,5 +37,3 @@ private:
 };
 
 } // namespace qortest
-
-#include "child_server_wait.h"

@@ -34,12 +34,7 @@ public:
     // A stream connected to the peer; null when the peer did not come up.
     std::unique_ptr<NetIOTCP> connect()
     {
-        std::string port;
-        for (int i = 0; i < 400 && port.empty(); ++i) {
-            port = qortest::readFile(ready_);
-            if (port.empty())
-                ::usleep(50000);
-        }
+        const std::string port = qortest::waitForFile(ready_);
         if (port.empty())
             return nullptr;
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);

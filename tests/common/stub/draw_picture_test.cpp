@@ -1,9 +1,9 @@
 // The picture of recorded drawing calls, read back with libpng and with Pillow as an outside reader.
 #include "common/engine/engine_test_support.h"
+#include "common/geometry/css_box.h"
 #include "common/image/png_io.h"
 #include "common/stub/draw_picture.h"
 #include "common/stub/stub_backend.h"
-#include "common/style/css_box.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

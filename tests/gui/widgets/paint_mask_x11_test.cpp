@@ -2,7 +2,7 @@
 // mask survives only inside its rounded area, and every outer clip comes back.
 #include "support/gui/gui_test_support.h"
 
-#include "common/style/rounded_box.h"
+#include "common/geometry/rounded_box.h"
 #include "gui/widgets/clip_stack.h"
 #include "gui/widgets/paint_mask.h"
 

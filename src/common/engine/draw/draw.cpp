@@ -1,9 +1,11 @@
+#include "common/engine/draw/child_index.h"
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 
 #include "common/css/css_color.h"
-#include "common/style/css_box.h"
-#include "common/style/css_value.h"
-#include "common/style/rounded_box.h"
+#include "common/css/css_value.h"
+#include "common/geometry/css_box.h"
+#include "common/geometry/rounded_box.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -13,11 +15,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace qorhtml {
 
 namespace {
+
+typedef HtmlCore::Block Block;
+typedef HtmlCore::FontStyle FontStyle;
 
 constexpr uint32_t kOpaqueBlack = 0x000000FFu;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
@@ -99,11 +105,164 @@ int64_t olStart(const std::string& text)
     return std::clamp<long long>(v, INT_MIN, INT_MAX);
 }
 
+// 6, with a border image: the background under it over the border box, then the image
+void paintBorderImage(HtmlCore& core, Block* b, HtmlCore::BorderImage* border, HtmlCore::BGImage* bg,
+                      bool has_background)
+{
+    Rect r;
+    b->border_box(r.x, r.y, r.w, r.h);
+    if (bg)
+        bg->set_geometry(r.x, r.y, r.w, r.h, core.zoom);
+    if (has_background && b->type != Block::SELECT)
+        b->paint_background(r.x, r.y, r.w, r.h);
+    border->draw(r.x, r.y, r.w, r.h);
+}
+
+// 6, otherwise: the border sides from a rounded box, and the background in the padding box clipped
+// to the rounded inner area
+void paintRoundedBox(HtmlCore& core, Block* b, int s, HtmlCore::BGImage* bg, bool has_background)
+{
+    const float zoom = core.zoom;
+    const CSSBox& box = *b->box;
+    Rect r;
+    b->border_box(r.x, r.y, r.w, r.h);
+    RoundedBox rounded(r.x, r.y, r.w, r.h);
+    // radii in percent are taken of this box (device pixels); pixel radii are zoomed
+    CSSBox& radii = *b->box;
+    resolve_percent4(radii.radius_h, SizeRequest{2, r.w});
+    resolve_percent4(radii.radius_v, SizeRequest{2, r.h});
+    const BorderMetrics metrics(box, zoom);
+    rounded.set_border_widths(metrics.widths[0], metrics.widths[1], metrics.widths[2], metrics.widths[3]);
+    const int32_t* m = metrics.radii;
+    rounded.set_radii(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
+    uint32_t colors[4];
+    for (int side = 0; side < 4; ++side)
+        colors[side] = box.border_width(side) != 0 ? box.border_color(side, s) : 0;
+    core.push_paint_mask(rounded, colors[0], colors[1], colors[2], colors[3], has_background);
+    if (has_background) {
+        Rect p;
+        b->padding_box(p.x, p.y, p.w, p.h);
+        if (bg)
+            bg->set_geometry(p.x, p.y, p.w, p.h, zoom);
+        if (b->type != Block::SELECT)
+            b->paint_background(p.x, p.y, p.w, p.h);
+    }
+    core.pop_paint_mask();
+}
+
+// 6. box painting in state s
+void paintBox(HtmlCore& core, Block* b, int s)
+{
+    const CSSBox& box = *b->box;
+    HtmlCore::BGImage* bg = b->bg_image[s].get();
+    const bool has_background = bg || (b->background_color[s] & 0xFF) != 0;
+    if (HtmlCore::BorderImage* border = b->border_image[s].get())
+        paintBorderImage(core, b, border, bg, has_background);
+    else if (box.border_width(0) != 0 || box.border_width(1) != 0 || box.border_width(2) != 0 ||
+             box.border_width(3) != 0 || has_background)
+        paintRoundedBox(core, b, s, bg, has_background);
+}
+
+// Ellipsis: a fragment that overflows the padding edge of its nearest clipping ancestor ends in
+// "...", and the fragment itself is clipped before it. True when a clip was pushed.
+bool drawEllipsis(HtmlCore& core, const Block* b, int pen_x, int baseline_y)
+{
+    const Block* clip = b->parent;
+    while (clip && clip->overflow <= 0)
+        clip = clip->parent;
+    if (!clip)
+        return false;
+    int dx = 0, dy = 0, w = 0, h = 0;
+    core.text_extents(b->text.c_str(), dx, dy, w, h);
+    const int64_t tx = int64_t(pen_x) + dx, ty = int64_t(baseline_y) + dy;
+    Rect a;
+    clip->padding_box(a.x, a.y, a.w, a.h);
+    const int64_t right = std::min(int64_t(a.x) + a.w, tx + w);
+    if (tx + w <= right)
+        return false;
+    const int e = core.text_width("...");
+    core.draw_text("...", clampInt(right - e), baseline_y);
+    const int64_t left = std::max<int64_t>(tx, a.x), top = std::max<int64_t>(ty, a.y);
+    const int64_t bottom = std::min(ty + h, int64_t(a.y) + a.h);
+    // an ellipsis wider than the room leaves an empty clip, not a negative one
+    core.push_clip(clampInt(left), clampInt(top), clampInt(std::max<int64_t>(0, right - left - e)),
+                   clampInt(std::max<int64_t>(0, bottom - top)));
+    return true;
+}
+
+// Decorations of a piece in the current colour: underline, then line-through or else overline.
+void drawDecorations(HtmlCore& core, int flags, const Rect& c)
+{
+    const int right = clampInt(int64_t(c.x) + c.w - 1);
+    if (flags & 2) {
+        const int y = clampInt(int64_t(c.y) + c.h - 1);
+        core.draw_line(c.x, y, right, y);
+    }
+    if (flags & 0xE) {
+        if (flags & 4) {
+            const int y = clampInt(int64_t(c.y) + c.h / 2);
+            core.draw_line(c.x, y, right, y);
+        } else if (flags & 8) {
+            core.draw_line(c.x, c.y, right, c.y);
+        }
+    }
+}
+
+// 7, a SPACE or FRAGMENT piece: its text (a space only when the back end asks for one), the
+// ellipsis, the decorations
+void drawPiece(HtmlCore& core, Block* b, const Rect& c, int s)
+{
+    const float zoom = core.zoom;
+    const FontStyle& font = *b->font;
+    if (b->type == Block::SPACE)
+        core.set_color(font.color[s]);
+    const bool blank = core.query_flag();
+    if (b->type == Block::FRAGMENT || blank) {
+        FontStyle scaled = font;
+        scaled.size = zoomed(zoom, font.size);
+        core.set_font(scaled);
+    }
+    const int baseline_y = clampInt(int64_t(c.y) + zoomed(zoom, b->baseline));
+    const int pen_x = clampInt(int64_t(c.x) + zoomed(zoom, b->ink_left));
+    if (b->type == Block::SPACE && blank) {
+        core.draw_text(" ", pen_x, baseline_y);
+        return;
+    }
+    bool pushed_clip = false;
+    if (b->type == Block::FRAGMENT) {
+        if (font.flags & INT_MIN)
+            pushed_clip = drawEllipsis(core, b, pen_x, baseline_y);
+        core.draw_text(b->text.c_str(), pen_x, baseline_y);
+    }
+    if (!blank)
+        drawDecorations(core, font.flags, c);
+    if (pushed_clip)
+        core.pop_clip();
+}
+
+// 7, hr: two lines, the upper darker and the lower lighter unless "noshade" asks for the text colour
+void drawRule(HtmlCore& core, const Block* b, const Rect& c, int s)
+{
+    const uint32_t k = b->font->color[s];
+    const bool noshade = !b->text.empty();
+    const uint32_t upper = noshade ? k : blend_color(k, kOpaqueBlack, 50);
+    const uint32_t lower = noshade ? k : blend_color(k, kOpaqueWhite, 50);
+    const int end = clampInt(int64_t(c.x) + zoomed(core.zoom, b->extent_width));
+    core.set_color(upper);
+    core.draw_line(c.x, clampInt(int64_t(c.y) + 1), end, clampInt(int64_t(c.y) + 1));
+    core.set_color(lower);
+    core.draw_line(c.x, clampInt(int64_t(c.y) + 2), end, clampInt(int64_t(c.y) + 2));
+}
+
 } // namespace
 
 void HtmlCore::draw(int x, int y)
 {
-    place_block(&root, x, y);
+    // placed once per layout, zoom or origin change: the Blocks inside the clip, and every Block
+    // whose back-end object has a geometry
+    work_->sync_generation(*this);
+    work_->place_visible(*this, &root, x, y);
+    work_->place_objects(*this, x, y);
     for (int z : z_levels) {
         current_z = z;
         draw_block(&root);
@@ -112,151 +271,46 @@ void HtmlCore::draw(int x, int y)
 
 void HtmlCore::draw_block(Block* b)
 {
+    // 1. text runs are drawn through their pieces; hidden Blocks paint nothing
     if (b->type == Block::TEXT || b->type == Block::HIDDEN)
         return;
-    DepthGuard depth(draw_depth_);
-    if (draw_depth_ > kMaxDrawDepth)
+    DepthGuard depth(work_->draw_depth);
+    if (work_->draw_depth > HtmlCorePrivate::kMaxDrawDepth)
         return;
+    // 2. a subtree wholly outside the clip
     if (b->width != 0 && b->height != 0 &&
         is_clipped(b->screen_x, b->screen_y, zoomed(zoom, b->extent_width), zoomed(zoom, b->extent_height)))
         return;
+    // 3. another z level: only the children may have something to paint
     if (b->z_level != current_z) {
         if (b->type > Block::HIDDEN)
             draw_children(b);
         return;
     }
+    // 4. a control paints itself and its content
     if (b->type == Block::BUTTON || b->type == Block::SELECT || b->type == Block::INPUT) {
         if (b->input)
             b->input->draw();
         return;
     }
+    // 5. so does a scroll area
     if (b->scroll_area) {
         b->scroll_area->attach_block(b);
         return;
     }
-
     const int s = stateIndex(state);
-    const CSSBox& box = *b->box;
-    BGImage* bg = b->bg_image[s].get();
-    const bool has_background = bg || (b->background_color[s] & 0xFF) != 0;
-    if (BorderImage* border = b->border_image[s].get()) {
-        Rect r;
-        b->border_box(r.x, r.y, r.w, r.h);
-        if (bg)
-            bg->set_geometry(r.x, r.y, r.w, r.h, zoom);
-        if (has_background && b->type != Block::SELECT)
-            b->paint_background(r.x, r.y, r.w, r.h);
-        border->draw(r.x, r.y, r.w, r.h);
-    } else if (box.border_width(0) != 0 || box.border_width(1) != 0 || box.border_width(2) != 0 ||
-               box.border_width(3) != 0 || has_background) {
-        Rect r;
-        b->border_box(r.x, r.y, r.w, r.h);
-        RoundedBox rounded(r.x, r.y, r.w, r.h);
-        // radii in percent are taken of this box (device pixels); pixel radii are zoomed
-        CSSBox& radii = *b->box;
-        resolve_percent4(radii.radius_h, SizeRequest{2, r.w});
-        resolve_percent4(radii.radius_v, SizeRequest{2, r.h});
-        const BorderMetrics metrics(box, zoom);
-        rounded.set_border_widths(metrics.widths[0], metrics.widths[1], metrics.widths[2], metrics.widths[3]);
-        const int32_t* m = metrics.radii;
-        rounded.set_radii(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
-        uint32_t colors[4];
-        for (int side = 0; side < 4; ++side)
-            colors[side] = box.border_width(side) != 0 ? box.border_color(side, s) : 0;
-        push_paint_mask(rounded, colors[0], colors[1], colors[2], colors[3], has_background);
-        if (has_background) {
-            Rect p;
-            b->padding_box(p.x, p.y, p.w, p.h);
-            if (bg)
-                bg->set_geometry(p.x, p.y, p.w, p.h, zoom);
-            if (b->type != Block::SELECT)
-                b->paint_background(p.x, p.y, p.w, p.h);
-        }
-        pop_paint_mask();
-    }
-
+    paintBox(*this, b, s);
+    // 7. content
     Rect c;
     b->content_box(c.x, c.y, c.w, c.h);
-    const FontStyle& font = *b->font;
     switch (b->type) {
     case Block::SPACE:
-    case Block::FRAGMENT: {
-        bool pushed_clip = false;
-        if (b->type == Block::SPACE)
-            set_color(font.color[s]);
-        const bool blank = query_flag();
-        if (b->type == Block::FRAGMENT || blank) {
-            FontStyle scaled = font;
-            scaled.size = zoomed(zoom, font.size);
-            set_font(scaled);
-        }
-        const int baseline_y = clampInt(int64_t(c.y) + zoomed(zoom, b->baseline));
-        const int pen_x = clampInt(int64_t(c.x) + zoomed(zoom, b->ink_left));
-        if (b->type == Block::SPACE) {
-            if (blank) {
-                draw_text(" ", pen_x, baseline_y);
-                break;
-            }
-        } else {
-            if (font.flags & INT_MIN) {
-                // text-overflow ellipsis: cut at the padding edge of the nearest box that clips
-                Block* clip = b->parent;
-                while (clip && clip->overflow <= 0)
-                    clip = clip->parent;
-                if (clip) {
-                    int dx = 0, dy = 0, w = 0, h = 0;
-                    text_extents(b->text.c_str(), dx, dy, w, h);
-                    const int64_t tx = int64_t(pen_x) + dx, ty = int64_t(baseline_y) + dy;
-                    Rect a;
-                    clip->padding_box(a.x, a.y, a.w, a.h);
-                    const int64_t right = std::min(int64_t(a.x) + a.w, tx + w);
-                    if (tx + w > right) {
-                        const int e = text_width("...");
-                        draw_text("...", clampInt(right - e), baseline_y);
-                        const int64_t left = std::max<int64_t>(tx, a.x), top = std::max<int64_t>(ty, a.y);
-                        const int64_t bottom = std::min(ty + h, int64_t(a.y) + a.h);
-                        // an ellipsis wider than the room leaves an empty clip, not a negative one
-                        push_clip(clampInt(left), clampInt(top),
-                                  clampInt(std::max<int64_t>(0, right - left - e)),
-                                  clampInt(std::max<int64_t>(0, bottom - top)));
-                        pushed_clip = true;
-                    }
-                }
-            }
-            draw_text(b->text.c_str(), pen_x, baseline_y);
-        }
-        if (!blank) {
-            const int flags = font.flags;
-            const int right = clampInt(int64_t(c.x) + c.w - 1);
-            if (flags & 2) {
-                const int y = clampInt(int64_t(c.y) + c.h - 1);
-                draw_line(c.x, y, right, y);
-            }
-            if (flags & 0xE) {
-                if (flags & 4) {
-                    const int y = clampInt(int64_t(c.y) + c.h / 2);
-                    draw_line(c.x, y, right, y);
-                } else if (flags & 8) {
-                    draw_line(c.x, c.y, right, c.y);
-                }
-            }
-        }
-        if (pushed_clip)
-            pop_clip();
+    case Block::FRAGMENT:
+        drawPiece(*this, b, c, s);
         break;
-    }
-    case Block::HR: {
-        const uint32_t k = font.color[s];
-        const bool noshade = !b->text.empty();
-        const uint32_t upper = noshade ? k : blend_color(k, kOpaqueBlack, 50);
-        const uint32_t lower = noshade ? k : blend_color(k, kOpaqueWhite, 50);
-        const int end = clampInt(int64_t(c.x) + zoomed(zoom, b->extent_width));
-        set_color(upper);
-        draw_line(c.x, clampInt(int64_t(c.y) + 1), end, clampInt(int64_t(c.y) + 1));
-        set_color(lower);
-        draw_line(c.x, clampInt(int64_t(c.y) + 2), end, clampInt(int64_t(c.y) + 2));
+    case Block::HR:
+        drawRule(*this, b, c, s);
         break;
-    }
     case Block::IMG:
         if (b->image) {
             b->image->attach(c.x, c.y);
@@ -276,45 +330,66 @@ void HtmlCore::draw_block(Block* b)
 
 void HtmlCore::draw_children(Block* e)
 {
+    // Children that draw placed are placed as they are met, at the origin it gave them; where an
+    // index says which runs of them lie outside the clip, those are passed over unvisited.
+    const std::optional<HtmlCorePrivate::Origin> origin = work_->children_origin(*e);
+    const ChildIndex* index = origin ? work_->index_of(*e, zoom) : nullptr;
+    const ChildIndex::Clipped clipped = [this](int x, int y, int w, int h) { return is_clipped(x, y, w, h); };
     int n = 0;
+    auto visit = [&](size_t i) {
+        boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
+        if (origin)
+            work_->ensure_placed(*this, child.get(), origin->x, origin->y);
+        if (child->type == Block::LI && child->z_level == current_z) {
+            work_->draw_marker(*this, *e, *child, n);
+            if (e->type == Block::OL)
+                ++n;
+        }
+        draw_block(child.get());
+    };
     for (int pass = 0; pass < 2; ++pass) {
+        if (index) {
+            for (uint32_t i : index->visible(pass, origin->x, origin->y, clipped))
+                visit(i);
+            continue;
+        }
         for (size_t i = 0; i < e->children.size(); ++i) {
-            boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
-            if ((child->position == 0) != (pass == 0) || child->type == Block::TEXT)
-                continue;
-            if (child->type == Block::LI && child->z_level == current_z) {
-                const Block& item = *child;
-                FontStyle list_font = *e->font;
-                list_font.size = zoomed(zoom, list_font.size);
-                set_font(list_font);
-                const FontStyle& item_font = *item.font;
-                CSSValue line_height = item_font.line_height;
-                if (line_height.unit == 1) {
-                    line_height.pixels = zoomed(zoom, pixelsOf(line_height));
-                } else if (line_height.unit == 2) {
-                    line_height.resolve_percent(SizeRequest{2, zoomed(zoom, item_font.size)});
-                }
-                const LineMetrics m = measure_text("", line_height);
-                const CSSBox& ibox = *item.box;
-                const int64_t edge =
-                    int64_t(pixelsOf(ibox.margins[0])) + ibox.border_width(0) + pixelsOf(ibox.paddings[0]);
-                const int baseline_y = clampInt(int64_t(item.screen_y) + zoomed(zoom, edge) +
-                                                (m.ascent == INT_MIN ? 0 : m.ascent));
-                std::string measured, drawn;
-                if (e->type == Block::OL) {
-                    const char t = e->text.empty() ? '1' : e->text[0];
-                    measured = drawn = olMarker(t, olStart(e->text) + n);
-                    ++n;
-                } else {
-                    measured = "\xE2\x80\xA2 ";
-                    drawn = "\xE2\x80\xA2";
-                }
-                draw_text(drawn.c_str(), clampInt(int64_t(item.screen_x) - text_width(measured.c_str())),
-                          baseline_y);
-            }
-            draw_block(child.get());
+            const Block& child = *e->children[i];
+            if ((child.position == 0) == (pass == 0) && child.type != Block::TEXT)
+                visit(i);
         }
     }
+}
+
+void HtmlCore::HtmlCorePrivate::draw_marker(HtmlCore& core, const Block& list, const Block& item, int n)
+{
+    const float zoom = core.zoom;
+    FontStyle list_font = *list.font;
+    list_font.size = zoomed(zoom, list_font.size);
+    core.set_font(list_font);
+    const FontStyle& item_font = *item.font;
+    CSSValue line_height = item_font.line_height;
+    if (line_height.unit == 1) {
+        line_height.pixels = zoomed(zoom, pixelsOf(line_height));
+    } else if (line_height.unit == 2) {
+        line_height.resolve_percent(SizeRequest{2, zoomed(zoom, item_font.size)});
+    }
+    const LineMetrics m = core.measure_text("", line_height);
+    const CSSBox& ibox = *item.box;
+    const int64_t edge =
+        int64_t(pixelsOf(ibox.margins[0])) + ibox.border_width(0) + pixelsOf(ibox.paddings[0]);
+    const int baseline_y =
+        clampInt(int64_t(item.screen_y) + zoomed(zoom, edge) + (m.ascent == INT_MIN ? 0 : m.ascent));
+    std::string measured, drawn;
+    if (list.type == Block::OL) {
+        const char t = list.text.empty() ? '1' : list.text[0];
+        measured = drawn = olMarker(t, olStart(list.text) + n);
+    } else {
+        measured = "\xE2\x80\xA2 ";
+        drawn = "\xE2\x80\xA2";
+    }
+    core.draw_text(drawn.c_str(), clampInt(int64_t(item.screen_x) - core.text_width(measured.c_str())),
+                   baseline_y);
 }
 
 } // namespace qorhtml

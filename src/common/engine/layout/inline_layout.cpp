@@ -1,5 +1,6 @@
 #include "common/base/encoding.h"
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 #include "common/engine/layout/bidi_line.h"
 #include "common/engine/layout/layout_arith.h"
 
@@ -148,6 +149,29 @@ struct PassState {
     std::vector<char32_t> bidi_stack;
     size_t bidi_overflow = 0;
 };
+
+// Puts the pending pieces before their text Blocks, in the order they were made.
+void placePendingPieces(HtmlCore::HtmlCorePrivate& work, std::vector<boost::shared_ptr<Block>>& children)
+{
+    if (work.pending_pieces.empty())
+        return;
+    std::unordered_map<Block*, std::vector<boost::shared_ptr<Block>>> by_owner;
+    for (auto& entry : work.pending_pieces)
+        by_owner[entry.first].push_back(entry.second);
+    std::vector<boost::shared_ptr<Block>> placed;
+    placed.reserve(children.size() + work.pending_pieces.size());
+    work.pending_pieces.clear();
+    for (auto& child : children) {
+        auto found = by_owner.find(child.get());
+        if (found != by_owner.end()) {
+            for (auto& piece : found->second)
+                placed.push_back(piece);
+            by_owner.erase(found);
+        }
+        placed.push_back(child);
+    }
+    children.swap(placed);
+}
 
 } // namespace
 
@@ -299,6 +323,7 @@ static void inlinePass(HtmlCore& core, Block* b, const std::u32string& text,
 
 void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
 {
+    work_->note_layout();
     // 1, 2
     normaliseRequest(w);
     normaliseRequest(h);
@@ -377,24 +402,24 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
     int align_width = shrink ? 0 : w.px;
     const int available = w.mode != 0 ? w.px : 0;
     // 8, 9. the pass
-    const std::vector<boost::shared_ptr<Block>>* outer_pieces_for = pieces_for_;
+    const std::vector<boost::shared_ptr<Block>>* outer_pieces_for = work_->pieces_for;
     std::vector<std::pair<Block*, boost::shared_ptr<Block>>> outer_pending;
-    outer_pending.swap(pending_pieces_);
-    pieces_for_ = &b->children;
+    outer_pending.swap(work_->pending_pieces);
+    work_->pieces_for = &b->children;
     PassState st;
     if (!text.empty())
         inlinePass(*this, b, text, owners, available, align_width, st);
-    place_pending_pieces(b->children);
+    placePendingPieces(*work_, b->children);
     // 10. a second pass aligns the lines within the widest one
     if (shrink && st.widest != 0) {
         align_width = b->type == Block::BUTTON ? st.widest : std::min(available, st.widest);
         removeFragments(b->children);
         st = PassState();
         inlinePass(*this, b, text, owners, available, align_width, st);
-        place_pending_pieces(b->children);
+        placePendingPieces(*work_, b->children);
     }
-    pieces_for_ = outer_pieces_for;
-    pending_pieces_.swap(outer_pending);
+    work_->pieces_for = outer_pieces_for;
+    work_->pending_pieces.swap(outer_pending);
     b->width = st.widest;
     b->height = clampToInt(st.y);
     // 11. glyphs that would rise above the Block move every line down
@@ -416,28 +441,6 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
     }
     b->content_width = clampToInt(content_width);
     b->content_height = clampToInt(content_height);
-}
-
-void HtmlCore::place_pending_pieces(std::vector<boost::shared_ptr<Block>>& children)
-{
-    if (pending_pieces_.empty())
-        return;
-    std::unordered_map<Block*, std::vector<boost::shared_ptr<Block>>> by_owner;
-    for (auto& entry : pending_pieces_)
-        by_owner[entry.first].push_back(entry.second);
-    std::vector<boost::shared_ptr<Block>> placed;
-    placed.reserve(children.size() + pending_pieces_.size());
-    pending_pieces_.clear();
-    for (auto& child : children) {
-        auto found = by_owner.find(child.get());
-        if (found != by_owner.end()) {
-            for (auto& piece : found->second)
-                placed.push_back(piece);
-            by_owner.erase(found);
-        }
-        placed.push_back(child);
-    }
-    children.swap(placed);
 }
 
 LineMetrics HtmlCore::measure_text(const std::string& text, const CSSValue& line_height)
@@ -513,6 +516,196 @@ void dropSoftHyphens(std::u32string& text, std::vector<Block*>& owners)
     owners.resize(out);
 }
 
+// One line cut into what stands on it: its metrics, the boxes and pieces in line order (text Blocks
+// among them where their runs begin), and the pieces made for it with their text Blocks.
+struct LineRuns {
+    LineMetrics line = emptyMetrics();
+    std::vector<Block*> items;
+    std::vector<boost::shared_ptr<Block>> made;
+    std::vector<Block*> owners_of_made;
+
+    int64_t extent() const { return int64_t(line.left) + line.width + line.right; }
+};
+
+// 3. runs: an object alone, or characters of one owner that are all spaces or all not
+LineRuns cutRuns(HtmlCore& core, const std::u32string& text, const std::vector<Block*>& owners,
+                 bool justified)
+{
+    LineRuns runs;
+    LineMetrics& line = runs.line;
+    size_t i = 0;
+    while (i < text.size()) {
+        Block* owner = owners[i];
+        if (!owner) {
+            ++i;
+            continue;
+        }
+        runs.items.push_back(owner);
+        if (text[i] == kObject) {
+            LineMetrics m;
+            m.width = owner->width;
+            m.ascent = owner->baseline == -1 ? 0 : owner->baseline;
+            m.descent = owner->baseline == -1 ? 0 : subSat(owner->height, owner->baseline);
+            m.font_ascent = 0;
+            line.merge(m);
+            owner->x = clampToInt(runs.extent() - owner->width);
+            ++i;
+            continue;
+        }
+        const bool spaces = text[i] == kSpace;
+        size_t end = i + 1;
+        while (end < text.size() && owners[end] == owner && text[end] != kObject &&
+               (text[end] == kSpace) == spaces)
+            ++end;
+        const std::u32string run = text.substr(i, end - i);
+        i = end;
+        if (owner->type != Block::TEXT)
+            continue;
+        const LineMetrics m = measureOwned(core, run, owner);
+        line.merge(m);
+        if (spaces && !justified && !core.query_flag() && (owner->font->flags & 0xE) == 0) {
+            bool background = false;
+            for (uint32_t c : owner->background_color)
+                background = background || (c & 0xFF) != 0;
+            if (!background)
+                continue;
+        }
+        // the piece copies every field of its text Block but the text, which would make a long
+        // paragraph cost its length once per piece: it is set aside while the copy is made
+        std::string owner_text;
+        owner_text.swap(owner->text);
+        auto piece = boost::make_shared<Block>(*owner);
+        owner->text.swap(owner_text);
+        piece->type = spaces ? Block::SPACE : Block::FRAGMENT;
+        piece->text = ucs4ToUtf8(run);
+        piece->ink_left = m.left;
+        piece->width = piece->extent_width = clampToInt(int64_t(m.left) + m.width + m.right);
+        piece->height = piece->extent_height = addSat(orZero(m.ascent), orZero(m.descent));
+        piece->baseline = orZero(m.ascent);
+        piece->x = clampToInt(runs.extent() - piece->width);
+        if (owner->vertical_align <= 1)
+            piece->last_height_request = kHeightIndependent;
+        runs.items.push_back(piece.get());
+        runs.made.push_back(piece);
+        runs.owners_of_made.push_back(owner);
+    }
+    return runs;
+}
+
+// 4, justified: the free room shared out over the line's spaces, the rightmost getting the first share
+void justifyLine(std::vector<Block*>& items, int64_t free)
+{
+    int64_t n = 0;
+    for (Block* item : items)
+        n += item->type == Block::SPACE ? 1 : 0;
+    if (n == 0)
+        return;
+    for (size_t k = items.size(); k-- > 0;) {
+        Block* item = items[k];
+        if (item->type == Block::TEXT)
+            continue;
+        if (item->type == Block::SPACE) {
+            const int64_t share = free / n;
+            item->width = addSat(item->width, share);
+            free -= share;
+            --n;
+        }
+        item->x = addSat(item->x, free);
+    }
+}
+
+// 4. horizontal alignment in the room the line leaves. A text Block itself is never placed (its
+// pieces are) and spans lines: moving it with every line would let its position drift from one
+// layout to the next, so only the boxes and pieces of this line move.
+void alignLine(LineRuns& runs, int align_width, bool last_line)
+{
+    const int64_t line_extent = runs.extent();
+    if (line_extent >= align_width || runs.items.empty())
+        return;
+    const int64_t free = align_width - line_extent;
+    if (!last_line && runs.items.back()->text_align == 4) {
+        justifyLine(runs.items, free);
+        return;
+    }
+    bool moved = false, centred = false;
+    for (Block* item : runs.items) {
+        const bool rtl_parent = item->parent && item->parent->direction == 2;
+        const bool placed = item->type != Block::TEXT;
+        if (item->text_align == 2) {
+            if (placed)
+                item->x = addSat(item->x, free >> 1);
+            centred = true;
+        } else if (item->text_align == 3 || (item->text_align == 0 && rtl_parent)) {
+            if (placed)
+                item->x = addSat(item->x, free);
+            moved = true;
+        }
+    }
+    if (moved)
+        runs.line.width = addSat(runs.line.width, free);
+    else if (centred)
+        runs.line.width = addSat(runs.line.width, free / 2);
+}
+
+// 5. boxes aligned to the top of the line
+void alignTopBoxes(LineRuns& runs)
+{
+    LineMetrics& line = runs.line;
+    for (Block* item : runs.items) {
+        if (item->vertical_align != 1 ||
+            (item->type != Block::IMG && item->type != Block::BUTTON && item->type != Block::VIDEO))
+            continue;
+        if (line.ascent == INT_MIN) {
+            line.ascent = 0;
+            item->baseline = 0;
+        } else {
+            item->baseline = line.ascent;
+        }
+        line.descent = std::max(line.descent, subSat(item->height, item->baseline));
+        if (line.font_ascent < 0)
+            line.font_ascent = 0;
+    }
+}
+
+// 7. the pieces go before their text Block, in line order
+void insertPieces(HtmlCore::HtmlCorePrivate& work, std::vector<boost::shared_ptr<Block>>& children,
+                  const LineRuns& runs)
+{
+    if (work.pieces_for == &children) {
+        // each piece would go directly before its text Block, after the ones made before it: the
+        // pass of layout_inline puts them all there at once
+        for (size_t k = 0; k < runs.made.size(); ++k)
+            work.pending_pieces.emplace_back(runs.owners_of_made[k], runs.made[k]);
+        return;
+    }
+    size_t cursor = 0;
+    size_t next_made = 0;
+    for (Block* item : runs.items) {
+        if (item->type == Block::TEXT) {
+            // each Block stands once among the children, so any search finds the same index
+            if ((cursor >= children.size() || children[cursor].get() != item) &&
+                work.emit_hint < children.size() && children[work.emit_hint].get() == item)
+                cursor = work.emit_hint;
+            if (cursor >= children.size() || children[cursor].get() != item) {
+                const size_t n = children.size();
+                for (size_t step = 1; step <= n; ++step) {
+                    const size_t k = (cursor + step) % n;
+                    if (children[k].get() == item) {
+                        cursor = k;
+                        break;
+                    }
+                }
+            }
+        } else if (next_made < runs.made.size() && item == runs.made[next_made].get()) {
+            cursor = std::min(cursor, children.size());
+            children.insert(children.begin() + static_cast<std::ptrdiff_t>(cursor), runs.made[next_made]);
+            ++next_made;
+            ++cursor;
+        }
+        work.emit_hint = cursor;
+    }
+}
+
 } // namespace
 
 LineMetrics HtmlCore::measure_run(std::u32string& text, std::vector<Block*>& owners)
@@ -571,168 +764,15 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
     bool justified = false;
     for (Block* owner : owners)
         justified = justified || (owner && owner->text_align == 4);
-    // 3. runs: an object alone, or characters of one owner that are all spaces or all not
-    LineMetrics line = emptyMetrics();
-    std::vector<Block*> items;
-    std::vector<boost::shared_ptr<Block>> made;
-    std::vector<Block*> owners_of_made;
-    auto extent = [&line]() { return int64_t(line.left) + line.width + line.right; };
-    size_t i = 0;
-    while (i < text.size()) {
-        Block* owner = owners[i];
-        if (!owner) {
-            ++i;
-            continue;
-        }
-        items.push_back(owner);
-        if (text[i] == kObject) {
-            LineMetrics m;
-            m.width = owner->width;
-            m.ascent = owner->baseline == -1 ? 0 : owner->baseline;
-            m.descent = owner->baseline == -1 ? 0 : subSat(owner->height, owner->baseline);
-            m.font_ascent = 0;
-            line.merge(m);
-            owner->x = clampToInt(extent() - owner->width);
-            ++i;
-            continue;
-        }
-        const bool spaces = text[i] == kSpace;
-        size_t end = i + 1;
-        while (end < text.size() && owners[end] == owner && text[end] != kObject &&
-               (text[end] == kSpace) == spaces)
-            ++end;
-        const std::u32string run = text.substr(i, end - i);
-        i = end;
-        if (owner->type != Block::TEXT)
-            continue;
-        const LineMetrics m = measureOwned(*this, run, owner);
-        line.merge(m);
-        if (spaces && !justified && !query_flag() && (owner->font->flags & 0xE) == 0) {
-            bool background = false;
-            for (uint32_t c : owner->background_color)
-                background = background || (c & 0xFF) != 0;
-            if (!background)
-                continue;
-        }
-        // the piece copies every field of its text Block but the text, which would make a long
-        // paragraph cost its length once per piece: it is set aside while the copy is made
-        std::string owner_text;
-        owner_text.swap(owner->text);
-        auto piece = boost::make_shared<Block>(*owner);
-        owner->text.swap(owner_text);
-        piece->type = spaces ? Block::SPACE : Block::FRAGMENT;
-        piece->text = ucs4ToUtf8(run);
-        piece->ink_left = m.left;
-        piece->width = piece->extent_width = clampToInt(int64_t(m.left) + m.width + m.right);
-        piece->height = piece->extent_height = addSat(orZero(m.ascent), orZero(m.descent));
-        piece->baseline = orZero(m.ascent);
-        piece->x = clampToInt(extent() - piece->width);
-        if (owner->vertical_align <= 1)
-            piece->last_height_request = kHeightIndependent;
-        items.push_back(piece.get());
-        made.push_back(piece);
-        owners_of_made.push_back(owner);
-    }
-    // 4. horizontal alignment in the room the line leaves. A text Block itself is never placed (its
-    // pieces are) and spans lines: moving it with every line would let its position drift from one
-    // layout to the next, so only the boxes and pieces of this line move.
-    const int64_t line_extent = extent();
-    if (line_extent < align_width && !items.empty()) {
-        int64_t free = align_width - line_extent;
-        if (!last_line && items.back()->text_align == 4) {
-            int64_t n = 0;
-            for (Block* item : items)
-                n += item->type == Block::SPACE ? 1 : 0;
-            if (n > 0) {
-                // the rightmost space gets the first share, the leftmost the remainder
-                for (size_t k = items.size(); k-- > 0;) {
-                    Block* item = items[k];
-                    if (item->type == Block::TEXT)
-                        continue;
-                    if (item->type == Block::SPACE) {
-                        const int64_t share = free / n;
-                        item->width = addSat(item->width, share);
-                        free -= share;
-                        --n;
-                    }
-                    item->x = addSat(item->x, free);
-                }
-            }
-        } else {
-            bool moved = false, centred = false;
-            for (Block* item : items) {
-                const bool rtl_parent = item->parent && item->parent->direction == 2;
-                const bool placed = item->type != Block::TEXT;
-                if (item->text_align == 2) {
-                    if (placed)
-                        item->x = addSat(item->x, free >> 1);
-                    centred = true;
-                } else if (item->text_align == 3 || (item->text_align == 0 && rtl_parent)) {
-                    if (placed)
-                        item->x = addSat(item->x, free);
-                    moved = true;
-                }
-            }
-            if (moved)
-                line.width = addSat(line.width, free);
-            else if (centred)
-                line.width = addSat(line.width, free / 2);
-        }
-    }
-    // 5. boxes aligned to the top of the line
-    for (Block* item : items) {
-        if (item->vertical_align != 1 ||
-            (item->type != Block::IMG && item->type != Block::BUTTON && item->type != Block::VIDEO))
-            continue;
-        if (line.ascent == INT_MIN) {
-            line.ascent = 0;
-            item->baseline = 0;
-        } else {
-            item->baseline = line.ascent;
-        }
-        line.descent = std::max(line.descent, subSat(item->height, item->baseline));
-        if (line.font_ascent < 0)
-            line.font_ascent = 0;
-    }
+    LineRuns runs = cutRuns(*this, text, owners, justified);
+    alignLine(runs, align_width, last_line);
+    alignTopBoxes(runs);
     // 6. every box on the line's baseline
-    for (Block* item : items)
+    for (Block* item : runs.items)
         if (item->type != Block::TEXT)
-            item->y = clampToInt(int64_t(top) + orZero(line.ascent) - item->baseline);
-    // 7. the pieces go before their text Block, in line order
-    if (pieces_for_ == &children) {
-        // each piece would go directly before its text Block, after the ones made before it: the
-        // pass of layout_inline puts them all there at once
-        for (size_t k = 0; k < made.size(); ++k)
-            pending_pieces_.emplace_back(owners_of_made[k], made[k]);
-        return line;
-    }
-    size_t cursor = 0;
-    size_t next_made = 0;
-    for (Block* item : items) {
-        if (item->type == Block::TEXT) {
-            // each Block stands once among the children, so any search finds the same index
-            if ((cursor >= children.size() || children[cursor].get() != item) &&
-                emit_hint_ < children.size() && children[emit_hint_].get() == item)
-                cursor = emit_hint_;
-            if (cursor >= children.size() || children[cursor].get() != item) {
-                const size_t n = children.size();
-                for (size_t step = 1; step <= n; ++step) {
-                    const size_t k = (cursor + step) % n;
-                    if (children[k].get() == item) {
-                        cursor = k;
-                        break;
-                    }
-                }
-            }
-        } else if (next_made < made.size() && item == made[next_made].get()) {
-            cursor = std::min(cursor, children.size());
-            children.insert(children.begin() + static_cast<std::ptrdiff_t>(cursor), made[next_made]);
-            ++next_made;
-            ++cursor;
-        }
-        emit_hint_ = cursor;
-    }
-    return line;
+            item->y = clampToInt(int64_t(top) + orZero(runs.line.ascent) - item->baseline);
+    insertPieces(*work_, children, runs);
+    return runs.line;
 }
 
 } // namespace qorhtml

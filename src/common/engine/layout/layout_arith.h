@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/css/css_value.h"
 #include "common/engine/block.h"
-#include "common/style/css_value.h"
-#include "common/style/size_request.h"
+#include "common/geometry/size_request.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,5 @@
 #include "common/engine/html_core.h"
+#include "common/engine/html_core_private.h"
 #include "common/engine/layout/distribute.h"
 #include "common/engine/layout/layout_arith.h"
 #include "common/engine/layout/table_width.h"
@@ -136,84 +137,91 @@ int measureCell(HtmlCore& core, Block* cell, int width, SizeRequest height)
     return cell->height;
 }
 
-} // namespace
+// What the cells say of each column: its percentage and pixel width, its narrowest and unwrapped
+// widths.
+struct ColumnMeasures {
+    std::vector<int> pct, fixed, min, max;
+};
 
-void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
+// 2. column measures from the single-column cells
+ColumnMeasures measureColumns(HtmlCore& core, const Block& table, const TableGrid& grid, const SizeRequest& W)
 {
-    normaliseRequest(W);
-    normaliseRequest(H);
-    // 1. the table's box against the requests; cells are placed relative to the table
-    table->resolve_box(W, H);
-    table->x = table->y = 0;
-    const TableGrid grid = buildTableGrid(*table);
     const unsigned columns = grid.columns;
-    // a table without columns has no rows either: it is only its spacing
-    const unsigned rows = columns != 0 ? grid.rows : 0;
-    // (the sums below stay far inside 64 bits: at most 1,000 columns and one row per tr Block, each
-    // at most an int)
-    const int64_t sx = table->spacing_x;
-    const int64_t sy = table->spacing_y;
-
-    // 2. column measures from the single-column cells
-    std::vector<int> pct(columns, 0), fixed(columns, 0), min(columns, 0), max(columns, 0);
+    ColumnMeasures m{std::vector<int>(columns, 0), std::vector<int>(columns, 0), std::vector<int>(columns, 0),
+                     std::vector<int>(columns, 0)};
     for (const Cell& cell : grid.cells) {
         Block* b = cell.block;
         if (b->colspan > 1)
             continue;
         const unsigned c = cell.column;
-        if (table->fixed_layout) {
+        if (table.fixed_layout) {
             // only the first row counts, and nothing is measured
             if (cell.row != 0)
                 continue;
             if (isPixels(b->width_value))
-                fixed[c] = lengthOf(b->width_value);
+                m.fixed[c] = lengthOf(b->width_value);
             else if (isPercent(b->width_value))
-                pct[c] = b->width_value.number;
+                m.pct[c] = b->width_value.number;
             continue;
         }
         SizeRequest r0 = W;
-        const int narrowest = get_width(b, 0, r0);
-        min[c] = std::max(min[c], narrowest);
+        const int narrowest = core.get_width(b, 0, r0);
+        m.min[c] = std::max(m.min[c], narrowest);
         if (isPixels(b->width_value)) {
             const int v = addSat(lengthOf(b->width_value), horizontalEdges(*b));
-            max[c] = std::max(max[c], std::max(narrowest, v));
-            fixed[c] = lengthOf(b->width_value);
+            m.max[c] = std::max(m.max[c], std::max(narrowest, v));
+            m.fixed[c] = lengthOf(b->width_value);
         } else {
             SizeRequest r1 = W;
-            max[c] = std::max(max[c], get_width(b, 1, r1));
+            m.max[c] = std::max(m.max[c], core.get_width(b, 1, r1));
             if (isPercent(b->width_value))
-                pct[c] = b->width_value.number;
+                m.pct[c] = b->width_value.number;
         }
     }
-    // 3. column-spanning cells widen the columns they span to their narrowest width
+    return m;
+}
+
+// 3. column-spanning cells widen the columns they span to their narrowest width; 4. an empty column
+// still weighs something
+void widenForColumnSpans(HtmlCore& core, const TableGrid& grid, const SizeRequest& W, int64_t sx,
+                         ColumnMeasures& m)
+{
     for (const Cell& cell : grid.cells) {
         Block* b = cell.block;
         if (b->colspan <= 1)
             continue;
         SizeRequest r0 = W;
-        shareExcess(min, cell.column, cell.columns, b->colspan, get_width(b, 0, r0), sx);
+        shareExcess(m.min, cell.column, cell.columns, b->colspan, core.get_width(b, 0, r0), sx);
         for (unsigned j = 0; j < cell.columns; ++j)
-            max[cell.column + j] = std::max(max[cell.column + j], min[cell.column + j]);
+            m.max[cell.column + j] = std::max(m.max[cell.column + j], m.min[cell.column + j]);
     }
-    // 4. an empty column still weighs something
-    for (int& m : max)
-        if (m == 0)
-            m = 1;
-    // 5. the width for the columns, and percentages that sum to at most 100
-    const int64_t available = int64_t(requestPixels(W)) - (int64_t(columns) + 1) * sx;
-    capPercentages(pct);
-    // 6. the target width
-    const int64_t sum_min = sum(min);
+    for (int& v : m.max)
+        if (v == 0)
+            v = 1;
+}
+
+// 5. the width for the columns, and percentages that sum to at most 100; 6. the target width
+int targetWidth(const Block& table, const SizeRequest& W, int64_t sx, ColumnMeasures& m)
+{
+    const int64_t available = int64_t(requestPixels(W)) - (int64_t(m.min.size()) + 1) * sx;
+    capPercentages(m.pct);
+    const int64_t sum_min = sum(m.min);
     int64_t target;
-    if (table->width_value.level != 0 && table->width_value.pixels != 0 && available != 0)
+    if (table.width_value.level != 0 && table.width_value.pixels != 0 && available != 0)
         target = std::max(sum_min, available);
     else if (available > sum_min)
-        target = std::min<int64_t>(table_width(max, pct, clampToInt(available)), available);
+        target = std::min<int64_t>(table_width(m.max, m.pct, clampToInt(available)), available);
     else
         target = sum_min;
-    const int T = clampToInt(target);
-    // 7. from the narrowest widths towards the target, phase by phase
-    std::vector<int> widths = min;
+    return clampToInt(target);
+}
+
+// 7. from the narrowest widths towards the target T, phase by phase
+std::vector<int> columnWidths(const ColumnMeasures& m, int T)
+{
+    const size_t columns = m.min.size();
+    const int64_t sum_min = sum(m.min);
+    std::vector<int> widths = m.min;
     std::vector<int> extra(columns, 0);
     for (int phase = 1; phase <= 5; ++phase) {
         const int64_t sum_widths = sum(widths);
@@ -223,15 +231,15 @@ void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
             distribute(widths, T);
             break;
         }
-        for (unsigned c = 0; c < columns; ++c) {
+        for (size_t c = 0; c < columns; ++c) {
             int64_t e = 0;
-            if (phase == 1 && pct[c] != 0)
-                e = std::max<int64_t>(0, int64_t(pct[c]) * T / 100 - widths[c]);
-            else if (phase == 2 && fixed[c] > widths[c])
-                e = int64_t(fixed[c]) - widths[c];
-            else if (phase == 3 && max[c] > widths[c])
-                e = int64_t(max[c]) - widths[c];
-            else if (phase == 4 && fixed[c] <= 0 && pct[c] <= 0)
+            if (phase == 1 && m.pct[c] != 0)
+                e = std::max<int64_t>(0, int64_t(m.pct[c]) * T / 100 - widths[c]);
+            else if (phase == 2 && m.fixed[c] > widths[c])
+                e = int64_t(m.fixed[c]) - widths[c];
+            else if (phase == 3 && m.max[c] > widths[c])
+                e = int64_t(m.max[c]) - widths[c];
+            else if (phase == 4 && m.fixed[c] <= 0 && m.pct[c] <= 0)
                 e = widths[c];
             extra[c] = clampToInt(e);
         }
@@ -246,13 +254,22 @@ void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
         } else if (sum_extra > int64_t(T) - sum_widths) {
             distribute(extra, room(T, sum_widths));
         }
-        for (unsigned c = 0; c < columns; ++c)
+        for (size_t c = 0; c < columns; ++c)
             widths[c] = addSat(widths[c], extra[c]);
     }
+    return widths;
+}
 
-    // 8. row measures from the single-row cells laid out at their column widths
-    const std::vector<int64_t> column_edge = edgesOf(widths, sx);
-    std::vector<int> row_pct(rows, 0), row_fixed(rows, 0), heights(rows, 0);
+// What the cells say of each row: its percentage and pixel height, and the height it needs.
+struct RowMeasures {
+    std::vector<int> pct, fixed, heights;
+};
+
+// 8. row measures from the single-row cells laid out at their column widths
+RowMeasures measureRows(HtmlCore& core, const TableGrid& grid, unsigned rows,
+                        const std::vector<int64_t>& column_edge, int64_t sx)
+{
+    RowMeasures m{std::vector<int>(rows, 0), std::vector<int>(rows, 0), std::vector<int>(rows, 0)};
     for (const Cell& cell : grid.cells) {
         Block* b = cell.block;
         if (b->rowspan > 1)
@@ -261,51 +278,64 @@ void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
         const int c = spanned(column_edge, cell.column, cell.columns, sx);
         if (isPixels(b->height_value)) {
             const int h = lengthOf(b->height_value);
-            heights[r] = std::max(heights[r], h);
-            row_fixed[r] = h;
-            heights[r] = std::max(heights[r], measureCell(*this, b, c, SizeRequest{2, h}));
+            m.heights[r] = std::max(m.heights[r], h);
+            m.fixed[r] = h;
+            m.heights[r] = std::max(m.heights[r], measureCell(core, b, c, SizeRequest{2, h}));
         } else {
             if (isPercent(b->height_value))
-                row_pct[r] = b->height_value.number;
-            heights[r] = std::max(heights[r], measureCell(*this, b, c, SizeRequest{0, 0}));
+                m.pct[r] = b->height_value.number;
+            m.heights[r] = std::max(m.heights[r], measureCell(core, b, c, SizeRequest{0, 0}));
         }
     }
-    // 9. the height for the rows, and the target height
-    const int64_t available_height = int64_t(requestPixels(H)) - (int64_t(rows) + 1) * sy;
-    capPercentages(row_pct);
+    return m;
+}
+
+// 9. the height for the rows, percentages that sum to at most 100, and the target height
+int targetHeight(const Block& table, const SizeRequest& H, int64_t sy, RowMeasures& m)
+{
+    const int64_t available_height = int64_t(requestPixels(H)) - (int64_t(m.heights.size()) + 1) * sy;
+    capPercentages(m.pct);
     const int B = clampToInt(available_height);
-    int TH;
-    if (table->height_value.level != 0 && table->height_value.pixels != 0 && available_height != 0)
-        TH = B;
-    else
-        TH = table_width(heights, row_pct, B);
-    // 10. from the measured heights towards the target
+    if (table.height_value.level != 0 && table.height_value.pixels != 0 && available_height != 0)
+        return B;
+    return table_width(m.heights, m.pct, B);
+}
+
+// 10. from the measured heights towards the target TH
+std::vector<int> rowHeights(const RowMeasures& m, int TH)
+{
+    const size_t rows = m.heights.size();
+    std::vector<int> heights = m.heights;
     const int64_t sum_row_min = sum(heights);
     std::vector<int> add(rows, 0);
-    for (unsigned r = 0; r < rows; ++r)
-        add[r] = row_pct[r] != 0
-                     ? clampToInt(std::max<int64_t>(0, int64_t(row_pct[r]) * TH / 100 - heights[r]))
-                     : 0;
+    for (size_t r = 0; r < rows; ++r)
+        add[r] =
+            m.pct[r] != 0 ? clampToInt(std::max<int64_t>(0, int64_t(m.pct[r]) * TH / 100 - heights[r])) : 0;
     // a CSS height below the measured rows leaves no room: the table grows past it
     if (sum(add) > int64_t(TH) - sum_row_min)
         distribute(add, room(TH, sum_row_min));
-    for (unsigned r = 0; r < rows; ++r)
+    for (size_t r = 0; r < rows; ++r)
         heights[r] = addSat(heights[r], add[r]);
     // one split hands out the whole room, so each of the two phases runs once; with nothing to
     // weigh (no free row, or every row 0 high) it stops and the table stays below its target
     if (sum(heights) < TH) {
-        for (unsigned r = 0; r < rows; ++r)
-            add[r] = row_fixed[r] <= 0 && row_pct[r] <= 0 ? std::max(1, heights[r]) : 0;
+        for (size_t r = 0; r < rows; ++r)
+            add[r] = m.fixed[r] <= 0 && m.pct[r] <= 0 ? std::max(1, heights[r]) : 0;
         if (sum(add) != 0) {
             distribute(add, room(TH, sum(heights)));
-            for (unsigned r = 0; r < rows; ++r)
+            for (size_t r = 0; r < rows; ++r)
                 heights[r] = addSat(heights[r], add[r]);
         }
     }
     if (sum(heights) < TH)
         distribute(heights, TH);
+    return heights;
+}
 
-    // 11. row-spanning cells heighten the rows they span to what they need
+// 11. row-spanning cells heighten the rows they span to what they need
+void heightenForRowSpans(HtmlCore& core, const TableGrid& grid, const std::vector<int64_t>& column_edge,
+                         int64_t sx, int64_t sy, std::vector<int>& heights)
+{
     for (const Cell& cell : grid.cells) {
         Block* b = cell.block;
         if (b->rowspan <= 1)
@@ -314,41 +344,80 @@ void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
         int64_t need;
         if (isPixels(b->height_value)) {
             const int h = lengthOf(b->height_value);
-            need = std::max(measureCell(*this, b, c, SizeRequest{2, h}), h);
+            need = std::max(measureCell(core, b, c, SizeRequest{2, h}), h);
         } else {
-            need = measureCell(*this, b, c, SizeRequest{2, 0});
+            need = measureCell(core, b, c, SizeRequest{2, 0});
         }
         shareExcess(heights, cell.row, cell.rows, b->rowspan, need, sy);
     }
+}
 
-    // 12. every cell laid out at its final size and placed
-    const std::vector<int64_t> row_edge = edgesOf(heights, sy);
+// How far the cells reach, right and down.
+struct Extent {
     int64_t right = 0, bottom = 0;
+};
+
+// 12. every cell laid out at its final size and placed
+Extent layoutCells(HtmlCore& core, const TableGrid& grid, const std::vector<int64_t>& column_edge,
+                   const std::vector<int64_t>& row_edge, int64_t sx, int64_t sy)
+{
+    Extent extent;
     for (const Cell& cell : grid.cells) {
         Block* b = cell.block;
         const int cw = spanned(column_edge, cell.column, cell.columns, sx);
         const int ch = spanned(row_edge, cell.row, cell.rows, sy);
         SizeRequest wc = {2, cw};
         SizeRequest hc = {2, ch};
-        layout(b, wc, hc, 0);
+        core.layout(b, wc, hc, 0);
         b->x = clampToInt(column_edge[cell.column]);
         b->y = clampToInt(row_edge[cell.row]);
         // a negative spacing can make a span narrower than nothing: the box stays empty
         b->width = nonNegative(cw);
         b->height = nonNegative(ch);
-        right = std::max(right, int64_t(b->x) + b->extent_width);
-        bottom = std::max(bottom, int64_t(b->y) + b->extent_height);
+        extent.right = std::max(extent.right, int64_t(b->x) + b->extent_width);
+        extent.bottom = std::max(extent.bottom, int64_t(b->y) + b->extent_height);
     }
+    return extent;
+}
+
+} // namespace
+
+void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
+{
+    work_->note_layout();
+    normaliseRequest(W);
+    normaliseRequest(H);
+    // 1. the table's box against the requests; cells are placed relative to the table
+    table->resolve_box(W, H);
+    table->x = table->y = 0;
+    const TableGrid grid = buildTableGrid(*table);
+    // a table without columns has no rows either: it is only its spacing
+    const unsigned rows = grid.columns != 0 ? grid.rows : 0;
+    // (the sums below stay far inside 64 bits: at most 1,000 columns and one row per tr Block, each
+    // at most an int)
+    const int64_t sx = table->spacing_x;
+    const int64_t sy = table->spacing_y;
+
+    ColumnMeasures columns = measureColumns(*this, *table, grid, W);
+    widenForColumnSpans(*this, grid, W, sx, columns);
+    const int T = targetWidth(*table, W, sx, columns);
+    const std::vector<int64_t> column_edge = edgesOf(columnWidths(columns, T), sx);
+    RowMeasures row_measures = measureRows(*this, grid, rows, column_edge, sx);
+    const int TH = targetHeight(*table, H, sy, row_measures);
+    std::vector<int> heights = rowHeights(row_measures, TH);
+    heightenForRowSpans(*this, grid, column_edge, sx, sy, heights);
+    const std::vector<int64_t> row_edge = edgesOf(heights, sy);
+    const Extent content = layoutCells(*this, grid, column_edge, row_edge, sx, sy);
 
     // 13. the rows stand at the table's corner; the table's size and content
     for (auto& child : table->children)
         if (child->type == Block::TR)
             child->x = child->y = 0;
-    table->width = clampToInt(column_edge[columns]);
+    table->width = clampToInt(column_edge[grid.columns]);
     table->height = clampToInt(row_edge[rows]);
     table->baseline = 0;
-    table->content_width = clampToInt(std::max<int64_t>(table->width, right));
-    table->content_height = clampToInt(std::max<int64_t>(table->height, bottom));
+    table->content_width = clampToInt(std::max<int64_t>(table->width, content.right));
+    table->content_height = clampToInt(std::max<int64_t>(table->height, content.bottom));
 }
 
 } // namespace qorhtml

@@ -2,7 +2,7 @@
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
-#include "common/engine/style/style_keywords.h"
+#include "common/css/style_keywords.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
-#include "common/engine/style/style_keywords.h"
-#include "common/style/css_box.h"
+#include "common/css/style_keywords.h"
+#include "common/geometry/css_box.h"
 
 #include <boost/make_shared.hpp>
 

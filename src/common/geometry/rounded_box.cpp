@@ -1,0 +1,302 @@
+#include "common/geometry/rounded_box.h"
+
+#include "common/geometry/css_box.h"
+#include "common/geometry/span_region.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qorhtml {
+
+namespace {
+
+// Box positions stay far enough inside int that x + w and every mapped point fit.
+constexpr int kMaxPosition = 1 << 29;
+
+int clampTo(int v, int lo, int hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+// One side's parameters in its own frame: along its length, across from the outer edge inwards.
+struct Side {
+    int L, A;               // box length along and across
+    int t;                  // this side's width
+    int s, e;               // widths of the start and end neighbours
+    int o;                  // the opposite side's width
+    int sa, sc;             // start corner radii (along, across)
+    int ea, ec;             // end corner radii
+    int fsa, fsc, fea, fec; // the far corners beyond the start and the end
+};
+
+int ceilDiv(int radius, int width)
+{
+    return static_cast<int>((int64_t(radius) + width - 1) / width);
+}
+
+// The pixels of one border side in its own frame (row 0 the outermost row).
+SpanRegion buildSide(const Side& d)
+{
+    // inner radii: corner radii less the widths they meet
+    int ia = d.sa - d.s, ja = d.ea - d.e, fia = d.fsa - d.s, fja = d.fea - d.e;
+    int ic = d.sc - d.t, jc = d.ec - d.t, fic = d.fsc - d.o, fjc = d.fec - d.o;
+    const int along = std::max(0, d.L - d.s - d.e);
+    const int across = std::max(0, d.A - d.t - d.o);
+    clamp_radii(ia, ja, along);
+    clamp_radii(fia, fja, along);
+    clamp_radii(ic, fic, across);
+    clamp_radii(jc, fjc, across);
+
+    const int R = std::max({d.t, d.sc, d.ec});
+    SpanRegion region(0, R);
+    region.fill_rect(SpanRegion::kAdd, 0, 0, d.L, d.t);
+    if (d.sa > 1 && d.sc > 1) {
+        region.fill_rect(SpanRegion::kSubtract, 0, 0, d.sa, d.sc);
+        region.fill_quadrant(SpanRegion::kAdd, d.sa - 1, d.sc - 1, d.sa, d.sc, 6);
+        if (ia > 1 && ic > 1)
+            region.fill_quadrant(SpanRegion::kSubtract, ia + d.s - 1, ic + d.t - 1, ia, ic, 6);
+    }
+    if (d.ea > 1 && d.ec > 1) {
+        region.fill_rect(SpanRegion::kSubtract, d.L - d.ea, 0, d.ea, d.ec);
+        region.fill_quadrant(SpanRegion::kAdd, d.L - d.ea, d.ec - 1, d.ea, d.ec, 5);
+        if (ja > 1 && jc > 1)
+            region.fill_quadrant(SpanRegion::kSubtract, d.L - d.e - ja, jc + d.t - 1, ja, jc, 5);
+    }
+    // mitre: the join follows the line from the outer corner through the corner of the two widths
+    const int k1 = d.s != 0 ? ceilDiv(d.sa, d.s) : d.sa - 1;
+    const int k2 = d.t != 0 ? ceilDiv(d.sc, d.t) : d.sc - 1;
+    const int v = std::max(1, std::min(k1, k2));
+    const int k3 = d.e != 0 ? ceilDiv(d.ea, d.e) : d.ea - 1;
+    const int k4 = d.t != 0 ? ceilDiv(d.ec, d.t) : d.ec - 1;
+    const int g = std::max(1, std::min(k3, k4));
+    SpanRegion mitre(0, R);
+    mitre.fill_quad(SpanRegion::kAdd, {0, 0}, {d.s * v, d.t * v}, {d.L - d.e * g - 1, d.t * g}, {d.L - 1, 0});
+    region.combine(SpanRegion::kIntersect, mitre);
+    return region;
+}
+
+} // namespace
+
+void clamp_radii(int& p, int& q, int length)
+{
+    p = std::max(p, 0);
+    q = std::max(q, 0);
+    const int64_t L = std::max(length, 0); // a negative length leaves no room at all
+    const int64_t sum = int64_t(p) + q;
+    if (sum > L && sum != 0) {
+        const int64_t excess = sum - L;
+        const int64_t fromP = int64_t(p) * excess / sum;
+        p = static_cast<int>(p - fromP);
+        q = static_cast<int>(q - (excess - fromP));
+    }
+}
+
+namespace {
+
+// Border widths (top, right, bottom, left) shrunk pairwise to fit a w by h box.
+void clampSideWidths(int (&widths)[4], int w, int h)
+{
+    clamp_radii(widths[1], widths[3], w);
+    clamp_radii(widths[0], widths[2], h);
+}
+
+// The eight corner radii capped, then shrunk pairwise along each side to fit a w by h box.
+void clampCornerRadii(int (&radii)[8], int w, int h)
+{
+    for (int& r : radii)
+        r = std::min(r, SpanRegion::kMaxRadius);
+    clamp_radii(radii[0], radii[2], w);
+    clamp_radii(radii[6], radii[4], w);
+    clamp_radii(radii[1], radii[7], h);
+    clamp_radii(radii[3], radii[5], h);
+}
+
+} // namespace
+
+RoundedBox::RoundedBox(int x, int y, int w, int h)
+    : x_(clampTo(x, -kMaxPosition, kMaxPosition)), y_(clampTo(y, -kMaxPosition, kMaxPosition)),
+      w_(clampTo(w, 0, kMaxExtent)), h_(clampTo(h, 0, kMaxExtent))
+{
+}
+
+void RoundedBox::changed()
+{
+    for (auto& part : parts_)
+        part.clear();
+    inner_.clear();
+    computed_ = false;
+}
+
+void RoundedBox::clamp_widths()
+{
+    clampSideWidths(widths_, w_, h_);
+}
+
+void RoundedBox::clamp_radii_to_box()
+{
+    clampCornerRadii(radii_, w_, h_);
+}
+
+void RoundedBox::set_box(int x, int y, int w, int h)
+{
+    x = clampTo(x, -kMaxPosition, kMaxPosition);
+    y = clampTo(y, -kMaxPosition, kMaxPosition);
+    w = clampTo(w, 0, kMaxExtent);
+    h = clampTo(h, 0, kMaxExtent);
+    if (x == x_ && y == y_ && w == w_ && h == h_)
+        return;
+    x_ = x;
+    y_ = y;
+    w_ = w;
+    h_ = h;
+    changed();
+}
+
+void RoundedBox::set_border_widths(int top, int right, int bottom, int left)
+{
+    if (top == widths_[0] && right == widths_[1] && bottom == widths_[2] && left == widths_[3])
+        return;
+    widths_[0] = top;
+    widths_[1] = right;
+    widths_[2] = bottom;
+    widths_[3] = left;
+    clamp_widths();
+    changed();
+}
+
+void RoundedBox::set_radii(int tlx, int tly, int trx, int try_, int brx, int bry, int blx, int bly)
+{
+    const int r[8] = {tlx, tly, trx, try_, brx, bry, blx, bly};
+    if (std::equal(r, r + 8, radii_))
+        return;
+    std::copy(r, r + 8, radii_);
+    clamp_radii_to_box();
+    changed();
+}
+
+void RoundedBox::set_metrics(const BorderMetrics& metrics)
+{
+    std::copy(metrics.widths, metrics.widths + 4, widths_);
+    std::copy(metrics.radii, metrics.radii + 8, radii_);
+    clamp_radii_to_box();
+    changed();
+}
+
+std::vector<RoundedBox::Rect> RoundedBox::inner_rects() const
+{
+    if (!computed_)
+        compute();
+    return inner_;
+}
+
+const std::vector<RoundedBox::Segment>& RoundedBox::segments(int part) const
+{
+    if (!computed_)
+        compute();
+    return parts_[part & 3];
+}
+
+void RoundedBox::for_each_rect(int part, SegmentFunction fn, void* context) const
+{
+    if (part < 0 || part > 3 || !fn)
+        return;
+    for (const Segment& s : segments(part))
+        fn(context, s.x1, s.y1, s.x2, s.y2);
+}
+
+void RoundedBox::compute() const
+{
+    for (auto& part : parts_)
+        part.clear();
+    inner_.clear();
+    // Working copies kept inside the current box: set_box and set_metrics store values without
+    // clamping them against it, and a width or radius beyond the box would leave negative lengths.
+    int bw[4];
+    std::copy(widths_, widths_ + 4, bw);
+    clampSideWidths(bw, w_, h_);
+    int r[8];
+    std::copy(radii_, radii_ + 8, r);
+    clampCornerRadii(r, w_, h_);
+    const int top = bw[0], right = bw[1], bottom = bw[2], left = bw[3];
+
+    const Side sides[4] = {
+        {w_, h_, top, left, right, bottom, r[0], r[1], r[2], r[3], r[6], r[7], r[4], r[5]},
+        {h_, w_, right, bottom, top, left, r[5], r[4], r[3], r[2], r[7], r[6], r[1], r[0]},
+        {w_, h_, bottom, left, right, top, r[6], r[7], r[4], r[5], r[0], r[1], r[2], r[3]},
+        {h_, w_, left, top, bottom, right, r[1], r[0], r[7], r[6], r[3], r[2], r[5], r[4]},
+    };
+    for (int part = 0; part < 4; ++part) {
+        const SpanRegion region = buildSide(sides[part]);
+        auto map = [this, part](int a, int row) -> std::pair<int, int> {
+            switch (part) {
+            case 0:
+                return {x_ + a, y_ + row};
+            case 1:
+                return {x_ + w_ - 1 - row, y_ + h_ - 1 - a};
+            case 2:
+                return {x_ + a, y_ + h_ - 1 - row};
+            default:
+                return {x_ + row, y_ + a};
+            }
+        };
+        for (int row = 0; row < region.row_count(); ++row) {
+            const SpanRow& spans = region.row(row);
+            for (int i = 0; i < spans.count; ++i) {
+                const auto from = map(spans.spans[i].x1, row);
+                const auto to = map(spans.spans[i].x2 - 1, row);
+                parts_[part].push_back(Segment{from.first, from.second, to.first, to.second});
+            }
+        }
+    }
+
+    // the inner area: the rectangle inside the borders less the outside of its rounded corners
+    const int iw = std::max(0, w_ - left - right);
+    const int ih = std::max(0, h_ - top - bottom);
+    const int ix = x_ + left, iy = y_ + top;
+    int ir[8] = {r[0] - left,  r[1] - top,    r[2] - right, r[3] - top,
+                 r[4] - right, r[5] - bottom, r[6] - left,  r[7] - bottom};
+    clamp_radii(ir[0], ir[2], iw);
+    clamp_radii(ir[6], ir[4], iw);
+    clamp_radii(ir[1], ir[7], ih);
+    clamp_radii(ir[3], ir[5], ih);
+    SpanRegion inner(iy, ih);
+    inner.fill_rect(SpanRegion::kAdd, ix, iy, iw, ih);
+    struct Corner {
+        int rx, ry, x, y, cx, cy, code;
+    };
+    const Corner corners[4] = {
+        {ir[0], ir[1], ix, iy, ix + ir[0] - 1, iy + ir[1] - 1, 6},
+        {ir[2], ir[3], ix + iw - ir[2], iy, ix + iw - ir[2], iy + ir[3] - 1, 5},
+        {ir[4], ir[5], ix + iw - ir[4], iy + ih - ir[5], ix + iw - ir[4], iy + ih - ir[5], 9},
+        {ir[6], ir[7], ix, iy + ih - ir[7], ix + ir[6] - 1, iy + ih - ir[7], 10},
+    };
+    for (const Corner& c : corners) {
+        if (c.rx <= 1 || c.ry <= 1)
+            continue;
+        SpanRegion outside(c.y, c.ry);
+        outside.fill_rect(SpanRegion::kAdd, c.x, c.y, c.rx, c.ry);
+        outside.fill_quadrant(SpanRegion::kSubtract, c.cx, c.cy, c.rx, c.ry, c.code);
+        inner.combine(SpanRegion::kSubtract, outside);
+    }
+    // runs of equal single-span rows become one rectangle
+    for (int i = 0; i < ih;) {
+        const SpanRow& first = inner.row(iy + i);
+        if (first.count != 1) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < ih) {
+            const SpanRow& next = inner.row(iy + j);
+            if (next.count != 1 || next.spans[0].x1 != first.spans[0].x1 ||
+                next.spans[0].x2 != first.spans[0].x2)
+                break;
+            ++j;
+        }
+        inner_.push_back(Rect{first.spans[0].x1, iy + i, first.spans[0].x2 - first.spans[0].x1, j - i});
+        i = j;
+    }
+    computed_ = true;
+}
+
+} // namespace qorhtml
