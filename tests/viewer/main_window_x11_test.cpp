@@ -11,6 +11,9 @@
 #include "viewer/app/open_request.h"
 #include "viewer/app/terminal_connect.h"
 #include "viewer/region_view.h"
+#include "viewer/tools/console.h"
+#include "viewer/tools/dat_file_editor.h"
+#include "viewer/tools/value_editor.h"
 #include "viewer/viewer_settings.h"
 #include "viewer/viewer_state.h"
 #include "viewer_x11_support.h"
@@ -239,6 +242,36 @@ TEST_F(MainWindowTest, DebugLogs)
     menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuDebugLogs)));
     EXPECT_FALSE(logs->value());
     set_file_name_asker(nullptr);
+}
+
+// The Tools entries make their windows on first use; the value editor starts with the current
+// region's values and follows the region chooser.
+TEST_F(MainWindowTest, ToolWindows)
+{
+    regions[0].values = {{"amount", "12"}};
+    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuValueEditor)));
+    ASSERT_NE(value_editor(), nullptr);
+    EXPECT_TRUE(value_editor()->window->shown());
+    std::map<std::string, std::string> rows;
+    EXPECT_TRUE(take_editor_values(rows));
+    EXPECT_EQ(rows, (std::map<std::string, std::string>{{"amount", "12"}}));
+    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuConsole)));
+    ASSERT_NE(console(), nullptr);
+    EXPECT_TRUE(console()->window->shown());
+    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuDataFileEditor)));
+    ASSERT_NE(data_file_editor(), nullptr);
+    EXPECT_TRUE(data_file_editor()->window->shown());
+
+    show_editor_values({{"amount", "13"}, {"tip", "1"}}); // as if typed into the table
+    regions.resize(2);
+    regions[1].id = 1;
+    regions[1].values = {{"other", "x"}};
+    region_chooser->add("1");
+    region_chooser->value(1);
+    region_choice_cb(region_chooser, nullptr);
+    EXPECT_EQ(regions[0].values, (std::map<std::string, std::string>{{"amount", "13"}, {"tip", "1"}}));
+    EXPECT_TRUE(take_editor_values(rows));
+    EXPECT_EQ(rows, (std::map<std::string, std::string>{{"other", "x"}}));
 }
 
 // Nothing listens at the address: the alert, the red cross, the address remembered.

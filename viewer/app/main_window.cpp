@@ -15,6 +15,9 @@
 #include "viewer/dialog_files.h"
 #include "viewer/performance_report.h"
 #include "viewer/region_view.h"
+#include "viewer/tools/console.h"
+#include "viewer/tools/dat_file_editor.h"
+#include "viewer/tools/value_editor.h"
 #include "viewer/viewer_settings.h"
 #include "viewer/viewer_state.h"
 
@@ -30,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 Fl_Double_Window* main_window = nullptr;
@@ -109,6 +113,15 @@ void debugLogsCommand()
                      true) ||
         !start_debug_log(path))
         item->clear();
+}
+
+// The values the value editor starts with: the current region's (none without a valid region).
+std::map<std::string, std::string> currentRegionValues()
+{
+    std::lock_guard<std::mutex> lock(region_mutex);
+    if (current_region < 0 || current_region >= static_cast<int>(regions.size()))
+        return {};
+    return regions[current_region].values;
 }
 
 void showAbout()
@@ -227,13 +240,22 @@ void menu_cb(Fl_Widget*, void* entry)
     case kMenuPerformance:
         viewer_ask().message(performance_report(pc_statistics, terminal_statistics));
         break;
+    case kMenuValueEditor:
+        open_value_editor(currentRegionValues());
+        break;
+    case kMenuDataFileEditor:
+        open_data_file_editor();
+        break;
+    case kMenuConsole:
+        open_console();
+        break;
     case kMenuDebugLogs:
         debugLogsCommand();
         break;
     case kMenuAbout:
         showAbout();
         break;
-    default: // the configuration, application and tool windows are wired by their own modules
+    default: // loading a configuration or an application comes with their readers
         break;
     }
 }
@@ -253,6 +275,7 @@ void region_choice_cb(Fl_Widget*, void*)
         old.url = dialog_path_input->value();
         old.stamp = dialog_mtime(old.url);
         old.result = result_output->value();
+        take_editor_values(old.values);
     }
     const int chosen = region_chooser->value();
     if (chosen < 0 || chosen >= static_cast<int>(regions.size()))
@@ -260,6 +283,7 @@ void region_choice_cb(Fl_Widget*, void*)
     current_region = chosen;
     dialog_path_input->value(regions[chosen].url.c_str());
     result_output->value(regions[chosen].result.c_str());
+    show_editor_values(regions[chosen].values);
 }
 
 void url_input_cb(Fl_Widget* widget, void*)

@@ -64,7 +64,7 @@ int checkTerminal()
 }
 
 // The first instance: the window, the device and the first dialog, then the event loop.
-int runInstance(int argc, char** argv, const CommandLine& line)
+int runInstance(int argc, char** argv, const CommandLine& line, void (*window_built)(Fl_Window*))
 {
     qoripc::TCP port;
     // a port taken by another program leaves the viewer without a command port, silently
@@ -73,6 +73,8 @@ int runInstance(int argc, char** argv, const CommandLine& line)
     Fl::lock();
 
     build_main_window();
+    if (window_built)
+        window_built(main_window);
     main_window->show(argc, argv);
 
     device_path = viewer_settings().get("Config", "default_device", "k480_shape.def");
@@ -95,7 +97,7 @@ int runInstance(int argc, char** argv, const CommandLine& line)
 
 } // namespace
 
-int panelscope_main(int argc, char** argv)
+int panelscope_main(int argc, char** argv, void (*window_built)(Fl_Window*))
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGui);
     // questions and alerts on the screen before anything can ask
@@ -132,5 +134,5 @@ int panelscope_main(int argc, char** argv)
     }
     if (line.check_terminal)
         return checkTerminal();
-    return runInstance(argc, argv, line);
+    return runInstance(argc, argv, line, window_built);
 }
