@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the golden dumps and drawing logs of the sample dialogs (tests/data/dialogs/<page>.dump.txt
 # and <page>.draw.txt) from the current engine, one page per case of the golden tests, then the
-# screen layer's golden pictures (tests/data/widgets/*.screen.png) and the toolkit's font list
+# screen layer's golden pictures (tests/data/widgets/*.screen.png, and dialogshot's pictures of the
+# sample dialogs, tests/data/dialogs/<page>.screen.png) and the toolkit's font list
 # (tests/data/fonts/fltk-fonts.txt) on the virtual X display; review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
@@ -22,5 +23,11 @@ if [ -d src/gui/images ]; then
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/images/screen_images_x11_test \
     --gtest_filter='ImagesX11.WarningIcon'
   rm -f tests/data/widgets/*.actual.png
+fi
+if [ -f src/gui/htmlwidget.cpp ]; then
+  cmake --build "$build" -j"$(nproc)" --target htmlwidget_x11_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/htmlwidget_x11_test \
+    --gtest_filter='Dialogs/DialogShot.*'
+  rm -f tests/data/dialogs/*.actual.png
 fi
 git status --short tests/data/dialogs tests/data/widgets tests/data/fonts

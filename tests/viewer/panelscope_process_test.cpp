@@ -397,13 +397,22 @@ TEST(Panelscope, ScreenshotThroughThePort)
 {
     ViewerUser user;
     TempDir instanceDir;
-    Instance first(user, "--device " + shellQuote(device(user.work, "Shot test")), instanceDir.path());
+    Instance first(user,
+                   "--device " + shellQuote(qortest::sourcePath("viewer/data/k480_shape.def")) + " " +
+                       shellQuote(qortest::sourcePath("tests/data/dialogs/menu.html")),
+                   instanceDir.path());
     ASSERT_TRUE(first.listening()) << first.log();
     EXPECT_EQ(user.run("--screenshot shot.png", user.work.path()).status, 0);
     const std::string shot = instanceDir.path() + "/shot.png";
     ASSERT_TRUE(waitFor([&] { return qortest::runCommand("pngcheck -q " + shellQuote(shot)).status == 0; }));
     EXPECT_EQ(qortest::runCommand("identify -format '%w %h %z %[colorspace]' " + shellQuote(shot)).out,
               "240 320 8 sRGB");
+    // the sample dialog as the dialog widget draws it
+    EXPECT_EQ(qortest::runCommand("/usr/bin/compare -metric AE -fuzz 2% " + shellQuote(shot) + " " +
+                                  shellQuote(qortest::sourcePath("tests/data/dialogs/menu.screen.png")) +
+                                  " null: 2>&1")
+                  .out,
+              "0");
     EXPECT_EQ(user.run("--screenshot shot.txt", user.work.path()).status, 0);
     EXPECT_TRUE(first.logged("screenshot shot.txt refused: the name must end in .png"));
     struct stat st;

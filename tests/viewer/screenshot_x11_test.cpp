@@ -4,6 +4,7 @@
 #include "viewer/app/device_window.h"
 #include "viewer/app/file_chooser.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/open_request.h"
 #include "viewer/app/screenshot.h"
 #include "viewer/region_view.h"
 #include "viewer/viewer_settings.h"
@@ -138,6 +139,32 @@ TEST_F(ScreenshotTest, CameraButton)
     screenshot_button_cb(screenshot_button, main_window);
     EXPECT_EQ(viewer_settings().get("Config", "default_png_dir", ""), folder);
     set_file_name_asker(nullptr);
+}
+
+// The sample dialog as the viewer shows it: the picture the dialog widget draws of it (the golden of
+// the sample dialogs), whether or not a window covers the viewer.
+TEST_F(ViewerWindowTest, SampleDialogScreenshot)
+{
+    read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
+    install_default_region();
+    const std::string page = qortest::sourcePath("tests/data/dialogs/menu.html");
+    open_request(nullptr, nullptr, nullptr, &page);
+    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
+    Fl_Double_Window cover(main_window->x(), main_window->y(), main_window->w(), main_window->h());
+    cover.end();
+    for (int covered = 0; covered < 2; ++covered) {
+        if (covered) {
+            ASSERT_TRUE(qortest::show_and_wait(cover));
+        }
+        const std::string shot = dir.path() + "/menu" + std::to_string(covered) + ".png";
+        write_screenshot(new std::string(shot));
+        EXPECT_EQ(qortest::identify(shot), "240 320 8 sRGB");
+        const qortest::ProcessResult diff = qortest::runCommand(
+            "/usr/bin/compare -metric AE -fuzz 2% " + qortest::shellQuote(shot) + " " +
+            qortest::shellQuote(qortest::sourcePath("tests/data/dialogs/menu.screen.png")) + " null: 2>&1");
+        EXPECT_EQ(diff.out, "0") << "covered " << covered;
+    }
+    EXPECT_TRUE(ask.shown.empty());
 }
 
 } // namespace

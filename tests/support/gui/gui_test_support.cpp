@@ -1,6 +1,8 @@
 #include "support/gui/gui_test_support.h"
 
 #include "common/image/png_io.h"
+#include "gui/widgets/toolkit_leaks.h"
+#include "gui/widgets/window_pixels.h"
 #include "support/test_support.h"
 
 #include <FL/Fl.H>
@@ -14,14 +16,10 @@
 #include <cstdlib>
 #include <vector>
 
-// The lifetime caches of the X11, Xft, fontconfig and FLTK libraries (display connection, font
-// and colour tables) are never freed by design; leaks reported inside them are theirs.
+// The toolkit libraries' lifetime caches are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libX11.so\n"
-           "leak:libXft.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libfltk.so\n";
+    return qorgui::toolkit_leak_suppressions();
 }
 
 namespace qortest {
@@ -103,19 +101,7 @@ bool redraw_and_wait(Fl_Window& window, double seconds)
 
 Picture read_window(Fl_Window& window)
 {
-    sync_display();
-    window.make_current();
-    const int w = window.w(), h = window.h();
-    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
-    Picture picture(static_cast<unsigned>(w), static_cast<unsigned>(h));
-    if (!fl_read_image(rgb.data(), 0, 0, w, h, 0))
-        return Picture();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
-            picture.at(x, y) = qorhtml::RGBA{p[0], p[1], p[2], 255};
-        }
-    return picture;
+    return qorgui::read_window_pixels(window);
 }
 
 uint32_t rgb_at(const Picture& picture, int x, int y)
