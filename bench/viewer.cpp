@@ -1,11 +1,13 @@
-// The viewer's screenshots and its second start. A screenshot draws the display group off-screen,
-// reads it back and writes the PNG: at the sample terminal's 240 x 320 and at 800 x 480. A second
+// The viewer's screenshots and its second start. A screenshot draws the display group with its
+// dialog off-screen, reads it back and writes the PNG: at the sample terminal's 240 x 320 and at
+// 800 x 480. A second
 // start is a whole process, from its launch until it has handed its command line to the running
 // instance and ended. Both need a display: run through scripts/with-xvfb.sh.
 #include "common/image/png_io.h"
 #include "support/loopback_socket.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/open_request.h"
 #include "viewer/app/screenshot.h"
 #include "viewer/png_file.h"
 #include "viewer/region_view.h"
@@ -13,9 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Group.H>
 #include <FL/Fl_Shared_Image.H>
 
 #include <netinet/in.h>
@@ -57,7 +57,7 @@ void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A device whose display is w x h over a plain picture, with a region that shows coloured boxes.
+// A device whose display is w x h over a plain picture, showing the sample menu dialog.
 void buildViewer(int w, int h)
 {
     const std::string dir = workDir();
@@ -74,13 +74,8 @@ void buildViewer(int w, int h)
     main_window->show();
     read_device_file(dir + "/bench.def");
     install_default_region();
-    Fl_Group* group = regions[0].group;
-    group->begin();
-    for (int i = 0; i < 8; ++i) {
-        auto* box = new Fl_Box(FL_FLAT_BOX, group->x(), group->y() + i * h / 8, w, h / 8, "text in a box");
-        box->color(fl_rgb_color(static_cast<unsigned char>(i * 30), 120, 200));
-    }
-    group->end();
+    const std::string page = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs/menu.html";
+    open_request(nullptr, nullptr, nullptr, &page);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(main_window->shown() && main_window->visible() && !main_window->damage()) &&
            std::chrono::steady_clock::now() < deadline)
