@@ -175,16 +175,16 @@ TEST_F(MainWindowTest, LoadHtmlLeavesApplicationMode)
     app_flash_dir = "/apps/flash";
     main_window->copy_label("K480 sample terminal (HB App Mode)");
     const std::string page = dir.write("pages/menu.html", "<p>menu</p>");
-    set_file_name_asker(
-        [&](std::string& path, const std::string& start, const char* filter, const char* title, bool) {
-            EXPECT_EQ(start, ".");
-            EXPECT_STREQ(filter, "HTML file\t*.{html,tmpl}\n");
-            EXPECT_STREQ(title, "Load HTML file");
-            path = page;
-            return true;
-        });
+    set_file_asker([&](const FileQuestion& question) {
+        EXPECT_EQ(question.directory, ".");
+        EXPECT_EQ(question.preset, "");
+        EXPECT_STREQ(question.filter, "HTML file\t*.{html,tmpl}\n");
+        EXPECT_STREQ(question.title, "Load HTML file");
+        EXPECT_FALSE(question.save);
+        return std::optional<std::string>(page);
+    });
     browse_button->do_callback();
-    set_file_name_asker(nullptr);
+    set_file_asker(nullptr);
     EXPECT_FALSE(app_mode);
     EXPECT_EQ(app_flash_dir, "");
     EXPECT_STREQ(main_window->label(), "K480 sample terminal");
@@ -199,13 +199,13 @@ TEST_F(MainWindowTest, SelectDevice)
     qortest::write_picture(dir, "p.png", 480, 300);
     const std::string def =
         dir.write("wide.def", "[terminal]\nname=Wide\nimage=p.png\n[terminal_display]\nx_pos=0\n");
-    set_file_name_asker([&](std::string& path, const std::string&, const char* filter, const char*, bool) {
-        EXPECT_STREQ(filter, "Device definition\t*.def\n");
-        path = def;
-        return true;
+    set_file_asker([&](const FileQuestion& question) {
+        EXPECT_STREQ(question.filter, "Device definition\t*.def\n");
+        EXPECT_STREQ(question.title, "Select Device");
+        return std::optional<std::string>(def);
     });
     menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuSelectDevice)));
-    set_file_name_asker(nullptr);
+    set_file_asker(nullptr);
     EXPECT_STREQ(main_window->label(), "Wide");
     EXPECT_EQ(main_window->w(), 480);
     EXPECT_EQ(device_path, def);
@@ -230,8 +230,7 @@ TEST_F(MainWindowTest, DebugLogs)
     EXPECT_EQ(ask.shown.back(), "message: Cannot create " + dir.path() + "/no/such/debug.log\n");
 
     // the toggle entry is cleared again when no file is chosen
-    set_file_name_asker(
-        [](std::string&, const std::string&, const char*, const char*, bool) { return false; });
+    set_file_asker([](const FileQuestion&) { return std::optional<std::string>(); });
     const Fl_Menu_Item* logs = nullptr;
     for (int i = 0; i < main_menu->size(); ++i)
         if (main_menu->menu()[i].user_data() == reinterpret_cast<void*>(intptr_t(kMenuDebugLogs)))
@@ -241,7 +240,7 @@ TEST_F(MainWindowTest, DebugLogs)
     const_cast<Fl_Menu_Item*>(logs)->set();
     menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuDebugLogs)));
     EXPECT_FALSE(logs->value());
-    set_file_name_asker(nullptr);
+    set_file_asker(nullptr);
 }
 
 // The Tools entries make their windows on first use; the value editor starts with the current

@@ -1,4 +1,5 @@
 #include "common/base/ini_file.h"
+#include "common/fs/path.h"
 #include "support/gui/gui_test_support.h"
 #include "support/log_capture.h"
 #include "viewer/app/device_window.h"
@@ -113,20 +114,18 @@ TEST_F(ScreenshotTest, CameraButton)
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         dialog_path_input->value(cases[i].path);
-        std::string proposed, start;
-        set_file_name_asker(
-            [&](std::string& path, const std::string& start_dir, const char*, const char* title, bool save) {
-                proposed = path;
-                start = start_dir;
-                EXPECT_STREQ(title, "Filename");
-                EXPECT_TRUE(save);
-                EXPECT_FALSE(screenshot_button->active()); // busy while it asks
-                path = folder + "/" + std::to_string(i) + ".png";
-                return true;
-            });
+        std::string preset;
+        set_file_asker([&](const FileQuestion& question) {
+            preset = question.preset;
+            EXPECT_STREQ(question.title, "Filename");
+            EXPECT_STREQ(question.filter, "PNG Image\t*.png\n");
+            EXPECT_TRUE(question.save);
+            EXPECT_FALSE(screenshot_button->active()); // busy while it asks
+            return std::optional<std::string>(folder + "/" + std::to_string(i) + ".png");
+        });
         screenshot_button_cb(screenshot_button, main_window);
-        EXPECT_EQ(proposed, cases[i].proposed) << "case " << i;
-        EXPECT_EQ(start, i == 0 ? "." : folder) << "case " << i; // remembered after the first
+        // the proposed name in the folder of the last screenshot ("." before the first)
+        EXPECT_EQ(preset, qorhtml::joinPath(i == 0 ? "." : folder, cases[i].proposed)) << "case " << i;
         const std::string shot = folder + "/" + std::to_string(i) + ".png";
         EXPECT_TRUE(qortest::wait_until([&] { return exists(shot); })) << "case " << i;
         EXPECT_TRUE(screenshot_button->active());
@@ -134,11 +133,10 @@ TEST_F(ScreenshotTest, CameraButton)
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_png_dir", ""), folder);
 
     // cancelled: nothing written, the folder stays
-    set_file_name_asker(
-        [](std::string&, const std::string&, const char*, const char*, bool) { return false; });
+    set_file_asker([](const FileQuestion&) { return std::optional<std::string>(); });
     screenshot_button_cb(screenshot_button, main_window);
     EXPECT_EQ(viewer_settings().get("Config", "default_png_dir", ""), folder);
-    set_file_name_asker(nullptr);
+    set_file_asker(nullptr);
 }
 
 // The sample dialog as the viewer shows it: the picture the dialog widget draws of it (the golden of
