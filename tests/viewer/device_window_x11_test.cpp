@@ -180,6 +180,22 @@ TEST_F(DeviceWindowTest, FailuresKeepTheWindow)
     EXPECT_EQ(device_picture(), nullptr);
     EXPECT_EQ(shape_box->image(), nullptr);
     EXPECT_TRUE(qortest::redraw_and_wait(*main_window));
+
+    // a picture that claims 20000 x 20000 pixels is refused before anything of its size is made
+    qortest::runPython(
+        "import struct, sys, zlib\n"
+        "def chunk(kind, body):\n"
+        "    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))\n"
+        "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', "
+        "20000, "
+        "20000, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(b'\\0' * 100)) + chunk(b'IEND', b''))\n",
+        "", qortest::shellQuote(dir.path() + "/huge.png"));
+    ask.shown.clear();
+    read_device_file(dir.write("huge.def", "[terminal]\nimage=huge.png\n" + std::string(kDisplay)));
+    EXPECT_EQ(ask.shown,
+              (std::vector<std::string>{"message: No shape defined yet. Using default shape instead.",
+                                        "alert: Can't read default shape (k480_shape.png)."}));
+    EXPECT_EQ(box(main_window) + box(display_group), before);
 }
 
 } // namespace

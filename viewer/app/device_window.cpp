@@ -1,5 +1,6 @@
 #include "device_window.h"
 
+#include "gui/images/image_loader.h"
 #include "main_window.h"
 #include "viewer/ask.h"
 #include "viewer/device_file.h"
@@ -9,11 +10,12 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Shared_Image.H>
+#include <FL/Fl_Image.H>
 
 namespace {
 
-Fl_Shared_Image* gPicture = nullptr;
+// Owned here; never deleted at exit, when the toolkit's display may be gone.
+Fl_Image* gPicture = nullptr;
 std::array<KeyButtonRecord, kDeviceKeyCount> gKeyRecords;
 
 // The shape box and the display group, made once and added after the controls.
@@ -43,17 +45,15 @@ void createKeyButton(Fl_Button*& slot, KeyButtonRecord& record, Fl_Window* windo
     window->add(slot);
 }
 
+// The shape picture goes through the screen layer's decoders, which refuse a picture of more than
+// 4096 x 4096 pixels before allocating it: a device file may come from the command port.
 bool loadPicture(const std::string& path)
 {
     forget_device_picture();
-    Fl_Shared_Image* image = Fl_Shared_Image::get(path.c_str());
-    if (!image)
+    qorgui::DecodedImage decoded = qorgui::decode_image(path);
+    if (decoded.load != qorgui::ImageLoad::Decoded)
         return false;
-    if (image->w() <= 0 || image->h() <= 0 || image->count() == 0) {
-        image->release();
-        return false;
-    }
-    gPicture = image;
+    gPicture = decoded.image.release();
     return true;
 }
 
@@ -78,7 +78,7 @@ void create_key_buttons(Fl_Window* window)
             createKeyButton(key_buttons[i], gKeyRecords[i], window, kDeviceKeys[i].code);
 }
 
-Fl_Shared_Image* device_picture()
+Fl_Image* device_picture()
 {
     return gPicture;
 }
@@ -88,8 +88,7 @@ void forget_device_picture()
     // the shape box must not keep drawing a picture that is gone
     if (shape_box && shape_box->image() == gPicture)
         shape_box->image(nullptr);
-    if (gPicture)
-        gPicture->release();
+    delete gPicture;
     gPicture = nullptr;
 }
 

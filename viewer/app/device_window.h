@@ -2,7 +2,7 @@
 
 #include <string>
 
-class Fl_Shared_Image;
+class Fl_Image;
 class Fl_Window;
 
 // Reads a device definition file and rebuilds the main window from it: title, model, shape
@@ -14,6 +14,6 @@ void read_device_file(const std::string& path);
 void create_key_buttons(Fl_Window* window);
 
 // The shape picture in use, null before the first one.
-Fl_Shared_Image* device_picture();
+Fl_Image* device_picture();
 // Releases the shape picture (the window that showed it is gone).
 void forget_device_picture();
