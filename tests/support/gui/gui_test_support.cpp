@@ -138,4 +138,22 @@ uint32_t rgb_at(const Picture& picture, int x, int y)
     return png_matches_golden(png, golden, fuzz_percent, max_pixels);
 }
 
+void send_close_request(unsigned long xid)
+{
+    Display* display = fl_display ? fl_display : XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, xid, False, NoEventMask, &event);
+    XFlush(display);
+    if (display != fl_display)
+        XCloseDisplay(display);
+}
+
 } // namespace qortest
