@@ -7,7 +7,6 @@
 #include "gui/images/animated_gif_image.h"
 #include "gui/images/image_element.h"
 #include "gui/images/image_loader.h"
-#include "gui/widgets/clip_stack.h"
 #include "gui/widgets/timer.h"
 
 #include <FL/Fl.H>
@@ -26,16 +25,6 @@ constexpr const char* kLogSource = "../src/gui/htmlwidget";
 
 static_assert(std::is_same<decltype(HtmlWidget::image_cache), ImageCache>::value,
               "the dialog's cache is the loader's cache type");
-
-// Whether a rectangle lies wholly outside the clip in force (computed in 64 bits: a laid-out
-// size may reach far beyond the toolkit's coordinates).
-bool fully_clipped(int x, int y, int w, int h)
-{
-    ClipRect clip;
-    if (!clip_in_force(clip))
-        return false;
-    return intersect(ClipRect{x, y, w, h}, clip).empty();
-}
 
 } // namespace
 
@@ -84,9 +73,9 @@ HtmlWidget::AnimatedImage::~AnimatedImage()
 
 void HtmlWidget::AnimatedImage::draw()
 {
-    if (!visible() || !image || fully_clipped(x(), y(), w(), h()))
-        return;
-    draw_picture(*image, frame, x(), y(), w(), h());
+    // a clipped element selects no frame either (draw_picture draws only what is in view)
+    if (visible() && image)
+        draw_picture(*image, frame, x(), y(), w(), h());
 }
 
 void HtmlWidget::AnimatedImage::frame_timer(void* data)

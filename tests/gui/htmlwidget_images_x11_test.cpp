@@ -1,7 +1,8 @@
 // Image elements of the dialog widget drawn on an X display (label x11), time on the manual
 // clock: the laid-out size at a zoom, sizes that draw nothing (0, or too large for one scaled
 // copy), and animations frame by frame: a last pass that stops on the last frame, a loop count
-// shared by the elements showing one picture, a single frame without a timer.
+// shared by the elements showing one picture, a single frame without a timer; and the part in
+// view of an element beyond the toolkit's coordinate range.
 #include "image_pages.h"
 #include "test_dialog.h"
 
@@ -54,6 +55,11 @@ struct Screen {
         EXPECT_TRUE(qortest::wait_until([&] { return !window.damage(); }));
         return qortest::read_window(window);
     }
+    Picture redraw()
+    {
+        EXPECT_TRUE(qortest::redraw_and_wait(window));
+        return qortest::read_window(window);
+    }
     std::vector<Element*> elements() { return image_widgets(*dialog); }
 
     qorgui::ManualClock clock; // first: the dialog's timers are removed before it goes
@@ -99,13 +105,13 @@ TEST(HtmlWidgetImagesX11, NaturalSizeAtTheZoom)
     }
 }
 
-TEST(HtmlWidgetImagesX11, SizesThatDrawNothing)
+TEST(HtmlWidgetImagesX11, WhatLaidOutSizesDraw)
 {
     const std::string still = qortest::ppm_url(20, 20, kRed);
     const std::string animated = qortest::gif_url(qortest::frames_gif({kRed, kGreen}, 10, 0, 20, 20));
     struct Case {
         std::string body;
-        int w, h;   // of the element
+        int w, h;  // of the element
         int drawn; // red pixels
     };
     const Case cases[] = {
@@ -116,7 +122,8 @@ TEST(HtmlWidgetImagesX11, SizesThatDrawNothing)
         // more than twice the screen's area: no scaled copy, no overflow on the way
         {img(still, "width:100000px; height:100000px"), 100000, 100000, 0},
         {img(animated, "width:100000px; height:100000px"), 100000, 100000, 0},
-        {img(animated, "width:100000px; height:1px"), 100000, 1, 0},
+        // a long strip fits: its part in view is drawn
+        {img(still, "width:100000px; height:1px"), 100000, 1, 240},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -132,6 +139,23 @@ TEST(HtmlWidgetImagesX11, SizesThatDrawNothing)
         EXPECT_EQ(count_pixels(p, kRed), c.drawn) << "case " << i;
         EXPECT_EQ(count_pixels(p, kGreen), 0) << "case " << i;
     }
+}
+
+// An element reaching beyond the toolkit's 16-bit coordinates, scrolled to its far end: the part
+// in view is drawn where it is.
+TEST(HtmlWidgetImagesX11, FarScrolledPartIsDrawnInPlace)
+{
+    Screen screen;
+    screen.show(img(qortest::ppm_url(10, 2, kRed), "width:70000px; height:2px"));
+    ASSERT_EQ(screen.elements().size(), 1u);
+    screen.dialog->scroll_x = 69800;
+    const Picture p = screen.redraw();
+    const Element* e = screen.elements()[0];
+    ASSERT_EQ(e->x(), -69800);
+    for (int x : {0, 100, 199})
+        EXPECT_TRUE(expect_pixel(p, x, e->y() + 1, kRed)) << x;
+    EXPECT_TRUE(expect_pixel(p, 200, e->y() + 1, kWhite));
+    EXPECT_EQ(count_pixels(p, kRed), 400);
 }
 
 TEST(HtmlWidgetImagesX11, AnimationsFrameByFrame)
@@ -175,7 +199,8 @@ TEST(HtmlWidgetImagesX11, AnimationsFrameByFrame)
             for (const Element* e : elements) {
                 EXPECT_TRUE(expect_pixel(p, e->x() + 4, e->y() + 4, c.steps[s].colour))
                     << "case " << i << " step " << s;
-                EXPECT_EQ(qorgui::has_timeout(Element::frame_timer, const_cast<Element*>(e)), c.steps[s].armed)
+                EXPECT_EQ(qorgui::has_timeout(Element::frame_timer, const_cast<Element*>(e)),
+                          c.steps[s].armed)
                     << "case " << i << " step " << s;
             }
         }
