@@ -2,6 +2,7 @@
 
 #include "common/base/matrix_def.h"
 #include "common/image/rgba.h"
+#include "support/golden_png.h"
 
 #include <FL/Fl_Double_Window.H>
 
@@ -50,8 +51,5 @@ uint32_t rgb_at(const Picture& picture, int x, int y);
 // golden is rewritten instead (scripts/regen-goldens.sh).
 ::testing::AssertionResult matches_golden(const Picture& picture, const std::string& golden,
                                           double fuzz_percent = 2.0, long max_pixels = 0);
-
-// Whether tests regenerate their goldens (QOR_REGEN_GOLDENS set).
-bool regenerating_goldens();
 
 } // namespace qortest
