@@ -127,6 +127,7 @@ void HtmlWidget::HtmlPin::timeouts(double& timeout, double& idle) const
 void HtmlWidget::HtmlPin::set_geometry(int x, int y, int w, int h, float zoom)
 {
     this->zoom = zoom;
+    rounded_box.set_box(x, y, w, h);
     resize(x, y, w, h);
     if (block)
         box_from_block(*this, *block, element_state(*this));

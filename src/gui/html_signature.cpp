@@ -68,6 +68,7 @@ void HtmlWidget::HtmlSignature::draw()
 void HtmlWidget::HtmlSignature::set_geometry(int x, int y, int w, int h, float zoom)
 {
     this->zoom = zoom;
+    rounded_box.set_box(x, y, w, h);
     resize(x, y, w, h);
     if (block)
         box_from_block(*this, *block, 0);

@@ -44,7 +44,10 @@ void PinTraining::resize(int x, int y, int w, int h)
 
 int PinTraining::handle(int event)
 {
-    const std::vector<PinKey> live = keys ? keys() : std::vector<PinKey>();
+    // only a press or a drag looks for the key under the finger
+    std::vector<PinKey> live;
+    if ((event == FL_PUSH || event == FL_DRAG) && keys)
+        live = keys();
     const TrainingResult result = state.handle(event, Fl::event_x(), Fl::event_y(), live);
     if (result.fire_callback) {
         // the cancel key's action may replace the dialog: nothing of the widget is touched afterwards
