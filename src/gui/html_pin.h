@@ -5,6 +5,8 @@
 #include "gui/pintraining.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qorgui {
 
@@ -63,6 +65,19 @@ public:
     HtmlWidget* owner;
     Block* block;
 };
+
+// The dialog's PIN keypad as it is now: the rectangle and code of every {button, code} entry whose
+// button exists (a null entry is left out). A template so that it is made where the button class
+// is complete: `live_pin_keys(owner.pin_keys)`.
+template <class Button>
+std::vector<PinKey> live_pin_keys(const std::vector<std::pair<Button*, int>>& pin_keys)
+{
+    std::vector<PinKey> keys;
+    for (const auto& entry : pin_keys)
+        if (const Fl_Widget* button = entry.first)
+            keys.push_back(PinKey{button->x(), button->y(), button->w(), button->h(), entry.second});
+    return keys;
+}
 
 // The PIN element's part of the input factory (kind 8): an HtmlPinTraining when "mode" is
 // "training" (the keypad read from `keys` at each event), else an HtmlPin with the dialog's PIN

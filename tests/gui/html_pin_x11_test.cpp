@@ -221,17 +221,12 @@ TEST(HtmlPinX11, SizesOfTheFieldAndTheNavigator)
     EXPECT_EQ(qorgui::pinpad_stub::record().polls, polls + 1 + 5 + 1);
 }
 
-// The training keypad: boxes standing for the dialog's PIN key buttons, read at every event.
+// The training keypad: boxes standing for the dialog's PIN key buttons in a list shaped like the
+// dialog's (a null entry stands for a button that is gone), read at every event.
 struct Keypad {
     explicit Keypad(PinSigScreen& screen) : screen(screen)
     {
-        screen.dialog->keypad = [this] {
-            std::vector<qorgui::PinKey> live;
-            for (const auto& key : keys)
-                live.push_back(qorgui::PinKey{key.first->x(), key.first->y(), key.first->w(), key.first->h(),
-                                              key.second});
-            return live;
-        };
+        screen.dialog->keypad = [this] { return qorgui::live_pin_keys(pin_keys); };
     }
     ~Keypad()
     {
@@ -243,25 +238,29 @@ struct Keypad {
     // Replaces the keys, as a reload replaces the buttons.
     void set(const std::vector<int>& codes)
     {
-        keys.clear();
+        pin_keys.clear();
+        boxes.clear();
         Fl_Group::current(nullptr);
+        pin_keys.emplace_back(nullptr, '9');
         int x = 10;
         for (int code : codes) {
-            keys.emplace_back(std::make_unique<Fl_Box>(x, 100, 30, 30), code);
+            boxes.push_back(std::make_unique<Fl_Box>(x, 100, 30, 30));
+            pin_keys.emplace_back(boxes.back().get(), code);
             x += 40;
         }
     }
     // A press (and release) at the middle of key i.
-    void tap(int i, int hold_ms = 0)
+    void tap(std::size_t i, int hold_ms = 0)
     {
-        const Fl_Box& box = *keys[i].first;
+        const Fl_Box& box = *boxes[i];
         screen.pointer(FL_PUSH, box.x() + 15, box.y() + 15);
         screen.advance(hold_ms);
         screen.pointer(FL_RELEASE, box.x() + 15, box.y() + 15);
     }
 
     PinSigScreen& screen;
-    std::vector<std::pair<std::unique_ptr<Fl_Box>, int>> keys;
+    std::vector<std::unique_ptr<Fl_Box>> boxes;
+    std::vector<std::pair<Fl_Box*, int>> pin_keys;
 };
 
 const char kTrainingPage[] =
