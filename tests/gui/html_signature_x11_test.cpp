@@ -109,6 +109,11 @@ TEST(HtmlSignatureX11, StrokesInThePenColourAndTheGrabEqualsTheWindow)
     const std::string header =
         "P6\n " + std::to_string(inside.width) + " " + std::to_string(inside.height) + "\n255\n";
     ASSERT_EQ(ppm.substr(0, header.size()), header);
+    const qortest::ProcessResult pam = qortest::runCommand("pamfile " + path);
+    EXPECT_NE(pam.out.find("PPM raw, " + std::to_string(inside.width) + " by " +
+                           std::to_string(inside.height) + "  maxval 255"),
+              std::string::npos)
+        << pam.out;
     ASSERT_EQ(ppm.size(), header.size() + std::size_t(inside.width) * inside.height * 3);
     int differing = 0;
     for (int y = 0; y < inside.height; ++y)
