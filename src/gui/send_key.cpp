@@ -74,8 +74,8 @@ bool alive(Fl_Widget_Tracker& target, Fl_Widget_Tracker* dialog)
 
 // Offers the event to the target and then to each parent until one takes it. Stops when a handler
 // deleted the target or the dialog; `gone` tells so.
-int offer(int event, Fl_Widget* target, Fl_Widget_Tracker& target_tracker,
-          Fl_Widget_Tracker* dialog_tracker, bool& gone)
+int offer(int event, Fl_Widget* target, Fl_Widget_Tracker& target_tracker, Fl_Widget_Tracker* dialog_tracker,
+          bool& gone)
 {
     for (Fl_Widget* widget = target; widget; widget = widget->parent()) {
         Fl::e_number = event;
