@@ -390,3 +390,37 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
                                            "summary"));
 
 } // namespace
+
+namespace {
+
+// dialogshot playing events on a page taller than its window: a drag scrolls the document by the
+// pointer's travel, a fling runs on to the end of the document; the pictures against goldens.
+TEST(DialogShotEvents, DraggedAndFlungPagesMatchGoldens)
+{
+    struct Case {
+        const char* events;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"press 120 300; drag 120 250; drag 120 200; release 120 200", "long.dragged"},
+        {"press 120 300; wait 50; drag 120 200; release 120 200; wait 800", "long.flung"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qortest::TempDir dir;
+        const std::string out = dir.path() + "/shot.png";
+        const qortest::ProcessResult r = qortest::runCommand(
+            qortest::shellQuote(QOR_DIALOGSHOT) + " --print-action --events " +
+            qortest::shellQuote(cases[i].events) + " --out " + qortest::shellQuote(out) + " " +
+            qortest::shellQuote(qortest::sourcePath("tests/data/dialogshot/long.html")) + " 2>&1");
+        ASSERT_EQ(r.status, 0) << "case " << i << ": " << r.out;
+        EXPECT_EQ(r.out.find("{\"action\""), std::string::npos)
+            << "case " << i << ": dragging runs no action";
+        Picture picture;
+        ASSERT_TRUE(qorhtml::readPNG(picture, out)) << "case " << i;
+        EXPECT_TRUE(qortest::matches_golden(
+            picture, std::string("tests/data/dialogshot/") + cases[i].golden + ".screen.png", 4.0, 20))
+            << "case " << i;
+    }
+}
+
+} // namespace
