@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -158,6 +159,44 @@ TEST(HtmlWidgetDrag, ZeroVelocityStartsNothingAndAPressStopsAFling)
     EXPECT_FALSE(qorgui::has_timeout(HtmlWidget::kinetic_timer, &d));
     clock.advance(1000);
     EXPECT_EQ(d.scroll_y, moving) << "the press holds the document";
+}
+
+TEST(HtmlWidgetDrag, DestructionDuringAFlingLeavesNoTimer)
+{
+    qorgui::ManualClock clock;
+    auto region = std::make_unique<Region>();
+    TestDialog& d = *region->dialog;
+    d.load_html(tall(1000), ".", false);
+    pointer(d, FL_PUSH, 120, 300);
+    clock.advance(50);
+    pointer(d, FL_DRAG, 120, 250);
+    pointer(d, FL_RELEASE, 120, 250);
+    clock.advance(100);
+    ASSERT_TRUE(qorgui::has_timeout(HtmlWidget::kinetic_timer, &d));
+    region.reset();
+    EXPECT_EQ(clock.pending(), 0u);
+    EXPECT_EQ(clock.advance(1000), 0);
+}
+
+TEST(HtmlWidgetDrag, ResizeClampsBothOffsets)
+{
+    Region region;
+    TestDialog& d = *region.dialog;
+    d.load_html(page("<div style='height:640px; width:500px'>x</div>"), ".", false);
+    ASSERT_EQ(d.scroll_flags, 3);
+    d.scroll_by(-1000, -1000);
+    EXPECT_EQ(d.scroll_x, 260);
+    EXPECT_EQ(d.scroll_y, 320);
+    struct Case {
+        int w, h, want_x, want_y, flags;
+    };
+    const Case cases[] = {{400, 600, 100, 40, 3}, {240, 320, 100, 40, 3}, {500, 700, 0, 0, 0}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        d.resize(0, 0, cases[i].w, cases[i].h);
+        EXPECT_EQ(d.scroll_x, cases[i].want_x) << "case " << i;
+        EXPECT_EQ(d.scroll_y, cases[i].want_y) << "case " << i;
+        EXPECT_EQ(d.scroll_flags, cases[i].flags) << "case " << i;
+    }
 }
 
 TEST(HtmlWidgetKeys, ACharacterKeyGoesToALoneInput)
