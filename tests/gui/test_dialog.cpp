@@ -26,17 +26,6 @@ int code_points(const char* text, int length)
     return n;
 }
 
-// Removes an element from its dialog's input list.
-void leave_inputs(qorgui::HtmlWidget* owner, qorhtml::HtmlCore::Input* input)
-{
-    if (!owner)
-        return;
-    auto& inputs = owner->inputs;
-    auto it = std::find(inputs.begin(), inputs.end(), input);
-    if (it != inputs.end())
-        inputs.erase(it);
-}
-
 KeySeen key_seen(int event)
 {
     return {event, Fl::event_key(), std::string(Fl::event_text() ? Fl::event_text() : "", Fl::event_length()),
@@ -49,6 +38,16 @@ bool is_key_event(int event)
 }
 
 } // namespace
+
+void leave_inputs(qorgui::HtmlWidget* owner, qorhtml::HtmlCore::Input* input)
+{
+    if (!owner)
+        return;
+    auto& inputs = owner->inputs;
+    auto it = std::find(inputs.begin(), inputs.end(), input);
+    if (it != inputs.end())
+        inputs.erase(it);
+}
 
 TestInput::TestInput(qorgui::HtmlWidget* owner, int kind, std::shared_ptr<EventLog> log)
     : Fl_Widget(0, 0, 10, 10), owner(owner), kind(kind), log(std::move(log))
@@ -83,15 +82,9 @@ int TestInput::handle(int event)
 
 TestToggle::TestToggle(qorgui::HtmlWidget* owner, bool radio, const std::string& name,
                        const std::string& own_value)
-    : Fl_Button(0, 0, 20, 20), owner(owner), radio(radio), own_value(own_value)
+    : TestElement(owner), radio(radio), own_value(own_value)
 {
     set_name(name);
-    callback(qorgui::HtmlWidget::input_callback, owner);
-}
-
-TestToggle::~TestToggle()
-{
-    leave_inputs(owner, this);
 }
 
 std::string TestToggle::value() const
@@ -100,27 +93,6 @@ std::string TestToggle::value() const
     if (radio)
         return checked ? own_value : std::string();
     return checked ? "1" : "0";
-}
-
-TestButton::TestButton(qorgui::HtmlWidget* owner, int x, int y, int w, int h)
-    : RoundedButton(x, y, w, h), owner(owner)
-{
-    callback(qorgui::HtmlWidget::input_callback, owner);
-}
-
-TestButton::~TestButton()
-{
-    leave_inputs(owner, this);
-}
-
-TestField::TestField(qorgui::HtmlWidget* owner) : RoundedInput(0, 0, 60, 20), owner(owner)
-{
-    callback(qorgui::HtmlWidget::input_callback, owner);
-}
-
-TestField::~TestField()
-{
-    leave_inputs(owner, this);
 }
 
 void TestInput::set_geometry(int x, int y, int w, int h, float)

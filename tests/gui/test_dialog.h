@@ -57,61 +57,51 @@ public:
     std::vector<KeySeen> keys;
 };
 
-// A check box (or, with `radio`, a radio button) on the toolkit's button: "1"/"0", or the radio's
-// own value while checked and "" while not.
-class TestToggle : public Fl_Button, public qorhtml::HtmlCore::Input {
+// Removes an element from its dialog's input list (nothing without a dialog).
+void leave_inputs(qorgui::HtmlWidget* owner, qorhtml::HtmlCore::Input* input);
+
+// An element on a toolkit widget class: the widget at (0, 0, 60, 20) with the dialog's input callback,
+// the engine's input texts, taking the geometry it is given and the toolkit's focus; it leaves its
+// dialog's input list when destroyed.
+template <typename Widget> class TestElement : public Widget, public qorhtml::HtmlCore::Input {
 public:
-    TestToggle(qorgui::HtmlWidget* owner, bool radio, const std::string& name, const std::string& own_value);
-    ~TestToggle() override;
+    explicit TestElement(qorgui::HtmlWidget* owner) : Widget(0, 0, 60, 20), owner(owner)
+    {
+        this->callback(qorgui::HtmlWidget::input_callback, owner);
+    }
+    ~TestElement() override { leave_inputs(owner, this); }
 
     void draw() override {}
-    void set_geometry(int x, int y, int w, int h, float) override { resize(x, y, w, h); }
-    int preferred_width() const override { return 20; }
+    void set_geometry(int x, int y, int w, int h, float) override { this->resize(x, y, w, h); }
+    int preferred_width() const override { return 60; }
     int preferred_height() const override { return 20; }
     int baseline() const override { return 15; }
     void add_option(const std::string&, const std::string&, const std::string&) override {}
     bool take_focus() override { return Fl_Widget::take_focus() != 0; }
-    std::string value() const override;
 
     qorgui::HtmlWidget* owner;
+};
+
+// A check box (or, with `radio`, a radio button) on the toolkit's button: "1"/"0", or the radio's
+// own value while checked and "" while not.
+class TestToggle : public TestElement<Fl_Button> {
+public:
+    TestToggle(qorgui::HtmlWidget* owner, bool radio, const std::string& name, const std::string& own_value);
+    std::string value() const override;
+
     bool radio;
     std::string own_value;
 };
 
-// A button element on the rounded button, its callback the dialog's input callback.
-class TestButton : public qorgui::RoundedButton, public qorhtml::HtmlCore::Input {
-public:
-    explicit TestButton(qorgui::HtmlWidget* owner, int x = 0, int y = 0, int w = 60, int h = 20);
-    ~TestButton() override;
-
-    void draw() override {}
-    void set_geometry(int x, int y, int w, int h, float) override { resize(x, y, w, h); }
-    int preferred_width() const override { return 60; }
-    int preferred_height() const override { return 20; }
-    int baseline() const override { return 15; }
-    void add_option(const std::string&, const std::string&, const std::string&) override {}
-    bool take_focus() override { return Fl_Widget::take_focus() != 0; }
-
-    qorgui::HtmlWidget* owner;
-};
+// A button element on the rounded button.
+using TestButton = TestElement<qorgui::RoundedButton>;
 
 // A text field element on the rounded text input (its text is the Input's value).
-class TestField : public qorgui::RoundedInput, public qorhtml::HtmlCore::Input {
+class TestField : public TestElement<qorgui::RoundedInput> {
 public:
-    explicit TestField(qorgui::HtmlWidget* owner);
-    ~TestField() override;
-
-    void draw() override {}
-    void set_geometry(int x, int y, int w, int h, float) override { resize(x, y, w, h); }
-    int preferred_width() const override { return 60; }
-    int preferred_height() const override { return 20; }
-    int baseline() const override { return 15; }
-    void add_option(const std::string&, const std::string&, const std::string&) override {}
-    bool take_focus() override { return Fl_Widget::take_focus() != 0; }
+    using TestElement::TestElement;
     std::string value() const override { return TextInputState::value(); }
     void set_value(const std::string& text) override { RoundedInput::set_value(text); }
-
-    qorgui::HtmlWidget* owner;
 };
 
 class TestDialog : public qorgui::HtmlWidget {
