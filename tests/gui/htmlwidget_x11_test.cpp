@@ -395,6 +395,35 @@ TEST(HtmlWidgetEvents, ADragFromAButtonScrollsTheDialog)
     EXPECT_FALSE(qorgui::has_timeout(HtmlWidget::kinetic_timer, screen.dialog));
 }
 
+// Through the toolkit's routing: space on a focused button fires its action; with Ctrl held it is
+// refused (and no other route of the dialog takes it as an activation).
+TEST(HtmlWidgetEvents, CtrlSpaceOnAFocusedButtonRunsNothing)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.show(page("", "x"));
+    auto log = screen.dialog->log;
+    qortest::ActionRecorder recorder{log};
+    screen.dialog->callback(qortest::record_action, &recorder);
+    auto* button = new qortest::TestButton(screen.dialog);
+    button->set_geometry(20, 100, 100, 40, 1.0f);
+    button->set_action("return 1");
+    screen.dialog->add(button);
+    screen.dialog->inputs.push_back(button);
+    button->take_focus();
+    ASSERT_EQ(Fl::focus(), button);
+    qorgui::EventDriver driver(&screen.window);
+    for (int state : {FL_CTRL, FL_CTRL | FL_SHIFT}) {
+        driver.key_down(' ', " ", state);
+        driver.key_up(' ', " ", state);
+        EXPECT_TRUE(log->empty()) << state;
+        EXPECT_EQ(button->RoundedButton::value, 0) << state;
+    }
+    driver.key_down(' ', " ");
+    EXPECT_EQ(*log, qortest::EventLog{"action return 1"});
+    clock.advance(150);
+}
+
 // The sample dialogs as dialogshot shows them, against their goldens; the files pass libpng's
 // and ImageMagick's checks.
 class DialogShot : public ::testing::TestWithParam<const char*> {};
