@@ -375,11 +375,8 @@ TEST(HtmlWidgetEvents, ADragFromAButtonScrollsTheDialog)
     auto log = screen.dialog->log;
     qortest::ActionRecorder recorder{log};
     screen.dialog->callback(qortest::record_action, &recorder);
-    auto* button = new qortest::TestButton(screen.dialog);
-    button->set_geometry(20, 100, 100, 40, 1.0f);
+    auto* button = screen.dialog->adopt(new qortest::TestButton(screen.dialog), 20, 100, 100, 40);
     button->set_action("return 1");
-    screen.dialog->add(button);
-    screen.dialog->inputs.push_back(button);
     qorgui::EventDriver driver(&screen.window);
     driver.press(50, 120);
     EXPECT_EQ(Fl::pushed(), button);
@@ -405,11 +402,8 @@ TEST(HtmlWidgetEvents, CtrlSpaceOnAFocusedButtonRunsNothing)
     auto log = screen.dialog->log;
     qortest::ActionRecorder recorder{log};
     screen.dialog->callback(qortest::record_action, &recorder);
-    auto* button = new qortest::TestButton(screen.dialog);
-    button->set_geometry(20, 100, 100, 40, 1.0f);
+    auto* button = screen.dialog->adopt(new qortest::TestButton(screen.dialog), 20, 100, 100, 40);
     button->set_action("return 1");
-    screen.dialog->add(button);
-    screen.dialog->inputs.push_back(button);
     button->take_focus();
     ASSERT_EQ(Fl::focus(), button);
     qorgui::EventDriver driver(&screen.window);
