@@ -228,10 +228,4 @@ qorhtml::HtmlCore::Input* create_pin_element(HtmlWidget& owner, qorhtml::HtmlCor
     return pin;
 }
 
-void stop_pin(HtmlWidget::Input* pin)
-{
-    if (auto* field = dynamic_cast<HtmlWidget::HtmlPin*>(pin))
-        field->stop();
-}
-
 } // namespace qorgui

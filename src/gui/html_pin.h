@@ -90,8 +90,4 @@ qorhtml::HtmlCore::Input* create_pin_element(HtmlWidget& owner, qorhtml::HtmlCor
                                              qorhtml::HtmlCore::DeclarationTable table,
                                              PinTraining::KeySource keys);
 
-// A PIN entry ends its entry before the application reads the dialog: no further poll, an active
-// entry cancelled. Does nothing for an input that is no PIN field.
-void stop_pin(HtmlWidget::Input* pin);
-
 } // namespace qorgui

@@ -1,5 +1,6 @@
 #include "gui/pininput.h"
 
+#include "gui/widgets/saved_key_event.h"
 #include "gui/widgets/sound.h"
 
 #include <FL/Fl.H>
@@ -26,34 +27,6 @@ PinSettings settings_of(int min_digits, int max_digits, int algorithm, uint16_t 
 
 // An empty event text the toolkit may point at.
 char empty_text[1] = "";
-
-// The toolkit's key event fields, put back when the synthetic key has been delivered: a poll runs
-// from a timer, between the user's own events.
-class SavedKeys {
-public:
-    SavedKeys()
-        : text_(Fl::e_text), length_(Fl::e_length), keysym_(Fl::e_keysym), original_(Fl::e_original_keysym),
-          number_(Fl::e_number)
-    {
-    }
-    ~SavedKeys()
-    {
-        Fl::e_text = text_;
-        Fl::e_length = length_;
-        Fl::e_keysym = keysym_;
-        Fl::e_original_keysym = original_;
-        Fl::e_number = number_;
-    }
-    SavedKeys(const SavedKeys&) = delete;
-    SavedKeys& operator=(const SavedKeys&) = delete;
-
-private:
-    char* text_;
-    int length_;
-    int keysym_;
-    int original_;
-    int number_;
-};
 
 } // namespace
 
@@ -122,7 +95,7 @@ bool PinInput::send_backspace()
         return true;
     Fl_Widget_Tracker self(this);
     {
-        SavedKeys saved;
+        SavedKeyEvent saved; // a poll runs from a timer, between the user's own events
         Fl::e_text = empty_text;
         Fl::e_length = 0;
         Fl::e_keysym = FL_BackSpace;
@@ -143,7 +116,7 @@ bool PinInput::send_backspace()
 bool PinInput::key_activity()
 {
     Fl_Widget_Tracker self(this);
-    SavedKeys saved;
+    SavedKeyEvent saved; // a poll runs from a timer, between the user's own events
     Fl::e_text = empty_text;
     Fl::e_length = 0;
     Fl::e_keysym = 0;

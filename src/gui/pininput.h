@@ -3,6 +3,7 @@
 #include "gui/htmlwidget.h"
 #include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_input_state.h"
+#include "gui/pin_entry.h"
 #include "gui/widgets/rounded_input.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ using PinKeyList = decltype(HtmlWidget::pin_keys);
 // one mask character per digit, takes every key so that none reaches other widgets, and ends the
 // entry by firing its callback with the element's action, or with a failure action. The value is
 // the digit count, or a word for how the entry ended. Toolkit thread only.
-class PinInput : public RoundedInput {
+class PinInput : public RoundedInput, public PinEntry {
 public:
     // Prepares the pad (maximum digit count) and polls it 0.2 s from now.
     PinInput(int x, int y, int w, int h, int min_digits, int max_digits, int algorithm, uint16_t mask_char,
@@ -40,7 +41,7 @@ public:
     // Cancels an active entry at the pad and publishes "cancel".
     void cancel_pin() { state.cancel_pin(); }
     // The dialog is done with the field: no further poll, an active entry cancelled.
-    void stop() { state.stop(); }
+    void stop() override { state.stop(); }
     // The poll's timer call-back; the datum is the field.
     static void poll_pin(void* field);
 

@@ -103,6 +103,30 @@ TEST(HtmlPinX11, ScriptedEntryShowsMasksAndRunsTheElementsAction)
     EXPECT_EQ(qorgui::pinpad_stub::record().polls, polls);
 }
 
+TEST(HtmlPinX11, AnotherElementsActionStopsTheEntry)
+{
+    PinSigScreen screen;
+    screen.show(page(
+        std::string(kPinPage) +
+        "<input type=\"signature\" trigger=\"1\" action=\"return 7\" style=\"width:100px;height:40px\">"));
+    auto* pin = screen.dialog->first<HtmlWidget::HtmlPin>();
+    auto* sig = screen.dialog->first<HtmlWidget::HtmlSignature>();
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(sig, nullptr);
+    EXPECT_EQ(screen.dialog->element_kind(pin), HtmlWidget::ElementKind::Pin);
+    screen.advance(200);
+    ASSERT_TRUE(pin->state.active);
+    screen.pointer(FL_PUSH, sig->x() + 20, sig->y() + 20);
+    screen.pointer(FL_RELEASE, sig->x() + 20, sig->y() + 20);
+    EXPECT_EQ(screen.actions, std::vector<std::string>{"return 7"});
+    // the dialog ended the PIN entry before it reported the action: cancelled, and no more polls
+    EXPECT_EQ(screen.notifications.back(), std::string(kState) + R"({"state":"cancel"})");
+    EXPECT_EQ(qorgui::pinpad_stub::record().cancels, 1);
+    const int polls = qorgui::pinpad_stub::record().polls;
+    screen.advance(2000);
+    EXPECT_EQ(qorgui::pinpad_stub::record().polls, polls);
+}
+
 TEST(HtmlPinX11, KeysAreTakenByTheField)
 {
     PinSigScreen screen;

@@ -10,23 +10,6 @@
 
 namespace qortest {
 
-namespace {
-
-// What the input factory installs on every element widget: the dialog runs the element's action,
-// and a PIN entry ends before an action is reported.
-void element_callback(Fl_Widget* widget, void* owner)
-{
-    auto* dialog = static_cast<qorgui::HtmlWidget*>(owner);
-    auto* input = dynamic_cast<qorhtml::HtmlCore::Input*>(widget);
-    if (!input)
-        return;
-    for (qorhtml::HtmlCore::Input* other : dialog->inputs)
-        qorgui::stop_pin(other);
-    dialog->do_command(input);
-}
-
-} // namespace
-
 int count_pixels(const Picture& picture, const Fl_Widget& widget, uint32_t rgb, int tolerance)
 {
     int n = 0;
@@ -51,7 +34,7 @@ qorhtml::HtmlCore::Input* PinSigDialog::create_input(Block* block, int kind, con
         input = qorgui::create_signature_element(*this, block, attributes, table);
     else
         return TestDialog::create_input(block, kind, style, attributes, table);
-    dynamic_cast<Fl_Widget*>(input)->callback(element_callback, this);
+    dynamic_cast<Fl_Widget*>(input)->callback(input_callback, this);
     inputs.push_back(input);
     return input;
 }

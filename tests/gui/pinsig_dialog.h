@@ -15,9 +15,9 @@
 #include <vector>
 
 // A dialog on an X display whose PIN and signature elements are the real adapters (the other kinds
-// stay TestInputs), with the element call-back the input factory installs: every PIN field is
-// stopped, then the element's action runs through the dialog. The window, the layer's manual
-// clock, the stub pad and a notification recorder come with it.
+// stay TestInputs), with the dialog's element call-back as the input factory installs it (the
+// action runs through the dialog, which stops every PIN field before it reports one). The window,
+// the layer's manual clock, the stub pad and a notification recorder come with it.
 namespace qortest {
 
 class PinSigDialog : public TestDialog {
