@@ -5,6 +5,7 @@
 #include "common/engine/block.h"
 #include "common/engine/style/font_style.h"
 #include "common/geometry/css_box.h"
+#include "gui/attribute_texts.h"
 #include "gui/element_look.h"
 
 #include <FL/Fl.H>
@@ -17,18 +18,10 @@ namespace qorgui {
 
 namespace {
 
-// The attribute's text, or `fallback` when the element has none.
-std::string attribute(const qorhtml::HtmlCore::Attributes& attributes, const char* name,
-                      const char* fallback = "")
-{
-    auto it = attributes.find(name);
-    return it == attributes.end() ? std::string(fallback) : it->second;
-}
-
 // An integer attribute read as atoi does when it is non-empty, else the default.
 int length_attribute(const qorhtml::HtmlCore::Attributes& attributes, const char* name, int fallback)
 {
-    const std::string text = attribute(attributes, name);
+    const std::string text = get_attribute(attributes, name, nullptr);
     return text.empty() ? fallback : std::atoi(text.c_str());
 }
 
@@ -193,11 +186,11 @@ qorhtml::HtmlCore::Input* create_pin_element(HtmlWidget& owner, qorhtml::HtmlCor
                                              qorhtml::HtmlCore::DeclarationTable table,
                                              PinTraining::KeySource keys)
 {
-    const std::string mode = attribute(attributes, "mode");
+    const std::string mode = get_attribute(attributes, "mode", nullptr);
     if (mode == "training") {
         auto* training = new HtmlWidget::HtmlPinTraining(&owner, block, std::move(keys));
-        training->set_name(attribute(attributes, "name"));
-        training->set_action(attribute(attributes, "action"));
+        training->set_name(get_attribute(attributes, "name", nullptr));
+        training->set_action(get_attribute(attributes, "action", nullptr));
         plain_box(block);
         return training;
     }
@@ -213,15 +206,15 @@ qorhtml::HtmlCore::Input* create_pin_element(HtmlWidget& owner, qorhtml::HtmlCor
     settings.auto_enter = owner.get_int_property(1, 0) != 0;
     settings.clear_all = owner.get_int_property(2, 0) != 0;
     const int inactivity_delay_ms = owner.get_int_property(5, 0);
-    int size = std::atoi(attribute(attributes, "size").c_str());
+    int size = std::atoi(get_attribute(attributes, "size", nullptr).c_str());
     if (size == 0)
         size = 10;
     auto* pin = new HtmlWidget::HtmlPin(&owner, block, settings, size, inactivity_delay_ms);
     pin->font = owner.font_for(font);
     pin->font_size = font.size;
     pin->beep_on_error = owner.get_int_property(12, 0) != 0;
-    pin->set_name(attribute(attributes, "name"));
-    pin->set_action(attribute(attributes, "action"));
+    pin->set_name(get_attribute(attributes, "name", nullptr));
+    pin->set_action(get_attribute(attributes, "action", nullptr));
     const int align = alignment_of(table ? table[0][qorhtml::CSS::TEXT_ALIGN] : nullptr);
     if (align >= 0)
         pin->align = align;

@@ -2,6 +2,7 @@
 
 #include "common/css/css.h"
 #include "common/css/css_color.h"
+#include "gui/attribute_texts.h"
 #include "gui/element_look.h"
 
 #include <FL/Fl.H>
@@ -13,12 +14,6 @@
 namespace qorgui {
 
 namespace {
-
-std::string attribute(const qorhtml::HtmlCore::Attributes& attributes, const char* name, const char* fallback)
-{
-    auto it = attributes.find(name);
-    return it == attributes.end() ? std::string(fallback) : it->second;
-}
 
 // A style text of the normal state, or `fallback` when absent or empty.
 std::string style_text(qorhtml::HtmlCore::DeclarationTable table, int property, const char* fallback)
@@ -81,13 +76,13 @@ qorhtml::HtmlCore::Input* create_signature_element(HtmlWidget& owner, qorhtml::H
     auto* signature = new HtmlWidget::HtmlSignature(&owner, block);
     signature->changed_callback = restart_owner_timers;
     signature->changed_data = &owner;
-    signature->set_name(attribute(attributes, "name", ""));
-    signature->set_action(attribute(attributes, "action", ""));
-    signature->state.line_width = std::atoi(attribute(attributes, "linewidth", "1").c_str());
-    signature->state.trigger = std::atoi(attribute(attributes, "trigger", "0").c_str());
+    signature->set_name(get_attribute(attributes, "name", ""));
+    signature->set_action(get_attribute(attributes, "action", ""));
+    signature->state.line_width = std::atoi(get_attribute(attributes, "linewidth", "1").c_str());
+    signature->state.trigger = std::atoi(get_attribute(attributes, "trigger", "0").c_str());
     signature->state.load_allowed = attributes.count("loadsig") != 0;
     signature->state.output_mode =
-        SignatureInputState::output_mode_of(attribute(attributes, "output", "raw"));
+        SignatureInputState::output_mode_of(get_attribute(attributes, "output", "raw"));
     // opaque black is toolkit colour 0; a transparent background is white (255)
     const uint32_t pen = qorhtml::parse_color(style_text(table, qorhtml::CSS::COLOR, "black"));
     signature->labelcolor(pen == 0xFF ? 0 : pen);
