@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +127,49 @@ TEST(HtmlPinX11, AnotherElementsActionStopsTheEntry)
     const int polls = qorgui::pinpad_stub::record().polls;
     screen.advance(2000);
     EXPECT_EQ(qorgui::pinpad_stub::record().polls, polls);
+}
+
+TEST(HtmlPinX11, FieldSettingsFromAttributesAndDialogProperties)
+{
+    struct Case {
+        const char* attributes;
+        bool properties; // mask '#', bypass 1001, algorithm 3, auto-enter, clear-all, delay 3000, beep
+        int min_digits, max_digits, size, mask, bypass_code, algorithm, inactivity_ms, align;
+        bool before_digits, flags;
+    } cases[] = {
+        {"", false, 4, 12, 10, '*', 0, 10, 0, 0, false, false},
+        {"minlength=\"\" maxlength=\"\" size=\"0\"", false, 4, 12, 10, '*', 0, 10, 0, 0, false, false},
+        {"minlength=\"6\" maxlength=\"20\" size=\"7\" style=\"text-align:right\"", true, 6, 20, 7, '#', 1, 3,
+         3000, 2, true, true},
+        {"size=\"x\" style=\"text-align:center\"", false, 4, 12, 10, '*', 0, 10, 0, 1, false, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        PinSigScreen screen;
+        if (c.properties)
+            for (auto [id, value] :
+                 {std::pair{0, int('#')}, {3, 1001}, {4, 3}, {1, 1}, {2, 1}, {5, 3000}, {12, 1}})
+                screen.dialog->set_property(id, value);
+        screen.show(page(std::string("<input type=\"pin\" name=\"p\" action=\"go\" ") + c.attributes + ">"));
+        auto* pin = screen.dialog->first<HtmlWidget::HtmlPin>();
+        ASSERT_NE(pin, nullptr) << i;
+        EXPECT_EQ(pin->state.min_digits, c.min_digits) << i;
+        EXPECT_EQ(pin->state.max_digits, c.max_digits) << i;
+        EXPECT_EQ(pin->size, c.size) << i;
+        EXPECT_EQ(pin->state.mask_char, c.mask) << i;
+        EXPECT_EQ(pin->state.bypass_code, c.bypass_code) << i;
+        EXPECT_EQ(pin->state.bypass_before_digits, c.before_digits) << i;
+        EXPECT_EQ(pin->state.algorithm, c.algorithm) << i;
+        EXPECT_EQ(pin->state.auto_enter, c.flags) << i;
+        EXPECT_EQ(pin->state.clear_all, c.flags) << i;
+        EXPECT_EQ(pin->beep_on_error, c.flags) << i;
+        EXPECT_EQ(pin->inactivity_delay_ms, c.inactivity_ms) << i;
+        // without text-align the field keeps its "start", which a left-to-right drawing makes 0
+        EXPECT_EQ(pin->align, c.align) << i;
+        EXPECT_EQ(pin->name(), "p") << i;
+        EXPECT_EQ(pin->action(), "go") << i;
+        EXPECT_EQ(pin->value(), "0") << i;
+    }
 }
 
 TEST(HtmlPinX11, KeysAreTakenByTheField)
