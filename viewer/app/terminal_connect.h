@@ -1,6 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+namespace qoripc {
+class JSObject;
+}
 
 class Fl_Widget;
 class Fl_Window;
@@ -29,3 +34,13 @@ void disconnect_from_terminal();
 
 // Sends the region layout to the terminal: the request's result, -14 when it cannot be sent.
 int send_terminal_layout();
+
+// Installs the viewer's transport to the terminal with the region side of its replies, and bounds
+// the synchronous calls to 10 s.
+void install_terminal_transport();
+// On the transport's receive thread: the id of the first region whose last mirrored dialog went out
+// with that message id, unless that record's id is -1 or its local dialog has no input.
+std::optional<int> find_terminal_region(int message_id);
+// On the main thread: the terminal's reply for the region with that id: recorded as its result
+// (-304 records nothing), then the dialog is shown on the terminal again for codes from -299 up.
+void terminal_result_cb(int region_id, const qoripc::JSObject& reply);

@@ -26,7 +26,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
-#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -97,12 +96,9 @@ bool exitHandler(void*, const std::string& args, std::map<std::string, std::stri
     return true;
 }
 
-// A loopback address of its own per fake, 127.x.y.z, so that tests running at once never meet.
 std::string freshHost()
 {
-    static std::mt19937 random(std::random_device{}() ^ unsigned(::getpid()));
-    return "127." + std::to_string(1 + random() % 254) + "." + std::to_string(random() % 256) + "." +
-           std::to_string(1 + random() % 254);
+    return FakeDisplay::ownLoopbackHost();
 }
 
 // The viewer's side in a test: regions as (message id of the last mirrored dialog, region id,
@@ -169,16 +165,10 @@ protected:
         setTerminalAddress("");
         setSyncWaitLimit(-1);
     }
-    // A fake on a fresh loopback address at port 5900; its host.
-    std::unique_ptr<FakeDisplay> startFake(const std::string& scenario, std::string& host)
+    // A fake on a loopback address of its own at port 5900; its host.
+    static std::unique_ptr<FakeDisplay> startFake(const std::string& scenario, std::string& host)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            host = freshHost();
-            auto fake = FakeDisplay::onTcp(host + ":5900", scenario);
-            if (fake->ready())
-                return fake;
-        }
-        return nullptr;
+        return FakeDisplay::onOwnLoopback(5900, scenario, host);
     }
     static std::string actions(const FakeDisplay& fake)
     {
