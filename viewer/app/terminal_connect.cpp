@@ -151,6 +151,12 @@ int send_terminal_layout()
     return qorgui::uiLayout(layout.empty() ? nullptr : layout.data(), static_cast<int>(layout.size()));
 }
 
+void drop_silent_terminal(int result)
+{
+    if (result == kTimedOut && terminal_connected)
+        disconnect_from_terminal();
+}
+
 void install_terminal_transport()
 {
     qorgui::setTransport(qorgui::viewerTransport());

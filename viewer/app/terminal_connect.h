@@ -32,6 +32,10 @@ void connect_to_terminal(const std::string& address);
 // Drops the connection (the red cross).
 void disconnect_from_terminal();
 
+// After a synchronous call to the terminal: -13 (no answer within the bound) drops the connection
+// as a link that ended would (the red cross).
+void drop_silent_terminal(int result);
+
 // Sends the region layout to the terminal: the request's result, -14 when it cannot be sent.
 int send_terminal_layout();
 

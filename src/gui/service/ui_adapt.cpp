@@ -125,7 +125,10 @@ int ViewerTransport::send(int, const qoripc::JSObject& request)
     if (!link->write_msg(qoripc::kTypeGui, messageId, text)) {
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "send message failed (req_id=%d): %s\n",
                         messageId, redactForLog(text).c_str());
-        return kResultNotSent; // the receive thread sees the link end
+        // shut down, so that the receive thread wakes, fails what waits on this link and forgets
+        // it: the next send opens a new one
+        link->close();
+        return kResultNotSent;
     }
     qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "send message (req_id=%d): %s\n", messageId,
                     redactForLog(text).c_str());

@@ -170,6 +170,14 @@ protected:
     {
         return FakeDisplay::onOwnLoopback(5900, scenario, host);
     }
+    // A fake as above, and the transport's address set to it.
+    std::unique_ptr<FakeDisplay> connect(const std::string& scenario = std::string())
+    {
+        auto fake = startFake(scenario, host);
+        if (fake)
+            setTerminalAddress(host);
+        return fake;
+    }
     static std::string actions(const FakeDisplay& fake)
     {
         std::string out;
@@ -189,6 +197,7 @@ protected:
     }
 
     FakeViewer viewer;
+    std::string host; // the fake's address
 };
 
 TEST_F(UiAdaptTest, NoAddressOrNoTerminalUsesNoMessageId)
@@ -202,10 +211,8 @@ TEST_F(UiAdaptTest, NoAddressOrNoTerminalUsesNoMessageId)
     EXPECT_EQ(uiGetTerminalInfo(1, info), -21);
     setTerminalAddress(freshHost()); // nothing listens there
     EXPECT_EQ(sendMessage(0, layout), -14);
-    std::string host;
-    const auto fake = startFake("", host);
+    const auto fake = connect();
     ASSERT_TRUE(fake);
-    setTerminalAddress(host);
     EXPECT_EQ(viewerTransport()->address(), host);
     EXPECT_EQ(uiLayout(oneRegion(), 1), 0);
     EXPECT_EQ(actions(*fake), "0:layout#0"); // the first id that went out
@@ -218,12 +225,9 @@ TEST_F(UiAdaptTest, DirectRepliesReachTheirCallerASecondOneIsOnlyLogged)
 {
     qortest::TempDir dir;
     qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
-    std::string host;
-    const auto fake = startFake(
-        R"({"action":"layout","steps":[{"reply":{"result":3}},{"after_ms":100,"reply":{"result":4}}]})",
-        host);
+    const auto fake = connect(
+        R"({"action":"layout","steps":[{"reply":{"result":3}},{"after_ms":100,"reply":{"result":4}}]})");
     ASSERT_TRUE(fake);
-    setTerminalAddress(host);
     EXPECT_EQ(uiLayout(oneRegion(), 1), 3);
     // the second reply to the layout is handed to the transaction layer too, which only logs it
     const std::string second = "recv message (req_id=0): {\"result\":4}\n";
@@ -239,7 +243,6 @@ TEST_F(UiAdaptTest, DirectRepliesReachTheirCallerASecondOneIsOnlyLogged)
 
 TEST_F(UiAdaptTest, MirroredDialogRepliesGoToTheirRegionOnTheMainThread)
 {
-    std::string host;
     const auto fake = startFake(
         R"({"action":"form","reg_id":1,"steps":[{"reply":{"result":-303,"value":{"a":"5"}}},{"reply":{"result":2}}]}
 {"action":"form","reg_id":2,"steps":[{"reply":{"result":-15}}]}
@@ -303,10 +306,8 @@ TEST_F(UiAdaptTest, TheRightRegionAfterTheCountersParted)
 
 TEST_F(UiAdaptTest, TheEndOfTheLinkEndsAWaitingLayoutAndTheNextSendReconnects)
 {
-    std::string host;
-    auto fake = startFake(R"({"action":"layout","steps":[{"none":true}]})", host);
+    auto fake = connect(R"({"action":"layout","steps":[{"none":true}]})");
     ASSERT_TRUE(fake);
-    setTerminalAddress(host);
     int result = 0;
     std::thread waiter([&] { result = uiLayout(oneRegion(), 1); });
     ASSERT_TRUE(fake->waitForRecords(1));
@@ -321,10 +322,8 @@ TEST_F(UiAdaptTest, TheEndOfTheLinkEndsAWaitingLayoutAndTheNextSendReconnects)
 
 TEST_F(UiAdaptTest, ASilentTerminalEndsASynchronousCallAtTheBound)
 {
-    std::string host;
-    const auto fake = startFake(R"({"action":"layout","steps":[{"none":true}]})", host);
+    const auto fake = connect(R"({"action":"layout","steps":[{"none":true}]})");
     ASSERT_TRUE(fake);
-    setTerminalAddress(host);
     EXPECT_EQ(setSyncWaitLimit(50), -1);
     EXPECT_EQ(uiLayout(oneRegion(), 1), -13);
     EXPECT_EQ(setSyncWaitLimit(-1), 50);
@@ -340,10 +339,8 @@ TEST_F(UiAdaptTest, AReceiveThreadThatCannotStartLeavesNoLinkAndUsesNoId)
 {
     qortest::TempDir dir;
     qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
-    std::string host;
-    const auto fake = startFake("", host);
+    const auto fake = connect();
     ASSERT_TRUE(fake);
-    setTerminalAddress(host);
     seams::setThreadStarter(refuseDetached);
     EXPECT_EQ(uiLayout(oneRegion(), 1), -14);
     EXPECT_EQ(log.count("cannot start the receive thread of " + host + "\n"), 1) << log.text();
@@ -356,11 +353,9 @@ TEST_F(UiAdaptTest, AFullWakeUpQueueDropsTheReplyWithALine)
 {
     qortest::TempDir dir;
     qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
-    std::string host;
-    const auto fake = startFake(R"({"action":"form","steps":[{"reply":{"result":1}}]})", host);
+    const auto fake = connect(R"({"action":"form","steps":[{"reply":{"result":1}}]})");
     ASSERT_TRUE(fake);
     viewer.regions = {{1, -1, false}};
-    setTerminalAddress(host);
     {
         std::lock_guard<std::mutex> lock(jobQueue().mutex);
         jobQueue().full = true;
@@ -375,10 +370,8 @@ TEST_F(UiAdaptTest, SentLinesHideTheEnteredValues)
 {
     qortest::TempDir dir;
     qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
-    std::string host;
-    const auto fake = startFake("", host);
+    const auto fake = connect();
     ASSERT_TRUE(fake);
-    setTerminalAddress(host);
     ASSERT_GE(uiInvokeAsync(0, 1, {{"pin", "98765"}}, "<p>x</p>", nullptr, nullptr), 0);
     EXPECT_EQ(uiLayout(oneRegion(), 1), 0);
     EXPECT_EQ(log.count("send message (req_id=0): {\"action\":\"form\""), 1) << log.text();
@@ -387,10 +380,8 @@ TEST_F(UiAdaptTest, SentLinesHideTheEnteredValues)
 
 TEST_F(UiAdaptTest, SendsRaceDisconnectsAndReconnects)
 {
-    std::string host;
-    const auto fake = startFake("", host);
+    const auto fake = connect();
     ASSERT_TRUE(fake);
-    setTerminalAddress(host);
     std::atomic<bool> stop{false};
     std::vector<std::thread> senders;
     for (int t = 0; t < 3; ++t)
