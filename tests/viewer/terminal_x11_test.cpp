@@ -111,6 +111,7 @@ TEST_F(TerminalTest, ConnectingSendsTheLayoutAndMirrorsTheShownDialog)
     EXPECT_EQ(form("decimal_separator").getString(), viewer_config.decimal_separator);
     EXPECT_EQ(form("thousands_separator").getString(), viewer_config.thousands_separator);
     EXPECT_EQ(form("keymap").getString(), viewer_config.keymap);
+    EXPECT_EQ(form("statistics").dump(), "true");
     EXPECT_EQ(form("css").getString(), dir.path() + "/dialogs.css");
     EXPECT_NE(form("cssdata").getString().find("#123456"), std::string::npos) << form.dump();
     EXPECT_EQ(form("reg_id").getInt(), 0);
