@@ -189,6 +189,20 @@ private:
     mutable std::optional<int> status_;
 };
 
+// A visible window of the toolkit other than `main` (a box or dialog it opened); 0 when none comes.
+unsigned long otherWindow(unsigned long main)
+{
+    unsigned long other = 0;
+    waitFor([&] {
+        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
+        for (const std::string& line : qortest::splitLines(windows.out))
+            if (std::strtoul(line.c_str(), nullptr, 10) != main)
+                other = std::strtoul(line.c_str(), nullptr, 10);
+        return other != 0;
+    });
+    return other;
+}
+
 ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "")
 {
     return qortest::runCommand(prefix + "/usr/bin/python3 " +
@@ -323,14 +337,8 @@ TEST(Panelscope, CheckTerminalThroughAConnectedInstance)
                                   " | sed -n 's/  Width: //p') - 12 )) 37 click 1")
                   .status,
               0);
-    unsigned long dialog = 0;
-    ASSERT_TRUE(waitFor([&] {
-        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
-        for (const std::string& line : qortest::splitLines(windows.out))
-            if (std::strtoul(line.c_str(), nullptr, 10) != main)
-                dialog = std::strtoul(line.c_str(), nullptr, 10);
-        return dialog != 0;
-    }));
+    const unsigned long dialog = otherWindow(main);
+    ASSERT_NE(dialog, 0u);
     // its Connect button (200, 60, 105 x 25): the preset address is taken
     EXPECT_EQ(qortest::runCommand("xdotool mousemove --window " + std::to_string(dialog) + " 252 72 click 1")
                   .status,
@@ -403,14 +411,8 @@ TEST(Panelscope, OneRequestAtATime)
     EXPECT_EQ(
         cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"url\":\"" + missing + "\"}")).out,
         "timeout\n"); // the alert holds the answer
-    unsigned long alert = 0;
-    ASSERT_TRUE(waitFor([&] {
-        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
-        for (const std::string& line : qortest::splitLines(windows.out))
-            if (std::strtoul(line.c_str(), nullptr, 10) != main)
-                alert = std::strtoul(line.c_str(), nullptr, 10);
-        return alert != 0;
-    }));
+    const unsigned long alert = otherWindow(main);
+    ASSERT_NE(alert, 0u);
     EXPECT_EQ(cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"check_terminal\":true}")).out,
               "timeout\n");
     EXPECT_EQ(first.log().find("check_terminal"), std::string::npos);
