@@ -168,6 +168,22 @@ TEST_F(TerminalTest, ADialogWithoutInputsIgnoresTheTerminal)
     EXPECT_EQ(regions[0].result, "None");
 }
 
+// No address: -14 before any message id is taken, so the first request to a terminal later still
+// goes out with id 0.
+TEST_F(TerminalTest, NoAddressUsesNoMessageId)
+{
+    connect_to_terminal("");
+    EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Failed to connect to "});
+    EXPECT_FALSE(terminal_connected);
+    std::string host;
+    const auto fake = FakeDisplay::onOwnLoopback(5900, "", host);
+    ASSERT_TRUE(fake);
+    connect_to_terminal(host);
+    EXPECT_TRUE(terminal_connected);
+    ASSERT_TRUE(fake->waitForRecords(1));
+    EXPECT_EQ(fake->records()[0].id, 0);
+}
+
 // A terminal that never answers the layout: the call ends at the bound and the viewer disconnects.
 TEST_F(TerminalTest, ASilentTerminalIsDroppedAtTheBound)
 {
