@@ -295,6 +295,22 @@ TEST_F(DialogRoadTest, ScriptExits)
     EXPECT_EQ(count(log.text(), "handle result: "), 10u);
 }
 
+// Mode 2 without a terminal: the test data is read and the pass runs, and nothing is shown.
+TEST_F(DialogRoadTest, TerminalOnlyWithoutTerminal)
+{
+    const std::string page = dir.write("t.html", "<p>t</p>");
+    open(page);
+    const Fl_Widget* shown = dialogOf(0);
+    dir.write("t.dat", "[return]\n3=x.html\n");
+    open_console();
+    dir.write("t.html", "<p><?fail quiet?></p>");
+    ASSERT_FALSE(terminal_connected);
+    show_region(0, kShowTerminal);
+    EXPECT_EQ(regions[0].returns, (std::map<int, std::string>{{3, "x.html"}}));
+    EXPECT_EQ(regions[0].result, "-16") << "the pass ran";
+    EXPECT_EQ(dialogOf(0), shown);
+}
+
 // A failed pass: "-16" and the errors at the console; quiet shows nothing. Bad barcodes alerted.
 TEST_F(DialogRoadTest, FailedPassAndBarcodes)
 {
