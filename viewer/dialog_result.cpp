@@ -14,15 +14,6 @@ bool isNumber(const qoripc::JSObject& value)
     return value.kind == qoripc::JSObject::kInt || value.kind == qoripc::JSObject::kNumber;
 }
 
-std::string trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
 bool startsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -81,7 +72,7 @@ std::optional<qoripc::JSObject> script_exit_result(const std::string& exit_text)
 
 std::optional<qoripc::JSObject> action_result(const std::string& action)
 {
-    const std::string text = trimmed(action);
+    const std::string text = qorhtml::trim(action);
     for (const char* prefix : {"return ", "returnwait "})
         if (startsWith(text, prefix))
             return codeResult(qorhtml::atoiSaturated(text.c_str() + std::char_traits<char>::length(prefix)));
