@@ -403,6 +403,16 @@ TEST_F(DialogRoadTest, HandleResultTable)
         EXPECT_NE(text.find(c.log), std::string::npos) << "case " << i << "\n" << text;
         EXPECT_EQ(text.find("4711"), std::string::npos) << "case " << i << ": a value reached the log";
     }
+    // in application mode the application's tree is the root
+    open(start);
+    app_mode = true;
+    app_resource_dir = dir.path() + "/d/res";
+    handle_result(0, json("{\"result\":-200,\"url\":\"../next.html\"}"), ResultSource::Terminal);
+    EXPECT_EQ(regions[0].url, start) << "above the application's tree";
+    handle_result(0, json("{\"result\":-200,\"url\":\"next.html\"}"), ResultSource::Terminal);
+    EXPECT_EQ(regions[0].url, dir.path() + "/d/next.html");
+    app_mode = false;
+
     ask.shown.clear();
     handle_result(0, json("-18"), ResultSource::Terminal);
     handle_result(7, json("-18"), ResultSource::Terminal);

@@ -53,7 +53,9 @@ std::string nextDialog(RegionView& region, const qoripc::JSObject& result, Resul
     std::map<std::string, std::string> query;
     const std::string dialog = take_url_query(url, query);
     // a terminal names dialogs by itself: only those below the region's dialog root are opened
-    if (source == ResultSource::Terminal && !terminal_url_allowed(dialog, region.basedir, region.root)) {
+    // in application mode the root is the application's tree: the parent of its resource directory
+    const std::string root = app_mode ? qorhtml::dirName(app_resource_dir) : region.root;
+    if (source == ResultSource::Terminal && !terminal_url_allowed(dialog, region.basedir, root)) {
         qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogError, "No permission to load URL %s\n",
                         url.c_str());
         code = kRefusedUrl;
