@@ -1,5 +1,6 @@
 #include "common/fs/path.h"
 #include "common/template/script_handler.h"
+#include "support/gui/gui_test_support.h"
 #include "support/log_capture.h"
 #include "tools/tools_x11_support.h"
 #include "viewer/app/config_file.h"
@@ -160,6 +161,39 @@ TEST_F(DialogRoadTest, LayoutTable)
         for (int r = 0; r + 1 < region_chooser->size(); ++r)
             EXPECT_EQ(std::string(region_chooser->text(r)), std::to_string(c.want[r].id)) << "case " << i;
     }
+}
+
+// Two regions as the user sees them: a dialog in each, each inside its own rectangle; a result that
+// follows the return map replaces only its own region's dialog.
+TEST_F(DialogRoadTest, DialogsShowInTheirRegions)
+{
+    read_config_file(config("[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));
+    const std::string body = "<html><body style=\"margin:0\"><div "
+                             "style=\"height:600px;background-color:#%s\">x</div></body></html>";
+    auto page = [&](const char* name, const char* colour) {
+        std::string text = body;
+        text.replace(text.find("%s"), 2, colour);
+        return dir.write(name, text);
+    };
+    dir.write("red.dat", "[return]\n4=green.html\n");
+    page("green.html", "00ff00");
+    const std::string zero = "0", one = "1";
+    const std::string red = page("red.html", "ff0000"), blue = page("blue.html", "0000ff");
+    open_request(nullptr, nullptr, &zero, &red);
+    open_request(nullptr, nullptr, &one, &blue);
+    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
+    const int x = display_group->x() + 5, y = display_group->y();
+    qortest::Picture shot = qortest::read_window(*main_window);
+    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 5, 0x0000ff, 8)) << "region 1: the band on top";
+    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 35, 0x0000ff, 8));
+    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 45, 0xff0000, 8)) << "region 0 below it";
+    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + display_group->h() - 5, 0xff0000, 8));
+
+    handle_result(0, json("4"), ResultSource::LocalAction);
+    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
+    shot = qortest::read_window(*main_window);
+    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 5, 0x0000ff, 8));
+    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 45, 0x00ff00, 8));
 }
 
 // Font size, separators and the style sheet: later dialogs take them.
