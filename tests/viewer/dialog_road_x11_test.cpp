@@ -1,5 +1,6 @@
 #include "common/fs/path.h"
 #include "common/template/script_handler.h"
+#include "gui/htmlwidget.h"
 #include "support/gui/gui_test_support.h"
 #include "support/log_capture.h"
 #include "tools/tools_x11_support.h"
@@ -467,6 +468,38 @@ TEST_F(DialogRoadTest, ResultOutputAndStatistics)
     ask.shown.clear();
     result_output_cb(result_output, nullptr);
     EXPECT_EQ(ask.shown, std::vector<std::string>{"message: Result: 2\n\nValues:\na=1\n"});
+}
+
+// The dialog's actions: "return N", "returnwait N", "load URL" end it; "return" alone does nothing.
+TEST_F(DialogRoadTest, DialogActions)
+{
+    dir.write("a.dat", "[return]\n3=three.html\n");
+    dir.write("three.html", "<p>3</p>");
+    dir.write("x.html", "<p>x</p>");
+    const std::string start = dir.write("a.html", "<p>a</p>");
+    struct Case {
+        const char* action;
+        const char* result; // the region's result afterwards
+        const char* url;
+    };
+    const Case cases[] = {
+        {" return 3 ", "{\"result\":3}", "three.html"},
+        {"returnwait 3", "{\"result\":3}", "three.html"},
+        {"load x.html", "{\"result\":-200,\"url\":\"x.html\"}", "x.html"},
+        {"loadwait x.html", "{\"result\":-200,\"url\":\"x.html\"}", "x.html"},
+        {"return", "None", "a.html"},
+        {"beep", "None", "a.html"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        open(start);
+        auto* dialog = dynamic_cast<qorgui::HtmlWidget*>(static_cast<Fl_Group*>(dialogOf(0))->child(0));
+        ASSERT_NE(dialog, nullptr) << "case " << i;
+        dialog->action_text = cases[i].action;
+        // the result replaces the dialog from inside its own callback
+        dialog->do_callback();
+        EXPECT_EQ(regions[0].result, cases[i].result) << "case " << i;
+        EXPECT_EQ(regions[0].url, dir.path() + "/" + cases[i].url) << "case " << i;
+    }
 }
 
 // A widget that writes down the keys it is offered.
