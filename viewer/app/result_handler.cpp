@@ -49,7 +49,9 @@ std::string nextDialog(RegionView& region, const qoripc::JSObject& result, Resul
         const auto entry = region.returns.find(code);
         return entry == region.returns.end() ? std::string() : entry->second;
     }
-    const std::string url = result("url").getString();
+    // a "load" without a URL text names no dialog (not one called "null")
+    const std::string* text = result.kind == qoripc::JSObject::kObject ? result("url").getStringP() : nullptr;
+    const std::string url = text ? *text : std::string();
     std::map<std::string, std::string> query;
     const std::string dialog = take_url_query(url, query);
     // a terminal names dialogs by itself: only those below the region's dialog root are opened
