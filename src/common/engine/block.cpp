@@ -34,6 +34,13 @@ int scaledSum(float zoom, int64_t value)
     return round_to_int(zoom * static_cast<float>(value));
 }
 
+// Box arithmetic on device pixels is done in 64 bits and brought back into the int range: a huge
+// margin or border at a large zoom gives the outermost rectangle there is, never a wrapped one.
+int saturated(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
 int wrapFlagsOf(const HtmlCore::InheritedStyle& style)
 {
     int flags = 0;
@@ -281,29 +288,29 @@ void paint_background_of(HtmlCore::Block* block, int x, int y, int w, int h)
 void HtmlCore::Block::border_box(int& bx, int& by, int& bw, int& bh) const
 {
     float z = core->zoom;
-    int mt = scaledSum(z, pixelsOf(box->margins[0]));
-    int mr = scaledSum(z, pixelsOf(box->margins[1]));
-    int mb = scaledSum(z, pixelsOf(box->margins[2]));
-    int ml = scaledSum(z, pixelsOf(box->margins[3]));
-    bx = screen_x + ml;
-    by = screen_y + mt;
-    bw = screen_w - ml - mr;
-    bh = screen_h - mt - mb;
+    int64_t mt = scaledSum(z, pixelsOf(box->margins[0]));
+    int64_t mr = scaledSum(z, pixelsOf(box->margins[1]));
+    int64_t mb = scaledSum(z, pixelsOf(box->margins[2]));
+    int64_t ml = scaledSum(z, pixelsOf(box->margins[3]));
+    bx = saturated(screen_x + ml);
+    by = saturated(screen_y + mt);
+    bw = saturated(screen_w - ml - mr);
+    bh = saturated(screen_h - mt - mb);
 }
 
 void HtmlCore::Block::padding_box(int& px, int& py, int& pw, int& ph) const
 {
     border_box(px, py, pw, ph);
     float z = core->zoom;
-    int bt = scaledSum(z, box->border_width(0));
-    int br = scaledSum(z, box->border_width(1));
-    int bb = scaledSum(z, box->border_width(2));
-    int bl = scaledSum(z, box->border_width(3));
-    px += bl;
-    py += bt;
+    int64_t bt = scaledSum(z, box->border_width(0));
+    int64_t br = scaledSum(z, box->border_width(1));
+    int64_t bb = scaledSum(z, box->border_width(2));
+    int64_t bl = scaledSum(z, box->border_width(3));
+    px = saturated(px + bl);
+    py = saturated(py + bt);
     // a border-box size below its borders keeps its outer size; what lies inside is empty
-    pw = std::max(pw - bl - br, 0);
-    ph = std::max(ph - bt - bb, 0);
+    pw = saturated(std::max<int64_t>(pw - bl - br, 0));
+    ph = saturated(std::max<int64_t>(ph - bt - bb, 0));
 }
 
 void HtmlCore::Block::content_box(int& cx, int& cy, int& cw, int& ch) const
@@ -313,11 +320,11 @@ void HtmlCore::Block::content_box(int& cx, int& cy, int& cw, int& ch) const
     for (int i = 0; i < 4; ++i)
         side[i] = pixelsOf(box->paddings[i]) + box->border_width(i) + pixelsOf(box->margins[i]);
     // each side's sum is rounded once
-    cx = screen_x + scaledSum(z, side[3]);
-    cy = screen_y + scaledSum(z, side[0]);
+    cx = saturated(screen_x + int64_t(scaledSum(z, side[3])));
+    cy = saturated(screen_y + int64_t(scaledSum(z, side[0])));
     // a border-box size below its borders and paddings keeps its outer size; the content is empty
-    cw = std::max(screen_w - scaledSum(z, side[3] + side[1]), 0);
-    ch = std::max(screen_h - scaledSum(z, side[0] + side[2]), 0);
+    cw = saturated(std::max<int64_t>(screen_w - int64_t(scaledSum(z, side[3] + side[1])), 0));
+    ch = saturated(std::max<int64_t>(screen_h - int64_t(scaledSum(z, side[0] + side[2])), 0));
 }
 
 void HtmlCore::Block::content_size(int& cw, int& ch) const

@@ -19,6 +19,8 @@ HtmlCore::InheritedStyle rootStyle()
 }
 
 // Device pixels per CSS pixel from ZOOM: 1 when unset, at least 0.1 (text that is no number gives 0.1).
+// A value above the largest zoom (infinity among them) would only make every length saturate: it is
+// refused with an error and the zoom stays 1.
 float zoomFromEnvironment()
 {
     const char* text = std::getenv("ZOOM");
@@ -27,6 +29,11 @@ float zoomFromEnvironment()
     double value = std::atof(text);
     if (std::isnan(value) || value < 0.1)
         return 0.1f;
+    if (value > HtmlCore::kMaxZoom) {
+        dbgLog("src/common/engine/html_core", __LINE__, kLogError, "ZOOM %s is above %g: zoom 1 is used\n",
+               text, static_cast<double>(HtmlCore::kMaxZoom));
+        return 1.0f;
+    }
     return static_cast<float>(value);
 }
 
@@ -47,6 +54,15 @@ HtmlCore::~HtmlCore()
     work_->backend_gone = true;
     root.clear();
     named_blocks.clear();
+}
+
+bool HtmlCore::set_zoom(float value)
+{
+    // also false for NaN and the infinities
+    if (!(value >= kMinZoom && value <= kMaxZoom))
+        return false;
+    zoom = value;
+    return true;
 }
 
 void HtmlCore::release_backend_objects()

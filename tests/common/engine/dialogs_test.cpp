@@ -236,8 +236,19 @@ TEST(Dialogs, HtmldumpRejectsBadArguments)
     struct Case {
         const char* args;
         int status;
-    } cases[] = {
-        {"", 2}, {"--width", 2}, {"--width abc x.html", 2}, {"--bogus x.html", 2}, {"/nonexistent.html", 1}};
+    } cases[] = {{"", 2},
+                 {"--width", 2},
+                 {"--width abc x.html", 2},
+                 {"--bogus x.html", 2},
+                 {"/nonexistent.html", 1},
+                 // the zoom is a finite number from 0.01 to 100
+                 {"--zoom 1e30 x.html", 2},
+                 {"--zoom inf x.html", 2},
+                 {"--zoom nan x.html", 2},
+                 {"--zoom 0.001 x.html", 2},
+                 {"--zoom 101 x.html", 2},
+                 {"--zoom 2x x.html", 2},
+                 {"--zoom 1e400 x.html", 2}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         qortest::ProcessResult r =
             qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " 2>/dev/null");
