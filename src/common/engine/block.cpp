@@ -166,6 +166,8 @@ void HtmlCore::Block::forget_name()
 
 void HtmlCore::Block::reset()
 {
+    pieces.clear();
+    piece_text.clear();
     position = 0;
     std::fill(std::begin(background_color), std::end(background_color), 0u);
     spacing_x = spacing_y = 0;
@@ -285,46 +287,68 @@ void paint_background_of(HtmlCore::Block* block, int x, int y, int w, int h)
     block->paint_background(x, y, w, h);
 }
 
+DeviceRect borderBoxOf(const CSSBox& box, float z, const DeviceRect& margin_box)
+{
+    const int64_t mt = scaledSum(z, pixelsOf(box.margins[0]));
+    const int64_t mr = scaledSum(z, pixelsOf(box.margins[1]));
+    const int64_t mb = scaledSum(z, pixelsOf(box.margins[2]));
+    const int64_t ml = scaledSum(z, pixelsOf(box.margins[3]));
+    return DeviceRect{saturated(margin_box.x + ml), saturated(margin_box.y + mt),
+                      saturated(margin_box.w - ml - mr), saturated(margin_box.h - mt - mb)};
+}
+
+DeviceRect paddingBoxOf(const CSSBox& box, float z, const DeviceRect& margin_box)
+{
+    const DeviceRect r = borderBoxOf(box, z, margin_box);
+    const int64_t bt = scaledSum(z, box.border_width(0));
+    const int64_t br = scaledSum(z, box.border_width(1));
+    const int64_t bb = scaledSum(z, box.border_width(2));
+    const int64_t bl = scaledSum(z, box.border_width(3));
+    // a border-box size below its borders keeps its outer size; what lies inside is empty
+    return DeviceRect{saturated(r.x + bl), saturated(r.y + bt),
+                      saturated(std::max<int64_t>(r.w - bl - br, 0)),
+                      saturated(std::max<int64_t>(r.h - bt - bb, 0))};
+}
+
+DeviceRect contentBoxOf(const CSSBox& box, float z, const DeviceRect& margin_box)
+{
+    int64_t side[4];
+    for (int i = 0; i < 4; ++i)
+        side[i] = pixelsOf(box.paddings[i]) + box.border_width(i) + pixelsOf(box.margins[i]);
+    // each side's sum is rounded once; a border-box size below its borders and paddings keeps its
+    // outer size, and the content is empty
+    return DeviceRect{
+        saturated(margin_box.x + int64_t(scaledSum(z, side[3]))),
+        saturated(margin_box.y + int64_t(scaledSum(z, side[0]))),
+        saturated(std::max<int64_t>(margin_box.w - int64_t(scaledSum(z, side[3] + side[1])), 0)),
+        saturated(std::max<int64_t>(margin_box.h - int64_t(scaledSum(z, side[0] + side[2])), 0))};
+}
+
 void HtmlCore::Block::border_box(int& bx, int& by, int& bw, int& bh) const
 {
-    float z = core->zoom;
-    int64_t mt = scaledSum(z, pixelsOf(box->margins[0]));
-    int64_t mr = scaledSum(z, pixelsOf(box->margins[1]));
-    int64_t mb = scaledSum(z, pixelsOf(box->margins[2]));
-    int64_t ml = scaledSum(z, pixelsOf(box->margins[3]));
-    bx = saturated(screen_x + ml);
-    by = saturated(screen_y + mt);
-    bw = saturated(screen_w - ml - mr);
-    bh = saturated(screen_h - mt - mb);
+    const DeviceRect r = borderBoxOf(*box, core->zoom, DeviceRect{screen_x, screen_y, screen_w, screen_h});
+    bx = r.x;
+    by = r.y;
+    bw = r.w;
+    bh = r.h;
 }
 
 void HtmlCore::Block::padding_box(int& px, int& py, int& pw, int& ph) const
 {
-    border_box(px, py, pw, ph);
-    float z = core->zoom;
-    int64_t bt = scaledSum(z, box->border_width(0));
-    int64_t br = scaledSum(z, box->border_width(1));
-    int64_t bb = scaledSum(z, box->border_width(2));
-    int64_t bl = scaledSum(z, box->border_width(3));
-    px = saturated(px + bl);
-    py = saturated(py + bt);
-    // a border-box size below its borders keeps its outer size; what lies inside is empty
-    pw = saturated(std::max<int64_t>(pw - bl - br, 0));
-    ph = saturated(std::max<int64_t>(ph - bt - bb, 0));
+    const DeviceRect r = paddingBoxOf(*box, core->zoom, DeviceRect{screen_x, screen_y, screen_w, screen_h});
+    px = r.x;
+    py = r.y;
+    pw = r.w;
+    ph = r.h;
 }
 
 void HtmlCore::Block::content_box(int& cx, int& cy, int& cw, int& ch) const
 {
-    float z = core->zoom;
-    int64_t side[4];
-    for (int i = 0; i < 4; ++i)
-        side[i] = pixelsOf(box->paddings[i]) + box->border_width(i) + pixelsOf(box->margins[i]);
-    // each side's sum is rounded once
-    cx = saturated(screen_x + int64_t(scaledSum(z, side[3])));
-    cy = saturated(screen_y + int64_t(scaledSum(z, side[0])));
-    // a border-box size below its borders and paddings keeps its outer size; the content is empty
-    cw = saturated(std::max<int64_t>(screen_w - int64_t(scaledSum(z, side[3] + side[1])), 0));
-    ch = saturated(std::max<int64_t>(screen_h - int64_t(scaledSum(z, side[0] + side[2])), 0));
+    const DeviceRect r = contentBoxOf(*box, core->zoom, DeviceRect{screen_x, screen_y, screen_w, screen_h});
+    cx = r.x;
+    cy = r.y;
+    cw = r.w;
+    ch = r.h;
 }
 
 void HtmlCore::Block::content_size(int& cw, int& ch) const

@@ -15,8 +15,23 @@
 
 namespace qorhtml {
 
+class CSSBox;
 class ChildIndex;
 class StylePool;
+
+// A rectangle in device pixels.
+struct DeviceRect {
+    int x, y, w, h;
+};
+
+// The border, padding and content box of a placed margin box (Block::border_box and the others, for
+// a Block or a line piece, which has its text Block's box).
+DeviceRect borderBoxOf(const CSSBox& box, float zoom, const DeviceRect& margin_box);
+DeviceRect paddingBoxOf(const CSSBox& box, float zoom, const DeviceRect& margin_box);
+DeviceRect contentBoxOf(const CSSBox& box, float zoom, const DeviceRect& margin_box);
+// The device rectangle of a line piece whose parent places its children at (x0, y0), as place_block
+// gives a Block's.
+void placePiece(float zoom, HtmlBackend::Block::LinePiece& piece, int x0, int y0);
 
 // The engine's working state between and during its steps; none of it is part of the contract with
 // a back end, so it lives here and not in html_core.h. Only the engine's own sources include this.
@@ -38,15 +53,6 @@ struct HtmlCore::HtmlCorePrivate {
     int build_depth = 0;
     // Equal boxes and fonts met so far, while a load builds the tree.
     StylePool* style_pool = nullptr;
-
-    // ---- inline layout ----
-    // Where emit_line last found a text Block among the children: the next line's text Block is
-    // almost always there, which spares a search past every piece of the lines before.
-    size_t emit_hint = 0;
-    // While layout_inline runs a pass, emit_line hands the pieces it makes for these children to
-    // this list (owner, piece) instead of inserting each one: the pass puts them in place at once.
-    const std::vector<boost::shared_ptr<Block>>* pieces_for = nullptr;
-    std::vector<std::pair<Block*, boost::shared_ptr<Block>>> pending_pieces;
 
     // ---- placement and drawing ----
     int draw_depth = 0;
@@ -89,6 +95,8 @@ struct HtmlCore::HtmlCorePrivate {
     void place_visible(HtmlCore& core, Block* b, int x0, int y0);
     // Every object Block placed as draw at (x, y) would place it, and the Blocks above it.
     void place_objects(HtmlCore& core, int x, int y);
+    // Line piece j of a text Block, as draw_block draws a Block of its type.
+    void draw_piece(HtmlCore& core, Block* text, size_t j);
     // The marker of list item `item` in `list`, the n-th numbered item of this pass.
     void draw_marker(HtmlCore& core, const Block& list, const Block& item, int n);
     // The index of an element with many children, made when first asked; null for few children.

@@ -29,6 +29,15 @@ bool isSet(const CSSValue& value)
 
 } // namespace
 
+void placePiece(float z, Block::LinePiece& p, int x0, int y0)
+{
+    // the far edges are rounded, not the sizes, as for a Block
+    p.screen_x = addSat(x0, zoomed(z, p.x));
+    p.screen_y = addSat(y0, zoomed(z, p.y));
+    p.screen_w = nonNegative(subSat(addSat(x0, zoomed(z, int64_t(p.x) + p.width)), p.screen_x));
+    p.screen_h = nonNegative(subSat(addSat(y0, zoomed(z, int64_t(p.y) + p.height)), p.screen_y));
+}
+
 HtmlCore::HtmlCorePrivate::HtmlCorePrivate() = default;
 HtmlCore::HtmlCorePrivate::~HtmlCorePrivate() = default;
 
@@ -166,12 +175,20 @@ void HtmlCore::HtmlCorePrivate::place_visible(HtmlCore& core, Block* b, int x0, 
         const ChildIndex::Clipped clipped = [&core](int x, int y, int w, int h) {
             return core.is_clipped(x, y, w, h);
         };
-        for (uint32_t i : index->visible_in_order(origin->x, origin->y, clipped))
-            place(i);
+        for (const ChildIndex::Item& item : index->visible_in_order(origin->x, origin->y, clipped)) {
+            if (item.piece < 0)
+                place(item.child);
+            else
+                placePiece(core.zoom, b->children[item.child]->pieces[static_cast<size_t>(item.piece)],
+                           origin->x, origin->y);
+        }
         return;
     }
-    for (size_t i = 0; i < b->children.size(); ++i)
+    for (size_t i = 0; i < b->children.size(); ++i) {
+        for (Block::LinePiece& piece : b->children[i]->pieces)
+            placePiece(core.zoom, piece, origin->x, origin->y);
         place(i);
+    }
 }
 
 void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
@@ -211,7 +228,7 @@ void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
 
 const ChildIndex* HtmlCore::HtmlCorePrivate::index_of(const Block& element, float zoom)
 {
-    if (element.children.size() < ChildIndex::kMinChildren)
+    if (!ChildIndex::worthIndexing(element))
         return nullptr;
     std::unique_ptr<ChildIndex>& slot = child_index[&element];
     if (!slot)
@@ -221,7 +238,13 @@ const ChildIndex* HtmlCore::HtmlCorePrivate::index_of(const Block& element, floa
 
 void HtmlCore::place_block(Block* b, int x0, int y0)
 {
-    if (b->type == Block::TEXT || b->type == Block::HIDDEN)
+    // a text Block is not placed itself: the pieces of its lines are, where its siblings are
+    if (b->type == Block::TEXT) {
+        for (Block::LinePiece& piece : b->pieces)
+            placePiece(zoom, piece, x0, y0);
+        return;
+    }
+    if (b->type == Block::HIDDEN)
         return;
     // 2. fixed Blocks stand at the painting surface's origin
     if (b->position == 3)
