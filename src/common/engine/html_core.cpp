@@ -2,6 +2,7 @@
 #include "common/engine/html_core_private.h"
 
 #include "common/base/log.h"
+#include "common/css/sheet_cache.h"
 #include "common/csscache.h"
 
 #include <boost/make_shared.hpp>
@@ -98,17 +99,9 @@ void HtmlCore::build_style_sheet(const std::string& text, const std::string& nam
     // outside a load, rules go onto the base rather than onto the last document's head style
     const boost::shared_ptr<CSS>& current =
         !work_->in_load && css && css == work_->loaded_css ? work_->base_css : css;
-    boost::shared_ptr<CSS> sheet;
-    if (current) {
-        // the old sheet is never changed: the file cache or another engine may hold it
-        sheet = boost::make_shared<CSS>();
-        sheet->base_dir = current->base_dir;
-        sheet->rules = current->rules;
-        CSS added(text, name);
-        sheet->rules.insert(sheet->rules.end(), added.rules.begin(), added.rules.end());
-    } else {
-        sheet = boost::make_shared<CSS>(text, name);
-    }
+    // the old sheet is never changed (the file cache or another engine may hold it); a sheet made
+    // from the same base and text before is shared
+    boost::shared_ptr<CSS> sheet = cached_style_sheet(current, text, name);
     css = sheet;
     // outside a load the rules become part of the base every document starts from
     if (!work_->in_load)
