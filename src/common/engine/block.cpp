@@ -3,6 +3,7 @@
 
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
+#include "common/engine/draw/z_passes.h"
 #include "common/engine/table_grid.h"
 #include "common/geometry/css_box.h"
 
@@ -367,6 +368,9 @@ int HtmlCore::Block::edge_width(int side) const
 
 void HtmlCore::Block::add_z(Block* block, int delta)
 {
+    // the drawing walk's passes by level are made again
+    if (block->core)
+        block->core->work_->z_passes.reset();
     block->z_level += delta;
     for (auto& child : block->children)
         add_z(child.get(), delta);
@@ -374,6 +378,8 @@ void HtmlCore::Block::add_z(Block* block, int delta)
 
 void HtmlCore::Block::set_z(Block* block, int value)
 {
+    if (block->core)
+        block->core->work_->z_passes.reset();
     block->z_level = value;
     for (auto& child : block->children)
         set_z(child.get(), value);

@@ -18,6 +18,7 @@ namespace qorhtml {
 class CSSBox;
 class ChildIndex;
 class StylePool;
+class ZPasses;
 
 // A rectangle in device pixels.
 struct DeviceRect {
@@ -69,6 +70,12 @@ struct HtmlCore::HtmlCorePrivate {
     std::vector<Block*> object_blocks;
     bool object_blocks_valid = false;
     std::vector<Block*> path; // scratch for place_objects
+
+    // ---- z levels ----
+    // The passes over a tree of several z levels, made by the first draw after a layout (or a change
+    // of z levels); in use while draw walks one of its passes.
+    std::shared_ptr<ZPasses> z_passes; // held by the walk while it uses it
+    bool z_pass_active = false;
 
     struct Origin {
         int x, y;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -23,7 +24,11 @@ using qorhtml::StubBackend;
 // an ellipsis, images, controls and borders.
 class PageMaker {
 public:
-    explicit PageMaker(unsigned seed) : random_(seed) {}
+    // `levels`: how many z levels the z-index values spread over; `layered`: percent of boxes with one.
+    explicit PageMaker(unsigned seed, int levels = 5, int layered = 10)
+        : random_(seed), levels_(levels), layered_(layered)
+    {
+    }
 
     std::string page()
     {
@@ -61,8 +66,8 @@ private:
                  "px; top: " + std::to_string(pick(0, 900)) + "px; ";
         if (chance(4))
             s += "position: fixed; top: " + std::to_string(pick(0, 300)) + "px; ";
-        if (chance(10))
-            s += "z-index: " + std::to_string(pick(-1, 3)) + "; ";
+        if (chance(layered_))
+            s += "z-index: " + std::to_string(pick(-1, levels_ - 2)) + "; ";
         if (chance(10))
             s += "height: 0; ";
         if (chance(10))
@@ -134,6 +139,8 @@ private:
     }
 
     std::mt19937 random_;
+    int levels_;
+    int layered_;
 };
 
 std::unique_ptr<StubBackend> printerLoaded(const std::string& html, float zoom)
@@ -185,6 +192,37 @@ TEST(BandDraw, BandsDrawWhatTheReferenceWalkDraws)
         }
     }
     EXPECT_GT(compared, 500);
+}
+
+// Pages of many z levels (dozens, most boxes on one of their own, nested in each other): draw
+// visits on each pass only the children that lead to a Block of its level, found in one walk of the
+// tree; the calls are the reference walk's, whole and band by band.
+TEST(BandDraw, ManyZLevelsDrawWhatTheReferenceWalkDraws)
+{
+    int levels = 0;
+    for (unsigned seed = 11; seed <= 16; ++seed) {
+        const std::string html = PageMaker(seed, 200, 70).page();
+        for (float zoom : {1.0f, 1.5f}) {
+            std::unique_ptr<StubBackend> drawn = printerLoaded(html, zoom);
+            std::unique_ptr<StubBackend> reference = printerLoaded(html, zoom);
+            levels = std::max(levels, static_cast<int>(drawn->z_levels.size()));
+            const int height = static_cast<int>(std::lround(drawn->doc_height * zoom));
+            ASSERT_EQ(band(*reference, 0, height, true), band(*drawn, 0, height, false))
+                << "seed " << seed << " zoom " << zoom << " whole";
+            for (int top = 0; top < height; top += 300)
+                ASSERT_EQ(band(*reference, top, 300, true), band(*drawn, top, 300, false))
+                    << "seed " << seed << " zoom " << zoom << " band at " << top;
+            // a back end that changes the levels after layout is drawn by its new levels
+            qorhtml::HtmlCore::Block::add_z(drawn->root.children.back().get(), 1000);
+            qorhtml::HtmlCore::Block::add_z(reference->root.children.back().get(), 1000);
+            drawn->collect_z(&drawn->root);
+            reference->collect_z(&reference->root);
+            ASSERT_EQ(band(*reference, 0, height, true), band(*drawn, 0, height, false))
+                << "seed " << seed << " zoom " << zoom << " after add_z";
+            EXPECT_FALSE(drawn->unbalanced) << "seed " << seed;
+        }
+    }
+    EXPECT_GT(levels, 50);
 }
 
 // The drawing walk of a band visits the band's lines and a logarithmic number of others: a band

@@ -123,6 +123,11 @@ struct DrawingCase {
     std::string page;
 };
 
+void PrintTo(const DrawingCase& c, std::ostream* out)
+{
+    *out << c.page;
+}
+
 std::vector<DrawingCase> drawingCases(const char* folder)
 {
     std::vector<DrawingCase> cases;

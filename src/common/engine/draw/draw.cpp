@@ -1,4 +1,5 @@
 #include "common/engine/draw/child_index.h"
+#include "common/engine/draw/z_passes.h"
 #include "common/engine/html_core.h"
 #include "common/engine/html_core_private.h"
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -294,8 +296,23 @@ void HtmlCore::draw(int x, int y)
     work_->sync_generation(*this);
     work_->place_visible(*this, &root, x, y);
     work_->place_objects(*this, x, y);
+    // With several z levels, each pass visits only the children that lead to a Block of its level
+    // (z_passes.h), which the walk finds out in one walk of the tree, not in one per level.
+    const bool by_level = z_levels.size() > 1;
+    if (by_level && !work_->z_passes)
+        work_->z_passes = std::make_shared<ZPasses>(root);
+    struct PassGuard {
+        bool& active;
+        ~PassGuard() { active = false; }
+    } guard{work_->z_pass_active};
     for (int z : z_levels) {
         current_z = z;
+        if (by_level && work_->z_passes) {
+            work_->z_passes->begin(z);
+            work_->z_pass_active = true;
+        } else {
+            work_->z_pass_active = false;
+        }
         draw_block(&root);
     }
 }
@@ -391,9 +408,45 @@ void HtmlCore::draw_children(Block* e)
             placePiece(zoom, text->pieces[j], origin->x, origin->y);
         work_->draw_piece(*this, text.get(), j);
     };
+    // A pass over one of several z levels visits the children that lead to its Blocks (the others
+    // would paint nothing): those alone, or, when they are many, the ones the index leaves.
+    const std::shared_ptr<ZPasses> passes = work_->z_pass_active ? work_->z_passes : nullptr;
+    const ZPasses::Child* first = nullptr;
+    const ZPasses::Child* last = nullptr;
+    bool by_level = passes && passes->children(*e, first, last);
+    for (const ZPasses::Child* c = first; by_level && c != last; ++c) {
+        if (c->index >= e->children.size() || e->children[c->index].get() != c->block) {
+            // the children changed since the passes were made: every child is visited, and the
+            // next draw makes the passes again
+            work_->z_passes.reset();
+            by_level = false;
+        }
+    }
+    const auto leads = [&](uint32_t i) {
+        if (!by_level)
+            return true;
+        const ZPasses::Child* found = std::lower_bound(
+            first, last, i, [](const ZPasses::Child& c, uint32_t index) { return c.index < index; });
+        return found != last && found->index == i;
+    };
+    if (by_level && (!index || size_t(last - first) * 4 < e->children.size())) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const ZPasses::Child* c = first; c != last; ++c) {
+                const size_t i = c->index;
+                if (i >= e->children.size() || (e->children[i]->position == 0) != (pass == 0))
+                    continue;
+                if (e->children[i]->type != Block::TEXT)
+                    visit(i);
+                for (size_t j = 0; i < e->children.size() && j < e->children[i]->pieces.size(); ++j)
+                    visitPiece(i, j);
+            }
+        return;
+    }
     for (int pass = 0; pass < 2; ++pass) {
         if (index) {
             for (const ChildIndex::Item& item : index->visible(pass, origin->x, origin->y, clipped)) {
+                if (!leads(item.child))
+                    continue;
                 if (item.piece < 0)
                     visit(item.child);
                 else

@@ -1,4 +1,5 @@
 #include "common/engine/draw/child_index.h"
+#include "common/engine/draw/z_passes.h"
 #include "common/engine/html_core.h"
 #include "common/engine/html_core_private.h"
 #include "common/engine/layout/layout_arith.h"
@@ -47,6 +48,7 @@ void HtmlCore::HtmlCorePrivate::note_layout()
         return;
     layout_changed = true;
     child_index.clear();
+    z_passes.reset();
     object_blocks.clear();
     object_blocks_valid = false;
 }
