@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,12 +71,19 @@ struct HtmlCore::HtmlCorePrivate {
     std::vector<Block*> object_blocks;
     bool object_blocks_valid = false;
     std::vector<Block*> path; // scratch for place_objects
+    // The Blocks that hold a positioned (relative, absolute or fixed) descendant: layout moves such
+    // a descendant after its ancestors' extents are known, so it may stand outside all of them, and
+    // the walk goes on through an ancestor outside the clip to reach it. Empty for most pages.
+    std::unordered_set<const Block*> positioned_paths;
+    bool positioned_paths_valid = false;
 
     // ---- z levels ----
     // The passes over a tree of several z levels, made by the first draw after a layout (or a change
     // of z levels); in use while draw walks one of its passes.
     std::shared_ptr<ZPasses> z_passes; // held by the walk while it uses it
     bool z_pass_active = false;
+    // Set by draw_through for the draw_children call it makes, which takes and clears it.
+    bool positioned_only = false;
 
     struct Origin {
         int x, y;
@@ -100,8 +108,14 @@ struct HtmlCore::HtmlCorePrivate {
     std::optional<Origin> children_origin(const Block& element) const;
     // Places a subtree as place_block would, passing over the parts outside the clip.
     void place_visible(HtmlCore& core, Block* b, int x0, int y0);
+    // Whether the subtree of `b` holds a positioned Block below `b` itself (the paths are found
+    // in one walk of the tree after each layout).
+    bool leads_to_positioned(const HtmlCore& core, const Block& b);
     // Every object Block placed as draw at (x, y) would place it, and the Blocks above it.
     void place_objects(HtmlCore& core, int x, int y);
+    // The positioned Blocks below b, a Block outside the clip (or below one) that holds some,
+    // drawn as draw_block draws them; nothing of b itself is painted.
+    void draw_through(HtmlCore& core, Block* b);
     // Line piece j of a text Block, as draw_block draws a Block of its type.
     void draw_piece(HtmlCore& core, Block* text, size_t j);
     // The marker of list item `item` in `list`, the n-th numbered item of this pass.

@@ -194,6 +194,51 @@ TEST(BandDraw, BandsDrawWhatTheReferenceWalkDraws)
     EXPECT_GT(compared, 500);
 }
 
+// Layout moves a positioned Block after its ancestors' extents are known, so it may stand outside
+// all of them: it is drawn in every band it meets, whatever band height puts its ancestors outside
+// the clip, and in no band far from it. "Far" stands 400 to 412 CSS pixels down the page.
+TEST(BandDraw, PositionedBoxesOutsideTheirAncestorsAreDrawnWhereverTheyShow)
+{
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "<div>line " + std::to_string(i) + "</div>";
+    const std::string cases[] = {
+        "<div style='height: 20px'>top<div style='position: absolute; top: 400px'>Far</div></div>",
+        "<div style='height: 20px'><div style='position: relative; top: 400px'>Far</div></div>",
+        // below a static child of the Block outside the clip
+        "<div style='height: 20px'><div>static<div style='position: absolute; top: "
+        "400px'>Far</div></div></div>",
+        // below a positioned Block that is itself outside the clip
+        "<div style='height: 20px'><div style='position: relative; top: 200px; height: 20px'>mid"
+        "<div style='position: absolute; top: 200px'>Far</div></div></div>",
+        // a child among many (the walk's index), on a z level of its own
+        "<div><div>line<div style='position: absolute; top: 400px; z-index: 2'>Far</div></div>" + lines +
+            "</div><div style='position: relative; z-index: 1'>x</div>",
+        // in a list
+        "<ol style='height: 20px'><li>a</li><li>b<div style='position: absolute; top: 400px'>Far</div></li>"
+        "</ol>",
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const std::string html = "<html><body style='margin: 0'>" + cases[c] + "</body></html>";
+        std::unique_ptr<StubBackend> drawn = printerLoaded(html, 1.0f);
+        std::unique_ptr<StubBackend> reference = printerLoaded(html, 1.0f);
+        EXPECT_NE(band(*drawn, 0, 600, false).find("Far"), std::string::npos) << "case " << c << " whole";
+        for (int rows : {24, 50, 100, 512}) {
+            for (int top = 0; top < 600; top += rows) {
+                const std::string got = band(*drawn, top, rows, false);
+                ASSERT_EQ(band(*reference, top, rows, true), got) << "case " << c << " bands of " << rows;
+                const bool meets = top <= 410 && top + rows > 405;
+                const bool far = top >= 440 || top + rows <= 380;
+                if (meets || far) {
+                    EXPECT_EQ(meets, got.find("Far") != std::string::npos)
+                        << "case " << c << " bands of " << rows << " at " << top;
+                }
+            }
+        }
+        EXPECT_FALSE(drawn->unbalanced) << "case " << c;
+    }
+}
+
 // Pages of many z levels (dozens, most boxes on one of their own, nested in each other): draw
 // visits on each pass only the children that lead to a Block of its level, found in one walk of the
 // tree; the calls are the reference walk's, whole and band by band.

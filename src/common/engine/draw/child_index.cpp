@@ -52,7 +52,7 @@ bool ChildIndex::worthIndexing(const Block& element)
     return items >= kMinItems;
 }
 
-ChildIndex::ChildIndex(const Block& element, float zoom)
+ChildIndex::ChildIndex(const Block& element, float zoom, const HoldsPositioned& holds_positioned)
 {
     const auto& children = element.children;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -82,9 +82,9 @@ ChildIndex::ChildIndex(const Block& element, float zoom)
         const Item item{index, -1};
         // draw_block tests only Blocks with a width and a height (a break without a box paints nothing
         // whatever the test says); a fixed Block stands apart from its siblings, and a list item's
-        // marker stands outside its box
+        // marker stands outside its box, and so may a positioned Block below it
         if (((c.width == 0 || c.height == 0) && !paintsNothing(c)) || c.position == 3 ||
-            c.type == Block::LI) {
+            c.type == Block::LI || holds_positioned(c)) {
             pass.always.push_back(item);
             continue;
         }

@@ -287,6 +287,26 @@ void drawRule(HtmlCore& core, const Block* b, const DeviceRect& c, int s)
     core.draw_line(c.x, clampInt(int64_t(c.y) + 2), end, clampInt(int64_t(c.y) + 2));
 }
 
+// Whether draw_block walks the children of b: controls, scroll areas and content Blocks draw
+// what they hold themselves, if anything.
+bool drawsChildren(const Block& b)
+{
+    switch (b.type) {
+    case Block::BUTTON:
+    case Block::SELECT:
+    case Block::INPUT:
+    case Block::SPACE:
+    case Block::FRAGMENT:
+    case Block::HR:
+    case Block::IMG:
+    case Block::VIDEO:
+    case Block::AUDIO:
+        return false;
+    default:
+        return b.type > Block::HIDDEN && !b.scroll_area;
+    }
+}
+
 } // namespace
 
 void HtmlCore::draw(int x, int y)
@@ -325,10 +345,13 @@ void HtmlCore::draw_block(Block* b)
     DepthGuard depth(work_->draw_depth);
     if (work_->draw_depth > HtmlCorePrivate::kMaxDrawDepth)
         return;
-    // 2. a subtree wholly outside the clip
+    // 2. a subtree wholly outside the clip, but for the positioned Blocks in it, which may stand
+    // anywhere: the walk goes on through the Block, painting nothing of it, to reach them
     if (b->width != 0 && b->height != 0 &&
-        is_clipped(b->screen_x, b->screen_y, zoomed(zoom, b->extent_width), zoomed(zoom, b->extent_height)))
+        is_clipped(b->screen_x, b->screen_y, zoomed(zoom, b->extent_width), zoomed(zoom, b->extent_height))) {
+        work_->draw_through(*this, b);
         return;
+    }
     // 3. another z level: only the children may have something to paint
     if (b->z_level != current_z) {
         if (b->type > Block::HIDDEN)
@@ -370,7 +393,7 @@ void HtmlCore::draw_block(Block* b)
             b->video->start();
         break;
     default:
-        if (b->type > Block::HIDDEN && b->type != Block::AUDIO)
+        if (drawsChildren(*b))
             draw_children(b);
         break;
     }
@@ -381,6 +404,9 @@ void HtmlCore::draw_children(Block* e)
     // Children that draw placed are placed as they are met, at the origin it gave them; where an
     // index says which runs of them lie outside the clip, those are passed over unvisited. A text
     // Block is drawn through the pieces of its lines, where it stands among the children.
+    // Only the children that are or hold a positioned Block, when e itself is outside the clip.
+    const bool positioned_only = work_->positioned_only;
+    work_->positioned_only = false;
     const std::optional<HtmlCorePrivate::Origin> origin = work_->children_origin(*e);
     const ChildIndex* index = origin ? work_->index_of(*e, zoom) : nullptr;
     const ChildIndex::Clipped clipped = [this](int x, int y, int w, int h) { return is_clipped(x, y, w, h); };
@@ -389,17 +415,25 @@ void HtmlCore::draw_children(Block* e)
         if (i >= e->children.size())
             return;
         boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
-        if (origin)
+        // below a Block outside the clip, a static child holding positioned ones is passed through
+        const bool drawn = !positioned_only || child->position != 0;
+        const bool through = !drawn && work_->leads_to_positioned(*this, *child);
+        if (origin && (drawn || through))
             work_->ensure_placed(*this, child.get(), origin->x, origin->y);
         if (child->type == Block::LI && child->z_level == current_z) {
-            work_->draw_marker(*this, *e, *child, n);
+            // a list item passed over still counts
+            if (drawn)
+                work_->draw_marker(*this, *e, *child, n);
             if (e->type == Block::OL)
                 ++n;
         }
-        draw_block(child.get());
+        if (drawn)
+            draw_block(child.get());
+        else if (through)
+            work_->draw_through(*this, child.get());
     };
     auto visitPiece = [&](size_t i, size_t j) {
-        if (i >= e->children.size())
+        if (i >= e->children.size() || positioned_only)
             return;
         boost::shared_ptr<Block> text = e->children[i]; // held while its piece is drawn
         if (j >= text->pieces.size())
@@ -464,6 +498,16 @@ void HtmlCore::draw_children(Block* e)
                 visitPiece(i, j);
         }
     }
+}
+
+void HtmlCore::HtmlCorePrivate::draw_through(HtmlCore& core, Block* b)
+{
+    DepthGuard depth(draw_depth);
+    if (draw_depth > kMaxDrawDepth || !leads_to_positioned(core, *b) || !drawsChildren(*b))
+        return;
+    positioned_only = true;
+    core.draw_children(b);
+    positioned_only = false; // in case a back end's draw_children did not take it
 }
 
 void HtmlCore::HtmlCorePrivate::draw_piece(HtmlCore& core, Block* text, size_t j)

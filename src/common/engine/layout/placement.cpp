@@ -44,6 +44,8 @@ HtmlCore::HtmlCorePrivate::~HtmlCorePrivate() = default;
 
 void HtmlCore::HtmlCorePrivate::note_layout()
 {
+    // drawing walks outside draw (a back end's own) may have asked before this layout
+    positioned_paths_valid = false;
     if (layout_changed)
         return;
     layout_changed = true;
@@ -51,6 +53,26 @@ void HtmlCore::HtmlCorePrivate::note_layout()
     z_passes.reset();
     object_blocks.clear();
     object_blocks_valid = false;
+}
+
+bool HtmlCore::HtmlCorePrivate::leads_to_positioned(const HtmlCore& core, const Block& b)
+{
+    if (!positioned_paths_valid) {
+        positioned_paths.clear();
+        std::vector<const Block*> stack = {&core.root};
+        while (!stack.empty()) {
+            const Block* block = stack.back();
+            stack.pop_back();
+            // up to the first ancestor marked already: the rest of the way is marked
+            if (block->position != 0)
+                for (const Block* a = block->parent; a && positioned_paths.insert(a).second;)
+                    a = a->parent;
+            for (const auto& child : block->children)
+                stack.push_back(child.get());
+        }
+        positioned_paths_valid = true;
+    }
+    return !positioned_paths.empty() && positioned_paths.count(&b) != 0;
 }
 
 void HtmlCore::HtmlCorePrivate::sync_generation(const HtmlCore& core)
@@ -234,7 +256,9 @@ const ChildIndex* HtmlCore::HtmlCorePrivate::index_of(const Block& element, floa
         return nullptr;
     std::unique_ptr<ChildIndex>& slot = child_index[&element];
     if (!slot)
-        slot.reset(new ChildIndex(element, zoom));
+        slot.reset(new ChildIndex(element, zoom, [this, core = element.core](const Block& child) {
+            return core && leads_to_positioned(*core, child);
+        }));
     return slot.get();
 }
 
