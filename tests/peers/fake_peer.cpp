@@ -16,7 +16,7 @@ FakePeer::~FakePeer()
 }
 
 bool FakePeer::start(const std::string& script, const std::string& socketName, const std::string& tcpAddress,
-                     const std::string& scenario)
+                     const std::string& scenario, const std::vector<std::string>& options)
 {
     tcp_ = !tcpAddress.empty();
     const std::string readyFile = dir_.path() + "/ready";
@@ -35,6 +35,7 @@ bool FakePeer::start(const std::string& script, const std::string& socketName, c
             text.replace(at, marker.size(), dir_.path());
         argv.insert(argv.end(), {"--scenario", dir_.write("scenario.jsonl", text)});
     }
+    argv.insert(argv.end(), options.begin(), options.end());
     if (!process_.start(argv, dir_.path() + "/log.txt"))
         return false;
     std::string text;

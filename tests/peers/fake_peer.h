@@ -45,9 +45,10 @@ protected:
     FakePeer() = default;
     // Starts tests/peers/<script> on "<temp>/<socketName>" (an absolute socketName as it is), or on
     // tcpAddress when that is not empty,
-    // with the scenario (JSON lines, if any) in which "@DIR@" stands for the temporary folder.
+    // with the scenario (JSON lines, if any) in which "@DIR@" stands for the temporary folder, and
+    // further options of the peer.
     bool start(const std::string& script, const std::string& socketName, const std::string& tcpAddress,
-               const std::string& scenario);
+               const std::string& scenario, const std::vector<std::string>& options = {});
 
 private:
     TempDir dir_;

@@ -4,6 +4,7 @@ their options and formats are described in tests/peers/README.md."""
 import json
 import os
 import re
+import select
 import signal
 import socket
 import struct
@@ -223,18 +224,36 @@ def serve(args, state, link_class):
     """Listens, announces the address through --ready, and serves every connection with a
     link_class(state, conn) thread until SIGTERM."""
     server, address = listen(args)
-    # SIGTERM ends the accept loop through SystemExit, so that the endpoint is removed
+    # SIGTERM ends the accept loop through SystemExit, so that the endpoint is removed. Python runs
+    # the handler on this thread between two steps of its own: a signal that comes after the last
+    # such step but before the loop blocks in the kernel would wait for the next connection. The
+    # handler's wake-up byte on a pipe the loop also waits on closes that gap, whichever thread the
+    # kernel hands the signal to.
+    wake_read, wake_write = os.pipe()
+    os.set_blocking(wake_read, False)
+    os.set_blocking(wake_write, False)
+    signal.set_wakeup_fd(wake_write)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    server.setblocking(False)
     try:
         if args.ready:
             with open(args.ready + ".tmp", "w") as f:
                 f.write(address + "\n")
             os.rename(args.ready + ".tmp", args.ready)
         while True:
-            conn, _ = server.accept()
+            readable, _, _ = select.select([server, wake_read], [], [])
+            if wake_read in readable:
+                # the handler itself runs before the next step of this loop
+                os.read(wake_read, 64)
+            if server not in readable:
+                continue
+            try:
+                conn, _ = server.accept()
+            except (BlockingIOError, InterruptedError, ConnectionAbortedError):
+                continue
+            conn.setblocking(True)
             # Link threads start with SIGTERM blocked (a new thread inherits the mask), so the
-            # kernel always delivers it to this thread and interrupts the accept above; a link
-            # thread taking it would leave the accept blocked and the peer running.
+            # kernel delivers it to this thread and interrupts the wait above.
             old_mask = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
             try:
                 link_class(state, conn).start()

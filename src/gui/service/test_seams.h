@@ -7,7 +7,7 @@
 // Points where tests replace what the GUI service does with the system: how it starts threads,
 // how it pauses, how long it waits for a cancelled dialog, how long one connection attempt may take
 // and where its id counters begin. Production code never calls the setters. The printer client uses
-// the same pauses and connection bound.
+// the same pauses, connection bound and thread starter (its completion threads).
 namespace qorgui::seams {
 
 // Starts body(arg) on a new thread, joinable or detached; 0, or the error number of the failure.

@@ -42,6 +42,8 @@ std::shared_ptr<Transport> currentTransport()
 
 int uiDisplayCount()
 {
+    // an entry point of its own: the first count reads GUI_DISPLAY and logs it
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
     const std::shared_ptr<Transport> transport = currentTransport();
     if (!transport)
         return 1;

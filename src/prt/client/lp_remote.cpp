@@ -3,10 +3,10 @@
 #include "common/base/string_helpers.h"
 #include "gui/service/request_builders.h"
 #include "gui/service/request_inline.h"
+#include "gui/service/test_seams.h"
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 #include "prt/client/client_log.h"
-#include "prt/client/client_seams.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -66,13 +66,13 @@ std::unique_ptr<qoripc::IPC> connectTcp(const PrinterAddress& address)
     const char* host = address.host.c_str();
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         // each attempt is bounded: an unanswered SYN would otherwise hold the caller for minutes
-        if (link->connect(host, address.port, seams::connectTimeoutMs())) {
+        if (link->connect(host, address.port, qorgui::seams::connectTimeoutMs())) {
             dbgLog(kLogSource, __LINE__, kLogInfo, "connected to %s:%d\n", host, address.port);
             return link;
         }
         dbgLog(kLogSource, __LINE__, kLogNote, "failed to connect to %s:%d (retry in 1 sec)\n", host,
                address.port);
-        seams::sleepMs(kRetryPauseMs);
+        qorgui::seams::sleepMs(kRetryPauseMs);
     }
     dbgLog(kLogSource, __LINE__, kLogError, "failed to connect to %s:%d\n", host, address.port);
     return nullptr;
@@ -88,7 +88,7 @@ std::unique_ptr<qoripc::IPC> connectPipe(const PrinterAddress& address)
             return link;
         }
         dbgLog(kLogSource, __LINE__, kLogNote, "failed to open %s (retry in 1 sec)\n", path);
-        seams::sleepMs(kRetryPauseMs);
+        qorgui::seams::sleepMs(kRetryPauseMs);
     }
     dbgLog(kLogSource, __LINE__, kLogError, "failed to open %s\n", path);
     return nullptr;

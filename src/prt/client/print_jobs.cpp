@@ -6,9 +6,9 @@
 #include "common/html/html_split.h"
 #include "common/html/resource_inline.h"
 #include "common/template/html_substitute.h"
+#include "gui/service/test_seams.h"
 #include "ipc/json.h"
 #include "prt/client/client_log.h"
-#include "prt/client/client_seams.h"
 #include "prt/client/lp_remote.h"
 #include "prt/client/print_hook_table.h"
 #include "prt/client/printer_context.h"
@@ -156,12 +156,17 @@ int finishStart(int result, PrintCallback callback, void* userData)
 
 } // namespace
 
+std::string withoutFileScheme(const std::string& url)
+{
+    if (url.size() >= kFileSchemeLength &&
+        qorhtml::equalsNoCase(url.substr(0, kFileSchemeLength), kFileScheme))
+        return url.substr(kFileSchemeLength);
+    return url;
+}
+
 PrintFile resolvePrintURL(const PrinterContext& context, const std::string& url)
 {
-    std::string path = url;
-    if (path.size() >= kFileSchemeLength &&
-        qorhtml::equalsNoCase(path.substr(0, kFileSchemeLength), kFileScheme))
-        path.erase(0, kFileSchemeLength);
+    const std::string path = withoutFileScheme(url);
     PrintFile where;
     where.file = qorhtml::joinPath(context.resourceDir, context.urlPrefix + path);
     const std::string cwd = qorhtml::currentDir();
@@ -216,7 +221,7 @@ void startAsyncWait(PrintCallback callback, void* userData)
 {
     auto* wait = new AsyncWait{callback, userData};
     // without a thread of its own the job completes before the start returns
-    if (seams::startDetachedThread(asyncWaitThread, wait) != 0)
+    if (qorgui::seams::startThread(nullptr, asyncWaitThread, wait, true) != 0)
         asyncWaitThread(wait);
 }
 

@@ -18,6 +18,8 @@ struct PrintFile {
     std::string file;
     std::string baseDir;
 };
+// The URL without one leading "file://" (any case).
+std::string withoutFileScheme(const std::string& url);
 // Drops a leading "file://" (any case) and joins URL prefix and URL to the resource directory.
 PrintFile resolvePrintURL(const PrinterContext& context, const std::string& url);
 

@@ -88,6 +88,7 @@ bool ChildServer::start(const std::vector<std::string>& argv, const std::string&
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    status_ = -1;
     pid_ = ::fork();
     if (pid_ == 0) {
         // its own process group, so stopping it reaches its workers too
@@ -109,6 +110,7 @@ bool ChildServer::running()
         return false;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         pid_ = -1;
         return false;
     }

@@ -29,11 +29,15 @@ public:
     // deadline passed.
     bool waitListening(int port, int deadlineMs = 30000);
     bool running();
+    // How the program ended, once running() saw it end: its exit status, or 128 + the signal that
+    // ended it; -1 before.
+    int exitStatus() const { return status_; }
     // Ends the program: SIGTERM, then SIGKILL when it does not end within the deadline.
     void stop();
 
 private:
     pid_t pid_ = -1;
+    int status_ = -1;
 };
 
 } // namespace qortest

@@ -76,7 +76,8 @@ TEST(DisplayList, IsReadOnceWithoutConnecting)
     EXPECT_EQ(uiDisplayCount(), 2);
     ASSERT_EQ(::setenv("GUI_DISPLAY", ":0", 1), 0);
     EXPECT_EQ(uiDisplayCount(), 2);
-    EXPECT_EQ(log.count("GUI_DISPLAY=192.168.1.20:2 /tmp/gui.sock\n"), 1) << log.text();
+    // on the library's channel, also when the first count comes from outside every other call
+    EXPECT_EQ(log.count("|GUICL:info|GUI_DISPLAY=192.168.1.20:2 /tmp/gui.sock\n"), 1) << log.text();
     EXPECT_EQ(log.count("connect"), 0) << log.text();
     setTransport(nullptr);
 }

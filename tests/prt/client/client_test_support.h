@@ -1,8 +1,11 @@
 #pragma once
 
+#include "gui/service/test_seams.h"
 #include "ipc/json.h"
-#include "prt/client/client_seams.h"
+#include "prt/client/prt.h"
 #include "support/test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -15,12 +18,12 @@ namespace qortest {
 // Counts the client's pauses instead of sleeping them, while the object lives.
 class PauseCounter {
 public:
-    PauseCounter() : saved_(qorprt::seams::setSleep(count))
+    PauseCounter() : saved_(qorgui::seams::setSleep(count))
     {
         calls = 0;
         totalMs = 0;
     }
-    ~PauseCounter() { qorprt::seams::setSleep(saved_); }
+    ~PauseCounter() { qorgui::seams::setSleep(saved_); }
     PauseCounter(const PauseCounter&) = delete;
     PauseCounter& operator=(const PauseCounter&) = delete;
 
@@ -33,7 +36,7 @@ private:
         ++calls;
         totalMs += ms;
     }
-    qorprt::seams::SleepFunction saved_;
+    qorgui::seams::SleepFunction saved_;
 };
 
 // Makes `path` the working directory while the object lives.
@@ -70,6 +73,14 @@ inline qoripc::JSObject parsedJson(const std::string& text)
 {
     qoripc::JSObject value;
     value.parse(text.c_str());
+    return value;
+}
+
+// A string property of the printer settings (a failure to read it fails the test).
+inline std::string stringProperty(unsigned id)
+{
+    std::string value = "unset";
+    EXPECT_EQ(qorprt::prtGetPropertyString(id, value), 0) << "string property " << id;
     return value;
 }
 

@@ -15,6 +15,13 @@ std::unique_ptr<FakePrinter> FakePrinter::onUnixPath(const std::string& scenario
     return fake;
 }
 
+std::unique_ptr<FakePrinter> FakePrinter::rendering(const std::string& prtrender)
+{
+    std::unique_ptr<FakePrinter> fake(new FakePrinter);
+    fake->start("fake_lpd.py", "lpd.sock", std::string(), std::string(), {"--render", prtrender});
+    return fake;
+}
+
 std::unique_ptr<FakePrinter> FakePrinter::onTcp(const std::string& address, const std::string& scenario)
 {
     std::unique_ptr<FakePrinter> fake(new FakePrinter);

@@ -79,14 +79,14 @@ TEST_F(LpRemoteTest, EachConnectionAttemptIsBounded)
         fillers.push_back(std::make_unique<qoripc::TCP>());
         fillers.back()->connect("127.0.0.1", static_cast<unsigned short>(listener.port()), 50);
     }
-    EXPECT_EQ(qorprt::seams::setConnectTimeoutMs(10), 5000);
+    EXPECT_EQ(qorgui::seams::setConnectTimeoutMs(10), 5000);
     qortest::setPrinter(":" + std::to_string(listener.port() - qorprt::kPrinterBasePort));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(qorprt::connectPrinter(), nullptr);
     // every attempt ran into its bound (a refused one would end at once)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30 * 10));
     EXPECT_EQ(qortest::PauseCounter::calls, 30);
-    qorprt::seams::setConnectTimeoutMs(5000);
+    qorgui::seams::setConnectTimeoutMs(5000);
 }
 
 TEST_F(LpRemoteTest, LocalhostReachesTheServer)

@@ -3,8 +3,8 @@
 // start-up and the process-wide settings happen once per process.
 #include "common/template/ext_context.h"
 #include "common/template/script_handler.h"
+#include "gui/service/test_seams.h"
 #include "ipc/json.h"
-#include "prt/client/client_seams.h"
 #include "prt/client/client_test_support.h"
 #include "prt/client/fake_printer.h"
 #include "prt/client/lp_remote.h"
@@ -25,13 +25,6 @@
 using qortest::FakePrinter;
 
 namespace {
-
-std::string stringProperty(unsigned id)
-{
-    std::string value = "unset";
-    EXPECT_EQ(qorprt::prtGetPropertyString(id, value), 0) << "string property " << id;
-    return value;
-}
 
 class PrtApiTest : public ::testing::Test {
 protected:
@@ -66,16 +59,16 @@ TEST_F(PrtApiTest, StartupFindsTheResourceFolderWithoutWww)
     qortest::WorkingDir cwd(dir_.path());
     ASSERT_TRUE(cwd.ok());
     qortest::LogCapture log(dir_.path() + "/log.txt", qorhtml::kLogChannelPrtClient);
-    EXPECT_EQ(stringProperty(0), dir_.path() + "/resource/print");
-    EXPECT_EQ(stringProperty(4), dir_.path() + "/resource/print/prt.ini");
-    EXPECT_EQ(stringProperty(2), "mono");
+    EXPECT_EQ(qortest::stringProperty(0), dir_.path() + "/resource/print");
+    EXPECT_EQ(qortest::stringProperty(4), dir_.path() + "/resource/print/prt.ini");
+    EXPECT_EQ(qortest::stringProperty(2), "mono");
     const std::string text = log.text();
     EXPECT_EQ(log.count("|**** Startup: libqorprt 2.20.1 "), 1) << text;
     EXPECT_EQ(text.find("$VER"), std::string::npos) << text;
     EXPECT_EQ(log.count("|PRTCL:info|"), 1) << text; // the banner, on the client's channel
     EXPECT_EQ(text.find("does not exist"), std::string::npos) << text;
     EXPECT_EQ(std::string(qorprt::prtVersionText()).rfind("$VER libqorprt 2.20.1 ", 0), 0u);
-    stringProperty(1); // start-up only once
+    qortest::stringProperty(1); // start-up only once
     EXPECT_EQ(log.count("**** Startup"), 1);
 }
 
@@ -86,7 +79,7 @@ TEST_F(PrtApiTest, StartupJoinsTheApplicationName)
     ::setenv("RUZERU_APPNAME", "shop", 1);
     qortest::WorkingDir cwd(dir_.path());
     ASSERT_TRUE(cwd.ok());
-    EXPECT_EQ(stringProperty(0), dir_.path() + "/resource/shop/print");
+    EXPECT_EQ(qortest::stringProperty(0), dir_.path() + "/resource/shop/print");
 }
 
 TEST_F(PrtApiTest, StartupPrefersWwwAndWarnsWhenThePrintFolderIsMissing)
@@ -97,20 +90,20 @@ TEST_F(PrtApiTest, StartupPrefersWwwAndWarnsWhenThePrintFolderIsMissing)
     qortest::WorkingDir cwd(dir_.path());
     ASSERT_TRUE(cwd.ok());
     qortest::LogCapture log(dir_.path() + "/log.txt", qorhtml::kLogChannelPrtClient);
-    EXPECT_EQ(stringProperty(0), dir_.path() + "/www/print");
+    EXPECT_EQ(qortest::stringProperty(0), dir_.path() + "/www/print");
     EXPECT_EQ(log.count("|PRTCL:warning|Resource directory does not exist: " + dir_.path() + "/www/print\n"),
               1)
         << log.text();
     // no prt.ini: the defaults
-    EXPECT_EQ(stringProperty(2), "dejavu sans");
-    EXPECT_EQ(stringProperty(3), "");
+    EXPECT_EQ(qortest::stringProperty(2), "dejavu sans");
+    EXPECT_EQ(qortest::stringProperty(3), "");
 }
 
 TEST_F(PrtApiTest, NeitherFolderMeansWww)
 {
     qortest::WorkingDir cwd(dir_.path());
     ASSERT_TRUE(cwd.ok());
-    EXPECT_EQ(stringProperty(0), dir_.path() + "/www/print");
+    EXPECT_EQ(qortest::stringProperty(0), dir_.path() + "/www/print");
 }
 
 TEST_F(PrtApiTest, PrtIniSettings)
@@ -140,12 +133,12 @@ TEST_F(PrtApiTest, PrtIniSettings)
         if (cases[i].ini)
             dir_.write("prt" + std::to_string(i) + ".ini", cases[i].ini);
         ASSERT_EQ(qorprt::prtSetPropertyString(4, path.c_str()), 0) << "case " << i;
-        EXPECT_EQ(stringProperty(4), path) << "case " << i;
-        EXPECT_EQ(stringProperty(2), cases[i].font) << "case " << i;
+        EXPECT_EQ(qortest::stringProperty(4), path) << "case " << i;
+        EXPECT_EQ(qortest::stringProperty(2), cases[i].font) << "case " << i;
         int size = 0;
         EXPECT_EQ(qorprt::prtGetPropertyInt(5, &size), 0) << "case " << i;
         EXPECT_EQ(size, cases[i].size) << "case " << i;
-        EXPECT_EQ(stringProperty(3), cases[i].css) << "case " << i;
+        EXPECT_EQ(qortest::stringProperty(3), cases[i].css) << "case " << i;
     }
 }
 
@@ -192,7 +185,7 @@ TEST_F(PrtApiTest, PropertiesWithoutThePrinter)
     };
     for (size_t i = 0; i < std::size(sets); ++i) {
         EXPECT_EQ(qorprt::prtSetPropertyString(sets[i].id, sets[i].value), sets[i].result) << "case " << i;
-        EXPECT_EQ(stringProperty(sets[i].readId), sets[i].want) << "case " << i;
+        EXPECT_EQ(qortest::stringProperty(sets[i].readId), sets[i].want) << "case " << i;
     }
     std::string value = "kept";
     EXPECT_EQ(qorprt::prtGetPropertyString(7, value), -21);
@@ -335,10 +328,11 @@ TEST_F(PrtApiTest, ACompletionThreadThatCannotStartRunsOnTheCallingThread)
     auto fake = fixturesAndPrinter(R"({"action":"print","times":1,"steps":[{"reply":4}]}
 )");
     ASSERT_TRUE(fake->ready());
-    const auto saved = qorprt::seams::setThreadStarter([](void* (*)(void*), void*) { return EAGAIN; });
+    const auto saved =
+        qorgui::seams::setThreadStarter([](pthread_t*, void* (*)(void*), void*, bool) { return EAGAIN; });
     CallbackProbe probe;
     EXPECT_EQ(qorprt::prtPrintURLAsync({}, "receipt.html", 0, CallbackProbe::callback, &probe), 0);
-    qorprt::seams::setThreadStarter(saved);
+    qorgui::seams::setThreadStarter(saved);
     EXPECT_EQ(probe.calls, 1);
     EXPECT_EQ(probe.thread, std::this_thread::get_id());
     EXPECT_EQ(qorprt::prtWaitResult(0), 4); // stored: no wait
@@ -462,7 +456,7 @@ TEST_F(PrtApiTest, ThreadSettingsAreTheThreadsOwn)
     EXPECT_FALSE(qorprt::threadPropertiesActive());
     qorprt::prtThreadProperties(1);
     EXPECT_TRUE(qorprt::threadPropertiesActive());
-    EXPECT_EQ(stringProperty(6), "global"); // a copy of the process-wide settings
+    EXPECT_EQ(qortest::stringProperty(6), "global"); // a copy of the process-wide settings
     ASSERT_EQ(qorprt::prtSetPropertyString(6, "mine"), 0);
     std::string seen;
     std::thread other([&] {
@@ -472,10 +466,10 @@ TEST_F(PrtApiTest, ThreadSettingsAreTheThreadsOwn)
     other.join();
     EXPECT_EQ(seen, "global");
     qorprt::prtThreadProperties(1); // a second call keeps the copy
-    EXPECT_EQ(stringProperty(6), "mine");
+    EXPECT_EQ(qortest::stringProperty(6), "mine");
     qorprt::prtThreadProperties(0);
     EXPECT_FALSE(qorprt::threadPropertiesActive());
-    EXPECT_EQ(stringProperty(6), "global");
+    EXPECT_EQ(qortest::stringProperty(6), "global");
 }
 
 } // namespace

@@ -1,9 +1,13 @@
-// Jobs, queries, asynchronous completions, waits, settings and template runs from several threads
-// at once (run under ThreadSanitizer too): every call ends with one of its codes, every callback
-// runs once, and the printer is free at the end.
+// Jobs, queries, asynchronous completions, waits, settings, template runs and a dialog's printing
+// hooks from several threads at once (run under ThreadSanitizer too): every call ends with one of
+// its codes, every callback runs once, and the printer is free at the end.
+#include "gui/service/display_properties.h"
+#include "gui/service/hooks.h"
+#include "gui/service/properties.h"
 #include "prt/client/client_test_support.h"
 #include "prt/client/fake_printer.h"
 #include "prt/client/prt.h"
+#include "prt/client/terminal_print_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,17 @@ TEST(PrtRaceTest, JobsQueriesCompletionsAndSettingsAtOnce)
         }
         qorprt::prtThreadProperties(0);
     });
+    threads.emplace_back([&] {
+        // a dialog's printing hooks, each call on a private printer context of its own
+        auto properties = std::make_shared<qorgui::UIProperties>(*qorgui::getProperties(0));
+        properties->print_dir = qortest::printFixtures() + "/sub";
+        qorgui::HookContext context(nullptr, properties, 0);
+        for (int i = 0; i < kRounds; ++i) {
+            expectOneOf("hook print", qorgui::printURLHook(&context, "slip.html", {}, false), {0, -1});
+            std::string html;
+            expectOneOf("hook html", qorgui::getHTMLURLHook(&context, "slip.html", {}, html), {0, -1});
+        }
+    });
     for (std::thread& t : threads)
         t.join();
 
@@ -118,6 +133,9 @@ TEST(PrtRaceTest, JobsQueriesCompletionsAndSettingsAtOnce)
     int width = 0;
     EXPECT_EQ(qorprt::prtGetPropertyInt(3, &width), 0);
     EXPECT_EQ(width, 384);
+    std::string resources;
+    EXPECT_EQ(qorprt::prtGetPropertyString(0, resources), 0);
+    EXPECT_EQ(resources, qortest::printFixtures()); // the hooks left the process-wide settings alone
 }
 
 } // namespace
