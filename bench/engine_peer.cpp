@@ -201,7 +201,7 @@ void BM_DialogEngine(benchmark::State& state)
 {
     qorbench::loadDialogSeries(state);
 }
-BENCHMARK(BM_DialogEngine)->DenseRange(0, 5);
+BENCHMARK(BM_DialogEngine)->DenseRange(0, 7);
 
 // The same dialog through the peer: parse with the master sheet, then render at the viewport width.
 void BM_DialogPeer(benchmark::State& state)
@@ -217,7 +217,7 @@ void BM_DialogPeer(benchmark::State& state)
         benchmark::DoNotOptimize(doc->render(container.width));
     }
 }
-BENCHMARK(BM_DialogPeer)->DenseRange(0, 5);
+BENCHMARK(BM_DialogPeer)->DenseRange(0, 7);
 
 // ---- scaling series ----
 

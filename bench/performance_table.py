@@ -35,7 +35,7 @@ def main(paths):
 
     print("| dialog | engine | litehtml | litehtml / engine |")
     print("|---|---:|---:|---:|")
-    for i in range(6):
+    for i in range(8):
         e, p = "BM_DialogEngine/%d" % i, "BM_DialogPeer/%d" % i
         if e in runs and p in runs:
             print("| %s | %.0f us | %.0f us | %.2f x |" % (labels[e], median(e) * 1e6, median(p) * 1e6,
