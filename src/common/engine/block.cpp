@@ -3,6 +3,7 @@
 
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
+#include "common/base/saturate.h"
 #include "common/engine/draw/z_passes.h"
 #include "common/engine/table_grid.h"
 #include "common/geometry/css_box.h"
@@ -39,7 +40,7 @@ int scaledSum(float zoom, int64_t value)
 // margin or border at a large zoom gives the outermost rectangle there is, never a wrapped one.
 int saturated(int64_t value)
 {
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+    return saturate_int32(value);
 }
 
 int wrapFlagsOf(const HtmlCore::InheritedStyle& style)
@@ -371,7 +372,8 @@ void HtmlCore::Block::add_z(Block* block, int delta)
     // the drawing walk's passes by level are made again
     if (block->core)
         block->core->work_->z_passes.reset();
-    block->z_level += delta;
+    // a page's command gives the delta: the level saturates instead of overflowing
+    block->z_level = qorhtml::saturate_int32(int64_t(block->z_level) + delta);
     for (auto& child : block->children)
         add_z(child.get(), delta);
 }
