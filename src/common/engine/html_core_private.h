@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/engine/block.h"
+#include "common/engine/draw/positioned_reach.h"
 #include "common/engine/html_core.h"
 
 #include <boost/shared_ptr.hpp>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,11 +71,10 @@ struct HtmlCore::HtmlCorePrivate {
     std::vector<Block*> object_blocks;
     bool object_blocks_valid = false;
     std::vector<Block*> path; // scratch for place_objects
-    // The Blocks that hold a positioned (relative, absolute or fixed) descendant: layout moves such
-    // a descendant after its ancestors' extents are known, so it may stand outside all of them, and
-    // the walk goes on through an ancestor outside the clip to reach it. Empty for most pages.
-    std::unordered_set<const Block*> positioned_paths;
-    bool positioned_paths_valid = false;
+    // The reach of the positioned Blocks below each Block that has some (empty for most pages):
+    // the walk goes on through a Block outside the clip when that reach meets it.
+    std::unordered_map<const Block*, PositionedReach> positioned_reaches;
+    bool positioned_reaches_valid = false;
 
     // ---- z levels ----
     // The passes over a tree of several z levels, made by the first draw after a layout (or a change
@@ -108,9 +107,11 @@ struct HtmlCore::HtmlCorePrivate {
     std::optional<Origin> children_origin(const Block& element) const;
     // Places a subtree as place_block would, passing over the parts outside the clip.
     void place_visible(HtmlCore& core, Block* b, int x0, int y0);
-    // Whether the subtree of `b` holds a positioned Block below `b` itself (the paths are found
-    // in one walk of the tree after each layout).
-    bool leads_to_positioned(const HtmlCore& core, const Block& b);
+    // Where the positioned Blocks below `b` may paint, if it has any (found in one walk of the tree
+    // after each layout).
+    const PositionedReach* positioned_reach(const HtmlCore& core, const Block& b);
+    // Whether the reach of the positioned Blocks below `b`, at its corner, meets the clip.
+    bool reach_shows(HtmlCore& core, const Block& b);
     // Every object Block placed as draw at (x, y) would place it, and the Blocks above it.
     void place_objects(HtmlCore& core, int x, int y);
     // The positioned Blocks below b, a Block outside the clip (or below one) that holds some,

@@ -289,31 +289,38 @@ TEST(BandDraw, ABandOfALongReceiptVisitsWhatABandOfAShortOneVisits)
         }
         int blocks = 0, questions = 0;
     };
-    auto receipt = [](int lines) {
+    // lines with a relatively positioned price too: the walk goes through a line outside the band
+    // only where the price may show
+    auto receipt = [](int lines, bool positioned) {
         std::string body;
         for (int i = 0; i < lines; ++i)
-            body += "<div>Item " + std::to_string(i % 10) + " 1.00</div>";
+            body += "<div>Item " + std::to_string(i % 10) +
+                    (positioned ? " <span style='position: relative; top: 1px'>1.00</span></div>"
+                                : " 1.00</div>");
         return "<html><body>" + body + "</body></html>";
     };
-    struct Case {
-        int lines;
-        int blocks, questions;
-    } cases[] = {{150, 0, 0}, {1500, 0, 0}};
-    for (Case& c : cases) {
-        Counting engine;
-        engine.zoom = 1.0f;
-        engine.load(receipt(c.lines), ".", false);
-        band(engine, 0, 512, false);
-        engine.blocks = engine.questions = 0;
-        band(engine, 512, 512, false);
-        c.blocks = engine.blocks;
-        c.questions = engine.questions;
+    for (bool positioned : {false, true}) {
+        struct Case {
+            int lines;
+            int blocks, questions;
+        } cases[] = {{150, 0, 0}, {1500, 0, 0}};
+        for (Case& c : cases) {
+            Counting engine;
+            engine.zoom = 1.0f;
+            engine.load(receipt(c.lines, positioned), ".", false);
+            band(engine, 0, 512, false);
+            engine.blocks = engine.questions = 0;
+            band(engine, 512, 512, false);
+            c.blocks = engine.blocks;
+            c.questions = engine.questions;
+        }
+        // the root, the body and the 44 lines the band shows, each with its three words (and the
+        // lines whose price may reach into the band)
+        EXPECT_EQ(cases[0].blocks, cases[1].blocks) << "positioned " << positioned;
+        EXPECT_LT(cases[0].blocks, positioned ? 400 : 200) << "positioned " << positioned;
+        // a binary search each way over the body's runs of lines, once to place and once to draw
+        EXPECT_LE(cases[1].questions - cases[0].questions, 4 * 4 + 8) << "positioned " << positioned;
     }
-    // the root, the body and the 44 lines the band shows, each with its three words
-    EXPECT_EQ(cases[0].blocks, cases[1].blocks);
-    EXPECT_LT(cases[0].blocks, 200);
-    // a binary search each way over the body's runs of lines, once to place and once to draw
-    EXPECT_LE(cases[1].questions - cases[0].questions, 4 * 4 + 8);
 }
 
 // Placement happens once per layout, zoom or origin change: a second draw at the same origin hands

@@ -52,7 +52,7 @@ bool ChildIndex::worthIndexing(const Block& element)
     return items >= kMinItems;
 }
 
-ChildIndex::ChildIndex(const Block& element, float zoom, const HoldsPositioned& holds_positioned)
+ChildIndex::ChildIndex(const Block& element, float zoom, const ReachOf& reach_of)
 {
     const auto& children = element.children;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -82,14 +82,22 @@ ChildIndex::ChildIndex(const Block& element, float zoom, const HoldsPositioned& 
         const Item item{index, -1};
         // draw_block tests only Blocks with a width and a height (a break without a box paints nothing
         // whatever the test says); a fixed Block stands apart from its siblings, and a list item's
-        // marker stands outside its box, and so may a positioned Block below it
+        // marker stands outside its box; positioned Blocks below it may stand anywhere in their reach
+        const PositionedReach* reach = reach_of(c);
         if (((c.width == 0 || c.height == 0) && !paintsNothing(c)) || c.position == 3 ||
-            c.type == Block::LI || holds_positioned(c)) {
+            c.type == Block::LI || (reach && reach->everywhere)) {
             pass.always.push_back(item);
             continue;
         }
         const int64_t x = zoomed(zoom, c.x), y = zoomed(zoom, c.y);
-        const Box box{x, y, x + zoomed(zoom, c.extent_width), y + zoomed(zoom, c.extent_height)};
+        Box box{x, y, x + zoomed(zoom, c.extent_width), y + zoomed(zoom, c.extent_height)};
+        if (reach) {
+            const int64_t slack = PositionedReach::kSlack;
+            box = Box{std::min(box.left, x + zoomed(zoom, reach->left) - slack),
+                      std::min(box.top, y + zoomed(zoom, reach->top) - slack),
+                      std::max(box.right, x + zoomed(zoom, reach->right) + slack),
+                      std::max(box.bottom, y + zoomed(zoom, reach->bottom) + slack)};
+        }
         pass.skippable.push_back(item);
         pass.prefix.push_back(box);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/engine/block.h"
+#include "common/engine/draw/positioned_reach.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,8 @@ namespace qorhtml {
 // They are sorted into what the walk may pass over without visiting and what it must always visit.
 // An item the walk may pass over is one that draw_block would skip itself: it has a width and a
 // height and is not fixed, and nothing of it is painted outside its rectangle (a list item's marker
-// is, so list items are always visited, and so are the children that hold a positioned Block, which
-// may stand anywhere). Its rectangle relative to the origin of the children is
+// is, so list items are always visited); the rectangle of a child with positioned Blocks below it
+// takes in their reach. Its rectangle relative to the origin of the children is
 // known from layout alone; bounding boxes of every run of them from the first and to the last let one
 // is_clipped question rule out a whole run, so a band of a long receipt finds its first and last
 // visible line in a logarithmic number of questions. The answer is exact for any order of the items
@@ -43,10 +44,10 @@ public:
     // Whether an element has enough items for an index (a look at 32 children at most).
     static bool worthIndexing(const Block& element);
 
-    // Whether a child's subtree holds a positioned Block below the child.
-    using HoldsPositioned = std::function<bool(const Block& child)>;
+    // Where the positioned Blocks below a child may paint; null when it has none.
+    using ReachOf = std::function<const PositionedReach*(const Block& child)>;
 
-    ChildIndex(const Block& element, float zoom, const HoldsPositioned& holds_positioned);
+    ChildIndex(const Block& element, float zoom, const ReachOf& reach_of);
 
     // The items of pass 0 or 1 the walk must visit for a clip, given the device origin of the
     // children, in document order. Asks `clipped` O(log n) times.

@@ -417,7 +417,7 @@ void HtmlCore::draw_children(Block* e)
         boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
         // below a Block outside the clip, a static child holding positioned ones is passed through
         const bool drawn = !positioned_only || child->position != 0;
-        const bool through = !drawn && work_->leads_to_positioned(*this, *child);
+        const bool through = !drawn && work_->positioned_reach(*this, *child);
         if (origin && (drawn || through))
             work_->ensure_placed(*this, child.get(), origin->x, origin->y);
         if (child->type == Block::LI && child->z_level == current_z) {
@@ -429,11 +429,15 @@ void HtmlCore::draw_children(Block* e)
         }
         if (drawn)
             draw_block(child.get());
-        else if (through)
-            work_->draw_through(*this, child.get());
+        else if (through) {
+            // one level down, as draw_block of the child would be
+            DepthGuard depth(work_->draw_depth);
+            if (work_->draw_depth <= HtmlCorePrivate::kMaxDrawDepth)
+                work_->draw_through(*this, child.get());
+        }
     };
     auto visitPiece = [&](size_t i, size_t j) {
-        if (i >= e->children.size() || positioned_only)
+        if (i >= e->children.size() || (positioned_only && e->children[i]->position == 0))
             return;
         boost::shared_ptr<Block> text = e->children[i]; // held while its piece is drawn
         if (j >= text->pieces.size())
@@ -502,8 +506,8 @@ void HtmlCore::draw_children(Block* e)
 
 void HtmlCore::HtmlCorePrivate::draw_through(HtmlCore& core, Block* b)
 {
-    DepthGuard depth(draw_depth);
-    if (draw_depth > kMaxDrawDepth || !leads_to_positioned(core, *b) || !drawsChildren(*b))
+    // the caller counts b's level of the walk's depth
+    if (!drawsChildren(*b) || !reach_shows(core, *b))
         return;
     positioned_only = true;
     core.draw_children(b);

@@ -45,7 +45,7 @@ HtmlCore::HtmlCorePrivate::~HtmlCorePrivate() = default;
 void HtmlCore::HtmlCorePrivate::note_layout()
 {
     // drawing walks outside draw (a back end's own) may have asked before this layout
-    positioned_paths_valid = false;
+    positioned_reaches_valid = false;
     if (layout_changed)
         return;
     layout_changed = true;
@@ -55,24 +55,33 @@ void HtmlCore::HtmlCorePrivate::note_layout()
     object_blocks_valid = false;
 }
 
-bool HtmlCore::HtmlCorePrivate::leads_to_positioned(const HtmlCore& core, const Block& b)
+const PositionedReach* HtmlCore::HtmlCorePrivate::positioned_reach(const HtmlCore& core, const Block& b)
 {
-    if (!positioned_paths_valid) {
-        positioned_paths.clear();
-        std::vector<const Block*> stack = {&core.root};
-        while (!stack.empty()) {
-            const Block* block = stack.back();
-            stack.pop_back();
-            // up to the first ancestor marked already: the rest of the way is marked
-            if (block->position != 0)
-                for (const Block* a = block->parent; a && positioned_paths.insert(a).second;)
-                    a = a->parent;
-            for (const auto& child : block->children)
-                stack.push_back(child.get());
-        }
-        positioned_paths_valid = true;
+    if (!positioned_reaches_valid) {
+        positioned_reaches = PositionedReach::of_tree(core.root);
+        positioned_reaches_valid = true;
     }
-    return !positioned_paths.empty() && positioned_paths.count(&b) != 0;
+    if (positioned_reaches.empty())
+        return nullptr;
+    const auto found = positioned_reaches.find(&b);
+    return found == positioned_reaches.end() ? nullptr : &found->second;
+}
+
+bool HtmlCore::HtmlCorePrivate::reach_shows(HtmlCore& core, const Block& b)
+{
+    const PositionedReach* reach = positioned_reach(core, b);
+    if (!reach)
+        return false;
+    if (reach->everywhere)
+        return true;
+    // the children of a Block the walk goes through (never a scroll area) stand at its corner
+    const int64_t slack = PositionedReach::kSlack;
+    const int64_t left = int64_t(b.screen_x) + zoomed(core.zoom, reach->left) - slack;
+    const int64_t top = int64_t(b.screen_y) + zoomed(core.zoom, reach->top) - slack;
+    const int64_t right = int64_t(b.screen_x) + zoomed(core.zoom, reach->right) + slack;
+    const int64_t bottom = int64_t(b.screen_y) + zoomed(core.zoom, reach->bottom) + slack;
+    const int x = clampToInt(left), y = clampToInt(top);
+    return !core.is_clipped(x, y, clampToInt(right - x), clampToInt(bottom - y));
 }
 
 void HtmlCore::HtmlCorePrivate::sync_generation(const HtmlCore& core)
@@ -257,7 +266,7 @@ const ChildIndex* HtmlCore::HtmlCorePrivate::index_of(const Block& element, floa
     std::unique_ptr<ChildIndex>& slot = child_index[&element];
     if (!slot)
         slot.reset(new ChildIndex(element, zoom, [this, core = element.core](const Block& child) {
-            return core && leads_to_positioned(*core, child);
+            return core ? positioned_reach(*core, child) : nullptr;
         }));
     return slot.get();
 }
