@@ -30,6 +30,7 @@ public:
     // Element classes the dialog's members name, each defined with its own class.
     class HtmlButton;
     class HtmlScrollArea;
+    class HtmlBGImage; // htmlwidget_backgrounds.h
     class HtmlBorderImage;
     class HtmlImage;     // htmlwidget_images.h
     class AnimatedImage; // htmlwidget_images.h

@@ -3,6 +3,7 @@
 #include "common/base/string_helpers.h"
 #include "common/engine/block.h"
 #include "common/geometry/css_box.h"
+#include "common/geometry/image_tiles.h"
 #include "common/geometry/size_request.h"
 #include "prt/band_canvas.h"
 
@@ -39,32 +40,9 @@ int64_t sideLength(const qorhtml::CSSValue& v, int side, int64_t w, int64_t h)
     return v.level != 0 ? v.pixels : 0;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The white-space separated words of a value; none for an absent one.
-std::vector<std::string> wordsOf(const char* text)
-{
-    std::vector<std::string> words;
-    if (text)
-        qorhtml::splitWords(words, text);
-    return words;
-}
-
 bool usable(const PicturePtr& piece)
 {
     return piece && piece->width() > 0 && piece->height() > 0;
-}
-
-// The range of tiles i (0 .. n - 1) placed at start + trunc(i * step), `size` long, that can meet
-// [low, high): a few more than those that do, never all of a very long edge.
-void visibleTiles(int64_t start, double step, int64_t size, int64_t n, int64_t low, int64_t high,
-                  int64_t& first, int64_t& last)
-{
-    first = std::max<int64_t>(0, int64_t(std::floor(double(low - start - size - 1) / step)));
-    last = std::min<int64_t>(n - 1, int64_t(std::ceil(double(high - start) / step)));
 }
 
 // An edge strip: along the edge from `start` for `length` dots, across it from `across` for
@@ -90,70 +68,20 @@ void drawEdge(BandCanvas& canvas, const Rect& view, const Picture& piece, const 
     }
     const int64_t along = e.horizontal ? piece.width() : piece.height();
     const int64_t across = e.horizontal ? piece.height() : piece.width();
-    const int64_t t = std::max<int64_t>(1, mulFar(e.thickness, along) / across);
-    const int64_t n = (e.length + t - 1) / t;
-    const double step = double(e.length) / double(n);
-    const int64_t size = int64_t(std::ceil(step));
+    const qorhtml::EdgeTiles tiles = qorhtml::edge_tiles(e.length, e.thickness, along, across);
     const int64_t low = e.horizontal ? view.x : view.y;
     const int64_t high = low + (e.horizontal ? view.w : view.h);
     int64_t first, last;
-    visibleTiles(e.start, step, size, n, low, high, first, last);
+    qorhtml::visible_tiles(e.start, tiles, low, high, first, last);
     for (int64_t i = first; i <= last; ++i)
-        put(e.start + int64_t(double(i) * step), size);
+        put(e.start + int64_t(double(i) * tiles.step), tiles.size);
 }
 
 } // namespace
 
 std::optional<std::string> border_image_url(const char* source)
 {
-    if (!source)
-        return std::nullopt;
-    const std::size_t length = std::strlen(source);
-    // "url(" and ")" with something in between
-    if (length <= 5 || std::strncmp(source, "url(", 4) != 0 || source[length - 1] != ')')
-        return std::nullopt;
-    std::size_t begin = 4, end = length - 1;
-    while (begin < end && isBlank(source[begin]))
-        ++begin;
-    while (end > begin && isBlank(source[end - 1]))
-        --end;
-    std::string url(source + begin, end - begin);
-    if (!url.empty() && (url.front() == '\'' || url.front() == '"')) {
-        // a lone quote opens and closes nothing
-        if (url.size() < 2 || url.back() != url.front())
-            return std::nullopt;
-        url = url.substr(1, url.size() - 2);
-    }
-    if (url.empty())
-        return std::nullopt;
-    return url;
-}
-
-void parse_border_sides(const char* text, int default_unit, qorhtml::CSSValue sides[4])
-{
-    const std::vector<std::string> words = wordsOf(text);
-    if (words.empty())
-        return;
-    qorhtml::CSSValue v[4];
-    const std::size_t n = std::min<std::size_t>(words.size(), 4);
-    for (std::size_t i = 0; i < n; ++i)
-        v[i].parse(words[i].c_str(), default_unit);
-    // top, right, bottom, left from one to four words
-    static const int kFrom[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-    for (int s = 0; s < 4; ++s)
-        sides[s] = v[kFrom[n - 1][s]];
-}
-
-void parse_border_repeat(const char* text, int& horizontal, int& vertical)
-{
-    const std::vector<std::string> words = wordsOf(text);
-    if (words.empty())
-        return;
-    auto mode = [](const std::string& word) {
-        return word == "repeat" ? 1 : word == "round" ? 2 : word == "space" ? 3 : 0;
-    };
-    horizontal = mode(words[0]);
-    vertical = words.size() > 1 ? mode(words[1]) : horizontal;
+    return qorhtml::url_reference(source);
 }
 
 std::array<PicturePtr, 9> cut_border_pieces(const Picture& picture, const qorhtml::CSSValue slices[4])

@@ -1,0 +1,134 @@
+#include "common/geometry/image_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qorhtml {
+
+namespace {
+
+constexpr int64_t kFar = int64_t(1) << 40;
+
+int64_t clampFar(int64_t v)
+{
+    return std::clamp(v, -kFar, kFar);
+}
+
+// A floating-point length rounded half away from zero, within the far range (NaN gives 0).
+int64_t roundFar(double v)
+{
+    if (!(v == v))
+        return 0;
+    return std::llround(std::clamp(v, double(-kFar), double(kFar)));
+}
+
+int64_t mulFar(int64_t a, int64_t b)
+{
+    return int64_t(std::clamp<__int128>(static_cast<__int128>(a) * b, -kFar, kFar));
+}
+
+// ceil(a / d) for a >= 0, d > 0.
+int64_t ceilDiv(int64_t a, int64_t d)
+{
+    return a / d + (a % d != 0 ? 1 : 0);
+}
+
+// One axis: the tile at `origin` moved by whole tiles to the clip's near edge, the length to cover
+// changed by as much, then the tiles up to that length or the clip's far edge.
+TileRun repeatedAxis(int64_t origin, int64_t tile, int64_t length, int64_t low, int64_t high)
+{
+    TileRun run;
+    int64_t moved;
+    if (origin > low)
+        moved = -ceilDiv(origin - low, tile);
+    else
+        moved = std::max<int64_t>(0, ceilDiv(std::max<int64_t>(0, low - origin - tile), tile));
+    run.first = origin + moved * tile;
+    length -= moved * tile;
+    if (length <= 0 || high <= low)
+        return run;
+    run.count = std::min(ceilDiv(length, tile), ceilDiv(high - run.first, tile));
+    return run;
+}
+
+} // namespace
+
+TileSize background_size(const BackgroundPlacement& p, int64_t iw, int64_t ih)
+{
+    TileSize size;
+    if (iw <= 0 || ih <= 0)
+        return size;
+    if (p.size_mode == 1 || p.size_mode == 2) {
+        const double sx = double(p.w) / double(iw), sy = double(p.h) / double(ih);
+        const double s = p.size_mode == 1 ? std::min(sx, sy) : std::max(sx, sy);
+        size.w = roundFar(double(iw) * s);
+        size.h = roundFar(double(ih) * s);
+        return size;
+    }
+    const int64_t S = p.size_w, T = p.size_h;
+    const double zoom = p.zoom;
+    if (S > 0)
+        size.w = roundFar(double(S) * zoom);
+    else if (S < 0)
+        size.w = mulFar(-S, p.w) / 100;
+    else
+        size.w = T != 0 ? iw : roundFar(double(iw) * zoom);
+    if (T > 0)
+        size.h = roundFar(double(T) * zoom);
+    else if (T < 0)
+        size.h = mulFar(-T, p.h) / 100;
+    else
+        size.h = S != 0 ? mulFar(ih, size.w) / iw : roundFar(double(ih) * zoom);
+    return size;
+}
+
+int64_t background_offset(const CSSValue& position, int64_t free_space)
+{
+    if (position.unit == 2)
+        return mulFar(position.number, free_space) / 100;
+    if (position.unit == 0 || position.level == 0)
+        return 0;
+    return position.pixels;
+}
+
+BackgroundTiles background_tiles(const BackgroundPlacement& p, int64_t iw, int64_t ih, int64_t cx, int64_t cy,
+                                 int64_t cw, int64_t ch)
+{
+    BackgroundTiles tiles;
+    tiles.size = background_size(p, iw, ih);
+    const int64_t dw = tiles.size.w, dh = tiles.size.h;
+    // an empty drawn size paints nothing (and would never advance a tile)
+    if (dw <= 0 || dh <= 0 || cw <= 0 || ch <= 0)
+        return tiles;
+    const int64_t X = clampFar(p.x + background_offset(p.pos_x, p.w - dw));
+    const int64_t Y = clampFar(p.y + background_offset(p.pos_y, p.h - dh));
+    const bool across = p.repeat & 1, down = p.repeat & 2;
+    tiles.columns = across ? repeatedAxis(X, dw, p.w, cx, cx + cw) : TileRun{X, 1};
+    tiles.rows = down ? repeatedAxis(Y, dh, p.h, cy, cy + ch) : TileRun{Y, 1};
+    return tiles;
+}
+
+EdgeTiles edge_tiles(int64_t length, int64_t thickness, int64_t along, int64_t across)
+{
+    EdgeTiles tiles;
+    if (length <= 0 || thickness <= 0 || along <= 0 || across <= 0)
+        return tiles;
+    const int64_t t = std::max<int64_t>(1, mulFar(thickness, along) / across);
+    tiles.count = ceilDiv(length, t);
+    tiles.step = double(length) / double(tiles.count);
+    tiles.size = int64_t(std::ceil(tiles.step));
+    return tiles;
+}
+
+void visible_tiles(int64_t start, const EdgeTiles& tiles, int64_t low, int64_t high, int64_t& first,
+                   int64_t& last)
+{
+    first = 0;
+    last = -1;
+    if (tiles.count <= 0 || tiles.step <= 0.0)
+        return;
+    first = std::max<int64_t>(0, int64_t(std::floor(double(low - start - tiles.size - 1) / tiles.step)));
+    last = std::min<int64_t>(tiles.count - 1, int64_t(std::ceil(double(high - start) / tiles.step)));
+}
+
+} // namespace qorhtml
