@@ -139,9 +139,7 @@ void HtmlWidget::HtmlBGImage::draw_picture()
             else if (whole)
                 whole->draw(px, py, pw, ph, ox, oy);
             else if (pixels_)
-                if (const std::unique_ptr<Fl_RGB_Image> scaled =
-                        scaled_window(*pixels_, dw, dh, part.x - tile.x, part.y - tile.y, pw, ph))
-                    scaled->draw(px, py);
+                draw_scaled_part(*pixels_, tile.x, tile.y, dw, dh);
         }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qorhtml {
 
@@ -49,6 +50,15 @@ TileRun repeatedAxis(int64_t origin, int64_t tile, int64_t length, int64_t low, 
         return run;
     run.count = std::min(ceilDiv(length, tile), ceilDiv(high - run.first, tile));
     return run;
+}
+
+// A side's length that may be a percentage: of w for the right and left sides (1, 3), of h for
+// the top and bottom (0, 2); otherwise its pixels, 0 when it has none.
+int64_t sideLength(const CSSValue& v, int side, int64_t w, int64_t h)
+{
+    if (v.unit == 2)
+        return mulFar(v.number, (side & 1) ? w : h) / 100;
+    return v.level != 0 ? v.pixels : 0;
 }
 
 } // namespace
@@ -129,6 +139,52 @@ void visible_tiles(int64_t start, const EdgeTiles& tiles, int64_t low, int64_t h
         return;
     first = std::max<int64_t>(0, int64_t(std::floor(double(low - start - tiles.size - 1) / tiles.step)));
     last = std::min<int64_t>(tiles.count - 1, int64_t(std::ceil(double(high - start) / tiles.step)));
+}
+
+std::array<PieceRect, 9> border_image_pieces(const CSSValue slices[4], int64_t iw, int64_t ih)
+{
+    int64_t cut[4];
+    for (int s = 0; s < 4; ++s) {
+        CSSValue v = slices[s];
+        v.resolve_percent(SizeRequest{2, int(std::clamp<int64_t>((s & 1) ? iw : ih, 0, INT32_MAX))});
+        const int64_t size = v.unit == 3 ? v.number : v.level != 0 ? v.pixels : 0;
+        cut[s] = std::clamp<int64_t>(size, 0, (s & 1) ? iw : ih);
+    }
+    const int64_t T = cut[0], R = cut[1], B = cut[2], L = cut[3];
+    const bool column = L + R < iw, row = T + B < ih;
+    return std::array<PieceRect, 9>{{{0, 0, L, T, true},
+                                     {L, 0, iw - L - R, T, column},
+                                     {iw - R, 0, R, T, true},
+                                     {0, T, L, ih - T - B, row},
+                                     {L, T, iw - L - R, ih - T - B, column && row},
+                                     {iw - R, T, R, ih - T - B, row},
+                                     {0, ih - B, L, B, true},
+                                     {L, ih - B, iw - L - R, B, column},
+                                     {iw - R, ih - B, R, B, true}}};
+}
+
+BorderImageFrame border_image_frame(const CSSValue widths[4], const CSSValue outsets[4],
+                                    const CSSValue border_widths[4], int64_t x, int64_t y, int64_t w,
+                                    int64_t h)
+{
+    int64_t ws[4], os[4];
+    for (int s = 0; s < 4; ++s) {
+        const int64_t border = border_widths ? sideLength(border_widths[s], s, w, h) : 0;
+        const CSSValue& v = widths[s];
+        ws[s] = v.unit == 0   ? border
+                : v.unit == 3 ? mulFar(v.number, border)
+                              : clampFar(sideLength(v, s, w, h));
+    }
+    for (int s = 0; s < 4; ++s) {
+        const CSSValue& v = outsets[s];
+        os[s] = v.unit == 3 ? mulFar(v.number, ws[s]) : v.unit == 2 || v.level == 0 ? 0 : v.pixels;
+    }
+    const int64_t X0 = x - os[3], Y0 = y - os[0];
+    const int64_t OW = w + os[3] + os[1], OH = h + os[0] + os[2];
+    return BorderImageFrame{{X0, X0 + ws[3], X0 + OW - ws[1]},
+                            {ws[3], OW - ws[3] - ws[1], ws[1]},
+                            {Y0, Y0 + ws[0], Y0 + OH - ws[2]},
+                            {ws[0], OH - ws[0] - ws[2], ws[2]}};
 }
 
 } // namespace qorhtml

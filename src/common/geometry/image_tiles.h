@@ -2,6 +2,7 @@
 
 #include "common/css/css_value.h"
 
+#include <array>
 #include <cstdint>
 
 namespace qorhtml {
@@ -70,5 +71,31 @@ EdgeTiles edge_tiles(int64_t length, int64_t thickness, int64_t along, int64_t a
 // more than those that do, never all of a very long edge. last < first when none.
 void visible_tiles(int64_t start, const EdgeTiles& tiles, int64_t low, int64_t high, int64_t& first,
                    int64_t& last);
+
+// The nine cells of a border image drawn around the box (x, y, w, h): columns left, middle,
+// right and rows top, middle, bottom. A side is as wide as its border-image width (unset: the
+// box's border width; a bare number: a multiple of it; a percentage: of the box's height for top
+// and bottom, of its width for the sides); the box grows by the outsets (a bare number: a multiple
+// of the side's width; percentages count 0).
+struct BorderImageFrame {
+    int64_t column_x[3], column_w[3];
+    int64_t row_y[3], row_h[3];
+};
+
+// Where the nine pieces of a border image are cut from a picture of iw x ih, in the order top-left,
+// top, top-right, left, centre, right, bottom-left, bottom, bottom-right, for slices top, right,
+// bottom, left (pixels, or percentages of the height for top and bottom and of the width for the
+// sides, each cut back to the picture): the corners always; the top and bottom edges while the
+// side slices leave a middle column, the left and right edges while the top and bottom slices
+// leave a middle row, the centre when both hold. A piece not cut has `cut` false.
+struct PieceRect {
+    int64_t x = 0, y = 0, w = 0, h = 0;
+    bool cut = false;
+};
+std::array<PieceRect, 9> border_image_pieces(const CSSValue slices[4], int64_t iw, int64_t ih);
+
+BorderImageFrame border_image_frame(const CSSValue widths[4], const CSSValue outsets[4],
+                                    const CSSValue border_widths[4], int64_t x, int64_t y, int64_t w,
+                                    int64_t h);
 
 } // namespace qorhtml

@@ -1,5 +1,7 @@
 #include "gui/images/picture_pixels.h"
 
+#include "gui/widgets/clip_stack.h"
+
 #include <FL/Fl_Bitmap.H>
 #include <FL/Fl_Image.H>
 
@@ -88,6 +90,27 @@ std::unique_ptr<Fl_RGB_Image> scaled_window(const Fl_RGB_Image& source, int64_t 
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+void draw_scaled_part(Fl_RGB_Image& picture, int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    ClipRect part{x, y, w, h};
+    ClipRect clip;
+    if (clip_in_force(clip))
+        part = intersect(part, clip);
+    part = clamp_to_toolkit(part);
+    if (part.empty())
+        return;
+    const int px = int(part.x), py = int(part.y), pw = int(part.w), ph = int(part.h);
+    if (w == picture.w() && h == picture.h()) {
+        picture.draw(px, py, pw, ph, int(part.x - x), int(part.y - y));
+        return;
+    }
+    if (const std::unique_ptr<Fl_RGB_Image> scaled =
+            scaled_window(picture, w, h, part.x - x, part.y - y, pw, ph))
+        scaled->draw(px, py);
 }
 
 } // namespace qorgui

@@ -21,4 +21,9 @@ std::unique_ptr<Fl_RGB_Image> rgb_pixels(Fl_Image& picture);
 std::unique_ptr<Fl_RGB_Image> scaled_window(const Fl_RGB_Image& source, int64_t dw, int64_t dh, int64_t ox,
                                             int64_t oy, int pw, int ph);
 
+// Draws the RGB picture scaled to w x h at (x, y), only its part inside the clip in force and the
+// toolkit's coordinate range: the picture itself where the sizes agree, else a scaled copy of
+// that part alone (never larger than the clip). Nothing for an empty size.
+void draw_scaled_part(Fl_RGB_Image& picture, int64_t x, int64_t y, int64_t w, int64_t h);
+
 } // namespace qorgui
