@@ -87,20 +87,20 @@ int HtmlWidget::HtmlBGImage::image_height() const
 void HtmlWidget::HtmlBGImage::draw(int cx, int cy, int cw, int ch)
 {
     ScopedClip clip(cx, cy, cw, ch);
-    if (picture && picture->w() > 0 && picture->h() > 0)
-        draw_picture();
-    else if (stops.size() >= 2)
-        draw_gradient();
-}
-
-void HtmlWidget::HtmlBGImage::draw_picture()
-{
     ClipRect view;
     if (!clip_in_force(view))
         return;
     view = clamp_to_toolkit(view);
     if (view.empty())
         return;
+    if (picture && picture->w() > 0 && picture->h() > 0)
+        draw_picture(view);
+    else if (stops.size() >= 2)
+        draw_gradient(view);
+}
+
+void HtmlWidget::HtmlBGImage::draw_picture(const ClipRect& view)
+{
     qorhtml::BackgroundPlacement placement;
     placement.x = x;
     placement.y = y;
@@ -143,14 +143,8 @@ void HtmlWidget::HtmlBGImage::draw_picture()
         }
 }
 
-void HtmlWidget::HtmlBGImage::draw_gradient()
+void HtmlWidget::HtmlBGImage::draw_gradient(const ClipRect& view)
 {
-    ClipRect view;
-    if (!clip_in_force(view))
-        return;
-    view = clamp_to_toolkit(view);
-    if (view.empty())
-        return;
     const int d = qorhtml::gradient_direction(angle);
     const bool horizontal = d & 1;
     const int64_t length = int64_t(horizontal ? w : h) - 1;

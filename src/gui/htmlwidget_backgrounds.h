@@ -2,6 +2,7 @@
 
 #include "common/css/image_values.h"
 #include "gui/htmlwidget.h"
+#include "gui/widgets/clip_stack.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -37,8 +38,9 @@ public:
     int angle = 0;
 
 private:
-    void draw_picture();
-    void draw_gradient();
+    // Both paint only within `view`, the clip in force within the toolkit's range.
+    void draw_picture(const ClipRect& view);
+    void draw_gradient(const ClipRect& view);
 
     std::unique_ptr<Fl_RGB_Image> pixels_; // the picture's pixels in RGB, made at the first scaled draw
 };

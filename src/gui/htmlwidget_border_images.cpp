@@ -66,12 +66,8 @@ boost::shared_ptr<HtmlWidget::BorderImage> HtmlWidget::create_border_image(Block
         return boost::shared_ptr<BorderImage>();
 
     // equal values share one object, made for the first box that asked
-    std::string text;
-    for (const std::string& word : words)
-        text += word + ":";
-    text += *ref + ":" + base_dir + ":" + (width ? width : "") + ":" + (outset ? outset : "") + ":" +
-            (repeat ? repeat : "");
-    const std::string key = image_cache_key(text);
+    const std::string key =
+        image_cache_key(qorhtml::border_image_key_text(words, *ref, base_dir, width, outset, repeat));
     const auto found = border_image_cache.find(key);
     if (found != border_image_cache.end())
         return found->second;

@@ -1,13 +1,10 @@
 // Backgrounds drawn on an X display (label x11): gradients probed pixel by pixel in every
 // direction and with every form of stop, and pictures sized, positioned and tiled over the clip.
 #include "image_pages.h"
-#include "test_dialog.h"
+#include "page_screen.h"
 
 #include "common/css/css_color.h"
 #include "support/gui/gui_test_support.h"
-
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Group.H>
 
 #include <gtest/gtest.h>
 
@@ -27,26 +24,7 @@ uint32_t rgb(uint32_t rgba)
 }
 
 // A window holding one dialog on white without margins.
-struct Screen {
-    Screen() : window(240, 320)
-    {
-        dialog = new qortest::TestDialog(0, 0, 240, 320, false);
-        window.add(dialog);
-        window.end();
-    }
-    Picture show(const std::string& body)
-    {
-        dialog->load_html("<html><head><style>body { margin: 0; background-color: #ffffff } div { margin: 0 }"
-                          "</style></head><body>" +
-                              body + "</body></html>",
-                          ".", false);
-        EXPECT_TRUE(qortest::show_and_wait(window));
-        EXPECT_TRUE(qortest::redraw_and_wait(window));
-        return qortest::read_window(window);
-    }
-    Fl_Double_Window window;
-    qortest::TestDialog* dialog;
-};
+using Screen = qortest::PageScreen;
 
 // A box at the window's corner with that background and size.
 std::string box(const std::string& background, int w, int h, const std::string& more = std::string())

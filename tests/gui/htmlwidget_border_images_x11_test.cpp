@@ -2,11 +2,9 @@
 // cells, bands as wide as the border-image widths, edges stretched or filled with whole tiles
 // (the three tiling words alike), outsets, the centre never painted, and a zero slice.
 #include "image_pages.h"
-#include "test_dialog.h"
+#include "page_screen.h"
 
 #include "support/gui/gui_test_support.h"
-
-#include <FL/Fl_Double_Window.H>
 
 #include <gtest/gtest.h>
 
@@ -42,26 +40,7 @@ std::string fixture()
     return "url(" + qortest::dataURL("image/x-portable-pixmap", out) + ")";
 }
 
-struct Screen {
-    Screen() : window(240, 320)
-    {
-        dialog = new qortest::TestDialog(0, 0, 240, 320, false);
-        window.add(dialog);
-        window.end();
-    }
-    Picture show(const std::string& body)
-    {
-        dialog->load_html("<html><head><style>body { margin: 0; background-color: #ffffff } div { margin: 0 }"
-                          "</style></head><body>" +
-                              body + "</body></html>",
-                          ".", false);
-        EXPECT_TRUE(qortest::show_and_wait(window));
-        EXPECT_TRUE(qortest::redraw_and_wait(window));
-        return qortest::read_window(window);
-    }
-    Fl_Double_Window window;
-    qortest::TestDialog* dialog;
-};
+using Screen = qortest::PageScreen;
 
 // A box with a border of `border` pixels, its border box w x h, and the border-image values.
 std::string box(int border, int w, int h, const std::string& values)

@@ -200,4 +200,15 @@ void parse_border_repeat(const char* text, int& horizontal, int& vertical)
     vertical = words.size() > 1 ? mode(words[1]) : horizontal;
 }
 
+std::string border_image_key_text(const std::vector<std::string>& slice_words, const std::string& reference,
+                                  const std::string& base, const char* width, const char* outset,
+                                  const char* repeat)
+{
+    std::string text;
+    for (const std::string& word : slice_words)
+        text += word + ":";
+    return text + reference + ":" + base + ":" + (width ? width : "") + ":" + (outset ? outset : "") + ":" +
+           (repeat ? repeat : "");
+}
+
 } // namespace qorhtml

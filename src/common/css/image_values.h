@@ -57,4 +57,11 @@ void parse_border_sides(const char* text, int default_unit, CSSValue sides[4]);
 // or blank text leaves both as they are.
 void parse_border_repeat(const char* text, int& horizontal, int& vertical);
 
+// The text that tells border images apart (their cache key is a digest of it): each slice word
+// followed by ":", then the reference, the base directory, the width, outset and repeat texts
+// (an absent one empty), separated by ":".
+std::string border_image_key_text(const std::vector<std::string>& slice_words, const std::string& reference,
+                                  const std::string& base, const char* width, const char* outset,
+                                  const char* repeat);
+
 } // namespace qorhtml
