@@ -124,7 +124,7 @@ void HtmlWidget::HtmlBGImage::draw_picture(const ClipRect& view)
     // A tile no larger than the view is scaled once and drawn in every place; a larger one only
     // over its part in view, so no copy is larger than the clip.
     std::unique_ptr<Fl_RGB_Image> whole;
-    if (!natural && pixels_ && dw * dh <= view.w * view.h)
+    if (!natural && pixels_ && dw <= view.w && dh <= view.h)
         whole = scaled_window(*pixels_, dw, dh, 0, 0, int(dw), int(dh));
     for (int64_t row = 0; row < tiles.rows.count; ++row)
         for (int64_t column = 0; column < tiles.columns.count; ++column) {
