@@ -23,9 +23,13 @@ int64_t roundFar(double v)
     return std::llround(std::clamp(v, double(-kFar), double(kFar)));
 }
 
+// a * b within the far range; no 128-bit type, which 32-bit targets lack
 int64_t mulFar(int64_t a, int64_t b)
 {
-    return int64_t(std::clamp<__int128>(static_cast<__int128>(a) * b, -kFar, kFar));
+    int64_t product;
+    if (__builtin_mul_overflow(a, b, &product))
+        return (a < 0) != (b < 0) ? -kFar : kFar;
+    return clampFar(product);
 }
 
 // ceil(a / d) for a >= 0, d > 0.
