@@ -47,7 +47,8 @@ std::string page(int which)
     const std::string url = "url(" + stripes_url() + ")";
     switch (which) {
     case 0:
-        return "<html><body style=\"background-image: " + url + "\">tiled</body></html>";
+        return "<html><head><style>body { background-image: " + url +
+               " }</style></head><body>tiled</body></html>";
     case 1:
         return "<html><body><div style=\"margin: 20px; border: 12px solid; height: 200px; "
                "border-image-source: " +

@@ -27,6 +27,11 @@ uint32_t rgb(uint32_t rgba)
 using Screen = qortest::PageScreen;
 
 // A box at the window's corner with that background and size.
+struct Probe {
+    int x, y;
+    uint32_t rgb;
+};
+
 std::string box(const std::string& background, int w, int h, const std::string& more = std::string())
 {
     return "<div style=\"width:" + std::to_string(w) + "px; height:" + std::to_string(h) +
@@ -36,10 +41,6 @@ std::string box(const std::string& background, int w, int h, const std::string& 
 TEST(HtmlWidgetBackgroundsX11, GradientProbes)
 {
     const uint32_t mix = rgb(qorhtml::blend_color(0xFF0000FF, 0x0000FFFF, 50));
-    struct Probe {
-        int x, y;
-        uint32_t rgb;
-    };
     struct Case {
         std::string background;
         int w, h;
@@ -102,10 +103,6 @@ std::string stripes()
 
 TEST(HtmlWidgetBackgroundsX11, PicturesSizedPlacedAndTiled)
 {
-    struct Probe {
-        int x, y;
-        uint32_t rgb;
-    };
     struct Case {
         std::string more;
         std::vector<Probe> probes;
@@ -144,6 +141,24 @@ TEST(HtmlWidgetBackgroundsX11, PicturesSizedPlacedAndTiled)
                 << "case " << i << " at " << probe.x << "," << probe.y;
         EXPECT_TRUE(expect_pixel(p, 101, 5, kWhite)) << "case " << i;
     }
+}
+
+TEST(HtmlWidgetBackgroundsX11, TheDocumentBackgroundCoversTheDialog)
+{
+    // the body's picture is painted by the dialog over its whole area, tiled at the zoom
+    Screen screen;
+    screen.dialog->zoom = 2.0f;
+    screen.dialog->load_html("<html><head><style>body { background-image: " + stripes() +
+                                 " }</style></head><body></body></html>",
+                             ".", false);
+    ASSERT_TRUE(screen.dialog->root.bg_image[0]);
+    ASSERT_TRUE(qortest::show_and_wait(screen.window));
+    const Picture p = qortest::read_window(screen.window);
+    // tiles of 60 x 20: red, lime, blue stripes 20 wide
+    const Probe probes[] = {{0, 0, kRed},  {19, 19, kRed},   {20, 0, kLime},   {59, 0, kBlue},
+                            {60, 0, kRed}, {239, 319, kBlue}, {230, 310, kBlue}, {219, 300, kLime}};
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(expect_pixel(p, probe.x, probe.y, probe.rgb)) << probe.x << "," << probe.y;
 }
 
 } // namespace
