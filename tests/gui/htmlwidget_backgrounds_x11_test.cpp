@@ -155,7 +155,7 @@ TEST(HtmlWidgetBackgroundsX11, TheDocumentBackgroundCoversTheDialog)
     ASSERT_TRUE(qortest::show_and_wait(screen.window));
     const Picture p = qortest::read_window(screen.window);
     // tiles of 60 x 20: red, lime, blue stripes 20 wide
-    const Probe probes[] = {{0, 0, kRed},  {19, 19, kRed},   {20, 0, kLime},   {59, 0, kBlue},
+    const Probe probes[] = {{0, 0, kRed},  {19, 19, kRed},    {20, 0, kLime},    {59, 0, kBlue},
                             {60, 0, kRed}, {239, 319, kBlue}, {230, 310, kBlue}, {219, 300, kLime}};
     for (const Probe& probe : probes)
         EXPECT_TRUE(expect_pixel(p, probe.x, probe.y, probe.rgb)) << probe.x << "," << probe.y;
