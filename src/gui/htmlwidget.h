@@ -30,9 +30,10 @@ public:
     // Element classes the dialog's members name, each defined with its own class.
     class HtmlButton;
     class HtmlScrollArea;
-    class HtmlBorderImage;
-    class HtmlImage;     // htmlwidget_images.h
-    class AnimatedImage; // htmlwidget_images.h
+    class HtmlBGImage;     // htmlwidget_backgrounds.h
+    class HtmlBorderImage; // htmlwidget_border_images.h
+    class HtmlImage;       // htmlwidget_images.h
+    class AnimatedImage;   // htmlwidget_images.h
     class HtmlAudio;
     class HtmlVideo;
     class HtmlPin;         // html_pin.h
