@@ -21,15 +21,9 @@ namespace {
 using qorgui::HtmlWidget;
 using Area = qorgui::HtmlWidget::HtmlScrollArea;
 using qortest::page;
+using qortest::pointer;
 using qortest::Region;
 using qortest::TestDialog;
-
-int pointer(Fl_Widget& target, int event, int x, int y)
-{
-    qorgui::EventDriver::set_position(nullptr, x, y);
-    Fl::e_number = event;
-    return target.handle(event);
-}
 
 // A box of `height` pixels with an overflow value around content `content` pixels tall.
 std::string list(const std::string& name, const std::string& overflow, int height, int content,
