@@ -5,6 +5,7 @@
 #include "common/base/log.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
+#include "gui/html_buttons.h"
 #include "gui/widgets/paint_mask.h"
 #include "gui/widgets/timer.h"
 
@@ -197,7 +198,8 @@ void HtmlWidget::focus_first_input()
         return;
     for (Input* input : inputs) {
         Fl_Widget* widget = dynamic_cast<Fl_Widget*>(input);
-        if (widget && widget->visible_r()) {
+        // an access key is no place for the focus
+        if (widget && widget->visible_r() && !dynamic_cast<HtmlAccesskey*>(input)) {
             input->take_focus();
             return;
         }
@@ -458,12 +460,6 @@ HtmlWidget::ScrollArea* HtmlWidget::create_scroll_area(Block*, int, const std::s
 void HtmlWidget::delete_scroll_area(ScrollArea* area)
 {
     delete area;
-}
-
-HtmlWidget::Input* HtmlWidget::create_input(Block*, int, const InheritedStyle&, const Attributes&,
-                                            DeclarationTable)
-{
-    return nullptr;
 }
 
 void HtmlWidget::delete_input(Input* input)

@@ -27,8 +27,17 @@ class PaintMask;
 // callback. Toolkit thread only.
 class HtmlWidget : public NavGroup, public qorhtml::HtmlCore {
 public:
-    // Element classes the dialog's members name, each defined with its own class.
+    // Element classes, each defined in a header of its own family: buttons, check boxes, radio
+    // buttons, access and hot keys (html_buttons.h); drop-down choices and ranges
+    // (html_choices.h); menu lists (html_menu.h).
     class HtmlButton;
+    class HtmlCheckbox;
+    class HtmlRadio;
+    class HtmlAccesskey;
+    class HtmlHotkey;
+    class HtmlChoice;
+    class HtmlRange;
+    class HtmlMenu;
     class HtmlScrollArea;
     class HtmlBorderImage;
     class HtmlAudio;
@@ -93,6 +102,8 @@ public:
     // Runs an element's action: an ordinary action sets action_input and calls the toolkit
     // callback; a complete "call" command is the dialog's own.
     void do_command(Input* input);
+    // The toolkit callback of every element widget (data: the dialog): runs the element's action.
+    static void input_callback(Fl_Widget* widget, void* data);
 
     // Scrolling of the whole document.
     void resize(int x, int y, int w, int h) override;
