@@ -6,6 +6,7 @@
 #include "common/engine/block.h"
 #include "common/engine/layout/bidi_line.h"
 #include "common/engine/style/font_style.h"
+#include "gui/htmlwidget_elements.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -164,6 +165,12 @@ void HtmlWidget::HtmlChoice::step(const std::string& direction)
         Fl_Choice::value(i - 1);
     else if (direction == "down" && i + 1 < size())
         Fl_Choice::value(i + 1); // the toolkit refuses the terminator
+}
+
+void choice_step(HtmlWidget::Input* choice, const std::string& method)
+{
+    if (auto* list = dynamic_cast<HtmlWidget::HtmlChoice*>(choice))
+        list->step(method);
 }
 
 void HtmlWidget::HtmlChoice::draw_widget()

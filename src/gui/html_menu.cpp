@@ -6,7 +6,8 @@
 #include "common/css/css_value.h"
 #include "common/engine/block.h"
 #include "common/engine/layout/bidi_line.h"
-#include "gui/element_texts.h"
+#include "gui/attribute_texts.h"
+#include "gui/htmlwidget_elements.h"
 #include "gui/scroll_indicator.h"
 #include "gui/widgets/paint_mask.h"
 #include "gui/widgets/timer.h"
@@ -198,6 +199,12 @@ void HtmlWidget::HtmlMenu::navigate(const std::string& command, const std::strin
     if (indicator_ms != 0)
         show_indicators();
     refresh();
+}
+
+void menu_navigate(HtmlWidget::Input* menu, const std::string& method, const std::string& argument, int wrap)
+{
+    if (auto* list = dynamic_cast<HtmlWidget::HtmlMenu*>(menu))
+        list->navigate(method, argument, wrap != 0);
 }
 
 void HtmlWidget::HtmlMenu::show_indicators()

@@ -1,6 +1,6 @@
 // The dialog's input factory: every form element of a page becomes an adapter (a toolkit widget
 // that is also the engine's Input) or, for the timer and media-end elements, an action of the
-// dialog itself. Also the toolkit callback that runs an element's action.
+// dialog itself.
 #include "gui/htmlwidget.h"
 
 #include "common/base/string_helpers.h"
@@ -9,7 +9,7 @@
 #include "common/engine/block.h"
 #include "common/engine/style/inherited_style.h"
 #include "common/geometry/css_box.h"
-#include "gui/element_texts.h"
+#include "gui/attribute_texts.h"
 #include "gui/html_buttons.h"
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
@@ -302,14 +302,6 @@ HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const Inheri
         // own widgets; "none" and unknown codes make nothing
         return nullptr;
     }
-}
-
-void HtmlWidget::input_callback(Fl_Widget* widget, void* data)
-{
-    if (!widget)
-        return;
-    if (Input* input = dynamic_cast<Input*>(widget))
-        static_cast<HtmlWidget*>(data)->do_command(input);
 }
 
 } // namespace qorgui

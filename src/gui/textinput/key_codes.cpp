@@ -23,23 +23,17 @@ int fltk_key(int code)
 
 int entity_or_first_byte(const std::string& text)
 {
-    // the whole text must be the reference: "amp;x" is no reference but a text starting with 'a'
-    if (!text.empty() && text.find(';') == std::string::npos) {
-        const std::string reference = "&" + text + ";";
-        const int32_t c = qorhtml::decode_entity(reference.c_str(), reference.c_str() + reference.size());
-        if (c >= 0)
-            return c;
-    }
-    return static_cast<signed char>(text.empty() ? 0 : text[0]);
+    const int32_t c = qorhtml::decode_entity(text.c_str(), text.c_str() + text.size());
+    return c >= 0 ? c : static_cast<signed char>(text.empty() ? '\0' : text[0]);
 }
 
 int key_code(const std::string& text)
 {
-    const int c = entity_or_first_byte(text);
-    if (c >= 8 && c <= 141)
-        if (const int key = fltk_key(c))
-            return key;
-    return c;
+    const int32_t c = qorhtml::decode_entity(text.c_str(), text.c_str() + text.size());
+    if (c < 0)
+        return static_cast<signed char>(text.empty() ? '\0' : text[0]);
+    const int key = c >= 8 && c <= 141 ? fltk_key(c) : 0;
+    return key != 0 ? key : c;
 }
 
 bool is_function_key(int key)

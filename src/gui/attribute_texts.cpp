@@ -1,7 +1,7 @@
-#include "gui/element_texts.h"
+#include "gui/attribute_texts.h"
 
 #include "common/base/saturate.h"
-#include "common/css/style_keywords.h"
+#include "common/base/string_helpers.h"
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@ namespace qorgui {
 std::string get_attribute(const std::map<std::string, std::string>& attributes, const char* name,
                           const char* fallback)
 {
-    auto it = attributes.find(name);
+    auto it = attributes.find(name ? name : "");
     if (it != attributes.end())
         return it->second;
     return fallback ? std::string(fallback) : std::string();
@@ -20,10 +20,10 @@ int parse_size(const std::string& text, int reference)
 {
     if (text.empty())
         return reference / 2;
-    const int n = qorhtml::atoiClamped(text.c_str());
+    const int64_t number = qorhtml::atoiSaturated(text.c_str());
     if (text.back() == '%')
-        return qorhtml::saturate_int32(int64_t(reference) * n / 100);
-    return n;
+        return qorhtml::saturate_int32(int64_t(reference) * number / 100);
+    return static_cast<int>(number);
 }
 
 } // namespace qorgui

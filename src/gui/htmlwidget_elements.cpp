@@ -1,0 +1,57 @@
+#include "gui/htmlwidget_elements.h"
+
+#include "gui/html_buttons.h"
+#include "gui/html_choices.h"
+#include "gui/html_menu.h"
+
+#include <FL/Fl_Button.H>
+
+namespace qorgui {
+
+HtmlWidget::ElementKind HtmlWidget::element_kind(const Input* input) const
+{
+    if (dynamic_cast<const HtmlButton*>(input))
+        return ElementKind::Button;
+    if (dynamic_cast<const HtmlAccesskey*>(input))
+        return ElementKind::Accesskey;
+    if (dynamic_cast<const HtmlCheckbox*>(input))
+        return ElementKind::Checkbox;
+    if (dynamic_cast<const HtmlRadio*>(input))
+        return ElementKind::Radio;
+    if (dynamic_cast<const HtmlMenu*>(input))
+        return ElementKind::Menu;
+    if (dynamic_cast<const HtmlChoice*>(input))
+        return ElementKind::Choice;
+    return ElementKind::Other;
+}
+
+// Check boxes and radio buttons are toolkit buttons (a check button, a round button).
+bool element_checked(const HtmlWidget::Input* input)
+{
+    const auto* button = dynamic_cast<const Fl_Button*>(input);
+    return button && button->value() != 0;
+}
+
+void set_element_checked(HtmlWidget::Input* input, bool checked)
+{
+    if (auto* button = dynamic_cast<Fl_Button*>(input))
+        button->value(checked ? 1 : 0);
+}
+
+void stop_pin(HtmlWidget::Input*) {}
+
+void scroll_area_command(HtmlWidget::HtmlScrollArea*, const std::string&, const std::string&) {}
+
+void video_command(HtmlWidget::HtmlVideo*, const std::string&) {}
+
+void audio_command(HtmlWidget::HtmlAudio*, const std::string&) {}
+
+// No audio player on this platform: the volume is 0 and setting it does nothing.
+int audio_volume()
+{
+    return 0;
+}
+
+void set_audio_volume(int) {}
+
+} // namespace qorgui
