@@ -2,6 +2,7 @@
 // boxes, radio buttons, access keys and hot keys.
 #include "gui/html_buttons.h"
 
+#include "common/base/saturate.h"
 #include "common/css/css_value.h"
 #include "common/engine/block.h"
 #include "common/geometry/css_box.h"
@@ -33,11 +34,11 @@ unsigned rgb_of(Fl_Color color)
     return color < 256 ? Fl::get_color(color) : color & 0xFFFFFF00u;
 }
 
-// Box size times zoom, halves away from zero, within int.
+// Box size times zoom, halves away from zero, within the toolkit's 16-bit coordinates.
 int zoomed_box(int size, float zoom)
 {
     const double s = std::round(static_cast<double>(size) * zoom);
-    return static_cast<int>(std::clamp(s, 0.0, 2147483647.0));
+    return static_cast<int>(std::clamp(s, 0.0, double(kMaxLightBoxSize)));
 }
 
 // Draws a light button (check box or radio) in its element's state: the inside of the box in
@@ -205,17 +206,17 @@ void HtmlWidget::HtmlCheckbox::set_geometry(int x, int y, int, int, float zoom)
 
 int HtmlWidget::HtmlCheckbox::preferred_width() const
 {
-    return labelsize() + 2;
+    return qorhtml::saturate_int32(int64_t(labelsize()) + 2);
 }
 
 int HtmlWidget::HtmlCheckbox::preferred_height() const
 {
-    return labelsize() + 2;
+    return preferred_width();
 }
 
 int HtmlWidget::HtmlCheckbox::baseline() const
 {
-    return preferred_height() - owner->font_descent();
+    return qorhtml::saturate_int32(int64_t(preferred_height()) - owner->font_descent());
 }
 
 std::string HtmlWidget::HtmlCheckbox::value() const
@@ -265,17 +266,17 @@ void HtmlWidget::HtmlRadio::set_geometry(int x, int y, int, int, float zoom)
 
 int HtmlWidget::HtmlRadio::preferred_width() const
 {
-    return labelsize() + 2;
+    return qorhtml::saturate_int32(int64_t(labelsize()) + 2);
 }
 
 int HtmlWidget::HtmlRadio::preferred_height() const
 {
-    return labelsize() + 2;
+    return preferred_width();
 }
 
 int HtmlWidget::HtmlRadio::baseline() const
 {
-    return preferred_height() - owner->font_descent();
+    return qorhtml::saturate_int32(int64_t(preferred_height()) - owner->font_descent());
 }
 
 std::string HtmlWidget::HtmlRadio::value() const

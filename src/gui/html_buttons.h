@@ -55,6 +55,9 @@ private:
     Block* element_;
 };
 
+// The largest box of a check box or radio the toolkit is given (its coordinates are 16-bit).
+constexpr int kMaxLightBoxSize = 32767;
+
 // A check box: on or off, value "1" or "0".
 class HtmlWidget::HtmlCheckbox : public ToolkitDraw<Fl_Check_Button>, public EngineDraw {
 public:

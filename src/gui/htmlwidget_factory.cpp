@@ -18,6 +18,7 @@
 
 #include <FL/Enumerations.H>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -132,7 +133,7 @@ Input* make_light_button(HtmlWidget& dialog, Block* block, int kind, const HtmlW
         radio->radio_value = text_of(attributes, "value");
         button = radio;
     }
-    button->labelsize(size);
+    button->labelsize(std::min(size, kMaxLightBoxSize));
     input->set_name(text_of(attributes, "name"));
     if (has(attributes, "checked")) {
         button->value(1);

@@ -23,6 +23,8 @@
 namespace {
 
 using qorgui::HtmlWidget;
+using qortest::ActionRecorder;
+using qortest::on_action;
 using qortest::TestDialog;
 using qortest::TestInput;
 
@@ -280,22 +282,6 @@ TEST(HtmlWidgetValues, HookThatChecksAgainIsCalledOnce)
 }
 
 // The application's side of an action: it records the firing element's action.
-struct ActionRecorder {
-    std::shared_ptr<qortest::EventLog> log;
-    bool delete_dialog = false;
-    Fl_Group* region = nullptr;
-};
-
-void on_action(Fl_Widget* widget, void* data)
-{
-    auto* recorder = static_cast<ActionRecorder*>(data);
-    auto* dialog = static_cast<HtmlWidget*>(widget);
-    recorder->log->push_back("action " + (dialog->action_input ? dialog->action_input->action() : "-"));
-    // the viewer replaces a dialog by clearing the region group that holds it
-    if (recorder->delete_dialog)
-        recorder->region->clear();
-}
-
 TEST(HtmlWidgetActions, OrdinaryActionsReachTheCallbackCommandsDoNot)
 {
     struct Case {

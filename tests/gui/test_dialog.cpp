@@ -50,9 +50,11 @@ bool TestInput::take_focus()
 
 TestDialog::TestDialog(int x, int y, int w, int h, bool stub) : HtmlWidget(x, y, w, h), stub_metrics(stub) {}
 
-qorhtml::HtmlCore::Input* TestDialog::create_input(Block*, int kind, const InheritedStyle&,
-                                                   const Attributes& attributes, DeclarationTable)
+qorhtml::HtmlCore::Input* TestDialog::create_input(Block* block, int kind, const InheritedStyle& style,
+                                                   const Attributes& attributes, DeclarationTable table)
 {
+    if (real_inputs)
+        return HtmlWidget::create_input(block, kind, style, attributes, table);
     // the timer and media elements and "none" make no object
     if (kind <= 3 || kind == 13)
         return nullptr;
@@ -124,6 +126,16 @@ std::string TestDialog::child_names() const
         names += input ? input->name() : std::string("?");
     }
     return names;
+}
+
+void on_action(Fl_Widget* widget, void* data)
+{
+    auto* recorder = static_cast<ActionRecorder*>(data);
+    auto* dialog = static_cast<qorgui::HtmlWidget*>(widget);
+    recorder->log->push_back("action " + (dialog->action_input ? dialog->action_input->action() : "-"));
+    // the viewer replaces a dialog by clearing the region group that holds it
+    if (recorder->delete_dialog)
+        recorder->region->clear();
 }
 
 } // namespace qortest

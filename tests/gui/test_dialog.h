@@ -2,15 +2,15 @@
 
 #include "gui/htmlwidget.h"
 
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Widget.H>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-// A dialog widget for tests: form elements become TestInput widgets (the input factory of the
-// real widget comes later), and with stub metrics it measures text without the toolkit (a code
-// point advances size / 2, ascent 4/5 of the size), so that documents load without a display.
+// The dialog widget for tests, with stand-in form elements and text metrics, so that documents
+// load without a display.
 namespace qortest {
 
 // What happened, in order, across the inputs and call-backs of one test.
@@ -36,6 +36,9 @@ public:
     std::shared_ptr<EventLog> log;
 };
 
+// A dialog for tests: with stub metrics it measures text without the toolkit (a code point
+// advances size / 2, ascent 4/5 of the size); form elements become TestInputs unless
+// `real_inputs` asks for the dialog's own input factory.
 class TestDialog : public qorgui::HtmlWidget {
 public:
     TestDialog(int x, int y, int w, int h, bool stub_metrics = true);
@@ -55,10 +58,22 @@ public:
     std::string child_names() const;
 
     bool stub_metrics;
+    bool real_inputs = false;
     std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
 
 private:
     int font_size_ = 12;
 };
+
+// Records the actions a dialog hands to its toolkit callback ("action TEXT"); the viewer's way of
+// replacing the dialog (clearing the region group that holds it) when asked to.
+struct ActionRecorder {
+    std::shared_ptr<EventLog> log;
+    bool delete_dialog = false;
+    Fl_Group* region = nullptr;
+};
+
+// The toolkit callback of a dialog with an ActionRecorder as its datum.
+void on_action(Fl_Widget* widget, void* recorder);
 
 } // namespace qortest
