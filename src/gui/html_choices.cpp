@@ -27,18 +27,17 @@ std::string visual_label(const std::string& label, bool rtl)
     return qorhtml::ucs4ToUtf8(line.visual());
 }
 
-// The text the toolkit draws as the label itself: "&" (which would underline the next character)
-// doubled everywhere, "@" (which would start a symbol) doubled at the start.
+// The text the toolkit draws as the label itself: it reads "&" as the mark of an underlined
+// character and "@" as the start of a symbol (the last "@" of a label, and a leading one), and
+// draws "&&" as "&" and "@@" as "@" wherever they stand: both are doubled.
 std::string literal_item_text(const std::string& label)
 {
     std::string text;
     text.reserve(label.size() + 2);
-    if (!label.empty() && label[0] == '@')
-        text += '@';
     for (char c : label) {
         text += c;
-        if (c == '&')
-            text += '&';
+        if (c == '&' || c == '@')
+            text += c;
     }
     return text;
 }

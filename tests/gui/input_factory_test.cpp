@@ -548,8 +548,8 @@ TEST(DropDownChoice, EveryLabelIsOneItemShownAsWritten)
     const Case cases[] = {{"a/b", "a/b"},  {"x|y", "x|y"},
                           {"R&D", "R&&D"}, {"@home", "@@home"},
                           {"_x", "_x"},    {"tab\there", "tab\there"},
-                          {"", ""},        {"mail@home", "mail@home"},
-                          {"&&", "&&&&"}};
+                          {"", ""},        {"mail@home", "mail@@home"},
+                          {"&&", "&&&&"},  {"a@b c@d", "a@@b c@@d"}};
     for (size_t i = 0; i < std::size(cases); ++i)
         choice.add_option(cases[i].label, "v" + std::to_string(i), "a" + std::to_string(i));
     ASSERT_EQ(choice.size(), static_cast<int>(std::size(cases)) + 1) << "the items and the terminator";
