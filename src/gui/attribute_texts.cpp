@@ -3,6 +3,7 @@
 #include "common/base/saturate.h"
 #include "common/base/string_helpers.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qorgui {
@@ -24,6 +25,18 @@ int parse_size(const std::string& text, int reference)
     if (text.back() == '%')
         return qorhtml::saturate_int32(int64_t(reference) * number / 100);
     return static_cast<int>(number);
+}
+
+int parse_volume(const std::string& argument, int current)
+{
+    int64_t volume;
+    if (!argument.empty() && argument[0] == '+')
+        volume = int64_t(current) + qorhtml::atoiSaturated(argument.c_str() + 1);
+    else if (!argument.empty() && argument[0] == '-')
+        volume = int64_t(current) - qorhtml::atoiSaturated(argument.c_str() + 1);
+    else
+        volume = qorhtml::atoiSaturated(argument.c_str());
+    return static_cast<int>(std::clamp<int64_t>(volume, 0, 100));
 }
 
 } // namespace qorgui

@@ -15,4 +15,8 @@ std::string get_attribute(const std::map<std::string, std::string>& attributes, 
 // its leading number (atoi). Integer arithmetic truncating toward zero; results beyond int saturate.
 int parse_size(const std::string& text, int reference);
 
+// The volume an "audio.volume" argument asks for: "+N" and "-N" move `current` by atoi of N, any
+// other text is atoi of itself; limited to 0..100. The argument is not empty.
+int parse_volume(const std::string& argument, int current);
+
 } // namespace qorgui

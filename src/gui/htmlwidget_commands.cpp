@@ -256,23 +256,9 @@ Input* CommandRun::focus(const Call& call)
     return nullptr;
 }
 
-// The new volume: "+N" and "-N" move the back end's current one, anything else sets atoi of it;
-// limited to 0..100.
-int volume_after(int current, const std::string& argument)
-{
-    int64_t volume;
-    if (argument[0] == '+')
-        volume = int64_t(current) + qorhtml::atoiSaturated(argument.c_str() + 1);
-    else if (argument[0] == '-')
-        volume = int64_t(current) - qorhtml::atoiSaturated(argument.c_str() + 1);
-    else
-        volume = qorhtml::atoiSaturated(argument.c_str());
-    return static_cast<int>(std::clamp<int64_t>(volume, 0, 100));
-}
-
 Input* CommandRun::audio(const Call& call)
 {
-    set_audio_volume(volume_after(audio_volume(), call.argument));
+    set_audio_volume(parse_volume(call.argument, audio_volume()));
     return nullptr;
 }
 

@@ -1,11 +1,14 @@
 // The dialog widget drawing on an X display (label x11): colour rules by pixel probes, the scroll
 // indicators, child-only redraws, the first-draw hook, rounded masks, coordinates beyond the
-// toolkit's range, the font-size limit, the deferred scroll to the autofocus element, and
-// dialogshot's pictures of the sample dialogs against their goldens.
+// toolkit's range, the font-size limit, the deferred scroll to the autofocus element, a drag handed
+// from a button to the dialog through the toolkit's routing, and dialogshot's pictures of the sample
+// dialogs and of a long page after played events against their goldens.
 #include "dialog_screen.h"
 
 #include "common/image/png_io.h"
+#include "gui/widgets/event_driver.h"
 #include "gui/widgets/manual_clock.h"
+#include "gui/widgets/timer.h"
 #include "support/gui/gui_test_support.h"
 #include "support/test_support.h"
 
@@ -324,6 +327,36 @@ TEST(HtmlWidgetFocus, FirstVisibleInputOnlyWhenTheWindowHoldsTheFocus)
     EXPECT_EQ(*screen.dialog->log, qortest::EventLog{"focus a"});
 }
 
+// Through the toolkit's routing: a drag that starts on a button of a tall dialog is handed to the
+// dialog, which then scrolls with the pointer from where it was pressed; the button fires nothing.
+TEST(HtmlWidgetEvents, ADragFromAButtonScrollsTheDialog)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.show(page("", "<div style='height:1000px'>x</div>"));
+    auto log = screen.dialog->log;
+    qortest::ActionRecorder recorder{log};
+    screen.dialog->callback(qortest::record_action, &recorder);
+    auto* button = new qortest::TestButton(screen.dialog);
+    button->set_geometry(20, 100, 100, 40, 1.0f);
+    button->set_action("return 1");
+    screen.dialog->add(button);
+    screen.dialog->inputs.push_back(button);
+    qorgui::EventDriver driver(&screen.window);
+    driver.press(50, 120);
+    EXPECT_EQ(Fl::pushed(), button);
+    driver.drag(50, 110);
+    EXPECT_EQ(Fl::pushed(), button) << "10 pixels keep the press";
+    driver.drag(50, 90);
+    EXPECT_EQ(Fl::pushed(), screen.dialog) << "30 pixels hand it on";
+    EXPECT_EQ(button->RoundedButton::value, 0);
+    driver.drag(50, 60);
+    EXPECT_EQ(screen.dialog->scroll_y, 60) << "the content follows the pointer from the press";
+    driver.release(50, 60);
+    EXPECT_TRUE(log->empty());
+    EXPECT_FALSE(qorgui::has_timeout(HtmlWidget::kinetic_timer, screen.dialog));
+}
+
 // The sample dialogs as dialogshot shows them, against their goldens; the files pass libpng's
 // and ImageMagick's checks.
 class DialogShot : public ::testing::TestWithParam<const char*> {};
@@ -350,5 +383,39 @@ TEST_P(DialogShot, MatchesGolden)
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
                          ::testing::Values("amount", "choices", "menu", "message", "pin", "receipt",
                                            "summary"));
+
+} // namespace
+
+namespace {
+
+// dialogshot playing events on a page taller than its window: a drag scrolls the document by the
+// pointer's travel, a fling runs on to the end of the document; the pictures against goldens.
+TEST(DialogShotEvents, DraggedAndFlungPagesMatchGoldens)
+{
+    struct Case {
+        const char* events;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"press 120 300; drag 120 250; drag 120 200; release 120 200", "long.dragged"},
+        {"press 120 300; wait 50; drag 120 200; release 120 200; wait 800", "long.flung"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qortest::TempDir dir;
+        const std::string out = dir.path() + "/shot.png";
+        const qortest::ProcessResult r = qortest::runCommand(
+            qortest::shellQuote(QOR_DIALOGSHOT) + " --print-action --events " +
+            qortest::shellQuote(cases[i].events) + " --out " + qortest::shellQuote(out) + " " +
+            qortest::shellQuote(qortest::sourcePath("tests/data/dialogshot/long.html")) + " 2>&1");
+        ASSERT_EQ(r.status, 0) << "case " << i << ": " << r.out;
+        EXPECT_EQ(r.out.find("{\"action\""), std::string::npos)
+            << "case " << i << ": dragging runs no action";
+        Picture picture;
+        ASSERT_TRUE(qorhtml::readPNG(picture, out)) << "case " << i;
+        EXPECT_TRUE(qortest::matches_golden(
+            picture, std::string("tests/data/dialogshot/") + cases[i].golden + ".screen.png", 4.0, 20))
+            << "case " << i;
+    }
+}
 
 } // namespace

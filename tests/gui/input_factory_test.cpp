@@ -24,27 +24,18 @@ namespace {
 
 using qorgui::HtmlWidget;
 using qortest::ActionRecorder;
-using qortest::on_action;
+using qortest::record_action;
 using qortest::TestDialog;
 
 // A dialog with the real input factory inside a region group, as the viewer holds it.
-struct Region {
-    Region() : group(0, 0, 240, 320)
-    {
-        dialog = new TestDialog(0, 0, 240, 320);
-        dialog->real_inputs = true;
-        group.add(dialog);
-        group.end();
-    }
+struct Region : qortest::Region {
+    Region() { dialog->real_inputs = true; }
     void load(const std::string& style, const std::string& body)
     {
         dialog->load_html("<html><head><style>" + style + "</style></head><body>" + body + "</body></html>",
                           ".", false);
     }
     template <class T> T* input(size_t i) const { return dynamic_cast<T*>(dialog->inputs.at(i)); }
-
-    Fl_Group group;
-    TestDialog* dialog;
 };
 
 TEST(InputFactory, EachKindBuildsItsClassWithItsTexts)
@@ -350,7 +341,7 @@ TEST(InputFactory, TimeoutElements)
         Region r;
         TestDialog& d = *r.dialog;
         ActionRecorder recorder{d.log};
-        d.callback(on_action, &recorder);
+        d.callback(record_action, &recorder);
         r.load("", cases[i].body);
         EXPECT_EQ(d.timeout_input.action(), cases[i].action) << "case " << i;
         const int at = cases[i].fires_at_ms;
@@ -379,7 +370,7 @@ TEST(InputFactory, IdleTimeoutStartsAgainWithActivity)
     Region r;
     TestDialog& d = *r.dialog;
     ActionRecorder recorder{d.log};
-    d.callback(on_action, &recorder);
+    d.callback(record_action, &recorder);
     r.load("", "<input type=idletimeout value=10 action=idle>");
     clock.advance(9000);
     d.restart_timers();
@@ -415,7 +406,7 @@ TEST(InputFactory, TimeoutWhoseActionDeletesTheDialog)
     group->end();
     auto log = dialog->log;
     ActionRecorder recorder{log, true, group.get()};
-    dialog->callback(on_action, &recorder);
+    dialog->callback(record_action, &recorder);
     dialog->load_html("<html><body><input type=timeout value=1 action=gone>"
                       "<input type=idletimeout value=1 action=idle></body></html>",
                       ".", false);

@@ -36,9 +36,9 @@ using qorgui::EventDriver;
 using qorgui::HtmlWidget;
 using qortest::ActionRecorder;
 using qortest::expect_pixel;
-using qortest::on_action;
 using qortest::page;
 using qortest::Picture;
+using qortest::record_action;
 
 // A screen whose dialog builds the real adapters and records its actions.
 struct InputScreen : qortest::Screen {
@@ -47,7 +47,7 @@ struct InputScreen : qortest::Screen {
         dialog->real_inputs = true;
         dialog->default_font = "dejavu sans";
         dialog->default_font_size = 16;
-        dialog->callback(on_action, &recorder);
+        dialog->callback(record_action, &recorder);
     }
     template <class T> T* input(size_t i) const { return dynamic_cast<T*>(dialog->inputs.at(i)); }
     Fl_Widget* widget(size_t i) const { return dynamic_cast<Fl_Widget*>(dialog->inputs.at(i)); }
