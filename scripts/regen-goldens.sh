@@ -4,8 +4,8 @@
 # screen layer's golden pictures (tests/data/widgets/*.screen.png, and dialogshot's pictures of the
 # sample dialogs, tests/data/dialogs/<page>.screen.png, their pressed and focused looks,
 # <page>.looks.screen.png, and of pages after played events, tests/data/dialogshot/*.screen.png)
-# and the toolkit's font list
-# (tests/data/fonts/fltk-fonts.txt) on the virtual X display; review the change with git diff.
+# and the toolkit's font list (tests/data/fonts/fltk-fonts.txt) on the virtual X display, and
+# the printed sample receipts (tests/data/receipts/*.print.png); review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +14,12 @@ build=${1:-build/asan}
 cmake --build "$build" -j"$(nproc)" --target engine_test
 QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/common/engine/engine_test --gtest_filter='Dialogs/GoldenDialog.*:Drawings/GoldenDrawing.*'
 rm -f tests/data/dialogs/*.actual.txt
+if [ -d src/prt ]; then
+  cmake --build "$build" -j"$(nproc)" --target prtrender_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/prt/prtrender_test \
+    --gtest_filter='Prtrender.SampleReceipt:Prtrender.PicturesAndGreyBars'
+  rm -f tests/data/receipts/*.actual.png
+fi
 if [ -d src/gui/widgets ]; then
   cmake --build "$build" -j"$(nproc)" --target widgets_x11_test
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/widgets/widgets_x11_test \
@@ -32,4 +38,4 @@ if [ -f src/gui/htmlwidget.cpp ]; then
     --gtest_filter='Dialogs/DialogShot.*:DialogShotEvents.*:Dialogs/SampleLooks.*:ButtonAdapter.PressedLookAndPaddedContent:ChoiceAdapter.LabelsAreDrawnAsWritten'
   rm -f tests/data/dialogs/*.actual.png tests/data/dialogshot/*.actual.png tests/data/widgets/*.actual.png
 fi
-git status --short tests/data/dialogs tests/data/dialogshot tests/data/widgets tests/data/fonts
+git status --short tests/data/dialogs tests/data/dialogshot tests/data/widgets tests/data/fonts tests/data/receipts

@@ -397,11 +397,6 @@ void HtmlWidget::deferred_scroll(void* data)
     }
 }
 
-boost::shared_ptr<HtmlWidget::Image> HtmlWidget::create_image(Block*, const std::string&)
-{
-    return boost::shared_ptr<Image>();
-}
-
 boost::shared_ptr<HtmlWidget::BGImage> HtmlWidget::create_bg_image(const std::string&)
 {
     return boost::shared_ptr<BGImage>();

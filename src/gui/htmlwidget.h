@@ -40,6 +40,8 @@ public:
     class HtmlMenu;
     class HtmlScrollArea;
     class HtmlBorderImage;
+    class HtmlImage;     // htmlwidget_images.h
+    class AnimatedImage; // htmlwidget_images.h
     class HtmlAudio;
     class HtmlVideo;
 
@@ -143,6 +145,13 @@ public:
     static void media_end_timer(void* data);
     // Scrolls the pending widget into view after the drawing that found it.
     static void deferred_scroll(void* data);
+
+    // The picture of a resolved reference (a file name or a data URL) through image_cache; null
+    // when it cannot be shown.
+    boost::shared_ptr<Fl_Image> load_image(const std::string& ref);
+    // The group an image element's widget joins: the innermost scroll area around its Block,
+    // else this widget.
+    Fl_Group* image_parent(Block* block);
 
     // The engine's back end.
     boost::shared_ptr<Image> create_image(Block* block, const std::string& src) override;
