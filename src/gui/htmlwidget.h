@@ -29,7 +29,7 @@ class HtmlWidget : public NavGroup, public qorhtml::HtmlCore {
 public:
     // Element classes, each defined in a header of its own family: buttons, check boxes, radio
     // buttons, access and hot keys (html_buttons.h); drop-down choices and ranges
-    // (html_choices.h); menu lists (html_menu.h).
+    // (html_choices.h); menu lists (html_menu.h); text fields (html_text_input.h).
     class HtmlButton;
     class HtmlCheckbox;
     class HtmlRadio;
@@ -38,6 +38,7 @@ public:
     class HtmlChoice;
     class HtmlRange;
     class HtmlMenu;
+    class HtmlTextInput;
     class HtmlScrollArea;
     class HtmlBorderImage;
     class HtmlImage;     // htmlwidget_images.h

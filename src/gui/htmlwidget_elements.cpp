@@ -3,6 +3,7 @@
 #include "gui/html_buttons.h"
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
+#include "gui/html_text_input.h"
 
 #include <FL/Fl_Button.H>
 
@@ -22,6 +23,8 @@ HtmlWidget::ElementKind HtmlWidget::element_kind(const Input* input) const
         return ElementKind::Menu;
     if (dynamic_cast<const HtmlChoice*>(input))
         return ElementKind::Choice;
+    if (dynamic_cast<const HtmlTextInput*>(input))
+        return ElementKind::TextInput;
     return ElementKind::Other;
 }
 

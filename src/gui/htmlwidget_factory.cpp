@@ -3,6 +3,7 @@
 // dialog itself.
 #include "gui/htmlwidget.h"
 
+#include "common/base/encoding.h"
 #include "common/base/string_helpers.h"
 #include "common/css/css.h"
 #include "common/css/style_keywords.h"
@@ -13,6 +14,7 @@
 #include "gui/html_buttons.h"
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
+#include "gui/html_text_input.h"
 #include "gui/textinput/key_codes.h"
 #include "gui/widgets/timer.h"
 
@@ -40,6 +42,10 @@ enum Kind : int {
     kIdleTimeout = 1,
     kVideoEnd = 2,
     kAudioEnd = 3,
+    kText = 4,
+    kNumber = 5,
+    kMask = 6,
+    kPassword = 7,
     kCheckbox = 9,
     kRadio = 10,
     kButton = 11,
@@ -49,8 +55,14 @@ enum Kind : int {
     kRange = 18,
 };
 
-// Integer properties read here.
+// Integer and string properties read here.
+constexpr int kPasswordChar = 0;
+constexpr int kRevealMs = 6;
 constexpr int kDigitLimit = 9;
+constexpr int kBeepOnError = 12;
+constexpr int kDecimalSeparator = 2000;
+constexpr int kThousandsSeparator = 2001;
+constexpr int kKeyMap = 2002;
 
 bool has(const Attributes& attributes, const char* name)
 {
@@ -111,6 +123,87 @@ void make_timer(HtmlWidget& dialog, HtmlWidget::HtmlSpecialInput& input, double&
     period = seconds;
     input.set_action(text_of(attributes, "action"));
     add_timeout(seconds, timer, &dialog);
+}
+
+// An attribute's atoi when it is non-empty, else the fallback.
+int number_or(const Attributes& attributes, const char* name, int fallback)
+{
+    const std::string text = text_of(attributes, name);
+    return text.empty() ? fallback : qorhtml::atoiClamped(text.c_str());
+}
+
+Input* make_text_input(HtmlWidget& dialog, Block* block, int kind, const HtmlWidget::InheritedStyle& style,
+                       const Attributes& attributes, HtmlWidget::DeclarationTable table)
+{
+    int size = number_of(attributes, "size", "10");
+    if (size == 0)
+        size = 10;
+    std::unique_ptr<HtmlWidget::HtmlTextInput> field(new HtmlWidget::HtmlTextInput(&dialog, block, size));
+    const std::string placeholder = text_of(attributes, "placeholder");
+    const std::string keymap = dialog.get_property(kKeyMap, "");
+    const int max_length = number_or(attributes, "maxlength", 255);
+    if (kind == kNumber) {
+        field->max_length = number_or(attributes, "maxlength", 10);
+        field->precision = std::max(number_or(attributes, "precision", 2), 0);
+        field->set_separators(
+            text_of(attributes, "tsep", dialog.get_property(kThousandsSeparator, "").c_str()),
+            text_of(attributes, "dsep", dialog.get_property(kDecimalSeparator, ".").c_str()));
+        field->input_mode = RoundedInput::MODE_NUMBER;
+        field->set_placeholder(placeholder);
+        const std::string sepkey = text_of(attributes, "sepkey");
+        if (!sepkey.empty())
+            field->decimal_key = key_code(sepkey);
+    } else {
+        const std::string mask = text_of(attributes, "mask");
+        if (kind == kMask || !mask.empty())
+            field->set_mask(mask, max_length);
+        else
+            field->max_length = max_length;
+        field->set_keymap(keymap, text_of(attributes, "allowed_chars"));
+        field->input_mode = kind == kPassword ? RoundedInput::MODE_PASSWORD : RoundedInput::MODE_TEXT;
+        field->set_placeholder(placeholder);
+        // a number stays left to right whatever the page's direction
+        field->rtl = style.direction == 2;
+        if (kind == kPassword) {
+            field->reveal_ms = dialog.get_int_property(kRevealMs, 0);
+            field->password_char = static_cast<uint16_t>(dialog.get_int_property(kPasswordChar, 42));
+        }
+    }
+    field->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    field->font = dialog.font_for(style.font);
+    field->font_size = has(attributes, "autosize") ? -style.font.size : style.font.size;
+    field->set_name(text_of(attributes, "name"));
+    field->set_value(text_of(attributes, "value"));
+    field->set_action(text_of(attributes, "action"));
+    field->prefix = qorhtml::utf8ToUcs4(text_of(attributes, "prefix"));
+    field->postfix = qorhtml::utf8ToUcs4(text_of(attributes, "postfix"));
+    if (const char* align = table[0][qorhtml::CSS::TEXT_ALIGN]) {
+        const std::string a = align;
+        if (a == "right")
+            field->align = 2;
+        else if (a == "center")
+            field->align = 1;
+        else if (a == "left")
+            field->align = 0;
+    } else if (kind == kNumber) {
+        field->align = 2;
+    }
+    register_input(dialog, field.get(), attributes, true);
+    const std::string key = text_of(attributes, "accesskey");
+    if (!key.empty())
+        field->shortcut = key_code(key);
+    if (has(attributes, "nocaret"))
+        field->show_caret = false;
+    if (has(attributes, "readonly"))
+        field->read_only = true;
+    if (has(attributes, "rfill"))
+        field->right_fill = true;
+    if (has(attributes, "noinsert"))
+        field->append_only = true;
+    if (dialog.get_int_property(kDigitLimit, 0) != 0)
+        field->digit_limit = 1;
+    field->beep_on_error = dialog.get_int_property(kBeepOnError, 0) != 0;
+    return field.release();
 }
 
 Input* make_light_button(HtmlWidget& dialog, Block* block, int kind, const HtmlWidget::FontStyle& font,
@@ -285,6 +378,11 @@ HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const Inheri
         audioend_input.set_action(text_of(attributes, "action"));
         audioend_input.active = true;
         return nullptr;
+    case kText:
+    case kNumber:
+    case kMask:
+    case kPassword:
+        return make_text_input(*this, block, kind, style, attributes, table);
     case kCheckbox:
     case kRadio:
         return make_light_button(*this, block, kind, style.font, attributes, table);
@@ -299,8 +397,8 @@ HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const Inheri
     case kRange:
         return make_range(*this, block, attributes);
     default:
-        // text, number, mask, password and PIN fields, signatures and plugins come with their
-        // own widgets; "none" and unknown codes make nothing
+        // PIN fields, signatures and plugins come with their own widgets; "none" and unknown
+        // codes make nothing
         return nullptr;
     }
 }

@@ -10,6 +10,8 @@
 #include "gui/html_buttons.h"
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
+#include "gui/html_text_input.h"
+#include "gui/textinput/key_codes.h"
 #include "gui/widgets/event_driver.h"
 #include "gui/widgets/manual_clock.h"
 #include "gui/widgets/sound_sink.h"
@@ -18,6 +20,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <gtest/gtest.h>
@@ -196,7 +199,8 @@ TEST(AdapterFocus, AcceptedFocusScrollsTheElementIntoView)
                           {"<input type=radio>"},
                           {"<input type=range>"},
                           {"<select><option>a</option><option>b</option></select>"},
-                          {"<select size=3><option>a</option><option>b</option></select>"}};
+                          {"<select size=3><option>a</option><option>b</option></select>"},
+                          {"<input type=text>"}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         qorgui::ManualClock clock;
         InputScreen s;
@@ -536,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, SampleLooks, ::testing::Values("menu", "choice
 // Plays nothing, counts the files it was asked for at once (no thread).
 class CountingSink : public qorgui::SoundSink {
 public:
-    void tone(int, int) override {}
+    void tone(int hz, int ms) override { tones.push_back(std::to_string(hz) + "/" + std::to_string(ms)); }
     void play_file(const std::string& file) override { files.push_back(file); }
     int start_thread(void (*fn)(void*), void* arg) override
     {
@@ -544,6 +548,7 @@ public:
         return 0;
     }
     std::vector<std::string> files;
+    std::vector<std::string> tones;
 };
 
 struct Deletion {
@@ -603,6 +608,18 @@ TEST(AdapterDeletion, ActionsThatReplaceTheDialog)
              s.release_in(s.widget(0));
          },
          0},
+        {"<input type=text action='return 9'>",
+         [](InputScreen& s) {
+             s.press_in(s.widget(0));
+             s.driver.key_down(FL_Enter, "\r");
+         },
+         0},
+        {"<input type=number action='return 10'>",
+         [](InputScreen& s) {
+             s.press_in(s.widget(0));
+             s.driver.key_down(FL_KP_Enter, "\r");
+         },
+         0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         qorgui::ManualClock clock;
@@ -644,6 +661,208 @@ TEST(AdapterSounds, AccessKeyOfAStayingButtonPlaysItsPushSound)
         clock.advance(1000);
     }
     qorgui::install_sound_sink(previous);
+}
+
+} // namespace
+
+namespace {
+
+// dialogshot on the sample menu: an access key fires its button's action, which it prints with
+// the values the viewer gathers.
+TEST(DialogShotAdapters, AccessKeyOfTheMenuPrintsItsAction)
+{
+    struct Case {
+        const char* events;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"key 2", "{\"action\":\"return 2\",\"values\":{}}\n"},
+        {"key 4", "{\"action\":\"return 4\",\"values\":{}}\n"},
+        {"key 9", ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qortest::TempDir dir;
+        const qortest::ProcessResult r = qortest::runCommand(
+            qortest::shellQuote(QOR_DIALOGSHOT) + " --events " + qortest::shellQuote(cases[i].events) +
+            " --print-action --out " + qortest::shellQuote(dir.path() + "/shot.png") + " " +
+            qortest::shellQuote(qortest::sourcePath("tests/data/dialogs/menu.html")) + " 2>/dev/null");
+        EXPECT_EQ(r.status, 0) << "case " << i;
+        EXPECT_EQ(r.out, cases[i].out) << "case " << i;
+    }
+}
+
+} // namespace
+
+// ---- text fields
+
+namespace {
+
+using TextField = HtmlWidget::HtmlTextInput;
+
+// What the factory sets from the page and the dialog's properties, per kind.
+TEST(TextInputAdapter, FactorySettingsPerKind)
+{
+    InputScreen s;
+    s.dialog->set_property(0, '#');
+    s.dialog->set_property(6, 1000);
+    s.dialog->set_property(9, 1);
+    s.dialog->set_property(12, 1);
+    s.dialog->set_property(2000, ",");
+    s.dialog->set_property(2001, ".");
+    s.show(page("input { width: 100px; font-size: 20px }",
+                "<input type=number name=n>"
+                "<input type=number maxlength=5 precision=-3 dsep=';' tsep=' ' sepkey=5 placeholder=amount>"
+                "<input type=text name=t value=abc autosize action='return 1'>"
+                "<input type=password value=pw accesskey=7 nocaret readonly rfill noinsert>"
+                "<input type=mask mask='**-**' maxlength=3>"
+                "<input type=text mask='***' style='text-align:center' prefix='\xE2\x82\xAC ' postfix=' x'>"
+                "<div dir=rtl><input type=text><input type=number style='text-align:left'></div>"
+                "<input type=text maxlength=0 size=0 style='text-align:justify'>"));
+    struct Case {
+        int mode, max_length, precision, align;
+        bool rtl;
+        const char *value, *name, *action;
+    };
+    const int text = qorgui::RoundedInput::MODE_TEXT, number = qorgui::RoundedInput::MODE_NUMBER,
+              password = qorgui::RoundedInput::MODE_PASSWORD;
+    // the alignment as drawn: "start" (3) resolves to the line's side
+    const Case cases[] = {
+        {number, 10, 2, 2, false, "0", "n", ""},
+        {number, 5, 0, 2, false, "0", "", ""},
+        {text, 255, 0, 0, false, "abc", "t", "return 1"},
+        {password, 255, 0, 0, false, "pw", "", ""},
+        {text, 3, 0, 0, false, "", "", ""},
+        {text, 3, 0, 1, false, "", "", ""},
+        {text, 255, 0, 2, true, "", "", ""},
+        {number, 10, 2, 0, false, "0", "", ""},
+        {text, 0, 0, 0, false, "", "", ""},
+    };
+    ASSERT_EQ(s.dialog->inputs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TextField* f = s.input<TextField>(i);
+        ASSERT_NE(f, nullptr) << "case " << i;
+        EXPECT_EQ(s.dialog->element_kind(f), HtmlWidget::ElementKind::TextInput) << "case " << i;
+        EXPECT_EQ(f->input_mode, cases[i].mode) << "case " << i;
+        EXPECT_EQ(f->max_length, cases[i].max_length) << "case " << i;
+        EXPECT_EQ(f->precision, cases[i].precision) << "case " << i;
+        EXPECT_EQ(f->align, cases[i].align) << "case " << i;
+        EXPECT_EQ(f->rtl, cases[i].rtl) << "case " << i;
+        EXPECT_EQ(f->value(), cases[i].value) << "case " << i;
+        EXPECT_EQ(f->name(), cases[i].name) << "case " << i;
+        EXPECT_EQ(f->action(), cases[i].action) << "case " << i;
+        EXPECT_EQ(f->when(), FL_WHEN_ENTER_KEY_ALWAYS) << "case " << i;
+        EXPECT_EQ(f->digit_limit, 1) << "case " << i;
+        EXPECT_TRUE(f->beep_on_error) << "case " << i;
+        EXPECT_EQ(f->font_size, i == 2 ? -20 : 20) << "case " << i;
+    }
+    TextField* n = s.input<TextField>(1);
+    EXPECT_EQ(n->decimal_separator, U";");
+    EXPECT_EQ(n->thousands_separator, U" ");
+    EXPECT_EQ(n->decimal_key, qorgui::key_code("5"));
+    EXPECT_EQ(n->placeholder, U"amount");
+    EXPECT_EQ(s.input<TextField>(0)->decimal_separator, U",") << "the dialog's separators";
+    EXPECT_EQ(s.input<TextField>(0)->thousands_separator, U".");
+    TextField* pw = s.input<TextField>(3);
+    EXPECT_EQ(pw->reveal_ms, 1000);
+    EXPECT_EQ(pw->password_char, '#');
+    EXPECT_EQ(pw->shortcut, qorgui::key_code("7"));
+    EXPECT_FALSE(pw->show_caret);
+    EXPECT_TRUE(pw->read_only && pw->right_fill && pw->append_only);
+    EXPECT_EQ(s.input<TextField>(2)->reveal_ms, 0) << "only passwords reveal";
+    EXPECT_EQ(s.input<TextField>(4)->mask, U"**-**");
+    EXPECT_EQ(s.input<TextField>(5)->prefix, U"\u20AC ");
+    EXPECT_EQ(s.input<TextField>(5)->postfix, U" x");
+    EXPECT_EQ(s.input<TextField>(0)->size, 10);
+    EXPECT_EQ(s.input<TextField>(8)->size, 10) << "a size of 0 is 10";
+}
+
+// Measures in the field's font at its absolute size: size x the truncated width of "m" + 3.
+TEST(TextInputAdapter, PreferredSizes)
+{
+    InputScreen s;
+    s.show(page("input { font-size: 20px }", "<input type=text size=4><input type=text size=4 autosize>"));
+    TextField* fixed = s.input<TextField>(0);
+    TextField* fitted = s.input<TextField>(1);
+    fl_font(fixed->font, 20);
+    const int m = static_cast<int>(fl_width("m"));
+    EXPECT_EQ(fixed->preferred_width(), 4 * m + 3);
+    EXPECT_EQ(fixed->preferred_height(), fl_height());
+    EXPECT_EQ(fixed->baseline(), fl_height() - fl_descent());
+    EXPECT_EQ(fitted->font_size, -20);
+    EXPECT_EQ(fitted->preferred_width(), fixed->preferred_width());
+    EXPECT_EQ(fitted->preferred_height(), fixed->preferred_height());
+    EXPECT_EQ(fitted->baseline(), fixed->baseline());
+}
+
+// Enter reports only while the field has an action; an action set later connects it.
+TEST(TextInputAdapter, EnterReportsOnlyWithAnAction)
+{
+    InputScreen s;
+    s.show(page("input { width: 100px; height: 30px }", "<input type=text name=t value=ab>"));
+    TextField* f = s.input<TextField>(0);
+    s.press_in(f);
+    ASSERT_EQ(Fl::focus(), f);
+    EXPECT_EQ(s.driver.key_down(FL_Enter, "\r"), 0) << "the dialog may have Enter";
+    EXPECT_TRUE(s.log().empty());
+    f->set_action("return 3");
+    EXPECT_EQ(s.driver.key_down(FL_Enter, "\r"), 1);
+    EXPECT_EQ(s.log(), qortest::EventLog{"action return 3"});
+    f->set_action("");
+    EXPECT_EQ(s.driver.key_down(FL_Enter, "\r"), 0);
+    EXPECT_EQ(s.log().size(), 1u);
+}
+
+// The page's colours for the field's state: background 0 paints nothing of its own (toolkit
+// colour 255), a text colour of 0 keeps the field's; focused, the :focus colours.
+TEST(TextInputAdapter, StyleColoursPerState)
+{
+    InputScreen s;
+    s.show(page("body { background-color: #00ff00 } input { width: 100px; height: 30px; border: 0; "
+                "background-color: transparent; color: transparent } "
+                "input:focus { background-color: #0000ff; color: #ff0000 }",
+                "<input type=text value=abc>"));
+    TextField* f = s.input<TextField>(0);
+    Picture p = s.redraw();
+    EXPECT_EQ(f->color(), 255u);
+    EXPECT_EQ(f->text_color, 56u) << "kept";
+    EXPECT_TRUE(expect_pixel(p, f->x() + f->w() - 4, f->y() + f->h() / 2, 0x00FF00));
+    s.press_in(f);
+    p = s.redraw();
+    EXPECT_EQ(f->text_color, 0xFF0000FFu);
+    EXPECT_EQ(f->caret_color, 0xFF0000FFu);
+    EXPECT_TRUE(expect_pixel(p, f->x() + f->w() - 4, f->y() + f->h() / 2, 0x0000FF));
+}
+
+// A press sounds the click tone only when integer property 8 is set.
+TEST(TextInputAdapter, PressClickTone)
+{
+    CountingSink sink;
+    qorgui::SoundSink* previous = qorgui::install_sound_sink(&sink);
+    for (int tone = 0; tone < 2; ++tone) {
+        InputScreen s;
+        if (tone)
+            s.dialog->set_property(8, 1);
+        s.show(page("input { width: 100px; height: 30px }", "<input type=text>"));
+        s.press_in(s.widget(0));
+        s.release_in(s.widget(0));
+        EXPECT_EQ(sink.tones, tone ? std::vector<std::string>{"1245/50"} : std::vector<std::string>{})
+            << "tone " << tone;
+        sink.tones.clear();
+    }
+    qorgui::install_sound_sink(previous);
+}
+
+// dialogshot on the amount page: typed digits and Enter print the action with the amount.
+TEST(DialogShotAdapters, AmountTypedAndEntered)
+{
+    qortest::TempDir dir;
+    const qortest::ProcessResult r = qortest::runCommand(
+        qortest::shellQuote(QOR_DIALOGSHOT) + " --events " + qortest::shellQuote("text 1234; key Return") +
+        " --print-action --out " + qortest::shellQuote(dir.path() + "/shot.png") + " " +
+        qortest::shellQuote(qortest::sourcePath("tests/data/dialogs/amount.html")) + " 2>/dev/null");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("{\"action\":\"return 0\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"values\":{\"amount\":\"1234\"}"), std::string::npos) << r.out;
 }
 
 } // namespace
