@@ -381,7 +381,7 @@ TEST_P(DialogShot, MatchesGolden)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
-                         ::testing::Values("amount", "choices", "menu", "message", "pin", "receipt",
+                         ::testing::Values("amount", "choices", "fields", "menu", "message", "pin", "receipt",
                                            "summary"));
 
 } // namespace

@@ -852,17 +852,31 @@ TEST(TextInputAdapter, PressClickTone)
     qorgui::install_sound_sink(previous);
 }
 
-// dialogshot on the amount page: typed digits and Enter print the action with the amount.
-TEST(DialogShotAdapters, AmountTypedAndEntered)
+// dialogshot on the pages with number fields: typed digits and Enter print the action with the
+// values the viewer gathers, the amount as its digits.
+TEST(DialogShotAdapters, NumberTypedAndEntered)
 {
-    qortest::TempDir dir;
-    const qortest::ProcessResult r = qortest::runCommand(
-        qortest::shellQuote(QOR_DIALOGSHOT) + " --events " + qortest::shellQuote("text 1234; key Return") +
-        " --print-action --out " + qortest::shellQuote(dir.path() + "/shot.png") + " " +
-        qortest::shellQuote(qortest::sourcePath("tests/data/dialogs/amount.html")) + " 2>/dev/null");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("{\"action\":\"return 0\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"values\":{\"amount\":\"1234\"}"), std::string::npos) << r.out;
+    struct Case {
+        const char* page;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"amount", "{\"action\":\"return 0\",\"values\":{\"amount\":\"1234\"}}\n"},
+        {"fields", "{\"action\":\"return 0\",\"values\":{\"amount\":\"1234\",\"expiry\":\"12\","
+                   "\"name\":\"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123\",\"secret\":\"geheim\"}}\n"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qortest::TempDir dir;
+        const qortest::ProcessResult r =
+            qortest::runCommand(qortest::shellQuote(QOR_DIALOGSHOT) + " --events " +
+                                qortest::shellQuote("text 1234; key Return") + " --print-action --out " +
+                                qortest::shellQuote(dir.path() + "/shot.png") + " " +
+                                qortest::shellQuote(qortest::sourcePath(std::string("tests/data/dialogs/") +
+                                                                        cases[i].page + ".html")) +
+                                " 2>/dev/null");
+        EXPECT_EQ(r.status, 0) << "case " << i;
+        EXPECT_EQ(r.out, cases[i].out) << "case " << i;
+    }
 }
 
 } // namespace
