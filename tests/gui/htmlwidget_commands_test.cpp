@@ -41,10 +41,7 @@ struct Commands {
         auto* input = new TestInput(&d, kind, log);
         input->set_name(name);
         input->set_action(action);
-        input->set_geometry(x, y, 20, 20, 1.0f);
-        d.add(input);
-        d.inputs.push_back(input);
-        return input;
+        return d.adopt(input, x, y, 20, 20);
     }
     // Runs an action as an element that is not a focus candidate would (an access key).
     void run(const std::string& action)

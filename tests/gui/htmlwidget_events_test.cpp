@@ -47,15 +47,6 @@ std::string tall(int height)
     return page("<div style='height:" + std::to_string(height) + "px'>x</div>");
 }
 
-// Adds an element made by the test to the dialog (children and inputs), at a place.
-template <typename Element> Element* add(TestDialog& dialog, Element* element, int x = 0, int y = 0)
-{
-    element->set_geometry(x, y, 60, 20, 1.0f);
-    dialog.add(element);
-    dialog.inputs.push_back(element);
-    return element;
-}
-
 TEST(HtmlWidgetDrag, TheDocumentFollowsThePointerWithinItsEnds)
 {
     struct Case {
@@ -303,8 +294,8 @@ TEST(SendKey, KeySymbolsTextsAndShift)
         const Case& c = cases[i];
         Region region;
         TestDialog& d = *region.dialog;
-        auto* t = add(d, new TestInput(&d, 4, d.log));
-        add(d, new TestInput(&d, 4, d.log)); // no lone input
+        auto* t = d.adopt(new TestInput(&d, 4, d.log));
+        d.adopt(new TestInput(&d, 4, d.log)); // no lone input
         t->takes_keys = true;
         Fl::focus(t);
         char saved_text[] = "saved";
@@ -344,8 +335,8 @@ TEST(SendKey, RefusedKeyBecomesAShortcutAndNestedKeysAreIgnored)
 {
     Region region;
     TestDialog& d = *region.dialog;
-    auto* t = add(d, new TestInput(&d, 4, d.log));
-    auto* u = add(d, new TestInput(&d, 4, d.log));
+    auto* t = d.adopt(new TestInput(&d, 4, d.log));
+    auto* u = d.adopt(new TestInput(&d, 4, d.log));
     t->set_name("t");
     u->set_name("u");
     // nobody takes the key-down: offered up the parents, then a shortcut the same way (the groups
@@ -453,7 +444,7 @@ TEST(HtmlWidgetDeletion, EnterSentToAFieldWhoseActionReplacesTheDialog)
 {
     Deleting s;
     TestDialog& d = *s.region.dialog;
-    auto* t = add(d, new TestInput(&d, 4, d.log));
+    auto* t = d.adopt(new TestInput(&d, 4, d.log));
     t->set_action("return 1");
     t->fire_key = FL_Enter;
     t->callback(HtmlWidget::input_callback, &d);
@@ -488,8 +479,8 @@ TEST(HtmlWidgetDeletion, ASendkeyCommandWhoseKeyReplacesTheDialog)
 {
     Deleting s;
     TestDialog& d = *s.region.dialog;
-    auto* first = add(d, new TestInput(&d, 4, d.log));
-    auto* second = add(d, new TestInput(&d, 4, d.log));
+    auto* first = d.adopt(new TestInput(&d, 4, d.log));
+    auto* second = d.adopt(new TestInput(&d, 4, d.log));
     for (TestInput* t : {first, second}) {
         t->set_name("t");
         t->set_action("return 5");
@@ -533,7 +524,7 @@ TEST(HtmlWidgetDeletion, AnImmediateButtonWhosePressReplacesTheDialog)
         Deleting s;
         TestDialog& d = *s.region.dialog;
         d.load_html(tall(height), ".", false);
-        auto* b = add(d, new qortest::TestButton(&d), 20, 20);
+        auto* b = d.adopt(new qortest::TestButton(&d), 20, 20);
         b->immediate = true;
         b->set_action("return 3");
         EXPECT_EQ(pointer(d, FL_PUSH, 30, 30), 1) << height;
@@ -549,7 +540,7 @@ TEST(HtmlWidgetDeletion, ASpaceActivationEndsAfterItsDialogIsGone)
     {
         Deleting s;
         TestDialog& d = *s.region.dialog;
-        auto* b = add(d, new qortest::TestButton(&d));
+        auto* b = d.adopt(new qortest::TestButton(&d));
         b->set_action("return 4");
         b->take_focus();
         ASSERT_EQ(Fl::focus(), b);
@@ -563,7 +554,7 @@ TEST(HtmlWidgetDeletion, ASpaceActivationEndsAfterItsDialogIsGone)
     {
         Deleting s;
         TestDialog& d = *s.region.dialog;
-        auto* b = add(d, new qortest::TestButton(&d));
+        auto* b = d.adopt(new qortest::TestButton(&d));
         b->set_action("call document.down()");
         d.timeout_input.active = true;
         d.timeout_input.set_action("return 0");

@@ -327,21 +327,30 @@ TEST(HtmlWidgetFocus, FirstVisibleInputOnlyWhenTheWindowHoldsTheFocus)
     EXPECT_EQ(*screen.dialog->log, qortest::EventLog{"focus a"});
 }
 
+// A shown dialog whose callback records its actions, with a button of action "return 1".
+struct ButtonScreen {
+    explicit ButtonScreen(const std::string& body)
+    {
+        screen.show(page("", body));
+        screen.dialog->callback(qortest::record_action, &recorder);
+        button = screen.dialog->adopt(new qortest::TestButton(screen.dialog), 20, 100, 100, 40);
+        button->set_action("return 1");
+    }
+    qorgui::ManualClock clock;
+    Screen screen;
+    std::shared_ptr<qortest::EventLog> log = screen.dialog->log;
+    qortest::ActionRecorder recorder{log};
+    qortest::TestButton* button = nullptr;
+};
+
 // Through the toolkit's routing: a drag that starts on a button of a tall dialog is handed to the
 // dialog, which then scrolls with the pointer from where it was pressed; the button fires nothing.
 TEST(HtmlWidgetEvents, ADragFromAButtonScrollsTheDialog)
 {
-    qorgui::ManualClock clock;
-    Screen screen;
-    screen.show(page("", "<div style='height:1000px'>x</div>"));
-    auto log = screen.dialog->log;
-    qortest::ActionRecorder recorder{log};
-    screen.dialog->callback(qortest::record_action, &recorder);
-    auto* button = new qortest::TestButton(screen.dialog);
-    button->set_geometry(20, 100, 100, 40, 1.0f);
-    button->set_action("return 1");
-    screen.dialog->add(button);
-    screen.dialog->inputs.push_back(button);
+    ButtonScreen b("<div style='height:1000px'>x</div>");
+    Screen& screen = b.screen;
+    auto* button = b.button;
+    auto& log = b.log;
     qorgui::EventDriver driver(&screen.window);
     driver.press(50, 120);
     EXPECT_EQ(Fl::pushed(), button);
@@ -355,6 +364,28 @@ TEST(HtmlWidgetEvents, ADragFromAButtonScrollsTheDialog)
     driver.release(50, 60);
     EXPECT_TRUE(log->empty());
     EXPECT_FALSE(qorgui::has_timeout(HtmlWidget::kinetic_timer, screen.dialog));
+}
+
+// Through the toolkit's routing: space on a focused button fires its action; with Ctrl held it is
+// refused (and no other route of the dialog takes it as an activation).
+TEST(HtmlWidgetEvents, CtrlSpaceOnAFocusedButtonRunsNothing)
+{
+    ButtonScreen b("x");
+    Screen& screen = b.screen;
+    auto* button = b.button;
+    auto& log = b.log;
+    button->take_focus();
+    ASSERT_EQ(Fl::focus(), button);
+    qorgui::EventDriver driver(&screen.window);
+    for (int state : {FL_CTRL, FL_CTRL | FL_SHIFT}) {
+        driver.key_down(' ', " ", state);
+        driver.key_up(' ', " ", state);
+        EXPECT_TRUE(log->empty()) << state;
+        EXPECT_EQ(button->RoundedButton::value, 0) << state;
+    }
+    driver.key_down(' ', " ");
+    EXPECT_EQ(*log, qortest::EventLog{"action return 1"});
+    b.clock.advance(150);
 }
 
 // The sample dialogs as dialogshot shows them, against their goldens; the files pass libpng's

@@ -130,6 +130,14 @@ public:
 
     // The names of the toolkit children in child order ("?" for a child that is no TestInput).
     std::string child_names() const;
+    // Adds an element made by a test to the children and the inputs, at a place.
+    template <typename Element> Element* adopt(Element* element, int x = 0, int y = 0, int w = 60, int h = 20)
+    {
+        element->set_geometry(x, y, w, h, 1.0f);
+        add(element);
+        inputs.push_back(element);
+        return element;
+    }
 
     bool stub_metrics;
     bool real_inputs = false;
