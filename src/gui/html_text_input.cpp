@@ -31,11 +31,10 @@ HtmlWidget::HtmlTextInput::~HtmlTextInput()
 int HtmlWidget::HtmlTextInput::handle(int event)
 {
     Fl_Widget_Tracker self(this);
-    HtmlWidget* dialog = owner;
     const int result =
         handle_with_focus_rule(*owner, *this, event, [&] { return RoundedInput::handle(event); });
-    // the owner may have gone with the field (an action that replaced the dialog)
-    if (event == FL_PUSH && result && self.exists() && dialog->get_int_property(kClickTone, 0) != 0)
+    // a field that is gone took its dialog with it (an action that replaced the dialog)
+    if (event == FL_PUSH && result && self.exists() && owner->get_int_property(kClickTone, 0) != 0)
         error_beep(false);
     return result;
 }
