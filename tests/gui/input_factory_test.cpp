@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -380,6 +381,26 @@ TEST(InputFactory, IdleTimeoutStartsAgainWithActivity)
     EXPECT_EQ(*d.log, qortest::EventLog{"action idle"});
     clock.advance(20000);
     EXPECT_EQ(d.log->size(), 1u) << "only activity arms it again";
+}
+
+// A timeout's action is no activity: the idle timeout keeps its time.
+TEST(InputFactory, TimeoutActionDoesNotRestartTheIdleTimeout)
+{
+    const char* actions[] = {"return 5", "call document.down()"};
+    for (size_t i = 0; i < std::size(actions); ++i) {
+        qorgui::ManualClock clock;
+        Region r;
+        TestDialog& d = *r.dialog;
+        ActionRecorder recorder{d.log};
+        d.callback(record_action, &recorder);
+        r.load("", std::string("<input type=timeout value=2 action='") + actions[i] +
+                       "'><input type=idletimeout value=10 action=idle>");
+        const auto idle_fired = [&] { return std::count(d.log->begin(), d.log->end(), "action idle") == 1; };
+        clock.advance(9999);
+        EXPECT_FALSE(idle_fired()) << "case " << i;
+        clock.advance(1);
+        EXPECT_TRUE(idle_fired()) << "case " << i;
+    }
 }
 
 TEST(InputFactory, PendingTimersGoWithTheDialog)
