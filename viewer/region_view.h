@@ -38,6 +38,9 @@ struct RegionView {
     qorhtml::Catalog catalog;                  // the region's language texts
     std::string language;                      // two-letter language code
     int txn = -1; // transaction of the last dialog sent to the terminal (-1: none); under region_mutex
+    // message id of that dialog's request (-1: nothing went out): the terminal's replies carry it;
+    // under region_mutex
+    int msg_id = -1;
     bool no_inputs = true; // the local dialog has no input element
 };
 

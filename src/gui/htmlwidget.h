@@ -45,6 +45,9 @@ public:
     class AnimatedImage; // htmlwidget_images.h
     class HtmlAudio;
     class HtmlVideo;
+    class HtmlPin;         // html_pin.h
+    class HtmlPinTraining; // html_pin.h
+    class HtmlSignature;   // html_signature.h
 
     // The timeout, idle-timeout, video-end and audio-end elements: an action bound to an event
     // of the dialog itself, without a widget and outside `inputs`.

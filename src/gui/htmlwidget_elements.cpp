@@ -4,6 +4,7 @@
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
 #include "gui/html_text_input.h"
+#include "gui/pin_entry.h"
 
 #include <FL/Fl_Button.H>
 
@@ -25,6 +26,8 @@ HtmlWidget::ElementKind HtmlWidget::element_kind(const Input* input) const
         return ElementKind::Choice;
     if (dynamic_cast<const HtmlTextInput*>(input))
         return ElementKind::TextInput;
+    if (dynamic_cast<const PinEntry*>(input))
+        return ElementKind::Pin;
     return ElementKind::Other;
 }
 
@@ -41,7 +44,11 @@ void set_element_checked(HtmlWidget::Input* input, bool checked)
         button->value(checked ? 1 : 0);
 }
 
-void stop_pin(HtmlWidget::Input*) {}
+void stop_pin(HtmlWidget::Input* pin)
+{
+    if (auto* entry = dynamic_cast<PinEntry*>(pin))
+        entry->stop();
+}
 
 void scroll_area_command(HtmlWidget::HtmlScrollArea*, const std::string&, const std::string&) {}
 

@@ -397,8 +397,9 @@ HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const Inheri
     case kRange:
         return make_range(*this, block, attributes);
     default:
-        // PIN fields, signatures and plugins come with their own widgets; "none" and unknown
-        // codes make nothing
+        // PIN fields and signatures (create_pin_element, create_signature_element) join once
+        // every program linking the dialog supplies a PIN pad; plug-ins come with their own
+        // widgets; "none" and unknown codes make nothing
         return nullptr;
     }
 }

@@ -161,7 +161,7 @@ qorgui::HtmlWidget::ElementKind TestDialog::element_kind(const Input* input) con
     case 15:
         return ElementKind::Choice;
     default:
-        // the dialog's own adapters (real_inputs) answer as in the viewer
+        // the dialog's own adapters (real_inputs, PIN fields) answer as in the viewer
         return HtmlWidget::element_kind(input);
     }
 }

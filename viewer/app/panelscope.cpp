@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "open_request.h"
 #include "screenshot.h"
+#include "terminal_connect.h"
 #include "viewer/command_line.h"
 #include "viewer/command_port.h"
 #include "viewer/viewer_settings.h"
@@ -123,7 +124,7 @@ int panelscope_main(int argc, char** argv, void (*window_built)(Fl_Window*))
         int i = 1;
         Fl::arg(2, dummy, i);
     }
-    qorgui::setTransport(qorgui::viewerTransport());
+    install_terminal_transport();
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
                     "**** Startup: PanelScope %d.%d.%d %s %s ****\n", 2, 20, 1, __DATE__, __TIME__);
 

@@ -1,6 +1,11 @@
 #include "show_region.h"
 
 #include "common/base/log.h"
+#include "common/fs/path.h"
+#include "gui/service/dialog_requests.h"
+#include "gui/service/display_properties.h"
+#include "gui/service/property_ids.h"
+#include "gui/service/ui_adapt.h"
 #include "main_window.h"
 #include "viewer/ask.h"
 #include "viewer/dialog_files.h"
@@ -19,7 +24,70 @@ bool isWholeDocument(const std::string& path)
     return dot != std::string::npos && path.compare(dot + 1, std::string::npos, "html") == 0;
 }
 
+// A whole document goes to the terminal as its body's content only.
+std::string bodyContent(std::string text)
+{
+    const size_t body = text.find("<body");
+    if (body != std::string::npos) {
+        const size_t close = text.find('>', body);
+        if (close != std::string::npos)
+            text.erase(0, close + 1);
+    }
+    const size_t end = text.rfind("</body");
+    if (end != std::string::npos)
+        text.erase(end);
+    return text;
+}
+
+// The style sheet as the terminal names it: the sheet's name joined to the gui.ini's directory
+// (a backslash separates like "/" in a configured path).
+std::string terminalStyleSheet()
+{
+    if (viewer_config.stylesheet.empty())
+        return std::string();
+    const size_t slash = config_path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return viewer_config.stylesheet;
+    const std::string dir = slash == 0 ? std::string("/") : config_path.substr(0, slash);
+    return qorhtml::joinPath(dir, viewer_config.stylesheet);
+}
+
+// The terminal's settings for a mirrored dialog of this region, on display 0.
+void setTerminalProperties(const RegionView& region)
+{
+    using namespace qorgui;
+    uiSetPropertyInt(0, UI_PROP_TIMEOUT, 2147483647); // the terminal never ends the dialog by itself
+    uiSetPropertyInt(0, UI_PROP_DEFAULT_FONT_SIZE, viewer_config.dialog_font_size);
+    uiSetPropertyString(0, UI_PROP_DEFAULT_FONT, viewer_config.dialog_font_name);
+    uiSetPropertyString(0, UI_PROP_DECIMAL_SEPARATOR, viewer_config.decimal_separator);
+    uiSetPropertyString(0, UI_PROP_THOUSANDS_SEPARATOR, viewer_config.thousands_separator);
+    uiSetPropertyInt(0, UI_PROP_STATISTICS, 1);
+    uiSetPropertyString(0, UI_PROP_KEYMAP, viewer_config.keymap);
+    uiSetPropertyString(0, UI_PROP_RESOURCE_PATH, region.basedir);
+    uiSetPropertyString(0, UI_PROP_APPDIR, app_mode ? app_flash_dir : std::string());
+    uiSetPropertyString(0, UI_PROP_CSS, terminalStyleSheet());
+}
+
+// With mode bit 2 while connected, shows the region's dialog on the terminal too; its replies come
+// through the transport.
+void mirrorOnTerminal(int index, int mode, const std::string& path, const std::string& text)
+{
+    if (!(mode & kShowTerminal) || !terminal_connected)
+        return;
+    terminal_statistics = DialogStatistics();
+    const std::string sent = isWholeDocument(path) ? bodyContent(text) : text;
+    std::lock_guard<std::mutex> lock(region_mutex);
+    RegionView& region = regions[index];
+    setTerminalProperties(region);
+    // the reply is matched by the message id of this request, stored before any reply is read
+    qorgui::clearLastFormMessageId();
+    region.txn = qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr);
+    region.msg_id = qorgui::lastFormMessageId();
+}
+
 } // namespace
+
+void async_display_cb(void*, qorgui::UICBType, qorgui::UICBData&) {}
 
 void show_region(int index, int mode)
 {
@@ -35,13 +103,19 @@ void show_region(int index, int mode)
     std::string text;
     read_html_file(path, (mode & kShowQuiet) != 0, text, viewer_ask());
 
-    if (!(mode & kShowLocal))
+    if (!(mode & kShowLocal)) {
+        mirrorOnTerminal(index, mode, path, text);
         return;
+    }
     pc_statistics = DialogStatistics();
     bool no_inputs = true;
     Fl_Group* dialog =
         create_dialog_widget(text, region.basedir, index, !isWholeDocument(path), region.values, &no_inputs);
-    region.no_inputs = no_inputs;
+    {
+        // the transport's receive thread reads the flag under the region mutex
+        std::lock_guard<std::mutex> lock(region_mutex);
+        region.no_inputs = no_inputs;
+    }
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
                     "refresh dialog: {\"basedir\":\"%s\", \"text\":\"%s\"}\n", region.basedir.c_str(),
                     text.c_str());
@@ -51,4 +125,5 @@ void show_region(int index, int mode)
     group->add(dialog);
     group->redraw();
     focus_dialog(dialog);
+    mirrorOnTerminal(index, mode, path, text);
 }
