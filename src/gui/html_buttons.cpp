@@ -48,8 +48,8 @@ void draw_light_button(Fl_Widget& button, HtmlWidget& owner, Block* block, Draw&
 {
     if (!button.visible() || !fl_not_clipped(button.x(), button.y(), button.w(), button.h()))
         return;
-    const int s = widget_state(button);
-    DrawingState state(owner, s);
+    const int s = element_state(button);
+    ElementDrawingState state(owner, s);
     const unsigned saved = Fl::get_color(kFieldColor);
     struct PutBack {
         unsigned rgb;
@@ -85,7 +85,7 @@ HtmlWidget::HtmlButton::~HtmlButton()
     keys.erase(std::remove_if(keys.begin(), keys.end(),
                               [this](const std::pair<HtmlButton*, int>& k) { return k.first == this; }),
                keys.end());
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 int HtmlWidget::HtmlButton::handle(int event)
@@ -150,7 +150,7 @@ void HtmlWidget::HtmlButton::draw_widget()
         return;
     const bool pressed = RoundedButton::value != 0;
     const int s = active_r() ? (pressed ? 1 : 0) + (Fl::focus() == this ? 2 : 0) : 4;
-    DrawingState state(*owner, s);
+    ElementDrawingState state(*owner, s);
     // the content is drawn in the element's own z level, whoever asked for the drawing
     struct Level {
         int& z;
@@ -191,7 +191,7 @@ HtmlWidget::HtmlCheckbox::HtmlCheckbox(HtmlWidget* owner, Block* block, int size
 
 HtmlWidget::HtmlCheckbox::~HtmlCheckbox()
 {
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 int HtmlWidget::HtmlCheckbox::handle(int event)
@@ -251,7 +251,7 @@ HtmlWidget::HtmlRadio::HtmlRadio(HtmlWidget* owner, Block* block, int size)
 
 HtmlWidget::HtmlRadio::~HtmlRadio()
 {
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 int HtmlWidget::HtmlRadio::handle(int event)
@@ -312,7 +312,7 @@ HtmlWidget::HtmlAccesskey::HtmlAccesskey(HtmlWidget* owner) : ToolkitDraw<Fl_Wid
 
 HtmlWidget::HtmlAccesskey::~HtmlAccesskey()
 {
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 int HtmlWidget::HtmlAccesskey::handle(int event)
@@ -332,7 +332,7 @@ HtmlWidget::HtmlHotkey::HtmlHotkey(HtmlWidget* owner) : owner(owner) {}
 HtmlWidget::HtmlHotkey::~HtmlHotkey()
 {
     registry().erase(this);
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 std::set<HtmlWidget::HtmlHotkey*>& HtmlWidget::HtmlHotkey::registry()

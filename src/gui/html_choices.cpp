@@ -55,7 +55,7 @@ HtmlWidget::HtmlChoice::~HtmlChoice()
 {
     // the items are ours: the toolkit must not look at them any more
     menu(nullptr);
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 int HtmlWidget::HtmlChoice::handle(int event)
@@ -176,8 +176,8 @@ void HtmlWidget::HtmlChoice::draw_widget()
 {
     if (!visible() || !fl_not_clipped(x(), y(), w(), h()))
         return;
-    const int s = widget_state(*this);
-    DrawingState state(*owner, s);
+    const int s = element_state(*this);
+    ElementDrawingState state(*owner, s);
     color(RoundedWidget::css_color(block ? block->background_color[s] : 0));
     Fl_Choice::draw();
 }
@@ -199,7 +199,7 @@ HtmlWidget::HtmlRange::HtmlRange(HtmlWidget* owner, Block* block, bool vertical)
 
 HtmlWidget::HtmlRange::~HtmlRange()
 {
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 int HtmlWidget::HtmlRange::handle(int event)
@@ -233,8 +233,8 @@ void HtmlWidget::HtmlRange::draw_widget()
 {
     if (!visible() || !fl_not_clipped(x(), y(), w(), h()))
         return;
-    const int s = widget_state(*this);
-    DrawingState state(*owner, s);
+    const int s = element_state(*this);
+    ElementDrawingState state(*owner, s);
     // the colours as RGB, alpha cleared: a transparent background is black here
     if (block) {
         color(block->background_color[s] & 0xFFFFFF00u);

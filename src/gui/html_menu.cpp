@@ -57,7 +57,7 @@ HtmlWidget::HtmlMenu::~HtmlMenu()
 {
     remove_timeout(fling_timer, this);
     remove_timeout(indicator_hide_timer, this);
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 void HtmlWidget::HtmlMenu::use_font(int size) const
@@ -374,7 +374,7 @@ void HtmlWidget::HtmlMenu::draw_widget()
         }
     }
     // the state only chooses the look: the list does not give it to the dialog
-    const int s = widget_state(*this);
+    const int s = element_state(*this);
     clear_damage(FL_DAMAGE_ALL);
     if (block)
         style_from_block(*this, *block, s);
@@ -402,7 +402,7 @@ void HtmlWidget::HtmlMenu::draw_rows(int x, int y, int w, int h, int line, int d
 {
     if (line <= 0)
         return;
-    const int s = widget_state(*this);
+    const int s = element_state(*this);
     const uint32_t text_color = block ? block->font->color[s] & 0xFFFFFF00u : 0;
     const int64_t sx = qorhtml::round_to_int(scroll_x), sy = qorhtml::round_to_int(scroll_y);
     for (size_t i = 0; i < labels.size(); ++i) {

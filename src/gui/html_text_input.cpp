@@ -25,7 +25,7 @@ HtmlWidget::HtmlTextInput::HtmlTextInput(HtmlWidget* owner, Block* block, int si
 
 HtmlWidget::HtmlTextInput::~HtmlTextInput()
 {
-    forget_input(*owner, this);
+    leave_inputs(*owner, this);
 }
 
 int HtmlWidget::HtmlTextInput::handle(int event)
@@ -85,8 +85,8 @@ void HtmlWidget::HtmlTextInput::draw_widget()
 {
     if (!visible() || !fl_not_clipped(x(), y(), w(), h()))
         return;
-    const int s = widget_state(*this);
-    DrawingState state(*owner, s);
+    const int s = element_state(*this);
+    ElementDrawingState state(*owner, s);
     style_from_block(*this, *block, s);
     background_painter = nullptr;
     apply_style_colors(block->background_color[s], block->font->color[s]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/element_look.h"
 #include "gui/htmlwidget.h"
 #include "gui/widgets/rounded_widget.h"
 
@@ -9,7 +10,8 @@
 namespace qorgui {
 
 // What every form-control adapter of the dialog shares: a toolkit widget that is also the
-// engine's Input, drawn in the engine's per-state style, wired to the dialog's actions.
+// engine's Input, drawn in the engine's per-state style, wired to the dialog's actions (the state,
+// the drawing state, the box and leaving the input list are element_look.h's).
 
 // The engine's Input::draw() and the toolkit's Fl_Widget::draw() have one signature, so a class
 // deriving from both would have one function serving both. An adapter derives from these two
@@ -32,31 +34,6 @@ protected:
     // The engine's drawing walk reached the element.
     virtual void draw_element() = 0;
 };
-
-// Sets the engine's drawing state of the owner for the time of one adapter's drawing, so that
-// style look-ups use that state's values, and puts the previous one back however the drawing ends.
-class DrawingState {
-public:
-    DrawingState(qorhtml::HtmlCore& owner, int state) : owner_(owner), saved_(owner.state)
-    {
-        owner.state = state;
-    }
-    ~DrawingState() { owner_.state = saved_; }
-    DrawingState(const DrawingState&) = delete;
-    DrawingState& operator=(const DrawingState&) = delete;
-
-private:
-    qorhtml::HtmlCore& owner_;
-    int saved_;
-};
-
-// The style state a widget draws in: 4 inactive, else 2 while it holds the keyboard focus, else 0
-// (buttons add 1 while pressed).
-int widget_state(const Fl_Widget& widget);
-
-// Takes an input out of its dialog's list (the first entry naming it): the list never holds a
-// destroyed input.
-void forget_input(HtmlWidget& owner, qorhtml::HtmlCore::Input* input);
 
 // Asks for a redraw of the widget's rectangle within the nearest dialog around it: the dialog
 // paints its document there, the widget within it. Without a dialog around it, nothing.
