@@ -401,16 +401,6 @@ void HtmlWidget::deferred_scroll(void* data)
     }
 }
 
-boost::shared_ptr<HtmlWidget::BGImage> HtmlWidget::create_bg_image(const std::string&)
-{
-    return boost::shared_ptr<BGImage>();
-}
-
-boost::shared_ptr<HtmlWidget::BorderImage> HtmlWidget::create_border_image(Block*, DeclarationTable, int)
-{
-    return boost::shared_ptr<BorderImage>();
-}
-
 HtmlWidget::Video* HtmlWidget::create_video(const std::string&, const Attributes&)
 {
     return nullptr;

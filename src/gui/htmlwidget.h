@@ -40,9 +40,10 @@ public:
     class HtmlMenu;
     class HtmlTextInput;
     class HtmlScrollArea;
-    class HtmlBorderImage;
-    class HtmlImage;     // htmlwidget_images.h
-    class AnimatedImage; // htmlwidget_images.h
+    class HtmlBGImage;     // htmlwidget_backgrounds.h
+    class HtmlBorderImage; // htmlwidget_border_images.h
+    class HtmlImage;       // htmlwidget_images.h
+    class AnimatedImage;   // htmlwidget_images.h
     class HtmlAudio;
     class HtmlVideo;
     class HtmlPin;         // html_pin.h

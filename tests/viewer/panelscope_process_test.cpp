@@ -468,6 +468,35 @@ TEST(Panelscope, ScreenshotThroughThePort)
     EXPECT_NE(::stat((instanceDir.path() + "/shot.txt").c_str(), &st), 0);
 }
 
+// The whole road in the program: a gui.ini with two regions from the command line, a dialog in each
+// (the second through the command port), seen in a screenshot of the display.
+TEST(Panelscope, RegionsFromTheConfiguration)
+{
+    ViewerUser user;
+    TempDir instanceDir;
+    const std::string page = "<html><body style=\"margin:0\"><div style=\"height:600px;background-color:#";
+    const std::string blue = instanceDir.write("blue.html", page + "0000ff\">b</div></body></html>");
+    const std::string red = instanceDir.write("red.html", page + "ff0000\">r</div></body></html>");
+    instanceDir.write("gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n");
+    Instance first(user,
+                   "--device " + shellQuote(qortest::sourcePath("viewer/data/k480_shape.def")) +
+                       " --config gui.ini --region 1 blue.html",
+                   instanceDir.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    EXPECT_EQ(user.run("--region 0 " + shellQuote(red), user.work.path()).status, 0);
+    EXPECT_EQ(user.run("--screenshot shot.png", user.work.path()).status, 0);
+    const std::string shot = instanceDir.path() + "/shot.png";
+    ASSERT_TRUE(waitFor([&] { return qortest::runCommand("pngcheck -q " + shellQuote(shot)).status == 0; }));
+    auto pixel = [&](int x, int y) {
+        return qortest::runCommand("convert " + shellQuote(shot) + " -format '%[pixel:p{" +
+                                   std::to_string(x) + "," + std::to_string(y) + "}]' info:")
+            .out;
+    };
+    EXPECT_EQ(pixel(5, 20), "srgb(0,0,255)") << "region 1: the band on top";
+    EXPECT_EQ(pixel(5, 60), "srgb(255,0,0)") << "region 0 below it";
+    EXPECT_EQ(pixel(5, 315), "srgb(255,0,0)");
+}
+
 // Where the settings go: APPDATA, else XDG_CONFIG_HOME, else the home folder; the folders are made
 // at the first save (a device named on the command line is remembered).
 TEST(Panelscope, SettingsPaths)

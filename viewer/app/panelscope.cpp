@@ -3,6 +3,9 @@
 #include "command_port_server.h"
 #include "common/base/ini_file.h"
 #include "common/base/log.h"
+#include "common/script/jsproc.h"
+#include "common/template/script_handler.h"
+#include "config_file.h"
 #include "device_window.h"
 #include "fltk_ask.h"
 #include "gui/service/transport.h"
@@ -82,6 +85,10 @@ int runInstance(int argc, char** argv, const CommandLine& line, void (*window_bu
     read_device_file(device_path);
     config_path = viewer_settings().get("Config", "default_config", "");
     install_default_region();
+    qorhtml::register_script_handler("js", js::processScript, nullptr);
+    // no configuration chosen yet: the default region stays, without a "Cannot read file" alert
+    if (!config_path.empty())
+        read_config_file(config_path);
 
     open_request(pointer(line.device), pointer(line.config), pointer(line.region), pointer(line.url));
 

@@ -8,6 +8,7 @@
 #include "gui/service/ui_region.h"
 #include "gui/service/waits.h"
 #include "main_window.h"
+#include "result_handler.h"
 #include "show_region.h"
 #include "viewer/ask.h"
 #include "viewer/region_view.h"
@@ -181,18 +182,5 @@ std::optional<int> find_terminal_region(int message_id)
 
 void terminal_result_cb(int region_id, const qoripc::JSObject& reply)
 {
-    const int index = find_region_index(regions, region_id);
-    if (index < 0)
-        return;
-    RegionView& region = regions[index];
-    const std::string json = reply.dump();
-    const int code = qorgui::replyNumber(reply).value_or(0);
-    if (code != -304) {
-        region.result = json;
-        if (index == current_region && result_output)
-            result_output->value(json.c_str());
-    }
-    // the terminal's dialog ended without a next one: it is shown there again
-    if (code >= -299 && terminal_connected)
-        show_region(index, kShowTerminal);
+    handle_result(region_id, reply, ResultSource::Terminal);
 }

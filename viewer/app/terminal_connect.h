@@ -45,6 +45,6 @@ void install_terminal_transport();
 // On the transport's receive thread: the id of the first region whose last mirrored dialog went out
 // with that message id, unless that record's id is -1 or its local dialog has no input.
 std::optional<int> find_terminal_region(int message_id);
-// On the main thread: the terminal's reply for the region with that id: recorded as its result
-// (-304 records nothing), then the dialog is shown on the terminal again for codes from -299 up.
+// On the main thread: the terminal's reply for the region with that id, handled as every result is
+// (handle_result: recorded unless -304, the next dialog, or the dialog shown on the terminal again).
 void terminal_result_cb(int region_id, const qoripc::JSObject& reply);
