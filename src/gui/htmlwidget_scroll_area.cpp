@@ -419,6 +419,27 @@ void HtmlWidget::HtmlScrollArea::paint()
     d.pop_paint_mask();
 }
 
+void damage_through_areas(Fl_Widget& widget)
+{
+    int64_t x1 = widget.x(), y1 = widget.y();
+    int64_t x2 = x1 + widget.w(), y2 = y1 + widget.h();
+    for (Fl_Group* p = widget.parent(); p; p = p->parent()) {
+        if (dynamic_cast<HtmlWidget::HtmlScrollArea*>(p)) {
+            x1 = std::max<int64_t>(x1, p->x());
+            y1 = std::max<int64_t>(y1, p->y());
+            x2 = std::min<int64_t>(x2, int64_t(p->x()) + p->w());
+            y2 = std::min<int64_t>(y2, int64_t(p->y()) + p->h());
+            if (x2 <= x1 || y2 <= y1)
+                return;
+            continue;
+        }
+        if (auto* dialog = dynamic_cast<HtmlWidget*>(p)) {
+            dialog->damage(FL_DAMAGE_ALL, int(x1), int(y1), int(x2 - x1), int(y2 - y1));
+            return;
+        }
+    }
+}
+
 void scroll_area_command(HtmlWidget::HtmlScrollArea* area, const std::string& method,
                          const std::string& argument)
 {

@@ -26,6 +26,10 @@ std::optional<int> ticker_offset(int mode, int64_t elapsed_ms, int parameter, in
 // Where a ticker or marquee starts before its first step.
 int ticker_start(int mode, int visible, int content);
 
+// Marks a widget's rectangle for a full repaint in the dialog that holds it, cut to every scroll
+// area on the way up; nothing when an area leaves none of it in view.
+void damage_through_areas(Fl_Widget& widget);
+
 // A box with an overflow value on screen: a toolkit group holding the widgets of the box's content,
 // painting the box through the engine at its own offsets, dragged and flung by the pointer, or
 // moving on its own as a ticker or marquee. Offsets are pixels of the zoomed content.

@@ -360,3 +360,34 @@ TEST(ScrollArea, DeletionLeavesNoTimerAndNoName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScrollArea, AButtonRepaintsOnlyWhatAnEnclosingAreaShows)
+{
+    qorgui::ManualClock clock;
+    Region region;
+    TestDialog& d = *region.dialog;
+    d.real_inputs = true;
+    d.load_html(page("<div name='l' style='overflow:auto;height:50px'><button name='seen'>a</button>"
+                     "<div style='height:100px'>x</div><button name='below'>b</button></div>"),
+                ".", false);
+    struct Case {
+        const char* name;
+        bool marks;
+    };
+    const Case cases[] = {{"seen", true}, {"below", false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        HtmlWidget::Input* input = nullptr;
+        for (HtmlWidget::Input* candidate : d.inputs)
+            if (candidate->name() == cases[i].name)
+                input = candidate;
+        auto* button = dynamic_cast<qorgui::RoundedWidget*>(input);
+        ASSERT_NE(button, nullptr) << "case " << i;
+        d.clear_damage();
+        button->refresh();
+        EXPECT_EQ((d.damage() & FL_DAMAGE_ALL) != 0, cases[i].marks) << "case " << i;
+    }
+}
+
+} // namespace
