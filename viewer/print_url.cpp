@@ -1,5 +1,7 @@
 #include "print_url.h"
 
+#include "common/fs/path.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,13 +13,7 @@ std::optional<std::string> print_url_path(const std::string& url)
         return std::nullopt;
     if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
         return std::nullopt;
-    for (size_t from = 0; from <= path.size();) {
-        size_t to = path.find('/', from);
-        if (to == std::string::npos)
-            to = path.size();
-        if (path.compare(from, to - from, "..") == 0)
-            return std::nullopt;
-        from = to + 1;
-    }
+    if (qorhtml::hasParentPart(path))
+        return std::nullopt;
     return path;
 }
