@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 using qorhtml::dirName;
+using qorhtml::hasParentPart;
 using qorhtml::isAbsolutePath;
 using qorhtml::joinPath;
 using qorhtml::normalizePath;
