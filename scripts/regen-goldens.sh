@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Writes the golden dumps and drawing logs of the sample dialogs (tests/data/dialogs/<page>.dump.txt
 # and <page>.draw.txt) from the current engine, one page per case of the golden tests, then the
-# screen layer's golden pictures (tests/data/widgets/*.screen.png) and the toolkit's font list
-# (tests/data/fonts/fltk-fonts.txt) on the virtual X display; review the change with git diff.
+# screen layer's golden pictures (tests/data/widgets/*.screen.png, and dialogshot's pictures of the
+# sample dialogs, tests/data/dialogs/<page>.screen.png) and the toolkit's font list
+# (tests/data/fonts/fltk-fonts.txt) on the virtual X display, and the printed sample receipts
+# (tests/data/receipts/*.print.png); review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +13,12 @@ build=${1:-build/asan}
 cmake --build "$build" -j"$(nproc)" --target engine_test
 QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/common/engine/engine_test --gtest_filter='Dialogs/GoldenDialog.*:Drawings/GoldenDrawing.*'
 rm -f tests/data/dialogs/*.actual.txt
+if [ -d src/prt ]; then
+  cmake --build "$build" -j"$(nproc)" --target prtrender_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/prt/prtrender_test \
+    --gtest_filter='Prtrender.SampleReceipt:Prtrender.PicturesAndGreyBars'
+  rm -f tests/data/receipts/*.actual.png
+fi
 if [ -d src/gui/widgets ]; then
   cmake --build "$build" -j"$(nproc)" --target widgets_x11_test
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/widgets/widgets_x11_test \
@@ -23,4 +31,10 @@ if [ -d src/gui/images ]; then
     --gtest_filter='ImagesX11.WarningIcon'
   rm -f tests/data/widgets/*.actual.png
 fi
-git status --short tests/data/dialogs tests/data/widgets tests/data/fonts
+if [ -f src/gui/htmlwidget.cpp ]; then
+  cmake --build "$build" -j"$(nproc)" --target htmlwidget_x11_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/htmlwidget_x11_test \
+    --gtest_filter='Dialogs/DialogShot.*'
+  rm -f tests/data/dialogs/*.actual.png
+fi
+git status --short tests/data/dialogs tests/data/widgets tests/data/fonts tests/data/receipts

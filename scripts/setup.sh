@@ -20,6 +20,7 @@ packages=(
   libgif-dev giflib-tools netpbm
   libtiff-dev libtiff-tools
   alsa-utils
+  iproute2 util-linux
 )
 # Cross build for 32-bit ARM: the libraries and test frameworks as armhf packages.
 armhf_packages=(

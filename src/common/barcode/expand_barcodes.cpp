@@ -10,10 +10,10 @@
 #include "common/base/encoding.h"
 #include "common/base/string_helpers.h"
 #include "common/image/mono_bitmap.h"
+#include "common/image/pbm_writer.h"
 #include "common/image/png_io.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -118,11 +118,8 @@ std::string imageElement(const MonoBitmap& bitmap, bool png)
             return std::string();
         return "<img src='data:image/png;base64," + base64(file.data(), file.size()) + "'>";
     }
-    char header[32];
-    const int headerLength = std::snprintf(header, sizeof header, "P4\n%d %d\n", bitmap.width, bitmap.height);
-    std::string file(header, static_cast<std::size_t>(headerLength));
-    file.append(reinterpret_cast<const char*>(bitmap.bits.data()),
-                static_cast<std::size_t>(bitmap.bytesPerRow) * static_cast<std::size_t>(bitmap.height));
+    std::string file;
+    writePBM(file, bitmap);
     return "<img src='data:image/x-portable-bitmap;base64," + base64(file.data(), file.size()) + "'>";
 }
 

@@ -54,6 +54,12 @@ void HtmlCore::release_backend_objects()
     clear();
 }
 
+void HtmlCore::children_reordered()
+{
+    // the walk's child indices hold positions in the children vectors
+    work_->note_layout();
+}
+
 void HtmlCore::clear()
 {
     work_->note_layout();

@@ -72,6 +72,9 @@ public:
     int get_width(Block* block, int index, SizeRequest& request);
     // Inserts the z levels of a subtree into z_levels.
     void collect_z(Block* block);
+    // A back end that reorders the children of Blocks (the screen keeps them in z order) calls it
+    // afterwards: the next draw places the tree again and no longer trusts the child order it knew.
+    void children_reordered();
 
     // The engine's own layout and drawing steps, virtual so that a back end can replace them.
     virtual void layout(Block* block, SizeRequest& width, SizeRequest& height, int pass);

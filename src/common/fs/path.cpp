@@ -106,6 +106,15 @@ std::string joinPath(const std::string& directory, const std::string& file)
     return normalizePath(directory + "/" + file);
 }
 
+bool isWithinDirectory(const std::string& path, const std::string& directory)
+{
+    const std::string p = normalizePath(path);
+    const std::string d = normalizePath(directory);
+    if (d == ".")
+        return !isAbsolutePath(p) && p != ".." && p.compare(0, 3, "../") != 0;
+    return isWithin(p, d);
+}
+
 std::string currentDir()
 {
     // Grows the buffer until the whole directory fits: a long directory must not become "".

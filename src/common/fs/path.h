@@ -18,6 +18,11 @@ std::string normalizePath(const std::string& path);
 // `file` unchanged when absolute, else the normalised `directory` + "/" + `file`.
 std::string joinPath(const std::string& directory, const std::string& file);
 
+// isWithin after normalizePath of both: whether `path` names `directory` itself or something
+// inside it, compared lexically by whole parts ("/apps/a/x" is inside "/apps/a", "/apps/a-other" is not, a
+// ".." that climbs out stays outside); for "." every relative path that does not begin with "..".
+bool isWithinDirectory(const std::string& path, const std::string& directory);
+
 // The process's current directory (any length); "" when it cannot be read.
 std::string currentDir();
 

@@ -259,8 +259,6 @@ void RoundedBox::compute() const
     clamp_radii(ir[6], ir[4], iw);
     clamp_radii(ir[1], ir[7], ih);
     clamp_radii(ir[3], ir[5], ih);
-    SpanRegion inner(iy, ih);
-    inner.fill_rect(SpanRegion::kAdd, ix, iy, iw, ih);
     struct Corner {
         int rx, ry, x, y, cx, cy, code;
     };
@@ -270,29 +268,52 @@ void RoundedBox::compute() const
         {ir[4], ir[5], ix + iw - ir[4], iy + ih - ir[5], ix + iw - ir[4], iy + ih - ir[5], 9},
         {ir[6], ir[7], ix, iy + ih - ir[7], ix + ir[6] - 1, iy + ih - ir[7], 10},
     };
+    // Only the rows beside the corners differ from the full inner width: they get spans of their
+    // own, the rows between them are one span, so the work grows with the radii, not the height
+    // (a printer draws a receipt's tall boxes once per band).
+    auto rounds = [](const Corner& c) { return c.rx > 1 && c.ry > 1; };
+    int top_rows = std::max(rounds(corners[0]) ? corners[0].ry : 0, rounds(corners[1]) ? corners[1].ry : 0);
+    int bottom_rows =
+        std::max(rounds(corners[2]) ? corners[2].ry : 0, rounds(corners[3]) ? corners[3].ry : 0);
+    if (top_rows + bottom_rows >= ih) {
+        top_rows = ih;
+        bottom_rows = 0;
+    }
+    SpanRegion top_band(iy, top_rows);
+    SpanRegion bottom_band(iy + ih - bottom_rows, bottom_rows);
+    SpanRegion middle_row(0, 1);
+    top_band.fill_rect(SpanRegion::kAdd, ix, iy, iw, top_rows);
+    bottom_band.fill_rect(SpanRegion::kAdd, ix, iy + ih - bottom_rows, iw, bottom_rows);
+    middle_row.fill_rect(SpanRegion::kAdd, ix, 0, iw, 1);
     for (const Corner& c : corners) {
-        if (c.rx <= 1 || c.ry <= 1)
+        if (!rounds(c))
             continue;
         SpanRegion outside(c.y, c.ry);
         outside.fill_rect(SpanRegion::kAdd, c.x, c.y, c.rx, c.ry);
         outside.fill_quadrant(SpanRegion::kSubtract, c.cx, c.cy, c.rx, c.ry, c.code);
-        inner.combine(SpanRegion::kSubtract, outside);
+        top_band.combine(SpanRegion::kSubtract, outside);
+        bottom_band.combine(SpanRegion::kSubtract, outside);
     }
-    // runs of equal single-span rows become one rectangle
+    const int middle_end = ih - bottom_rows; // rows top_rows .. middle_end - 1 are the middle
+    const SpanRow& middle = middle_row.row(0);
+    auto rowAt = [&](int i) -> const SpanRow& {
+        if (i < top_rows)
+            return top_band.row(iy + i);
+        return i < middle_end ? middle : bottom_band.row(iy + i);
+    };
+    auto same = [](const SpanRow& a, const SpanRow& b) {
+        return b.count == 1 && b.spans[0].x1 == a.spans[0].x1 && b.spans[0].x2 == a.spans[0].x2;
+    };
+    // runs of equal single-span rows become one rectangle; the middle rows are passed at once
     for (int i = 0; i < ih;) {
-        const SpanRow& first = inner.row(iy + i);
+        const SpanRow& first = rowAt(i);
         if (first.count != 1) {
-            ++i;
+            i = i >= top_rows && i < middle_end ? middle_end : i + 1;
             continue;
         }
         int j = i + 1;
-        while (j < ih) {
-            const SpanRow& next = inner.row(iy + j);
-            if (next.count != 1 || next.spans[0].x1 != first.spans[0].x1 ||
-                next.spans[0].x2 != first.spans[0].x2)
-                break;
-            ++j;
-        }
+        while (j < ih && same(first, rowAt(j)))
+            j = j >= top_rows && j < middle_end ? middle_end : j + 1;
         inner_.push_back(Rect{first.spans[0].x1, iy + i, first.spans[0].x2 - first.spans[0].x1, j - i});
         i = j;
     }

@@ -37,9 +37,9 @@ double start_animation(Animated_GIF_Image& picture);
 // count of 1 the last frame for good (no rearm).
 FrameStep next_frame(Animated_GIF_Image& picture, int frame);
 
-// Draws the picture at (x, y) in w x h pixels: an animation first shows `frame`; the picture
-// itself when the sizes agree, else a scaled copy when scaled_copy_fits the toolkit's screen,
-// else nothing.
+// Draws the picture at (x, y) in w x h pixels, only the part inside the clip in force and the
+// toolkit's coordinate range (nothing when no part is): an animation first shows `frame`; the picture itself
+// when the sizes agree, else a scaled copy when scaled_copy_fits the toolkit's screen, else nothing.
 void draw_picture(Fl_Image& picture, int frame, int x, int y, int w, int h);
 
 } // namespace qorgui

@@ -127,4 +127,43 @@ ClipRect ClipStack::top()
     return stack.empty() ? ClipRect{} : stack.back().rect;
 }
 
+bool clip_in_force(ClipRect& clip)
+{
+    if (!entries().empty()) {
+        clip = entries().back().rect;
+        return true;
+    }
+    if (Fl_Region region = fl_clip_region()) {
+        clip = bounds(region);
+        return true;
+    }
+    return false;
+}
+
+void draw_clipped_line(int x1, int y1, int x2, int y2)
+{
+    ClipRect clip;
+    if (!clip_in_force(clip))
+        clip = ClipRect{kShortMin, kShortMin, kShortMax - kShortMin, kShortMax - kShortMin};
+    // one pixel of room keeps the ends as the toolkit draws them where the clip cuts
+    const int64_t left = clip.x - 1, top = clip.y - 1, right = clip.x + clip.w, bottom = clip.y + clip.h;
+    if (y1 == y2) {
+        const int64_t a = std::max<int64_t>(std::min(x1, x2), left),
+                      b = std::min<int64_t>(std::max(x1, x2), right);
+        if (y1 >= top && y1 <= bottom && a <= b)
+            fl_line(int(a), y1, int(b), y2);
+        return;
+    }
+    if (x1 == x2) {
+        const int64_t a = std::max<int64_t>(std::min(y1, y2), top),
+                      b = std::min<int64_t>(std::max(y1, y2), bottom);
+        if (x1 >= left && x1 <= right && a <= b)
+            fl_line(x1, int(a), x2, int(b));
+        return;
+    }
+    auto in_range = [](int v) { return v >= kShortMin && v <= kShortMax; };
+    if (in_range(x1) && in_range(y1) && in_range(x2) && in_range(y2))
+        fl_line(x1, y1, x2, y2);
+}
+
 } // namespace qorgui

@@ -39,4 +39,13 @@ public:
     static ClipRect top();
 };
 
+// The clip in force while drawing: the stack's top when it holds any, else the bounds of the
+// toolkit's own clip region; false when nothing clips (the whole toolkit range is open).
+bool clip_in_force(ClipRect& clip);
+
+// A line in the toolkit's current colour, within the clip in force: a line along an axis is cut
+// to the clip (one pixel of room either side), so that ends beyond the toolkit's 16-bit range
+// cannot wrap around into view; any other line is drawn only when its ends lie in that range.
+void draw_clipped_line(int x1, int y1, int x2, int y2);
+
 } // namespace qorgui

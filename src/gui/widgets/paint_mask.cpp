@@ -128,7 +128,7 @@ PaintMask::~PaintMask()
 
 void draw_span_line(void* /*datum*/, int x1, int y1, int x2, int y2)
 {
-    fl_line(x1, y1, x2, y2);
+    draw_clipped_line(x1, y1, x2, y2);
 }
 
 } // namespace qorgui

@@ -40,8 +40,9 @@ private:
     std::vector<Rect> gaps_;
 };
 
-// Draws the line (x1, y1)-(x2, y2) in the current colour; the datum is ignored. The call-back
-// that RoundedBox::for_each_rect takes to paint one border part.
+// Draws the line (x1, y1)-(x2, y2) in the current colour within the clip in force
+// (draw_clipped_line); the datum is ignored. The call-back that RoundedBox::for_each_rect takes to
+// paint one border part.
 void draw_span_line(void* datum, int x1, int y1, int x2, int y2);
 
 } // namespace qorgui

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -292,6 +293,31 @@ TEST(BandDraw, ObjectsGetTheirGeometryOnlyWhenItChanges)
     engine.zoom = 2.0f;
     engine.draw(3, -400);
     EXPECT_EQ(engine.geometry_counts().calls, engine.geometry_counts().changes);
+}
+
+// A back end that reorders the children (the screen sorts them by z level in place) says so: the
+// walk then follows the new order, also for an element whose children are indexed for clipping.
+TEST(BandDraw, ReorderedChildrenAreWalkedInTheirNewOrder)
+{
+    std::string body = "<div name=top class=top>top</div>";
+    for (int i = 1; i < 80; ++i)
+        body += "<div>line " + std::to_string(i) + "</div>";
+    StubBackend engine(240, 320);
+    engine.load(
+        "<html><head><style>div { height: 8px } .top { background-color: #f00 }</style></head><body>" + body +
+            "</body></html>",
+        ".", false);
+    ASSERT_EQ(engine.draw_band(0, 240, 320, false), engine.draw_band(0, 240, 320, true));
+    StubBackend::Block::set_z(engine.named_blocks.at("top"), 1);
+    engine.z_levels.clear();
+    engine.collect_z(&engine.root);
+    auto& children = engine.root.children;
+    std::stable_sort(children.begin(), children.end(),
+                     [](const auto& a, const auto& b) { return a->z_level < b->z_level; });
+    engine.children_reordered();
+    const std::string drawn = engine.draw_band(0, 240, 320, false);
+    EXPECT_EQ(drawn, engine.draw_band(0, 240, 320, true));
+    EXPECT_NE(drawn.find("\"top\""), std::string::npos) << drawn;
 }
 
 } // namespace

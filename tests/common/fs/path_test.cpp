@@ -109,6 +109,38 @@ TEST(Path, JoinPath)
         EXPECT_EQ(joinPath(cases[i].directory, cases[i].file), cases[i].want) << "case " << i;
 }
 
+// Containment by whole parts: a prefix counts only up to a separator, ".." that climbs out stays out.
+TEST(Path, IsWithinDirectory)
+{
+    struct Case {
+        const char* path;
+        const char* directory;
+        bool want;
+    };
+    const Case cases[] = {
+        {"/apps/a/x", "/apps/a", true},
+        {"/apps/a", "/apps/a", true},
+        {"/apps/a/x", "/apps/a/", true}, // a trailing separator changes nothing
+        {"/apps/a-other/x", "/apps/a", false},
+        {"/apps/ab", "/apps/a", false},
+        {"/apps/a/../../etc/passwd", "/apps/a", false},
+        {"/apps/a/./b/../x", "/apps/a", true},
+        {"/apps/b", "/apps/a/..", true},
+        {"/apps", "/apps/a", false},
+        {"/anything", "/", true},
+        {"C:\\apps\\a\\x", "C:/apps/a", true},
+        {"C:/x", "C:", true},
+        {"D:/x", "C:", false},
+        {"img/a.png", ".", true},
+        {"../a.png", ".", false},
+        {"/a.png", ".", false},
+        {"apps/a/x", "/apps/a", false}, // relative against absolute: never inside
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(qorhtml::isWithinDirectory(cases[i].path, cases[i].directory), cases[i].want)
+            << "case " << i << ": " << cases[i].path << " in " << cases[i].directory;
+}
+
 // posixpath is the reference for joins of names made of "/"; it keeps "//" at the start and
 // stops ".." at the root, where these functions differ on purpose, so such inputs are left out.
 TEST(Path, JoinAgreesWithPosixpath)

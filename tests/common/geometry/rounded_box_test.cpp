@@ -356,4 +356,49 @@ TEST(RoundedBox, RandomBoxesKeepTheirPartsApart)
     }
 }
 
+// The rows beside the corners are the only ones that differ: a taller box gives the same inner
+// rectangles with the middle stretched, and a box of a million rows no more of them.
+TEST(RoundedBox, TallerBoxesStretchOnlyTheMiddle)
+{
+    // the inner rectangles as the spans of each row, from the box's top
+    auto rows = [](const RoundedBox& box) {
+        std::vector<std::vector<std::pair<int, int>>> out(static_cast<size_t>(box.h()));
+        for (const RoundedBox::Rect& r : box.inner_rects())
+            for (int y = r.y; y < r.y + r.h; ++y)
+                out[static_cast<size_t>(y - box.y())].emplace_back(r.x, r.w);
+        return out;
+    };
+    std::mt19937 random(5);
+    auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int i = 0; i < 500; ++i) {
+        const int x = pick(-5, 5), y = pick(-5, 5), w = pick(0, 60), h = pick(90, 200);
+        int widths[4], r[8];
+        for (int& v : widths)
+            v = pick(0, 12);
+        for (int& v : r)
+            v = pick(0, 30);
+        auto make = [&](int height) {
+            RoundedBox box(x, y, w, height);
+            box.set_border_widths(widths[0], widths[1], widths[2], widths[3]);
+            box.set_radii(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+            return box;
+        };
+        const auto a = rows(make(h));
+        const auto b = rows(make(h + 50));
+        const int half = h / 2;
+        for (int row = 0; row < h + 50; ++row) {
+            const int from = row < half ? row : row < half + 50 ? half : row - 50;
+            ASSERT_EQ(b[size_t(row)], a[size_t(from)]) << "box " << i << " row " << row;
+        }
+    }
+    RoundedBox tall(0, 0, 384, RoundedBox::kMaxExtent);
+    tall.set_border_widths(2, 2, 2, 2);
+    tall.set_radii(20, 20, 20, 20, 20, 20, 20, 20);
+    EXPECT_LT(tall.inner_rects().size(), 40u);
+    int covered = 0;
+    for (const RoundedBox::Rect& r : tall.inner_rects())
+        covered += r.h;
+    EXPECT_EQ(covered, RoundedBox::kMaxExtent - 4);
+}
+
 } // namespace

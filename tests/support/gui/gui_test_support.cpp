@@ -1,6 +1,9 @@
 #include "support/gui/gui_test_support.h"
 
 #include "common/image/png_io.h"
+#include "gui/widgets/toolkit_leaks.h"
+#include "gui/widgets/window_pixels.h"
+#include "support/golden_png.h"
 #include "support/test_support.h"
 
 #include <FL/Fl.H>
@@ -14,14 +17,10 @@
 #include <cstdlib>
 #include <vector>
 
-// The lifetime caches of the X11, Xft, fontconfig and FLTK libraries (display connection, font
-// and colour tables) are never freed by design; leaks reported inside them are theirs.
+// The toolkit libraries' lifetime caches are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libX11.so\n"
-           "leak:libXft.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libfltk.so\n";
+    return qorgui::toolkit_leak_suppressions();
 }
 
 namespace qortest {
@@ -103,19 +102,7 @@ bool redraw_and_wait(Fl_Window& window, double seconds)
 
 Picture read_window(Fl_Window& window)
 {
-    sync_display();
-    window.make_current();
-    const int w = window.w(), h = window.h();
-    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
-    Picture picture(static_cast<unsigned>(w), static_cast<unsigned>(h));
-    if (!fl_read_image(rgb.data(), 0, 0, w, h, 0))
-        return Picture();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
-            picture.at(x, y) = qorhtml::RGBA{p[0], p[1], p[2], 255};
-        }
-    return picture;
+    return qorgui::read_window_pixels(window);
 }
 
 uint32_t rgb_at(const Picture& picture, int x, int y)
@@ -142,44 +129,31 @@ uint32_t rgb_at(const Picture& picture, int x, int y)
     return ::testing::AssertionSuccess();
 }
 
-bool regenerating_goldens()
-{
-    const char* regen = std::getenv("QOR_REGEN_GOLDENS");
-    return regen && *regen;
-}
-
 ::testing::AssertionResult matches_golden(const Picture& picture, const std::string& golden,
                                           double fuzz_percent, long max_pixels)
 {
     std::string png;
     if (!qorhtml::writePNG(png, picture))
         return ::testing::AssertionFailure() << "cannot encode the picture for " << golden;
-    const std::string golden_path = sourcePath(golden);
-    if (regenerating_goldens()) {
-        if (!writeFile(golden_path, png))
-            return ::testing::AssertionFailure() << "cannot write " << golden_path;
-        return ::testing::AssertionSuccess();
-    }
-    TempDir dir;
-    const std::string actual = dir.write("actual.png", png);
-    char fuzz[32];
-    std::snprintf(fuzz, sizeof fuzz, "%g%%", fuzz_percent);
-    // the full path: another convert/compare may come first on PATH
-    const ProcessResult r = runCommand("/usr/bin/compare -metric AE -fuzz " + std::string(fuzz) + " " +
-                                       shellQuote(golden_path) + " " + shellQuote(actual) + " null: 2>&1");
-    char* end = nullptr;
-    const double differing = std::strtod(r.out.c_str(), &end);
-    const bool measured = end != r.out.c_str() && (r.status == 0 || r.status == 1);
-    if (measured && differing <= double(max_pixels))
-        return ::testing::AssertionSuccess();
-    const std::string keep = golden_path.substr(0, golden_path.size() - 4) + ".actual.png";
-    writeFile(keep, png);
-    if (!measured)
-        return ::testing::AssertionFailure() << "compare failed on " << golden << " (status " << r.status
-                                             << "): " << r.out << "picture written to " << keep;
-    return ::testing::AssertionFailure()
-           << differing << " pixels differ from " << golden << " (at most " << max_pixels << " allowed, fuzz "
-           << fuzz << "); picture written to " << keep;
+    return png_matches_golden(png, golden, fuzz_percent, max_pixels);
+}
+
+void send_close_request(unsigned long xid)
+{
+    Display* display = fl_display ? fl_display : XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, xid, False, NoEventMask, &event);
+    XFlush(display);
+    if (display != fl_display)
+        XCloseDisplay(display);
 }
 
 } // namespace qortest

@@ -2,6 +2,7 @@
 
 #include "common/base/matrix_def.h"
 #include "common/image/rgba.h"
+#include "support/golden_png.h"
 
 #include <FL/Fl_Double_Window.H>
 
@@ -51,7 +52,8 @@ uint32_t rgb_at(const Picture& picture, int x, int y);
 ::testing::AssertionResult matches_golden(const Picture& picture, const std::string& golden,
                                           double fuzz_percent = 2.0, long max_pixels = 0);
 
-// Whether tests regenerate their goldens (QOR_REGEN_GOLDENS set).
-bool regenerating_goldens();
+// Asks an X window to close as its window button does (the window manager's WM_DELETE_WINDOW
+// message), also a window of another process: the toolkit calls the window's callback.
+void send_close_request(unsigned long xid);
 
 } // namespace qortest

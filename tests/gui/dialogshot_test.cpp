@@ -1,0 +1,55 @@
+// dialogshot's exit statuses that need no display: usage errors, files it cannot read, and a
+// missing display, which it finds before any toolkit call.
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string dialogshot(const std::string& args)
+{
+    // no display for any of these: DISPLAY is removed
+    return "env -u DISPLAY " + qortest::shellQuote(QOR_DIALOGSHOT) + " " + args + " 2>&1";
+}
+
+TEST(Dialogshot, ExitStatuses)
+{
+    qortest::TempDir dir;
+    const std::string page = dir.write("page.html", "<html><body>x</body></html>");
+    const std::string q = qortest::shellQuote(page);
+    struct Case {
+        std::string args;
+        int status;
+        const char* message; // a part of what it writes
+    };
+    const Case cases[] = {
+        {"", 1, "usage: dialogshot"},
+        {"--bogus " + q, 1, "usage: dialogshot"},
+        {"--width 0 " + q, 1, "usage"},
+        {"--height 20000 " + q, 1, "usage"},
+        {"--width 12x " + q, 1, "usage"},
+        {"--zoom 0 " + q, 1, "usage"},
+        {"--property 13=1 " + q, 1, "usage"},
+        {"--property 2005=x " + q, 1, "usage"},
+        {"--property 4=abc " + q, 1, "usage"},
+        {"--property 4 " + q, 1, "usage"},
+        {q + " " + q, 1, "usage"},
+        {"--out", 1, "usage"},
+        {qortest::shellQuote(dir.path() + "/missing.html"), 2, "dialogshot: cannot read"},
+        {"--css " + qortest::shellQuote(dir.path() + "/missing.css") + " " + q, 2, "dialogshot: cannot read"},
+        {qortest::shellQuote(dir.path()), 2, "dialogshot: cannot read"},
+        {q, 3, "dialogshot: cannot open display\n"},
+        {"--property 10=0xFFFFFFFF --property 2003=/x --zoom 1.5 --fonts " + q, 3,
+         "dialogshot: cannot open display"},
+        {"--fonts", 3, "dialogshot: cannot open display"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const qortest::ProcessResult r = qortest::runCommand(dialogshot(cases[i].args));
+        EXPECT_EQ(r.status, cases[i].status) << "case " << i << ": " << cases[i].args << "\n" << r.out;
+        EXPECT_NE(r.out.find(cases[i].message), std::string::npos) << "case " << i << ": " << r.out;
+    }
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+// The dialog widget drawing on an X display (label x11): colour rules by pixel probes, the scroll
+// indicators, child-only redraws, the first-draw hook, rounded masks, coordinates beyond the
+// toolkit's range, the font-size limit, the deferred scroll to the autofocus element, and
+// dialogshot's pictures of the sample dialogs against their goldens.
+#include "test_dialog.h"
+
+#include "common/image/png_io.h"
+#include "gui/widgets/manual_clock.h"
+#include "support/gui/gui_test_support.h"
+#include "support/test_support.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using qorgui::HtmlWidget;
+using qortest::expect_pixel;
+using qortest::Picture;
+using qortest::TestDialog;
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+std::string page(const std::string& style, const std::string& body)
+{
+    return "<html><head><style>" + style + "</style></head><body>" + body + "</body></html>";
+}
+
+// A window with a region group holding one dialog of the window's size, as the viewer shows it.
+struct Screen {
+    explicit Screen(int w = 240, int h = 320) : window(w, h), region(0, 0, w, h)
+    {
+        dialog = new TestDialog(0, 0, w, h, false);
+        region.add(dialog);
+        region.end();
+        window.add(region);
+        window.end();
+    }
+    // Loads the page and shows it; the first drawing is done when this returns.
+    void show(const std::string& html)
+    {
+        dialog->load_html(html, ".", false);
+        ASSERT_TRUE(qortest::show_and_wait(window));
+    }
+    Picture redraw()
+    {
+        EXPECT_TRUE(qortest::redraw_and_wait(window));
+        return qortest::read_window(window);
+    }
+    // Redraws only what the damage bits ask for.
+    Picture update(unsigned char bits)
+    {
+        dialog->damage(bits);
+        EXPECT_TRUE(qortest::wait_until([&] { return !window.damage(); }));
+        Fl::flush();
+        return qortest::read_window(window);
+    }
+
+    Fl_Double_Window window;
+    Fl_Group region;
+    TestDialog* dialog;
+};
+
+uint32_t map_rgb(Fl_Color index)
+{
+    return Fl::get_color(index) >> 8;
+}
+
+TEST(HtmlWidgetDraw, RootBackground)
+{
+    struct Case {
+        const char* style;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"", kWhite}, // none: white
+        {"body { background-color: transparent }", kWhite},
+        {"body { background-color: #000000 }", 0x000000},
+        {"body { background-color: #336699 }", 0x336699},
+        // a black with another alpha names a colour-map entry
+        {"body { background-color: #00000080 }", map_rgb(128)},
+        {"body { background-color: #00000038 }", map_rgb(56)},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qorgui::ManualClock clock;
+        Screen screen;
+        screen.show(page(cases[i].style, ""));
+        const Picture p = qortest::read_window(screen.window);
+        for (int y : {2, 160, 317})
+            EXPECT_TRUE(expect_pixel(p, 120, y, cases[i].want)) << "case " << i;
+    }
+}
+
+TEST(HtmlWidgetDraw, ColourRules)
+{
+    HtmlWidget backend(0, 0, 10, 10);
+    qortest::DrawWindow window(120, 40, [&](qortest::DrawWindow&) {
+        backend.push_clip(0, 0, 120, 40);
+        backend.fill_rect(0, 0, 120, 40, 0xFFFFFFFF);
+        backend.set_color(0x00000080);
+        backend.fill_rect(0, 0, 20, 20);
+        backend.fill_rect(20, 0, 20, 20, 0x00000080);
+        backend.fill_rect(40, 0, 20, 20, 0x000000FF);
+        backend.set_color(0x33669900); // the alpha byte is ignored
+        backend.fill_rect(60, 0, 20, 20);
+        backend.fill_rect(80, 0, 20, 20, 0x33669901);
+        backend.set_color(0xFF0000FF);
+        backend.draw_line(0, 30, 119, 30);
+        backend.pop_clip();
+    });
+    ASSERT_TRUE(qortest::show_and_wait(window));
+    const Picture p = qortest::read_window(window);
+    EXPECT_TRUE(expect_pixel(p, 10, 10, 0x000000)) << "set_color: every black is black";
+    EXPECT_TRUE(expect_pixel(p, 30, 10, map_rgb(128))) << "fill_rect with 0x00000080: colour-map entry 128";
+    EXPECT_TRUE(expect_pixel(p, 50, 10, 0x000000));
+    EXPECT_TRUE(expect_pixel(p, 70, 10, 0x336699));
+    EXPECT_TRUE(expect_pixel(p, 90, 10, 0x336699));
+    EXPECT_TRUE(expect_pixel(p, 110, 10, kWhite));
+    EXPECT_TRUE(expect_pixel(p, 60, 30, 0xFF0000));
+}
+
+// Coordinates beyond the toolkit's 16-bit range must not wrap around into view.
+TEST(HtmlWidgetDraw, FarCoordinatesStayOutOfView)
+{
+    HtmlWidget backend(0, 0, 10, 10);
+    qortest::DrawWindow window(120, 40, [&](qortest::DrawWindow&) {
+        backend.push_clip(0, 0, 120, 40);
+        backend.fill_rect(0, 0, 120, 40, 0xFFFFFFFF);
+        backend.set_color(0x000000FF);
+        backend.draw_line(0, 65546, 119, 65546);
+        backend.draw_line(65546, 0, 65546, 39);
+        backend.draw_line(-65526, 20, 65536 + 30, 20); // along an axis: cut to the clip
+        backend.fill_rect(0, 65536 + 2, 120, 5);
+        backend.draw_text("WWWW", 65536 + 2, 14);
+        backend.pop_clip();
+    });
+    ASSERT_TRUE(qortest::show_and_wait(window));
+    const Picture p = qortest::read_window(window);
+    EXPECT_TRUE(expect_pixel(p, 60, 10, kWhite)) << "line at y + 65536";
+    EXPECT_TRUE(expect_pixel(p, 10, 30, kWhite)) << "line at x + 65536";
+    EXPECT_TRUE(expect_pixel(p, 60, 4, kWhite)) << "rectangle at y + 65536";
+    EXPECT_TRUE(expect_pixel(p, 3, 10, kWhite)) << "text at x + 65536";
+    EXPECT_TRUE(expect_pixel(p, 0, 20, 0x000000));
+    EXPECT_TRUE(expect_pixel(p, 119, 20, 0x000000));
+}
+
+constexpr const char* kTall = "<div style='height:640px'>x</div>";
+
+TEST(HtmlWidgetDraw, VerticalIndicatorOfATallDocument)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.dialog->set_property(10, static_cast<int>(0xFF0000FFu));
+    screen.show(page("", kTall));
+    const Picture p = qortest::read_window(screen.window);
+    // at x + w - 8, 4 wide, 156 high
+    for (int x = 232; x < 236; ++x)
+        for (int y : {0, 77, 155})
+            EXPECT_TRUE(expect_pixel(p, x, y, 0xFF0000)) << x << "," << y;
+    EXPECT_TRUE(expect_pixel(p, 231, 10, kWhite));
+    EXPECT_TRUE(expect_pixel(p, 236, 10, kWhite));
+    EXPECT_TRUE(expect_pixel(p, 233, 156, kWhite));
+    // no horizontal bar: the document is as wide as the widget
+    EXPECT_TRUE(expect_pixel(p, 100, 313, kWhite));
+}
+
+TEST(HtmlWidgetDraw, IndicatorsAreTranslucentInTheDefaultColourAndFollowTheOffset)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.show(page("", "<div style='height:640px; width:480px'>x</div>"));
+    Picture p = qortest::read_window(screen.window);
+    // 96 is black at alpha 0x60 over white: 255 x (1 - 96 / 255) = 159
+    EXPECT_TRUE(expect_pixel(p, 233, 100, 0x9F9F9F, 2));
+    EXPECT_TRUE(expect_pixel(p, 60, 313, 0x9F9F9F, 2)) << "horizontal bar: the document is wider";
+    screen.dialog->scroll_y = 320;
+    screen.dialog->scroll_x = 240;
+    p = screen.redraw();
+    EXPECT_TRUE(expect_pixel(p, 233, 159, kWhite));
+    EXPECT_TRUE(expect_pixel(p, 233, 161, 0x9F9F9F, 2)); // 160 .. 311 at offset 320
+    EXPECT_TRUE(expect_pixel(p, 119, 313, kWhite));
+    EXPECT_TRUE(expect_pixel(p, 121, 313, 0x9F9F9F, 2)); // 120 .. 231 at offset 240
+}
+
+TEST(HtmlWidgetDraw, IndicatorDisplayTime)
+{
+    struct Case {
+        int property11; // -2: erased
+        bool at_first, after_a_second;
+    };
+    const Case cases[] = {
+        {1000, true, false},
+        {0, false, false}, // never
+        {-1, true, true},  // no time limit
+        {-2, true, true},  // erased: on every drawing
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qorgui::ManualClock clock;
+        Screen screen;
+        screen.dialog->set_property(10, static_cast<int>(0xFF0000FFu));
+        if (cases[i].property11 == -2)
+            screen.dialog->int_properties.erase(11);
+        else
+            screen.dialog->set_property(11, cases[i].property11);
+        screen.show(page("", kTall));
+        Picture p = qortest::read_window(screen.window);
+        EXPECT_TRUE(expect_pixel(p, 233, 50, cases[i].at_first ? 0xFF0000 : kWhite)) << "case " << i;
+        clock.advance(1000);
+        p = screen.redraw();
+        EXPECT_TRUE(expect_pixel(p, 233, 50, cases[i].after_a_second ? 0xFF0000 : kWhite)) << "case " << i;
+    }
+}
+
+TEST(HtmlWidgetDraw, ChildDamageDrawsTheIndicatorsButNotTheDocument)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.dialog->set_property(10, static_cast<int>(0xFF0000FFu));
+    screen.show(page("", kTall));
+    // a document drawing would show the new background and a new bar colour
+    screen.dialog->root.background_color[0] = 0x0000FFFF;
+    screen.dialog->set_property(10, static_cast<int>(0x00FF00FFu));
+    Picture p = screen.update(FL_DAMAGE_CHILD);
+    EXPECT_TRUE(expect_pixel(p, 100, 100, kWhite)) << "no document drawn";
+    EXPECT_TRUE(expect_pixel(p, 233, 50, 0x00FF00)) << "indicators drawn";
+    p = screen.update(FL_DAMAGE_SCROLL);
+    EXPECT_TRUE(expect_pixel(p, 100, 100, 0x0000FF)) << "scroll damage draws the document";
+}
+
+// A z change re-sorts the children of the document (as a "call" command does): the engine's walk
+// must follow the new order, also for an element with enough children to be indexed for clipping.
+TEST(HtmlWidgetDraw, ReorderedChildrenAreAllDrawnAfterAZChange)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    std::string body = "<div name=top class=top></div>";
+    for (int i = 1; i < 80; ++i)
+        body += "<div></div>";
+    screen.show(page("div { height: 8px } .top { background-color: #ff0000 }", body));
+    ASSERT_TRUE(expect_pixel(qortest::read_window(screen.window), 10, 4, 0xFF0000));
+    TestDialog& d = *screen.dialog;
+    HtmlWidget::Block::set_z(d.named_blocks.at("top"), 1);
+    d.z_levels.clear();
+    d.collect_z(&d.root);
+    d.add_children(&d.root, &d);
+    ASSERT_EQ(d.named_blocks.at("top"), d.root.children.back().get()) << "the raised element goes last";
+    EXPECT_TRUE(expect_pixel(screen.redraw(), 10, 4, 0xFF0000));
+}
+
+void count_draws(HtmlWidget*, void* data)
+{
+    ++*static_cast<int*>(data);
+}
+
+TEST(HtmlWidgetDraw, StatisticsHookOncePerWidget)
+{
+    qorgui::ManualClock clock(1000000, 1700000000000LL);
+    Screen screen;
+    int calls = 0;
+    screen.dialog->stats_hook = count_draws;
+    screen.dialog->stats_data = &calls;
+    screen.dialog->load_html(page("", "one"), ".", false);
+    EXPECT_EQ(calls, 0);
+    clock.advance(1500);
+    ASSERT_TRUE(qortest::show_and_wait(screen.window));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(screen.dialog->stamps.draw.sec, 1700000001);
+    EXPECT_EQ(screen.dialog->stamps.draw.nsec, 500000000);
+    screen.dialog->load_html(page("", "two"), ".", false);
+    screen.redraw();
+    screen.redraw();
+    EXPECT_EQ(calls, 1) << "not after later loads";
+    EXPECT_EQ(screen.dialog->stamps.draw.sec, 1700000001);
+}
+
+TEST(HtmlWidgetDraw, RoundedBackgroundKeepsItsCorners)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.show(page("div { margin: 20px; height: 100px; background-color: #ff0000; border-radius: 30px }",
+                     "<div></div>"));
+    const Picture p = qortest::read_window(screen.window);
+    ASSERT_TRUE(screen.dialog->mask_stack.empty()) << "every mask popped";
+    EXPECT_TRUE(expect_pixel(p, 120, 70, 0xFF0000));
+    EXPECT_TRUE(expect_pixel(p, 21, 21, kWhite)) << "outside the rounded corner";
+    EXPECT_TRUE(expect_pixel(p, 21, 70, 0xFF0000)) << "the straight side";
+}
+
+int x_errors = 0;
+int count_x_error(Display*, XErrorEvent*)
+{
+    ++x_errors;
+    return 0;
+}
+
+// A page's font size must not produce glyphs the display connection cannot carry.
+TEST(HtmlWidgetDraw, HugeFontSizeIsDrawnAtTheLimit)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    fl_open_display();
+    XSync(fl_display, False);
+    x_errors = 0;
+    auto previous = XSetErrorHandler(count_x_error);
+    screen.show(page("p { font-size: 8000px; margin: 0 }", "<p>MWQ</p>"));
+    qortest::read_window(screen.window);
+    XSync(fl_display, False);
+    XSetErrorHandler(previous);
+    EXPECT_EQ(x_errors, 0);
+    HtmlWidget::FontStyle style("dejavu sans", 8000);
+    screen.dialog->set_font(style);
+    const int huge = screen.dialog->text_width("M");
+    style.size = 1024;
+    screen.dialog->set_font(style);
+    EXPECT_EQ(huge, screen.dialog->text_width("M"));
+    EXPECT_GT(huge, 500);
+}
+
+TEST(HtmlWidgetDraw, AutofocusElementIsScrolledIntoViewAfterTheFirstDrawing)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.show(page("", "<div style='height:600px'>x</div><button name=late autofocus>Late</button>"));
+    screen.dialog->focus_first_input();
+    ASSERT_NE(screen.dialog->pending_scroll, nullptr);
+    screen.redraw();
+    EXPECT_EQ(screen.dialog->scroll_y, 0) << "not before the loop's next turn";
+    clock.advance(0);
+    EXPECT_EQ(screen.dialog->pending_scroll, nullptr);
+    screen.redraw();
+    Fl_Widget* late = screen.dialog->child(0);
+    EXPECT_GT(screen.dialog->scroll_y, 0);
+    EXPECT_LE(late->y() + late->h(), 320) << "the element stands in the view";
+    EXPECT_GE(late->y(), 0);
+}
+
+// Without a text or PIN input the first visible input is focused only while no widget inside the
+// window holds the focus: a button of the application keeps it.
+TEST(HtmlWidgetFocus, FirstVisibleInputOnlyWhenTheWindowHoldsTheFocus)
+{
+    qorgui::ManualClock clock;
+    Screen screen;
+    screen.dialog->load_html(page("", "<button name=hidden>H</button><button name=a>A</button>"), ".", false);
+    ASSERT_TRUE(qortest::show_and_wait(screen.window));
+    screen.dialog->child(0)->hide();
+    Fl_Widget* other = new Fl_Box(0, 0, 1, 1);
+    screen.window.add(other);
+    Fl::focus(other);
+    screen.dialog->focus_first_input();
+    EXPECT_TRUE(screen.dialog->log->empty());
+    Fl::focus(&screen.window);
+    screen.dialog->focus_first_input();
+    EXPECT_EQ(*screen.dialog->log, qortest::EventLog{"focus a"});
+}
+
+// The sample dialogs as dialogshot shows them, against their goldens; the files pass libpng's
+// and ImageMagick's checks.
+class DialogShot : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DialogShot, MatchesGolden)
+{
+    const std::string name = GetParam();
+    qortest::TempDir dir;
+    const std::string out = dir.path() + "/" + name + ".png";
+    const qortest::ProcessResult r = qortest::runCommand(
+        qortest::shellQuote(QOR_DIALOGSHOT) + " --out " + qortest::shellQuote(out) + " " +
+        qortest::shellQuote(qortest::sourcePath("tests/data/dialogs/" + name + ".html")) + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(qortest::runCommand("pngcheck -q " + qortest::shellQuote(out)).status, 0);
+    const qortest::ProcessResult size =
+        qortest::runCommand("/usr/bin/identify -format '%w %h %m' " + qortest::shellQuote(out));
+    EXPECT_EQ(size.out, "240 320 PNG");
+    Picture picture;
+    ASSERT_TRUE(qorhtml::readPNG(picture, out));
+    // anti-aliased text may differ by a shade between font library builds
+    EXPECT_TRUE(qortest::matches_golden(picture, "tests/data/dialogs/" + name + ".screen.png", 4.0, 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
+                         ::testing::Values("amount", "choices", "menu", "message", "pin", "receipt",
+                                           "summary"));
+
+} // namespace

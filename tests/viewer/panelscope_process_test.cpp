@@ -1,0 +1,486 @@
+#include "common/base/ini_file.h"
+#include "support/gui/gui_test_support.h"
+#include "support/loopback_socket.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// panelscope as the user runs it, each start a process of its own on the display of
+// scripts/with-xvfb.sh, with its settings in a temporary APPDATA and its command port on a free
+// port (QOR_COMMAND_PORT), so that suites run side by side. Processes are stopped by their pid.
+namespace {
+
+using qortest::ProcessResult;
+using qortest::shellQuote;
+using qortest::TempDir;
+
+constexpr double kDeadline = 30.0;
+
+// Polls `done` every 20 ms until it holds or the deadline passes.
+bool waitFor(const std::function<bool()>& done, double seconds = kDeadline)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int freePort()
+{
+    return qortest::LoopbackSocket(qortest::LoopbackSocket::kNotListening).port();
+}
+
+// The listening sockets on a port, as `ss -ltn` shows them ("127.0.0.1:5898" ...).
+std::vector<std::string> listeners(int port)
+{
+    const ProcessResult ss = qortest::runCommand("ss -Hltn");
+    std::vector<std::string> out;
+    std::istringstream lines(ss.out);
+    std::string line;
+    const std::string suffix = ":" + std::to_string(port);
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string state, recvq, sendq, local;
+        words >> state >> recvq >> sendq >> local;
+        if (local.size() > suffix.size() &&
+            local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
+            out.push_back(local);
+    }
+    return out;
+}
+
+// One user's viewer: its settings folder, its port and the working folders of its starts.
+class ViewerUser {
+public:
+    ViewerUser() : port(freePort()) {}
+
+    // The environment of a start: APPDATA, the port, the log on standard error.
+    std::string env() const
+    {
+        const std::string settings =
+            settingsEnv.empty() ? "APPDATA=" + shellQuote(appdata.path()) : settingsEnv;
+        return settings + " QOR_COMMAND_PORT=" + std::to_string(port) +
+               " GUI_LOGMASK=255 LSAN_OPTIONS=suppressions=" +
+               shellQuote(qortest::sourcePath("tests/data/viewer/lsan.supp"));
+    }
+    // A start that ends by itself: its exit code, standard output, and standard error in `err`.
+    ProcessResult run(const std::string& args, const std::string& cwd, std::string* err = nullptr) const
+    {
+        const std::string errFile = work.path() + "/run.err";
+        ProcessResult result =
+            qortest::runCommand("cd " + shellQuote(cwd) + " && " + env() + " " + shellQuote(PANELSCOPE) +
+                                " " + args + " 2>" + shellQuote(errFile));
+        if (err)
+            *err = qortest::readFile(errFile);
+        return result;
+    }
+    std::string settingsFile() const { return appdata.path() + "/panelscope.ini"; }
+    // The settings' environment: APPDATA unless other variables are given (then without it).
+    std::string settingsEnv = "";
+
+    TempDir appdata;
+    TempDir work;
+    int port;
+};
+
+// A running instance, stopped by its pid when the object goes.
+class Instance {
+public:
+    Instance(const ViewerUser& user, const std::string& args, const std::string& cwd)
+    {
+        log_ = user.work.path() + "/instance" + std::to_string(++count_) + ".err";
+        const std::string command = "cd " + shellQuote(cwd) + " && exec env " + user.env() + " " +
+                                    shellQuote(PANELSCOPE) + " " + args + " >" + shellQuote(log_ + ".out") +
+                                    " 2>" + shellQuote(log_);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        port_ = user.port;
+    }
+    ~Instance() { stop(); }
+
+    // Waits until the instance listens on its port.
+    bool listening() const
+    {
+        return waitFor([&] { return !listeners(port_).empty() || exited(); }) && !listeners(port_).empty();
+    }
+    // Waits until the log holds `needle`.
+    bool logged(const std::string& needle) const
+    {
+        return waitFor([&] { return log().find(needle) != std::string::npos; });
+    }
+    std::string log() const { return qortest::readFile(log_); }
+    std::string out() const { return qortest::readFile(log_ + ".out"); }
+    // The exit code once the process ended (waits up to the deadline), -1 when it did not end.
+    int exitCode()
+    {
+        if (!status_)
+            waitFor([&] { return exited(); });
+        return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+    }
+    // The X window of the instance, found by its title; 0 when it does not come.
+    unsigned long window(const std::string& title) const
+    {
+        unsigned long id = 0;
+        waitFor([&] {
+            const ProcessResult found =
+                qortest::runCommand("xdotool search --name " + shellQuote("^" + title + "$"));
+            id = std::strtoul(found.out.c_str(), nullptr, 10);
+            return id != 0;
+        });
+        return id;
+    }
+    void stop()
+    {
+        if (pid_ <= 0 || status_)
+            return;
+        ::kill(-pid_, SIGTERM);
+        if (!waitFor([&] { return exited(); }, 10)) {
+            ::kill(-pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            status_ = status;
+        }
+    }
+
+private:
+    bool exited() const
+    {
+        if (status_)
+            return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_)
+            status_ = status;
+        return status_.has_value();
+    }
+
+    static inline int count_ = 0;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string log_;
+    mutable std::optional<int> status_;
+};
+
+ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "")
+{
+    return qortest::runCommand(prefix + "/usr/bin/python3 " +
+                               shellQuote(qortest::sourcePath("tests/peers/cmdport_client.py")) + " --port " +
+                               std::to_string(port) + " " + args);
+}
+
+// A device file whose window title is unique to the test.
+std::string device(const TempDir& dir, const std::string& name)
+{
+    return dir.write(name + ".def", "[terminal]\nname=" + name + "\nmodel_id=K480\nimage=" +
+                                        qortest::sourcePath("viewer/data/k480_shape.png") +
+                                        "\n[terminal_display]\nx_pos=30\ny_pos=40\nwidth=240\nheight=320\n");
+}
+
+TEST(Panelscope, VersionWithAndWithoutAnInstance)
+{
+    ViewerUser user;
+    ProcessResult alone = user.run("--version", user.work.path());
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.out, "Version: 2.20.1\nDevice: k480_shape.def\nConfig: \n");
+
+    const std::string def = device(user.work, "Version test");
+    Instance first(user, "--device " + shellQuote(def), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    // the rest of the command line is not looked at, and no instance is asked
+    ProcessResult second = user.run("--version --no-such-option a b", user.work.path());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "Version: 2.20.1\nDevice: " + def + "\nConfig: \n");
+    EXPECT_EQ(first.log().find("command port request"), std::string::npos);
+}
+
+TEST(Panelscope, UsageErrors)
+{
+    ViewerUser user;
+    const char* const cases[] = {"a.html b.html", "--region", "-x", "--device", "--region 1 -x a.html"};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        std::string err;
+        const ProcessResult run = user.run(cases[i], user.work.path(), &err);
+        EXPECT_EQ(run.status, 1) << "case " << i;
+        EXPECT_EQ(run.out, "") << "case " << i;
+        EXPECT_EQ(
+            err.rfind("Usage: " + std::string(PANELSCOPE) + " [options] <url>\nOptions are:\n --device", 0),
+            0u)
+            << "case " << i << ": " << err;
+        EXPECT_NE(err.find("\nDisplay options are:\n"), std::string::npos) << "case " << i;
+        EXPECT_TRUE(listeners(user.port).empty()) << "case " << i;
+    }
+}
+
+// The first instance listens on the loopback address only; closing its window ends it with 0, and
+// a new instance binds the port again at once, connections of the last one notwithstanding.
+TEST(Panelscope, ListensOnLoopbackAndRestarts)
+{
+    ViewerUser user;
+    const std::string def = device(user.work, "Restart test");
+    const std::string page = user.work.write("page.html", "<p>x</p>");
+    {
+        Instance first(user, "--device " + shellQuote(def), user.work.path());
+        ASSERT_TRUE(first.listening()) << first.log();
+        EXPECT_EQ(listeners(user.port), std::vector<std::string>{"127.0.0.1:" + std::to_string(user.port)});
+        EXPECT_EQ(user.run(shellQuote(page), user.work.path()).status, 0); // a connection that came and went
+        ASSERT_TRUE(first.logged("refresh dialog"));
+        const unsigned long window = first.window("Restart test");
+        ASSERT_NE(window, 0u);
+        qortest::send_close_request(window);
+        EXPECT_EQ(first.exitCode(), 0) << first.log();
+    }
+    Instance again(user, "--device " + shellQuote(def), user.work.path());
+    EXPECT_TRUE(again.listening()) << again.log();
+}
+
+// A second start hands its command line over (paths made absolute against its own working
+// directory), prints nothing and returns 0; without arguments it sends null, which changes nothing.
+TEST(Panelscope, SecondStartForwards)
+{
+    ViewerUser user;
+    Instance first(user, "--device " + shellQuote(device(user.work, "Forward test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    TempDir elsewhere;
+    elsewhere.write("page.html", "<p>x</p>");
+    const std::string other = device(elsewhere, "Forwarded device");
+    const ProcessResult second =
+        user.run("--device Forwarded\\ device.def --region 0 page.html", elsewhere.path());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "");
+    ASSERT_TRUE(first.logged("command port request: {\"device\":\"" + other +
+                             "\",\"region\":\"0\",\"url\":\"" + elsewhere.path() + "/page.html\"}"));
+    EXPECT_TRUE(first.logged("refresh dialog: {\"basedir\":\"" + elsewhere.path() + "\""));
+    EXPECT_NE(first.window("Forwarded device"), 0u);
+    EXPECT_EQ(IniFile(user.settingsFile()).get("Config", "default_device", ""), other);
+
+    const size_t refreshes = qortest::splitLines(first.log()).size();
+    const ProcessResult empty = user.run("", elsewhere.path());
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "");
+    ASSERT_TRUE(first.logged("command port request: null"));
+    EXPECT_EQ(qortest::splitLines(first.log()).size(), refreshes + 1);
+}
+
+TEST(Panelscope, CheckTerminalPrintsNoneEitherWay)
+{
+    ViewerUser user;
+    const ProcessResult alone = user.run("--check-terminal", user.work.path());
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.out, "none\n");
+    EXPECT_TRUE(listeners(user.port).empty());
+
+    Instance first(user, "--device " + shellQuote(device(user.work, "Check test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    const ProcessResult second = user.run("--check-terminal", user.work.path());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "none\n");
+}
+
+// Crafted requests: the frame header is checked as it comes, only this user's peers are served.
+TEST(Panelscope, CommandPortFrames)
+{
+    ViewerUser user;
+    const std::string page = user.work.write("page.html", "<p>x</p>");
+    Instance first(user, "--device " + shellQuote(device(user.work, "Frames test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    struct Case {
+        std::string args;
+        std::string reply;
+        std::string logged;
+    };
+    const std::string refused = "command port: request refused";
+    // 4096 bytes, the most a request may have; region 7 does not exist, the terminal text is printed
+    const std::string head = "{\"region\":\"7\",\"terminal\":\"";
+    const std::string terminal(4096 - head.size() - 2, 't');
+    const std::string atLimit = head + terminal + "\"}";
+    const Case cases[] = {
+        {"--oversize 4097", "closed", refused},
+        {"--junk GET --json null", "closed", refused},
+        {"--type 504E5344 --json null", "closed", refused},
+        {"--id 5 --json " + shellQuote(atLimit), "reply 5 504E5343 ",
+         "command port request: {\"region\":\"7\""},
+        {"--id 9 --json " + shellQuote("{\"region\":0,\"url\":\"" + page + "\",\"check_terminal\":\"TRUE\"}"),
+         "reply 9 504E5343 {\"model\":\"none\"}",
+         "refresh dialog: {\"basedir\":\"" + user.work.path() + "\""},
+        {"--json " + shellQuote("{\"region\":2,\"url\":\"" + page + "\"}"), "reply 0 504E5343 ",
+         "command port request: {\"region\":2"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const size_t before = first.log().size();
+        const ProcessResult client = cmdportClient(user.port, cases[i].args);
+        EXPECT_EQ(client.out.substr(0, cases[i].reply.size()), cases[i].reply)
+            << "case " << i << ": " << client.out;
+        EXPECT_TRUE(waitFor([&] { return first.log().find(cases[i].logged, before) != std::string::npos; }))
+            << "case " << i << ": " << first.log().substr(before);
+    }
+    // the terminal text on the instance's standard output; region 2 showed nothing
+    EXPECT_EQ(first.out(), terminal + "\n");
+    EXPECT_EQ(first.log().find("refresh dialog"), first.log().rfind("refresh dialog"));
+}
+
+// A request that opens a box (a dialog file that is missing) holds the next one back until the box is
+// closed: requests are served one at a time.
+TEST(Panelscope, OneRequestAtATime)
+{
+    ViewerUser user;
+    Instance first(user, "--device " + shellQuote(device(user.work, "Serial test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    const unsigned long main = first.window("Serial test");
+    const std::string missing = user.work.path() + "/missing.html";
+    EXPECT_EQ(
+        cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"url\":\"" + missing + "\"}")).out,
+        "timeout\n"); // the alert holds the answer
+    unsigned long alert = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
+        for (const std::string& line : qortest::splitLines(windows.out))
+            if (std::strtoul(line.c_str(), nullptr, 10) != main)
+                alert = std::strtoul(line.c_str(), nullptr, 10);
+        return alert != 0;
+    }));
+    EXPECT_EQ(cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"check_terminal\":true}")).out,
+              "timeout\n");
+    EXPECT_EQ(first.log().find("check_terminal"), std::string::npos);
+    qortest::send_close_request(alert);
+    EXPECT_TRUE(first.logged("command port request: {\"check_terminal\":true}"));
+    EXPECT_EQ(cmdportClient(user.port, "--json " + shellQuote("{\"check_terminal\":true}")).out,
+              "reply 0 504E5343 {\"model\":\"none\"}\n");
+}
+
+// Only a peer of the viewer's own user is served: another user's connection is closed unread.
+TEST(Panelscope, OtherUsersAreNotServed)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run a client under another uid";
+    ViewerUser user;
+    Instance first(user, "--device " + shellQuote(device(user.work, "Uid test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    const std::string request = "--json " + shellQuote("{\"check_terminal\":true}");
+    const ProcessResult other =
+        cmdportClient(user.port, request, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    EXPECT_EQ(other.out, "closed\n");
+    EXPECT_TRUE(first.logged("command port: a connection of another user closed unread"));
+    EXPECT_EQ(first.log().find("command port request"), std::string::npos);
+    const ProcessResult own = cmdportClient(user.port, request);
+    EXPECT_EQ(own.out, "reply 0 504E5343 {\"model\":\"none\"}\n");
+}
+
+// A screenshot named through the port is written relative to the instance's working directory, as
+// an 8-bit RGB PNG of the display; a name without ".png" is refused and logged.
+TEST(Panelscope, ScreenshotThroughThePort)
+{
+    ViewerUser user;
+    TempDir instanceDir;
+    Instance first(user,
+                   "--device " + shellQuote(qortest::sourcePath("viewer/data/k480_shape.def")) + " " +
+                       shellQuote(qortest::sourcePath("tests/data/dialogs/menu.html")),
+                   instanceDir.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    EXPECT_EQ(user.run("--screenshot shot.png", user.work.path()).status, 0);
+    const std::string shot = instanceDir.path() + "/shot.png";
+    ASSERT_TRUE(waitFor([&] { return qortest::runCommand("pngcheck -q " + shellQuote(shot)).status == 0; }));
+    EXPECT_EQ(qortest::runCommand("identify -format '%w %h %z %[colorspace]' " + shellQuote(shot)).out,
+              "240 320 8 sRGB");
+    // the sample dialog as the dialog widget draws it
+    EXPECT_EQ(qortest::runCommand("/usr/bin/compare -metric AE -fuzz 2% " + shellQuote(shot) + " " +
+                                  shellQuote(qortest::sourcePath("tests/data/dialogs/menu.screen.png")) +
+                                  " null: 2>&1")
+                  .out,
+              "0");
+    EXPECT_EQ(user.run("--screenshot shot.txt", user.work.path()).status, 0);
+    EXPECT_TRUE(first.logged("screenshot shot.txt refused: the name must end in .png"));
+    struct stat st;
+    EXPECT_NE(::stat((instanceDir.path() + "/shot.txt").c_str(), &st), 0);
+}
+
+// Where the settings go: APPDATA, else XDG_CONFIG_HOME, else the home folder; the folders are made
+// at the first save (a device named on the command line is remembered).
+TEST(Panelscope, SettingsPaths)
+{
+    TempDir places;
+    struct Case {
+        std::string env;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"-u XDG_CONFIG_HOME APPDATA=" + places.path() + "/appdata",
+         places.path() + "/appdata/panelscope.ini"},
+        {"-u APPDATA XDG_CONFIG_HOME=" + places.path() + "/xdg",
+         places.path() + "/xdg/panelscope/panelscope.ini"},
+        {"-u APPDATA -u XDG_CONFIG_HOME HOME=" + places.path() + "/home",
+         places.path() + "/home/.config/panelscope/panelscope.ini"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        ViewerUser user;
+        user.settingsEnv = cases[i].env;
+        const std::string def = device(user.work, "Paths test");
+        Instance first(user, "--device " + shellQuote(def), user.work.path());
+        EXPECT_TRUE(waitFor([&] {
+            return IniFile(cases[i].file).get("Config", "default_device", "") == def;
+        })) << "case "
+            << i << ": " << first.log();
+        if (i > 0) { // the folder made for the file is the user's alone
+            struct stat st;
+            ASSERT_EQ(::stat(cases[i].file.substr(0, cases[i].file.rfind('/')).c_str(), &st), 0)
+                << "case " << i;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << "case " << i;
+        }
+    }
+}
+
+// The settings file with a syntax error asks on the screen before anything else, --version too:
+// "Exit" ends with 1, closing the box keeps the file ("No").
+TEST(Panelscope, SettingsQuestion)
+{
+    ViewerUser user;
+    const std::string broken = "[Config]\ndefault_device=/d/k.def\nnot a line\n";
+    user.appdata.write("panelscope.ini", broken);
+    {
+        Instance version(user, "--version", user.work.path());
+        const unsigned long box = version.window("Question");
+        ASSERT_NE(box, 0u);
+        qortest::send_close_request(box);
+        EXPECT_EQ(version.exitCode(), 0);
+        EXPECT_EQ(version.out(), "Version: 2.20.1\nDevice: /d/k.def\nConfig: \n");
+        EXPECT_EQ(qortest::readFile(user.settingsFile()), broken);
+    }
+    Instance version(user, "--version", user.work.path());
+    const unsigned long box = version.window("Question");
+    ASSERT_NE(box, 0u);
+    // the third button, "Exit", by the pointer
+    const ProcessResult click =
+        qortest::runCommand("xdotool mousemove --window " + std::to_string(box) + " 255 $(( $(xwininfo -id " +
+                            std::to_string(box) + " | sed -n 's/  Height: //p') - 22 )) click 1");
+    EXPECT_EQ(click.status, 0);
+    EXPECT_EQ(version.exitCode(), 1);
+    EXPECT_EQ(version.out(), "");
+    EXPECT_EQ(qortest::readFile(user.settingsFile()), broken);
+}
+
+} // namespace

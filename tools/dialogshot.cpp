@@ -1,0 +1,290 @@
+// dialogshot: shows an HTML dialog in the dialog widget as the viewer does (its default font and
+// input settings, the properties given, load_html, focus_first_input) in a double-buffered window,
+// waits for the first drawing and writes the window's pixels as a PNG picture.
+//   dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...
+//              [--out OUT.png] [--fonts] FILE.html
+// Exit status: 0 written; 1 usage; 2 a file cannot be read or written; 3 no display (or the
+// dialog was never drawn on it).
+#include "common/base/log.h"
+#include "common/fs/path.h"
+#include "common/fs/read_file.h"
+#include "common/image/png_io.h"
+#include "gui/htmlwidget.h"
+#include "gui/widgets/font_match.h"
+#include "gui/widgets/manual_clock.h"
+#include "gui/widgets/toolkit_leaks.h"
+#include "gui/widgets/window_pixels.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+// The toolkit libraries' lifetime caches are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return qorgui::toolkit_leak_suppressions();
+}
+
+namespace {
+
+constexpr size_t kMaxDialogBytes = 64u << 20;
+constexpr int kMaxSide = 16384;
+
+// The viewer's settings for a dialog when its configuration says nothing else.
+const char* const kDialogFont = "dejavu sans";
+constexpr int kDialogFontSize = 16;
+const char* const kKeyMap =
+    "1=qz.1QZ\n2=abc2ABC\n3=def3DEF\n4=ghi4GHI\n5=jkl5JKL\n6=mno6MNO\n7=prs7PRS\n8=tuv8TUV\n"
+    "9=wxz9WXZ\n0=-%200";
+
+struct Options {
+    int width = 240;
+    int height = 320;
+    std::string zoom;
+    std::string css;
+    std::map<int, int> int_properties;
+    std::map<int, std::string> string_properties;
+    std::string out;
+    bool fonts = false;
+    std::string file;
+};
+
+int usage()
+{
+    std::fprintf(
+        stderr,
+        "usage: dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...\n"
+        "                  [--out OUT.png] [--fonts] FILE.html\n"
+        "  --property sets an integer property (ids 0-12) or a string property (ids 2000-2004)\n"
+        "  --out defaults to the page's name with .screen.png in the current folder\n"
+        "  --fonts prints the toolkit's font list (FILE.html may then be left out)\n"
+        "exit status: 0 written, 1 usage, 2 unreadable or unwritable file, 3 no display\n");
+    return 1;
+}
+
+// A whole decimal number, or one written 0x followed by hexadecimal digits, within int.
+bool read_int(const char* text, long min, long max, int& out)
+{
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (*digits == 0 || (hex && (*digits == '-' || *digits == '+')))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long value =
+        hex ? static_cast<long long>(std::strtoull(digits, &end, 16)) : std::strtoll(digits, &end, 10);
+    if (errno != 0 || *end != 0 || end == digits)
+        return false;
+    // a colour such as 0xFFFFFFFF is the int of the same bits
+    const long long bits =
+        hex && value > 0x7FFFFFFFLL && value <= 0xFFFFFFFFLL ? value - 0x100000000LL : value;
+    if (bits < min || bits > max)
+        return false;
+    out = static_cast<int>(bits);
+    return true;
+}
+
+bool read_property(const std::string& text, Options& options)
+{
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return false;
+    int id = 0;
+    if (!read_int(text.substr(0, equals).c_str(), 0, 2004, id))
+        return false;
+    const std::string value = text.substr(equals + 1);
+    if (id >= 2000 && id <= 2004) {
+        options.string_properties[id] = value;
+        return true;
+    }
+    int number = 0;
+    if (id > 12 || !read_int(value.c_str(), INT32_MIN, INT32_MAX, number))
+        return false;
+    options.int_properties[id] = number;
+    return true;
+}
+
+bool read_zoom(const char* text)
+{
+    char* end = nullptr;
+    const double zoom = std::strtod(text, &end);
+    return end != text && *end == 0 && zoom >= 0.1 && zoom <= 16.0;
+}
+
+// Parses the command line; false for a usage error.
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--width" && has_value) {
+            if (!read_int(argv[++i], 1, kMaxSide, options.width))
+                return false;
+        } else if (arg == "--height" && has_value) {
+            if (!read_int(argv[++i], 1, kMaxSide, options.height))
+                return false;
+        } else if (arg == "--zoom" && has_value) {
+            options.zoom = argv[++i];
+            if (!read_zoom(options.zoom.c_str()))
+                return false;
+        } else if (arg == "--css" && has_value) {
+            options.css = argv[++i];
+        } else if (arg == "--property" && has_value) {
+            if (!read_property(argv[++i], options))
+                return false;
+        } else if (arg == "--out" && has_value) {
+            options.out = argv[++i];
+        } else if (arg == "--fonts") {
+            options.fonts = true;
+        } else if (arg == "--" && i + 2 == argc) {
+            options.file = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else if (options.file.empty()) {
+            options.file = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.file.empty() || options.fonts;
+}
+
+// The page's name without its folder and last extension, with ".screen.png".
+std::string default_out(const std::string& file)
+{
+    const size_t slash = file.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name + ".screen.png";
+}
+
+// Whether an X display can be opened; asked before any toolkit call, which would end the
+// process by itself.
+bool display_opens()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
+// Runs the toolkit's loop until the condition holds; false after `seconds`.
+template <typename Condition> bool wait_for(Condition condition, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Fl::wait(0.02);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options))
+        return usage();
+
+    std::string html;
+    if (!options.file.empty() && !qorhtml::readWholeFile(options.file, html, kMaxDialogBytes)) {
+        std::fprintf(stderr, "dialogshot: cannot read %s\n", options.file.c_str());
+        return 2;
+    }
+    std::string css_text;
+    if (!options.css.empty() && !qorhtml::readWholeFile(options.css, css_text, kMaxDialogBytes)) {
+        std::fprintf(stderr, "dialogshot: cannot read %s\n", options.css.c_str());
+        return 2;
+    }
+    if (!display_opens()) {
+        std::fprintf(stderr, "dialogshot: cannot open display\n");
+        return 3;
+    }
+    if (options.fonts) {
+        for (const std::string& name : qorgui::toolkit_font_names())
+            std::printf("%s\n", name.c_str());
+        if (options.file.empty())
+            return 0;
+    }
+    if (!options.zoom.empty())
+        setenv("ZOOM", options.zoom.c_str(), 1);
+    // a stopped clock: timers stay where the load put them (scroll indicators stay shown)
+    qorgui::ManualClock clock;
+    qorhtml::dbgLogInit();
+    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
+
+    Fl_Double_Window window(0, 0, options.width, options.height, "dialogshot");
+    if (options.width > Fl::w() || options.height > Fl::h()) {
+        std::fprintf(stderr, "dialogshot: %dx%d is larger than the %dx%d screen\n", options.width,
+                     options.height, Fl::w(), Fl::h());
+        return 1;
+    }
+    // the window deletes the widget as the viewer's region group does
+    auto* dialog = new qorgui::HtmlWidget(0, 0, options.width, options.height);
+    window.add(dialog);
+    window.end();
+    dialog->default_font = kDialogFont;
+    dialog->default_font_size = kDialogFontSize;
+    dialog->set_property(2000, std::string(","));
+    dialog->set_property(2001, std::string("."));
+    dialog->set_property(2002, std::string(kKeyMap));
+    for (const auto& p : options.string_properties)
+        dialog->set_property(p.first, p.second);
+    for (const auto& p : options.int_properties)
+        dialog->set_property(p.first, p.second);
+    dialog->load_css_file(options.css);
+    dialog->stamps.css = qorgui::realtime_now();
+    dialog->load_html(html, qorhtml::dirName(options.file), false);
+    window.show();
+    dialog->focus_first_input();
+
+    const auto drawn = [&] {
+        return dialog->stamps.draw.sec != 0 && window.shown() && window.visible() && !window.damage();
+    };
+    if (!wait_for(drawn, 20.0)) {
+        std::fprintf(stderr, "dialogshot: the dialog was never drawn\n");
+        return 3;
+    }
+    // what waits for the next loop turn (the autofocus scroll, media-end actions), then its drawing
+    clock.advance(0);
+    if (!wait_for([&] { return !window.damage(); }, 20.0)) {
+        std::fprintf(stderr, "dialogshot: the dialog was never drawn\n");
+        return 3;
+    }
+    const qorhtml::matrix<qorhtml::RGBA> picture = qorgui::read_window_pixels(window);
+    std::string png;
+    if (picture.width() == 0 || !qorhtml::writePNG(png, picture)) {
+        std::fprintf(stderr, "dialogshot: cannot read the window's pixels\n");
+        return 3;
+    }
+    const std::string out = options.out.empty() ? default_out(options.file) : options.out;
+    if (!write_file(out, png)) {
+        std::fprintf(stderr, "dialogshot: cannot write %s\n", out.c_str());
+        return 2;
+    }
+    return 0;
+}

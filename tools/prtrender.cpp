@@ -1,0 +1,206 @@
+// prtrender: prints an HTML receipt with the print renderer onto one paper in memory, as the
+// viewer's printer output does (384 dots, bands of 512 rows, no form feed, portrait, default font
+// "" at 24 px), and writes the paper as raw PBM (P4) and/or a 1-bit PNG; P4 on standard output
+// when no output is named. Exit 0; 1 when the input, an output or the print fails; 2 for usage.
+#include "common/base/string_helpers.h"
+#include "common/fs/path.h"
+#include "common/image/pbm_writer.h"
+#include "common/image/png_io.h"
+#include "prt/htmlprint.h"
+#include "prt/paper_printer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const kUsage =
+    "usage: prtrender [--width DOTS] [--band ROWS] [--formfeed ROWS] [--landscape] [--css FILE]\n"
+    "                 [--font FAMILY] [--size PX] [--base DIR] [--pbm OUT] [--png OUT] [--trace]\n"
+    "                 FILE.html|-\n";
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr long kMaxDots = 4096;
+
+struct Options {
+    qorprt::PaperPrinter::Settings printer;
+    bool landscape = false;
+    std::string css;
+    std::string font;
+    int size = 24;
+    std::string base;
+    bool has_base = false;
+    std::string pbm;
+    std::string png;
+    bool trace = false;
+    std::string input;
+};
+
+int usage(const char* problem)
+{
+    std::fprintf(stderr, "prtrender: %s\n%s", problem, kUsage);
+    return kExitUsage;
+}
+
+// A whole decimal number within [low, high].
+bool readNumber(const char* text, long low, long high, int& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || errno != 0 || value < low || value > high)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// Reads the command line; 0 when it holds, else the exit status (usage, or --help's 0 with done).
+int parseOptions(int argc, char** argv, Options& o, bool& done)
+{
+    struct Number {
+        const char* name;
+        long low, high;
+        int* value;
+    };
+    const Number numbers[] = {{"--width", 1, kMaxDots, &o.printer.width},
+                              {"--band", 1, kMaxDots, &o.printer.band_rows},
+                              {"--formfeed", 0, 65536, &o.printer.formfeed_rows},
+                              {"--size", 1, kMaxDots, &o.size}};
+    struct Text {
+        const char* name;
+        std::string* value;
+    };
+    const Text texts[] = {
+        {"--css", &o.css}, {"--font", &o.font}, {"--base", &o.base}, {"--pbm", &o.pbm}, {"--png", &o.png}};
+    bool has_input = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            done = true;
+            return 0;
+        }
+        if (arg == "--landscape") {
+            o.landscape = true;
+            continue;
+        }
+        if (arg == "--trace") {
+            o.trace = true;
+            continue;
+        }
+        bool matched = false;
+        for (const Number& n : numbers) {
+            if (arg != n.name)
+                continue;
+            if (i + 1 >= argc || !readNumber(argv[++i], n.low, n.high, *n.value)) {
+                const std::string problem = arg + " needs a whole number from " + std::to_string(n.low) +
+                                            " to " + std::to_string(n.high);
+                return usage(problem.c_str());
+            }
+            matched = true;
+        }
+        for (const Text& t : texts) {
+            if (arg != t.name)
+                continue;
+            if (i + 1 >= argc)
+                return usage((arg + " needs a value").c_str());
+            *t.value = argv[++i];
+            if (t.value == &o.base)
+                o.has_base = true;
+            matched = true;
+        }
+        if (matched)
+            continue;
+        if (arg.size() > 1 && arg[0] == '-')
+            return usage(("unknown option " + arg).c_str());
+        if (has_input)
+            return usage("only one input file");
+        o.input = arg;
+        has_input = true;
+    }
+    if (!has_input)
+        return usage("no input file");
+    return 0;
+}
+
+// The whole input; false when it cannot be opened or a read fails (a folder, say).
+bool readInput(const std::string& name, std::string& text)
+{
+    std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    const bool ok = !std::ferror(f);
+    if (f != stdin)
+        std::fclose(f);
+    return ok;
+}
+
+bool writeOutput(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+int failed(const std::string& problem)
+{
+    std::fprintf(stderr, "prtrender: %s\n", problem.c_str());
+    return kExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    bool done = false;
+    if (const int status = parseOptions(argc, argv, o, done); status != 0 || done)
+        return status;
+
+    std::string html;
+    if (!readInput(o.input, html))
+        return failed("cannot read " + o.input);
+    std::string sheet;
+    if (!o.css.empty() && !readInput(o.css, sheet))
+        return failed("cannot read the style sheet " + o.css);
+    // relative pictures resolve against the input's folder unless told otherwise
+    const std::string base =
+        o.has_base ? o.base : (o.input == "-" ? qorhtml::currentDir() : qorhtml::dirName(o.input));
+
+    qorprt::PaperPrinter printer(o.printer, o.trace ? stderr : nullptr);
+    qorprt::HtmlPrint renderer;
+    renderer.default_font = qorhtml::toLower(o.font);
+    renderer.default_font_size = o.size;
+    if (!o.css.empty())
+        renderer.load_css_file(o.css);
+    const int result = renderer.print(&printer, html, base, true, o.landscape);
+    if (result != 0)
+        return failed("printing failed with " + std::to_string(result));
+
+    const qorhtml::MonoBitmap& paper = printer.paper();
+    std::string bytes;
+    if (!o.png.empty()) {
+        if (!qorhtml::writePNG(bytes, paper))
+            return failed(paper.height == 0 ? "the receipt printed no rows: no PNG of it"
+                                            : "cannot encode the PNG");
+        if (!writeOutput(o.png, bytes))
+            return failed("cannot write " + o.png);
+    }
+    if (!o.pbm.empty() || o.png.empty()) {
+        qorhtml::writePBM(bytes, paper);
+        const std::string out = o.pbm.empty() ? "-" : o.pbm;
+        if (!writeOutput(out, bytes))
+            return failed("cannot write " + (out == "-" ? std::string("standard output") : out));
+    }
+    return 0;
+}

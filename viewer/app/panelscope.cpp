@@ -1,0 +1,138 @@
+#include "panelscope.h"
+
+#include "command_port_server.h"
+#include "common/base/ini_file.h"
+#include "common/base/log.h"
+#include "device_window.h"
+#include "fltk_ask.h"
+#include "gui/service/transport.h"
+#include "gui/service/ui_adapt.h"
+#include "gui/widgets/timer.h"
+#include "ipc/ipc.h"
+#include "ipc/json.h"
+#include "main_window.h"
+#include "open_request.h"
+#include "screenshot.h"
+#include "viewer/command_line.h"
+#include "viewer/command_port.h"
+#include "viewer/viewer_settings.h"
+#include "viewer/viewer_state.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Shared_Image.H>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr double kReloadSeconds = 5.0;
+constexpr double kScreenshotDelay = 0.1;
+
+int toolkitArg(int argc, char** argv, int& i)
+{
+    return Fl::arg(argc, argv, i);
+}
+
+const std::string* pointer(const std::optional<std::string>& text)
+{
+    return text ? &*text : nullptr;
+}
+
+[[noreturn]] void printVersion()
+{
+    const IniFile& settings = viewer_settings();
+    std::fputs(version_text(settings.get("Config", "default_device", "k480_shape.def"),
+                            settings.get("Config", "default_config", ""))
+                   .c_str(),
+               stdout);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+int checkTerminal()
+{
+    qoripc::JSObject info;
+    const int result = qorgui::uiGetTerminalInfo(0, info);
+    const qoripc::JSObject& reply = info;
+    std::printf("%s\n", result != 0 ? "none" : reply("model").getString().c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+// The first instance: the window, the device and the first dialog, then the event loop.
+int runInstance(int argc, char** argv, const CommandLine& line, void (*window_built)(Fl_Window*))
+{
+    qoripc::TCP port;
+    // a port taken by another program leaves the viewer without a command port, silently
+    const bool listen_ok = port.listen(command_port_number(), "127.0.0.1");
+    fl_register_images();
+    Fl::lock();
+
+    build_main_window();
+    if (window_built)
+        window_built(main_window);
+    main_window->show(argc, argv);
+
+    device_path = viewer_settings().get("Config", "default_device", "k480_shape.def");
+    read_device_file(device_path);
+    config_path = viewer_settings().get("Config", "default_config", "");
+    install_default_region();
+
+    open_request(pointer(line.device), pointer(line.config), pointer(line.region), pointer(line.url));
+
+    if (listen_ok)
+        Fl::add_fd(port.getFD(), FL_READ, command_port_cb, &port);
+    qorgui::add_timeout(kReloadSeconds, reload_timer_cb);
+    if (line.screenshot)
+        qorgui::add_timeout(kScreenshotDelay, write_screenshot, new std::string(*line.screenshot));
+    const int result = Fl::run();
+    if (listen_ok)
+        Fl::remove_fd(port.getFD());
+    return result;
+}
+
+} // namespace
+
+int panelscope_main(int argc, char** argv, void (*window_built)(Fl_Window*))
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGui);
+    // questions and alerts on the screen before anything can ask
+    static FltkAsk ask;
+    set_viewer_ask(&ask);
+    // a peer that goes away while it is answered must not end the viewer
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CommandLine line;
+    switch (scan_command_line(argc, argv, toolkitArg, line)) {
+    case CommandLineAction::Usage:
+        std::fputs(usage_text(argc > 0 && argv[0] ? argv[0] : "panelscope", Fl::help).c_str(), stderr);
+        return 1;
+    case CommandLineAction::Version:
+        printVersion();
+    case CommandLineAction::Run:
+        break;
+    }
+    if (!line.toolkit_options) {
+        // the toolkit then counts the command line as read and does not parse it again at show()
+        char empty[] = "";
+        char* dummy[] = {empty, empty, nullptr};
+        int i = 1;
+        Fl::arg(2, dummy, i);
+    }
+    qorgui::setTransport(qorgui::viewerTransport());
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
+                    "**** Startup: PanelScope %d.%d.%d %s %s ****\n", 2, 20, 1, __DATE__, __TIME__);
+
+    {
+        qoripc::TCP link;
+        if (link.connect("127.0.0.1", command_port_number(), -1))
+            return command_port_client(line, link);
+    }
+    if (line.check_terminal)
+        return checkTerminal();
+    return runInstance(argc, argv, line, window_built);
+}

@@ -1,0 +1,8 @@
+#include "viewer/app/panelscope.h"
+#include "viewer/tools/pin_pad_window.h"
+
+int main(int argc, char** argv)
+{
+    // the desktop PIN pad opens centred over the viewer's window
+    return panelscope_main(argc, argv, pin_pad_set_owner);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/base/timespec.h"
+#include "gui_config.h"
+
+#include <string>
+
+// The viewer's process-wide state that the windows and the command port share (main thread only).
+
+// The device file and the gui.ini in use.
+extern std::string device_path;
+extern std::string config_path;
+// What the gui.ini gave: key map, dialog font, separators, style sheet.
+extern ViewerConfig viewer_config;
+
+// Four time stamps of one dialog: started, style sheet loaded, document built, first drawn.
+struct DialogStatistics {
+    qorhtml::TimeSpec start;
+    qorhtml::TimeSpec css;
+    qorhtml::TimeSpec html;
+    qorhtml::TimeSpec draw;
+};
+// The timings of the local rendering and of the terminal's answer.
+extern DialogStatistics pc_statistics;
+extern DialogStatistics terminal_statistics;
+
+// Application mode: an application runs from its manifest; its flash and resource directories.
+extern bool app_mode;
+extern std::string app_flash_dir;
+extern std::string app_resource_dir;
+
+// The terminal model of the device file and its display specification ("240x320C15T").
+extern std::string terminal_model_id;
+extern std::string display_spec;
+
+// Whether dialogs go to a terminal too, and the address last entered in the address dialog.
+extern bool terminal_connected;
+extern std::string terminal_address_text;
