@@ -10,8 +10,13 @@
 # a table of all stages and their total closes the run, also when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# nproc counts the CPUs this process may use: under `taskset -c 0,1` it is 2.
 jobs=$(nproc)
-fuzz_seconds=${QOR_FUZZ_SECONDS:-20}
+# CI's budget is 30 minutes on 2 cores for the whole run (docs/ci.md): a few seconds per fuzz target.
+fuzz_seconds=${QOR_FUZZ_SECONDS:-5}
+# Line tables are all the sanitizer reports and the emulator's backtraces need; full debug
+# information would double the compile and link time of every tree.
+debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 # CPU seconds (user, system) of the children this shell has waited for, from /proc.
 ticks=$(getconf CLK_TCK)
@@ -72,22 +77,25 @@ configure() {
 stage setup scripts/setup.sh
 stage checks checks
 
-stage asan-build configure build/asan -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCH=ON
+stage asan-build configure build/asan "${debug_flags[@]}" -DQOR_SANITIZE=ON -DQOR_BENCH=ON
 stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE x11
 # The screen layer's suites on a private virtual X display, one test at a time.
 stage asan-x11 "${asan_env[@]}" \
   scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L x11
 
-stage tsan-build configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
+stage tsan-build configure build/tsan "${debug_flags[@]}" -DQOR_TSAN=ON
 stage tsan-test env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600
 
 # The terminal program is 32-bit ARM: the same suites cross-built for armhf, run under qemu-arm.
 stage armhf-build configure build/armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Debug -DQOR_TESTS=ON -DQOR_BENCH=OFF -DQOR_FUZZ=OFF -DQOR_SANITIZE=OFF -DQOR_TSAN=OFF
+  "${debug_flags[@]}" -DQOR_TESTS=ON -DQOR_BENCH=OFF -DQOR_FUZZ=OFF -DQOR_SANITIZE=OFF -DQOR_TSAN=OFF
 stage armhf-test ctest --test-dir build/armhf --output-on-failure -j"$jobs" --timeout 600
 
+# -O1 with line tables, as libFuzzer's own guide builds its targets.
 CC=clang CXX=clang++ stage fuzz-build configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DQOR_TESTS=OFF -DQOR_FUZZ_SECONDS="$fuzz_seconds"
 # Each fuzz test halts on a UBSan report (its UBSAN_OPTIONS, with fuzz/ubsan.supp, come with it).
 stage fuzz-run ctest --test-dir build/fuzz --output-on-failure -j"$jobs" -L fuzz
