@@ -2,7 +2,8 @@
 # Writes the golden dumps and drawing logs of the sample dialogs (tests/data/dialogs/<page>.dump.txt
 # and <page>.draw.txt) from the current engine, one page per case of the golden tests, then the
 # screen layer's golden pictures (tests/data/widgets/*.screen.png, and dialogshot's pictures of the
-# sample dialogs, tests/data/dialogs/<page>.screen.png) and the toolkit's font list
+# sample dialogs, tests/data/dialogs/<page>.screen.png, and of pages after played events,
+# tests/data/dialogshot/*.screen.png) and the toolkit's font list
 # (tests/data/fonts/fltk-fonts.txt) on the virtual X display, and the printed sample receipts
 # (tests/data/receipts/*.print.png); review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
@@ -34,7 +35,7 @@ fi
 if [ -f src/gui/htmlwidget.cpp ]; then
   cmake --build "$build" -j"$(nproc)" --target htmlwidget_x11_test
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/htmlwidget_x11_test \
-    --gtest_filter='Dialogs/DialogShot.*'
-  rm -f tests/data/dialogs/*.actual.png
+    --gtest_filter='Dialogs/DialogShot.*:DialogShotEvents.*'
+  rm -f tests/data/dialogs/*.actual.png tests/data/dialogshot/*.actual.png
 fi
-git status --short tests/data/dialogs tests/data/widgets tests/data/fonts tests/data/receipts
+git status --short tests/data/dialogs tests/data/dialogshot tests/data/widgets tests/data/fonts tests/data/receipts

@@ -1,15 +1,21 @@
 // dialogshot: shows an HTML dialog in the dialog widget as the viewer does (its default font and
 // input settings, the properties given, load_html, focus_first_input) in a double-buffered window,
-// waits for the first drawing and writes the window's pixels as a PNG picture.
+// waits for the first drawing, plays the events given (--events), and writes the window's pixels as
+// a PNG picture. With --print-action every action the dialog hands to the application prints one
+// JSON line {"action":..., "values":{...}} (the values as the viewer gathers them).
 //   dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...
-//              [--out OUT.png] [--fonts] FILE.html
+//              [--events "press X Y; drag X Y; release X Y; key NAME; text STRING; wait MS"]
+//              [--print-action] [--out OUT.png] [--fonts] FILE.html
 // Exit status: 0 written; 1 usage; 2 a file cannot be read or written; 3 no display (or the
 // dialog was never drawn on it).
 #include "common/base/log.h"
 #include "common/fs/path.h"
 #include "common/fs/read_file.h"
 #include "common/image/png_io.h"
+#include "gui/dialog_values.h"
 #include "gui/htmlwidget.h"
+#include "gui/widgets/event_driver.h"
+#include "gui/widgets/event_script.h"
 #include "gui/widgets/font_match.h"
 #include "gui/widgets/manual_clock.h"
 #include "gui/widgets/toolkit_leaks.h"
@@ -27,7 +33,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The toolkit libraries' lifetime caches are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions()
@@ -57,6 +65,8 @@ struct Options {
     std::string out;
     bool fonts = false;
     std::string file;
+    std::vector<qorgui::ScriptEvent> events;
+    bool print_action = false;
 };
 
 int usage()
@@ -64,8 +74,11 @@ int usage()
     std::fprintf(
         stderr,
         "usage: dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...\n"
-        "                  [--out OUT.png] [--fonts] FILE.html\n"
+        "                  [--events SCRIPT] [--print-action] [--out OUT.png] [--fonts] FILE.html\n"
         "  --property sets an integer property (ids 0-12) or a string property (ids 2000-2004)\n"
+        "  --events plays \"press X Y; drag X Y; release X Y; key NAME; text STRING; wait MS\" after the\n"
+        "    first drawing (window coordinates; wait MS waits and moves the dialog's clock on by MS)\n"
+        "  --print-action prints {\"action\":..., \"values\":{...}} for every action of the dialog\n"
         "  --out defaults to the page's name with .screen.png in the current folder\n"
         "  --fonts prints the toolkit's font list (FILE.html may then be left out)\n"
         "exit status: 0 written, 1 usage, 2 unreadable or unwritable file, 3 no display\n");
@@ -142,6 +155,17 @@ bool parse(int argc, char** argv, Options& options)
         } else if (arg == "--property" && has_value) {
             if (!read_property(argv[++i], options))
                 return false;
+        } else if (arg == "--events" && has_value) {
+            std::string error;
+            std::optional<std::vector<qorgui::ScriptEvent>> events =
+                qorgui::parse_event_script(argv[++i], error);
+            if (!events) {
+                std::fprintf(stderr, "dialogshot: %s\n", error.c_str());
+                return false;
+            }
+            options.events.insert(options.events.end(), events->begin(), events->end());
+        } else if (arg == "--print-action") {
+            options.print_action = true;
         } else if (arg == "--out" && has_value) {
             options.out = argv[++i];
         } else if (arg == "--fonts") {
@@ -188,6 +212,13 @@ bool write_file(const std::string& path, const std::string& bytes)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return std::fclose(out) == 0 && written;
+}
+
+// The application's side of an action: one JSON line on the standard output.
+void print_action(Fl_Widget* widget, void*)
+{
+    std::printf("%s\n", qorgui::action_report(*static_cast<qorgui::HtmlWidget*>(widget)).c_str());
+    std::fflush(stdout);
 }
 
 // Runs the toolkit's loop until the condition holds; false after `seconds`.
@@ -256,6 +287,8 @@ int main(int argc, char** argv)
         dialog->set_property(p.first, p.second);
     for (const auto& p : options.int_properties)
         dialog->set_property(p.first, p.second);
+    if (options.print_action)
+        dialog->callback(print_action);
     dialog->load_css_file(options.css);
     dialog->stamps.css = qorgui::realtime_now();
     dialog->load_html(html, qorhtml::dirName(options.file), false);
@@ -274,6 +307,15 @@ int main(int argc, char** argv)
     if (!wait_for([&] { return !window.damage(); }, 20.0)) {
         std::fprintf(stderr, "dialogshot: the dialog was never drawn\n");
         return 3;
+    }
+    if (!options.events.empty()) {
+        qorgui::EventDriver driver(&window);
+        qorgui::play_event_script(options.events, driver, &clock);
+        clock.advance(0);
+        if (!wait_for([&] { return !window.damage(); }, 20.0)) {
+            std::fprintf(stderr, "dialogshot: the dialog was never drawn\n");
+            return 3;
+        }
     }
     const qorhtml::matrix<qorhtml::RGBA> picture = qorgui::read_window_pixels(window);
     std::string png;

@@ -53,18 +53,6 @@ int clamp_offset(int64_t offset, int64_t largest)
     return static_cast<int>(std::max<int64_t>(0, std::min(offset, largest)));
 }
 
-// Whether an action is a complete "call object.method(argument)" command.
-bool is_call_command(const std::string& action)
-{
-    if (action.compare(0, 5, "call ") != 0)
-        return false;
-    const size_t dot = action.find('.', 5);
-    if (dot == std::string::npos)
-        return false;
-    const size_t open = action.find('(', dot + 1);
-    return open != std::string::npos && action.find(')', open + 1) != std::string::npos;
-}
-
 } // namespace
 
 HtmlWidget::HtmlWidget(int x, int y, int w, int h, const char* label)
@@ -83,6 +71,7 @@ HtmlWidget::~HtmlWidget()
     remove_timeout(timeout_timer, this);
     remove_timeout(idle_timer, this);
     remove_timeout(indicator_hide_timer, this);
+    remove_timeout(kinetic_timer, this);
     remove_timeout(media_end_timer, this);
     remove_timeout(deferred_scroll, this);
     // the tree's inputs, media and scroll areas go back through this back end while it is whole
@@ -272,21 +261,6 @@ void HtmlWidget::set_inactivity_delay(int ms)
 {
     inactivity_delay = ms;
     restart_timers();
-}
-
-void HtmlWidget::do_command(Input* input)
-{
-    // user activity (a timer sets the event number to 0 first, so timers do not restart themselves)
-    if (Fl::event() != 0)
-        restart_timers();
-    const std::string action = input->action();
-    if (is_call_command(qorhtml::trim(action)))
-        return;
-    if (action.empty())
-        return;
-    action_input = input;
-    // the application may delete this widget in its call-back: nothing is touched afterwards
-    do_callback();
 }
 
 void HtmlWidget::timeout_timer(void* data)

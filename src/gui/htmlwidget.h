@@ -92,9 +92,24 @@ public:
     // Adds the toolkit widgets of a subtree to `parent` (a scroll area's group for its content),
     // children sorted by ascending z level (stable), so the toolkit's order is the z order.
     void add_children(Block* block, Fl_Group* parent);
-    // Runs an element's action: an ordinary action sets action_input and calls the toolkit
-    // callback; a complete "call" command is the dialog's own.
+    // Runs an element's action: a complete "call object.method(argument)" command acts inside the
+    // dialog (and may go on with another element's action); any other non-empty action sets
+    // action_input and calls the toolkit callback, after which nothing of the dialog is touched
+    // (htmlwidget_commands.cpp).
     void do_command(Input* input);
+    // The toolkit callback of every element widget, the owning dialog as its datum: the widget's
+    // Input side goes to do_command.
+    static void input_callback(Fl_Widget* widget, void* owner);
+
+    // The element classes as events, commands and the application tell them apart (a radio is
+    // reported only while checked); Other for every input of no such class
+    // (htmlwidget_elements.cpp).
+    enum class ElementKind { Other, Button, Accesskey, Checkbox, Radio, TextInput, Menu, Choice, Pin };
+    virtual ElementKind element_kind(const Input* input) const;
+
+    // Activity, key routing to a lone input, value checks, dragging and flinging the document
+    // (htmlwidget_events.cpp).
+    int handle(int event) override;
 
     // Scrolling of the whole document.
     void resize(int x, int y, int w, int h) override;
@@ -115,6 +130,8 @@ public:
     static void idle_timer(void* data);
     static void inactivity_timer(void* data);
     static void indicator_hide_timer(void* data);
+    // One step of the movement after a fling.
+    static void kinetic_timer(void* data);
     // The media-end actions of a load, one loop turn after it.
     static void media_end_timer(void* data);
     // Scrolls the pending widget into view after the drawing that found it.

@@ -37,6 +37,9 @@ TEST(Dialogshot, ExitStatuses)
         {"--property 4 " + q, 1, "usage"},
         {q + " " + q, 1, "usage"},
         {"--out", 1, "usage"},
+        {"--events 'jump 1 2' " + q, 1, "dialogshot: bad event \"jump 1 2\"\nusage: dialogshot"},
+        {"--events 'press 1 2; wait 70000' " + q, 1, "bad event \"wait 70000\""},
+        {"--events", 1, "usage"},
         {qortest::shellQuote(dir.path() + "/missing.html"), 2, "dialogshot: cannot read"},
         {"--css " + qortest::shellQuote(dir.path() + "/missing.css") + " " + q, 2, "dialogshot: cannot read"},
         {qortest::shellQuote(dir.path()), 2, "dialogshot: cannot read"},
@@ -44,6 +47,7 @@ TEST(Dialogshot, ExitStatuses)
         {"--property 10=0xFFFFFFFF --property 2003=/x --zoom 1.5 --fonts " + q, 3,
          "dialogshot: cannot open display"},
         {"--fonts", 3, "dialogshot: cannot open display"},
+        {"--print-action --events 'press 1 2; key Enter; text ab; wait 5' " + q, 3, "cannot open display"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const qortest::ProcessResult r = qortest::runCommand(dialogshot(cases[i].args));

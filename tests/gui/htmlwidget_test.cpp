@@ -26,22 +26,9 @@ using qorgui::HtmlWidget;
 using qortest::TestDialog;
 using qortest::TestInput;
 
-// A dialog inside a region group, as the viewer holds it; the group deletes the dialog.
-struct Region {
-    Region() : group(0, 0, 240, 320)
-    {
-        dialog = new TestDialog(0, 0, 240, 320);
-        group.add(dialog);
-        group.end();
-    }
-    Fl_Group group;
-    TestDialog* dialog;
-};
-
-std::string page(const std::string& body)
-{
-    return "<html><body>" + body + "</body></html>";
-}
+using qortest::ActionRecorder;
+using qortest::page;
+using qortest::Region;
 
 TEST(HtmlWidgetLoad, ChildOrderFollowsAscendingZThenDocumentOrder)
 {
@@ -279,23 +266,6 @@ TEST(HtmlWidgetValues, HookThatChecksAgainIsCalledOnce)
     EXPECT_EQ(calls, 1);
 }
 
-// The application's side of an action: it records the firing element's action.
-struct ActionRecorder {
-    std::shared_ptr<qortest::EventLog> log;
-    bool delete_dialog = false;
-    Fl_Group* region = nullptr;
-};
-
-void on_action(Fl_Widget* widget, void* data)
-{
-    auto* recorder = static_cast<ActionRecorder*>(data);
-    auto* dialog = static_cast<HtmlWidget*>(widget);
-    recorder->log->push_back("action " + (dialog->action_input ? dialog->action_input->action() : "-"));
-    // the viewer replaces a dialog by clearing the region group that holds it
-    if (recorder->delete_dialog)
-        recorder->region->clear();
-}
-
 TEST(HtmlWidgetActions, OrdinaryActionsReachTheCallbackCommandsDoNot)
 {
     struct Case {
@@ -315,7 +285,7 @@ TEST(HtmlWidgetActions, OrdinaryActionsReachTheCallbackCommandsDoNot)
         Region region;
         TestDialog& d = *region.dialog;
         ActionRecorder recorder{d.log};
-        d.callback(on_action, &recorder);
+        d.callback(qortest::record_action, &recorder);
         TestInput input(&d, 11, d.log);
         input.set_action(cases[i].action);
         d.do_command(&input);
@@ -330,7 +300,7 @@ TEST(HtmlWidgetTimers, TimeoutIdleAndInactivity)
     Region region;
     TestDialog& d = *region.dialog;
     ActionRecorder recorder{d.log};
-    d.callback(on_action, &recorder);
+    d.callback(qortest::record_action, &recorder);
     d.timeout_input.active = true;
     d.timeout_input.set_action("return 0");
     qorgui::add_timeout(2.0, HtmlWidget::timeout_timer, &d);
@@ -392,7 +362,7 @@ TEST(HtmlWidgetMediaEnd, ActionsRunOneLoopTurnAfterTheLoadAndTheFocus)
     Region region;
     TestDialog& d = *region.dialog;
     ActionRecorder recorder{d.log};
-    d.callback(on_action, &recorder);
+    d.callback(qortest::record_action, &recorder);
     d.video_ended = true;
     d.videoend_input.active = true;
     d.videoend_input.set_action("return 7");
@@ -424,7 +394,7 @@ TEST(HtmlWidgetMediaEnd, ActionThatDeletesTheDialog)
     TestDialog* d = region.dialog;
     std::shared_ptr<qortest::EventLog> log = d->log;
     ActionRecorder recorder{log, true, &region.group};
-    d->callback(on_action, &recorder);
+    d->callback(qortest::record_action, &recorder);
     d->video_ended = true;
     d->videoend_input.active = true;
     d->videoend_input.set_action("return 1");
@@ -447,7 +417,7 @@ TEST(HtmlWidgetMediaEnd, DestructionCancelsAPendingAction)
     auto region = std::make_unique<Region>();
     auto log = region->dialog->log;
     ActionRecorder recorder{log};
-    region->dialog->callback(on_action, &recorder);
+    region->dialog->callback(qortest::record_action, &recorder);
     region->dialog->video_ended = true;
     region->dialog->videoend_input.active = true;
     region->dialog->videoend_input.set_action("return 1");

@@ -1,11 +1,14 @@
 // The dialog widget drawing on an X display (label x11): colour rules by pixel probes, the scroll
 // indicators, child-only redraws, the first-draw hook, rounded masks, coordinates beyond the
-// toolkit's range, the font-size limit, the deferred scroll to the autofocus element, and
-// dialogshot's pictures of the sample dialogs against their goldens.
+// toolkit's range, the font-size limit, the deferred scroll to the autofocus element, a drag handed
+// from a button to the dialog through the toolkit's routing, and dialogshot's pictures of the sample
+// dialogs and of a long page after played events against their goldens.
 #include "test_dialog.h"
 
 #include "common/image/png_io.h"
+#include "gui/widgets/event_driver.h"
 #include "gui/widgets/manual_clock.h"
+#include "gui/widgets/timer.h"
 #include "support/gui/gui_test_support.h"
 #include "support/test_support.h"
 
@@ -362,6 +365,67 @@ TEST(HtmlWidgetFocus, FirstVisibleInputOnlyWhenTheWindowHoldsTheFocus)
     EXPECT_EQ(*screen.dialog->log, qortest::EventLog{"focus a"});
 }
 
+// A shown dialog whose callback records its actions, with a button of action "return 1".
+struct ButtonScreen {
+    explicit ButtonScreen(const std::string& body)
+    {
+        screen.show(page("", body));
+        screen.dialog->callback(qortest::record_action, &recorder);
+        button = screen.dialog->adopt(new qortest::TestButton(screen.dialog), 20, 100, 100, 40);
+        button->set_action("return 1");
+    }
+    qorgui::ManualClock clock;
+    Screen screen;
+    std::shared_ptr<qortest::EventLog> log = screen.dialog->log;
+    qortest::ActionRecorder recorder{log};
+    qortest::TestButton* button = nullptr;
+};
+
+// Through the toolkit's routing: a drag that starts on a button of a tall dialog is handed to the
+// dialog, which then scrolls with the pointer from where it was pressed; the button fires nothing.
+TEST(HtmlWidgetEvents, ADragFromAButtonScrollsTheDialog)
+{
+    ButtonScreen b("<div style='height:1000px'>x</div>");
+    Screen& screen = b.screen;
+    auto* button = b.button;
+    auto& log = b.log;
+    qorgui::EventDriver driver(&screen.window);
+    driver.press(50, 120);
+    EXPECT_EQ(Fl::pushed(), button);
+    driver.drag(50, 110);
+    EXPECT_EQ(Fl::pushed(), button) << "10 pixels keep the press";
+    driver.drag(50, 90);
+    EXPECT_EQ(Fl::pushed(), screen.dialog) << "30 pixels hand it on";
+    EXPECT_EQ(button->RoundedButton::value, 0);
+    driver.drag(50, 60);
+    EXPECT_EQ(screen.dialog->scroll_y, 60) << "the content follows the pointer from the press";
+    driver.release(50, 60);
+    EXPECT_TRUE(log->empty());
+    EXPECT_FALSE(qorgui::has_timeout(HtmlWidget::kinetic_timer, screen.dialog));
+}
+
+// Through the toolkit's routing: space on a focused button fires its action; with Ctrl held it is
+// refused (and no other route of the dialog takes it as an activation).
+TEST(HtmlWidgetEvents, CtrlSpaceOnAFocusedButtonRunsNothing)
+{
+    ButtonScreen b("x");
+    Screen& screen = b.screen;
+    auto* button = b.button;
+    auto& log = b.log;
+    button->take_focus();
+    ASSERT_EQ(Fl::focus(), button);
+    qorgui::EventDriver driver(&screen.window);
+    for (int state : {FL_CTRL, FL_CTRL | FL_SHIFT}) {
+        driver.key_down(' ', " ", state);
+        driver.key_up(' ', " ", state);
+        EXPECT_TRUE(log->empty()) << state;
+        EXPECT_EQ(button->RoundedButton::value, 0) << state;
+    }
+    driver.key_down(' ', " ");
+    EXPECT_EQ(*log, qortest::EventLog{"action return 1"});
+    b.clock.advance(150);
+}
+
 // The sample dialogs as dialogshot shows them, against their goldens; the files pass libpng's
 // and ImageMagick's checks.
 class DialogShot : public ::testing::TestWithParam<const char*> {};
@@ -388,5 +452,39 @@ TEST_P(DialogShot, MatchesGolden)
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
                          ::testing::Values("amount", "choices", "menu", "message", "pin", "receipt",
                                            "summary"));
+
+} // namespace
+
+namespace {
+
+// dialogshot playing events on a page taller than its window: a drag scrolls the document by the
+// pointer's travel, a fling runs on to the end of the document; the pictures against goldens.
+TEST(DialogShotEvents, DraggedAndFlungPagesMatchGoldens)
+{
+    struct Case {
+        const char* events;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"press 120 300; drag 120 250; drag 120 200; release 120 200", "long.dragged"},
+        {"press 120 300; wait 50; drag 120 200; release 120 200; wait 800", "long.flung"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qortest::TempDir dir;
+        const std::string out = dir.path() + "/shot.png";
+        const qortest::ProcessResult r = qortest::runCommand(
+            qortest::shellQuote(QOR_DIALOGSHOT) + " --print-action --events " +
+            qortest::shellQuote(cases[i].events) + " --out " + qortest::shellQuote(out) + " " +
+            qortest::shellQuote(qortest::sourcePath("tests/data/dialogshot/long.html")) + " 2>&1");
+        ASSERT_EQ(r.status, 0) << "case " << i << ": " << r.out;
+        EXPECT_EQ(r.out.find("{\"action\""), std::string::npos)
+            << "case " << i << ": dragging runs no action";
+        Picture picture;
+        ASSERT_TRUE(qorhtml::readPNG(picture, out)) << "case " << i;
+        EXPECT_TRUE(qortest::matches_golden(
+            picture, std::string("tests/data/dialogshot/") + cases[i].golden + ".screen.png", 4.0, 20))
+            << "case " << i;
+    }
+}
 
 } // namespace

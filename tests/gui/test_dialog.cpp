@@ -1,5 +1,9 @@
 #include "test_dialog.h"
 
+#include "gui/widgets/key_injection.h"
+
+#include <FL/Fl.H>
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,7 +26,28 @@ int code_points(const char* text, int length)
     return n;
 }
 
+KeySeen key_seen(int event)
+{
+    return {event, Fl::event_key(), std::string(Fl::event_text() ? Fl::event_text() : "", Fl::event_length()),
+            Fl::event_state(), qorgui::key_injection_active};
+}
+
+bool is_key_event(int event)
+{
+    return event == FL_KEYBOARD || event == FL_KEYUP || event == FL_SHORTCUT;
+}
+
 } // namespace
+
+void leave_inputs(qorgui::HtmlWidget* owner, qorhtml::HtmlCore::Input* input)
+{
+    if (!owner)
+        return;
+    auto& inputs = owner->inputs;
+    auto it = std::find(inputs.begin(), inputs.end(), input);
+    if (it != inputs.end())
+        inputs.erase(it);
+}
 
 TestInput::TestInput(qorgui::HtmlWidget* owner, int kind, std::shared_ptr<EventLog> log)
     : Fl_Widget(0, 0, 10, 10), owner(owner), kind(kind), log(std::move(log))
@@ -31,10 +56,43 @@ TestInput::TestInput(qorgui::HtmlWidget* owner, int kind, std::shared_ptr<EventL
 
 TestInput::~TestInput()
 {
-    auto& inputs = owner->inputs;
-    auto it = std::find(inputs.begin(), inputs.end(), static_cast<Input*>(this));
-    if (it != inputs.end())
-        inputs.erase(it);
+    leave_inputs(owner, this);
+}
+
+int TestInput::handle(int event)
+{
+    if (event == FL_FOCUS || event == FL_UNFOCUS)
+        return 1;
+    if (!is_key_event(event))
+        return 0;
+    keys.push_back(key_seen(event));
+    if (on_key) {
+        // the hook may delete this input (through its dialog)
+        Fl_Widget_Tracker self(this);
+        on_key();
+        if (self.deleted())
+            return 1;
+    }
+    if (event == FL_KEYBOARD && fire_key != 0 && Fl::event_key() == fire_key) {
+        do_callback();
+        return 1;
+    }
+    return takes_keys && event != FL_SHORTCUT ? 1 : 0;
+}
+
+TestToggle::TestToggle(qorgui::HtmlWidget* owner, bool radio, const std::string& name,
+                       const std::string& own_value)
+    : TestElement(owner), radio(radio), own_value(own_value)
+{
+    set_name(name);
+}
+
+std::string TestToggle::value() const
+{
+    const bool checked = Fl_Button::value() != 0;
+    if (radio)
+        return checked ? own_value : std::string();
+    return checked ? "1" : "0";
 }
 
 void TestInput::set_geometry(int x, int y, int w, int h, float)
@@ -50,6 +108,11 @@ bool TestInput::take_focus()
 
 TestDialog::TestDialog(int x, int y, int w, int h, bool stub) : HtmlWidget(x, y, w, h), stub_metrics(stub) {}
 
+TestDialog::~TestDialog()
+{
+    clear_inputs();
+}
+
 qorhtml::HtmlCore::Input* TestDialog::create_input(Block*, int kind, const InheritedStyle&,
                                                    const Attributes& attributes, DeclarationTable)
 {
@@ -64,6 +127,47 @@ qorhtml::HtmlCore::Input* TestDialog::create_input(Block*, int kind, const Inher
         autofocus_index = static_cast<int>(inputs.size());
     inputs.push_back(input);
     return input;
+}
+
+qorgui::HtmlWidget::ElementKind TestDialog::element_kind(const Input* input) const
+{
+    if (dynamic_cast<const TestButton*>(input))
+        return ElementKind::Button;
+    if (dynamic_cast<const TestField*>(input))
+        return ElementKind::TextInput;
+    if (const auto* toggle = dynamic_cast<const TestToggle*>(input))
+        return toggle->radio ? ElementKind::Radio : ElementKind::Checkbox;
+    const auto* test = dynamic_cast<const TestInput*>(input);
+    switch (test ? test->kind : -1) {
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return ElementKind::TextInput;
+    case 8:
+        return ElementKind::Pin;
+    case 9:
+        return ElementKind::Checkbox;
+    case 10:
+        return ElementKind::Radio;
+    case 11:
+        return ElementKind::Button;
+    case 12:
+        return ElementKind::Accesskey;
+    case 14:
+        return ElementKind::Menu;
+    case 15:
+        return ElementKind::Choice;
+    default:
+        return ElementKind::Other;
+    }
+}
+
+int TestDialog::handle(int event)
+{
+    if (is_key_event(event))
+        keys.push_back(key_seen(event));
+    return HtmlWidget::handle(event);
 }
 
 void TestDialog::set_font(const FontStyle& font)
@@ -124,6 +228,27 @@ std::string TestDialog::child_names() const
         names += input ? input->name() : std::string("?");
     }
     return names;
+}
+
+Region::Region() : group(0, 0, 240, 320)
+{
+    dialog = new TestDialog(0, 0, 240, 320);
+    group.add(dialog);
+    group.end();
+}
+
+std::string page(const std::string& body)
+{
+    return "<html><body>" + body + "</body></html>";
+}
+
+void record_action(Fl_Widget* widget, void* data)
+{
+    auto* recorder = static_cast<ActionRecorder*>(data);
+    auto* dialog = static_cast<qorgui::HtmlWidget*>(widget);
+    recorder->log->push_back("action " + (dialog->action_input ? dialog->action_input->action() : "-"));
+    if (recorder->delete_dialog)
+        recorder->region->clear();
 }
 
 } // namespace qortest

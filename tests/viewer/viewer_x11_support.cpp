@@ -67,6 +67,10 @@ const std::string& appdata_dir()
 
 void ViewerWindowTest::SetUp()
 {
+    // The settings of the test process live in a folder of its own, never in the user's file nor
+    // in one that another test process saves at the same time.
+    static TempDir settings_dir;
+    ::setenv("APPDATA", settings_dir.path().c_str(), 1);
     set_viewer_ask(&ask);
     qorgui::setTransport(qorgui::viewerTransport());
     Fl::lock();

@@ -3,6 +3,7 @@
 
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
+#include "common/base/saturate.h"
 #include "common/engine/table_grid.h"
 #include "common/geometry/css_box.h"
 
@@ -336,7 +337,8 @@ int HtmlCore::Block::edge_width(int side) const
 
 void HtmlCore::Block::add_z(Block* block, int delta)
 {
-    block->z_level += delta;
+    // a page's command gives the delta: the level saturates instead of overflowing
+    block->z_level = qorhtml::saturate_int32(int64_t(block->z_level) + delta);
     for (auto& child : block->children)
         add_z(child.get(), delta);
 }

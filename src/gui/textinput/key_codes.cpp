@@ -1,5 +1,7 @@
 #include "gui/textinput/key_codes.h"
 
+#include "common/html/entities.h"
+
 #include <FL/Enumerations.H>
 
 namespace qorgui {
@@ -17,6 +19,15 @@ int fltk_key(int code)
     if (code == 141)
         return 0x8A;
     return 0;
+}
+
+int key_code(const std::string& text)
+{
+    const int32_t c = qorhtml::decode_entity(text.c_str(), text.c_str() + text.size());
+    if (c < 0)
+        return static_cast<signed char>(text.empty() ? '\0' : text[0]);
+    const int key = c >= 8 && c <= 141 ? fltk_key(c) : 0;
+    return key != 0 ? key : c;
 }
 
 bool is_function_key(int key)

@@ -1,0 +1,45 @@
+#include "gui/htmlwidget_elements.h"
+
+#include <FL/Fl_Button.H>
+
+namespace qorgui {
+
+HtmlWidget::ElementKind HtmlWidget::element_kind(const Input*) const
+{
+    return ElementKind::Other;
+}
+
+// Check boxes and radio buttons are toolkit buttons (a check button, a round button).
+bool element_checked(const HtmlWidget::Input* input)
+{
+    const auto* button = dynamic_cast<const Fl_Button*>(input);
+    return button && button->value() != 0;
+}
+
+void set_element_checked(HtmlWidget::Input* input, bool checked)
+{
+    if (auto* button = dynamic_cast<Fl_Button*>(input))
+        button->value(checked ? 1 : 0);
+}
+
+void menu_navigate(HtmlWidget::Input*, const std::string&, const std::string&, int) {}
+
+void choice_step(HtmlWidget::Input*, const std::string&) {}
+
+void stop_pin(HtmlWidget::Input*) {}
+
+void scroll_area_command(HtmlWidget::HtmlScrollArea*, const std::string&, const std::string&) {}
+
+void video_command(HtmlWidget::HtmlVideo*, const std::string&) {}
+
+void audio_command(HtmlWidget::HtmlAudio*, const std::string&) {}
+
+// No audio player on this platform: the volume is 0 and setting it does nothing.
+int audio_volume()
+{
+    return 0;
+}
+
+void set_audio_volume(int) {}
+
+} // namespace qorgui
