@@ -14,6 +14,7 @@ function(qor_test)
   set_property(TARGET ${T_NAME} PROPERTY QOR_SUITE TRUE)
   qor_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qortestsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  target_precompile_headers(${T_NAME} REUSE_FROM qorgtestpch)
   # One label only: gtest_discover_tests flattens a list of labels.
   set(labels unit)
   set(serial FALSE)
