@@ -5,7 +5,8 @@
 # sample dialogs, tests/data/dialogs/<page>.screen.png, and of pages after played events,
 # tests/data/dialogshot/*.screen.png) and the toolkit's font list
 # (tests/data/fonts/fltk-fonts.txt) on the virtual X display, and the printed sample receipts
-# (tests/data/receipts/*.print.png); review the change with git diff.
+# (tests/data/receipts/*.print.png) and the Printer Output window (tests/data/viewer/printer_window.png);
+# review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,4 +39,11 @@ if [ -f src/gui/htmlwidget.cpp ]; then
     --gtest_filter='Dialogs/DialogShot.*:DialogShotEvents.*'
   rm -f tests/data/dialogs/*.actual.png tests/data/dialogshot/*.actual.png
 fi
-git status --short tests/data/dialogs tests/data/dialogshot tests/data/widgets tests/data/fonts tests/data/receipts
+if [ -d viewer/printer ]; then
+  cmake --build "$build" -j"$(nproc)" --target viewer_printer_x11_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/viewer/printer/viewer_printer_x11_test \
+    --gtest_filter='PrinterWindowTest.ShowsTheReceipt'
+  rm -f tests/data/viewer/*.actual.png
+fi
+git status --short tests/data/dialogs tests/data/dialogshot tests/data/widgets tests/data/fonts tests/data/receipts \
+  tests/data/viewer

@@ -196,4 +196,9 @@ size_t Catalog::loadedCount()
     return t.byName.size();
 }
 
+bool isLanguageCode(const std::string& code)
+{
+    return code.size() == 2 && code[0] >= 'a' && code[0] <= 'z' && code[1] >= 'a' && code[1] <= 'z';
+}
+
 } // namespace qorhtml

@@ -48,4 +48,7 @@ private:
     CatalogData* data_ = nullptr;
 };
 
+// Whether `code` names a language whose catalog is "<code>.ctlg": exactly two letters 'a' to 'z'.
+bool isLanguageCode(const std::string& code);
+
 } // namespace qorhtml

@@ -285,5 +285,18 @@ TEST_F(CatalogTest, FirstLoadsAtOnceShareOneRecord)
     }
 }
 
+// A language code names a catalog "<code>.ctlg" only when it is two letters 'a' to 'z'.
+TEST(Catalog, LanguageCodes)
+{
+    struct Case {
+        const char* code;
+        bool valid;
+    };
+    const Case cases[] = {{"de", true}, {"zz", true}, {"DE", false}, {"dE", false},  {"deu", false},
+                          {"d", false}, {"", false},  {"d1", false}, {"../", false}, {"`{", false}};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        EXPECT_EQ(isLanguageCode(cases[i].code), cases[i].valid) << "case " << i;
+}
+
 } // namespace
 } // namespace qorhtml

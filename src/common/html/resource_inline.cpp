@@ -329,4 +329,14 @@ void inlineHtmlResources(std::string& html, const std::string& baseDir, const st
     }
 }
 
+std::string inlinedHtmlPage(std::string body, const std::string& baseDir, const std::string& appDir,
+                            const std::string& cssPath)
+{
+    inlineHtmlResources(body, baseDir, appDir);
+    std::string css;
+    readFileInlined(css, cssPath);
+    return "<html>\n<head>\n<style>\n" + css + "\n</style>\n</head>\n<body>\n" + body +
+           "\n</body>\n</html>\n";
+}
+
 } // namespace qorhtml

@@ -21,4 +21,10 @@ void readFileInlined(std::string& out, const std::string& path);
 // "$APPDIR/" at the start of a source stands for `appDir`. Comments are dropped.
 void inlineHtmlResources(std::string& html, const std::string& baseDir, const std::string& appDir);
 
+// A receipt as one self-contained page: "<html>\n<head>\n<style>\n" + the style sheet at cssPath
+// read by readFileInlined (empty when it cannot be read) + "\n</style>\n</head>\n<body>\n" +
+// `body` after inlineHtmlResources against baseDir and appDir + "\n</body>\n</html>\n".
+std::string inlinedHtmlPage(std::string body, const std::string& baseDir, const std::string& appDir,
+                            const std::string& cssPath);
+
 } // namespace qorhtml

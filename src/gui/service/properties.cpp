@@ -2,6 +2,7 @@
 
 #include "common/base/log.h"
 #include "common/base/string_helpers.h"
+#include "common/catalog.h"
 #include "common/fs/path.h"
 #include "gui/service/property_ids.h"
 #include "gui/service/resource_dirs.h"
@@ -131,11 +132,6 @@ template <typename Table, size_t N> const Table* entry(const Table (&table)[N], 
 // The directory separator of this build.
 constexpr char kSeparator = '/';
 
-bool isLanguageCode(const std::string& code)
-{
-    return code.size() == 2 && code[0] >= 'a' && code[0] <= 'z' && code[1] >= 'a' && code[1] <= 'z';
-}
-
 // GUI_REGION split at white space, read once by the first construction: word N is display N's
 // initial region path.
 const std::vector<std::string>& regionWords()
@@ -256,7 +252,7 @@ int UIProperties::getInt(int display, int id, int& value) const
 
 int UIProperties::setLanguage(const std::string& code)
 {
-    language = isLanguageCode(code) ? code : std::string();
+    language = qorhtml::isLanguageCode(code) ? code : std::string();
     if (language.empty()) {
         catalog.release();
         return kPropertyOk;

@@ -1,18 +1,10 @@
 #include "prt/client/print_hook_table.h"
 
+#include "common/catalog.h"
 #include "common/fs/path.h"
 #include "prt/client/printer_context.h"
 
 namespace qorprt {
-
-namespace {
-
-bool isLanguageCode(const std::string& code)
-{
-    return code.size() == 2 && code[0] >= 'a' && code[0] <= 'z' && code[1] >= 'a' && code[1] <= 'z';
-}
-
-} // namespace
 
 qorhtml::ExtContext printHookTable(const std::string* directory)
 {
@@ -30,7 +22,7 @@ qorhtml::ExtContext printHookTable(const std::string* directory)
 
 int setLanguageHook(void*, const std::string& code)
 {
-    if (!isLanguageCode(code)) {
+    if (!qorhtml::isLanguageCode(code)) {
         changeContext([](PrinterContext& context) {
             context.language.clear();
             context.languageCatalog.release();

@@ -103,12 +103,8 @@ std::string renderedPage(const qoripc::JSObject& reply, const std::string& baseD
                          const PrinterContext& context)
 {
     const std::string* rendered = reply("html").getStringP();
-    std::string body = rendered ? *rendered : std::string();
-    qorhtml::inlineHtmlResources(body, baseDir, context.appdir);
-    std::string css;
-    qorhtml::readFileInlined(css, context.css);
-    return "<html>\n<head>\n<style>\n" + css + "\n</style>\n</head>\n<body>\n" + body +
-           "\n</body>\n</html>\n";
+    return qorhtml::inlinedHtmlPage(rendered ? *rendered : std::string(), baseDir, context.appdir,
+                                    context.css);
 }
 
 // Reads a receipt file whole; false (logged) when it cannot be read.
