@@ -4,7 +4,7 @@
 #   need an X display: label x11, one test at a time (scripts/with-xvfb.sh runs them).
 #   HOST_ONLY marks a suite of shared code that the cross-built (armhf) tree leaves out: one whose
 #   code the terminal build does not run, or a long randomized or oracle run whose value does not
-#   depend on the architecture (the README's test section states the rule).
+#   depend on the architecture (docs/ci.md states the rule).
 function(qor_test)
   cmake_parse_arguments(T "THREADS;X11;HOST_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
   if((QOR_TSAN AND NOT T_THREADS) OR (CMAKE_CROSSCOMPILING AND T_HOST_ONLY))
