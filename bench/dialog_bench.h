@@ -11,8 +11,10 @@
 
 namespace qorbench {
 
-// The sample dialogs, in the order a DenseRange(0, 5) argument names them.
-const char* const kDialogs[] = {"amount", "choices", "menu", "message", "pin", "receipt"};
+// The sample dialogs, in the order a DenseRange(0, 5) argument names them; DenseRange(0, 7) adds
+// the keypad and the summary.
+const char* const kDialogs[] = {"amount", "choices", "menu",   "message",
+                                "pin",    "receipt", "keypad", "summary"};
 
 // The folder the dialogs' own files (images, style sheets) are found in.
 #define QOR_DIALOG_DIR QOR_SOURCE_DIR "/tests/data/dialogs"

@@ -6,6 +6,7 @@
 #include "dialog_bench.h"
 #include "gui/htmlwidget.h"
 #include "gui/widgets/toolkit_leaks.h"
+#include "shown_dialog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,25 +26,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-// One shown window with one dialog widget of 240 x 320 for the whole run; null without a display.
-qorgui::HtmlWidget* shown_dialog()
-{
-    static qorgui::HtmlWidget* dialog = []() -> qorgui::HtmlWidget* {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return nullptr;
-        XCloseDisplay(display);
-        auto* window = new Fl_Double_Window(0, 0, 240, 320, "bench");
-        auto* widget = new qorgui::HtmlWidget(0, 0, 240, 320);
-        window->add(widget);
-        window->end();
-        window->show();
-        while (!window->visible() || window->damage())
-            Fl::wait(0.01);
-        return widget;
-    }();
-    return dialog;
-}
+using qorbench::shown_dialog;
 
 // Load + layout + one full drawing of the window, flushed to the server.
 void BM_DialogWidget(benchmark::State& state)

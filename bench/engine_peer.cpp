@@ -201,7 +201,7 @@ void BM_DialogEngine(benchmark::State& state)
 {
     qorbench::loadDialogSeries(state);
 }
-BENCHMARK(BM_DialogEngine)->DenseRange(0, 5);
+BENCHMARK(BM_DialogEngine)->DenseRange(0, 7);
 
 // The same dialog through the peer: parse with the master sheet, then render at the viewport width.
 void BM_DialogPeer(benchmark::State& state)
@@ -217,7 +217,7 @@ void BM_DialogPeer(benchmark::State& state)
         benchmark::DoNotOptimize(doc->render(container.width));
     }
 }
-BENCHMARK(BM_DialogPeer)->DenseRange(0, 5);
+BENCHMARK(BM_DialogPeer)->DenseRange(0, 7);
 
 // ---- scaling series ----
 
@@ -445,6 +445,49 @@ void BM_DrawnTableRows(benchmark::State& state)
     runDrawnSeries(state, tableRows(n), n);
 }
 BENCHMARK(BM_DrawnTableRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Distinct z levels drawn: the walk makes one pass per level, each visiting only what leads to it.
+void BM_DrawnZLevels(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    runDrawnSeries(state, zLevels(n), n);
+}
+BENCHMARK(BM_DrawnZLevels)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---- big receipts beside the peer ----
+
+// Argument pairs: kind (0 `<div>` lines, 1 `<br>` lines) and lines. Each iteration loads a fresh
+// engine (cold) at a receipt printer's 384 pixels.
+std::string receiptOf(const benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(1));
+    return state.range(0) == 0 ? divReceipt(lines) : brReceipt(lines);
+}
+
+void BM_ReceiptEngine(benchmark::State& state)
+{
+    const std::string html = receiptOf(state);
+    runSeries(state, html, state.range(1));
+}
+BENCHMARK(BM_ReceiptEngine)->ArgsProduct({{0, 1}, {1000, 100000}})->Unit(benchmark::kMillisecond);
+
+void BM_ReceiptPeer(benchmark::State& state)
+{
+    const std::string html = receiptOf(state);
+    PeerContainer container;
+    container.width = 384;
+    litehtml::context context;
+    context.load_master_stylesheet(kMasterCss);
+    for (auto _ : state) {
+        auto doc = litehtml::document::createFromUTF8(html.c_str(), &container, &context);
+        benchmark::DoNotOptimize(doc->render(container.width));
+    }
+    state.counters["units"] = static_cast<double>(state.range(1));
+    state.counters["ns_per_unit"] =
+        benchmark::Counter(static_cast<double>(state.range(1)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReceiptPeer)->ArgsProduct({{0, 1}, {1000, 100000}})->Unit(benchmark::kMillisecond);
 
 // About 1 MB of one element each: table cells, list items, br lines, div lines and pre lines.
 void BM_Megabyte(benchmark::State& state)

@@ -1,11 +1,16 @@
 // Round trips of the terminal build's GUI service to a display server, against an in-process
 // responder on plain sockets that answers at once: the terminal information with its cache dropped
-// each time, and a dialog started and waited for. Beside them the same request bytes bounced over a
-// plain socket to the same responder (the raw loopback round trip). Each reports the p50, p99 and
-// longest of its round trips in microseconds; the raw ones also the GUI's p50 over theirs.
+// each time, and a dialog started and waited for; then the viewer's transport to a terminal (a
+// responder of its own on port 5900 of another loopback address): the layout request. Beside them
+// the same request bytes bounced over a plain socket to the same responder (the raw loopback round
+// trip). Each reports the p50, p99 and longest of its round trips in microseconds; the raw ones
+// also the GUI's p50 over theirs.
 #include "gui/service/dialog_requests.h"
 #include "gui/service/display_properties.h"
+#include "gui/service/display_queries.h"
 #include "gui/service/transport.h"
+#include "gui/service/ui_adapt.h"
+#include "gui/service/ui_region.h"
 #include "gui/service/ui_remote.h"
 #include "gui/service/waits.h"
 #include "ipc/ipc.h"
@@ -92,9 +97,9 @@ void noDelay(int fd)
 // the last request of each kind, for the raw round trips.
 class Responder {
 public:
-    // Listens on 127.0.0.1, on a port from 5900 to 5909 when one is free (a local display: its
-    // requests go out as they are), else on any.
-    Responder()
+    // Listens on host (127.0.0.1 by default), on a port from 5900 to 5909 when one is free (a local
+    // display: its requests go out as they are), else on any.
+    explicit Responder(uint32_t host = INADDR_LOOPBACK) : host_(host)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
@@ -102,7 +107,7 @@ public:
         for (int port = 5900; port <= 5910; ++port) {
             sockaddr_in addr{};
             addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_addr.s_addr = htonl(host_);
             addr.sin_port = htons(port == 5910 ? 0 : uint16_t(port));
             if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
                 break;
@@ -115,6 +120,7 @@ public:
         std::thread([this] { acceptLoop(); }).detach();
     }
     int port() const { return port_; }
+    uint32_t host() const { return host_; }
     std::string lastRequest(bool info)
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -146,6 +152,7 @@ private:
         ::close(fd);
     }
 
+    uint32_t host_;
     int listener_ = -1;
     int port_ = 0;
     std::mutex mutex_;
@@ -230,15 +237,45 @@ void BM_GuiDialog(benchmark::State& state)
 }
 BENCHMARK(BM_GuiDialog)->UseRealTime();
 
-// The same request bytes over a plain socket of its own to the same responder.
-void rawRoundTrips(benchmark::State& state, bool info, double guiP50)
+// The responder of the viewer's transport: port 5900 of 127.0.59.1 (the viewer always uses port
+// 5900), installed with the viewer's transport; null when that port is taken.
+Responder* terminal()
 {
-    Responder& r = responder();
+    static Responder* const instance = [] {
+        auto* r = new Responder(0x7F003B01);
+        if (r->port() != 5900)
+            return static_cast<Responder*>(nullptr);
+        responder(); // the terminal build's rounds are done: their properties stay
+        qorgui::setTransport(qorgui::viewerTransport());
+        qorgui::setTerminalAddress("127.0.59.1");
+        return r;
+    }();
+    return instance;
+}
+
+double gViewerLayoutP50 = 0;
+
+void BM_ViewerLayout(benchmark::State& state)
+{
+    if (!terminal())
+        return state.SkipWithError("port 5900 of 127.0.59.1 is taken");
+    Samples samples;
+    const qorgui::UIRegion region{0, 0, 0, -1, -1, 0};
+    measure(state, samples, [&] { return qorgui::uiLayout(&region, 1) == 0; });
+    gViewerLayoutP50 = samples.percentile(0.5);
+}
+
+// The same request bytes over a plain socket of its own to the same responder.
+void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder* responderUsed = nullptr)
+{
+    if (!responderUsed)
+        responderUsed = &responder();
+    Responder& r = *responderUsed;
     const std::string request = r.lastRequest(info);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(r.host());
     addr.sin_port = htons(uint16_t(r.port()));
     if (request.empty() || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
@@ -269,5 +306,16 @@ void BM_RawDialog(benchmark::State& state)
     rawRoundTrips(state, false, gGuiDialogP50);
 }
 BENCHMARK(BM_RawDialog)->UseRealTime();
+
+// After the terminal build's rounds: the viewer's transport replaces theirs.
+BENCHMARK(BM_ViewerLayout)->UseRealTime();
+
+void BM_RawViewerLayout(benchmark::State& state)
+{
+    if (!terminal())
+        return state.SkipWithError("port 5900 of 127.0.59.1 is taken");
+    rawRoundTrips(state, false, gViewerLayoutP50, terminal());
+}
+BENCHMARK(BM_RawViewerLayout)->UseRealTime();
 
 } // namespace

@@ -35,23 +35,35 @@ def main(paths):
 
     print("| dialog | engine | litehtml | litehtml / engine |")
     print("|---|---:|---:|---:|")
-    for i in range(6):
+    for i in range(8):
         e, p = "BM_DialogEngine/%d" % i, "BM_DialogPeer/%d" % i
         if e in runs and p in runs:
             print("| %s | %.0f us | %.0f us | %.2f x |" % (labels[e], median(e) * 1e6, median(p) * 1e6,
                                                           median(p) / median(e)))
+    print()
+    print("| receipt | lines | engine | litehtml | litehtml / engine | engine per line / at 1,000 |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for kind, label in ((0, "div"), (1, "br")):
+        for lines in (1000, 100000):
+            e, p = "BM_ReceiptEngine/%d/%d" % (kind, lines), "BM_ReceiptPeer/%d/%d" % (kind, lines)
+            small = "BM_ReceiptEngine/%d/1000" % kind
+            if e in runs and p in runs and small in runs:
+                print("| %s | %d | %.1f ms | %.1f ms | %.2f x | %.2f |" % (
+                    label, lines, median(e) * 1e3, median(p) * 1e3, median(p) / median(e),
+                    (median(e) / lines) / (median(small) / 1000)))
     print()
     print("| series | size | time | per unit | per unit / at 1,000 | peak heap | tree |")
     print("|---|---:|---:|---:|---:|---:|---:|")
     series = collections.OrderedDict()
     for name in runs:
         base, _, arg = name.partition("/")
-        if base.startswith("BM_Dialog") or base.startswith("BM_Megabyte"):
+        if base.startswith(("BM_Dialog", "BM_Megabyte", "BM_Receipt")):
             continue
         series.setdefault(base, []).append((int(arg), name))
     # interleaved runs come in shuffled order: series as the benchmark declares them, sizes rising
     order = ["BM_DivLines", "BM_BrLines", "BM_PreLines", "BM_TableRows", "BM_NestedTables",
-             "BM_StyleAttribute", "BM_ZLevels", "BM_ClassSheet", "BM_DrawnDivLines", "BM_DrawnTableRows"]
+             "BM_StyleAttribute", "BM_ZLevels", "BM_ClassSheet", "BM_DrawnDivLines", "BM_DrawnTableRows",
+             "BM_DrawnZLevels"]
     for base in sorted(series, key=lambda b: order.index(b) if b in order else len(order)):
         sizes = sorted(series[base])
         ref = dict(sizes).get(1000)

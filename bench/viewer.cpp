@@ -1,16 +1,19 @@
 // The viewer's screenshots and its second start. A screenshot draws the display group with its
 // dialog off-screen, reads it back and writes the PNG: at the sample terminal's 240 x 320 and at
-// 800 x 480. A second
+// 800 x 480. show_region of the sample dialogs until their first drawing. A second
 // start is a whole process, from its launch until it has handed its command line to the running
 // instance and ended. Both need a display: run through scripts/with-xvfb.sh.
 #include "common/image/png_io.h"
+#include "gui/widgets/toolkit_leaks.h"
 #include "support/loopback_socket.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/open_request.h"
 #include "viewer/app/screenshot.h"
+#include "viewer/app/show_region.h"
 #include "viewer/png_file.h"
 #include "viewer/region_view.h"
+#include "viewer/viewer_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +33,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// the toolkit's font cache lives until the process ends
+extern "C" const char* __lsan_default_suppressions()
+{
+    return qorgui::toolkit_leak_suppressions();
+}
 
 namespace {
 
@@ -155,5 +164,44 @@ void BM_SecondStart(benchmark::State& state)
     ::waitpid(instance, nullptr, 0);
 }
 BENCHMARK(BM_SecondStart)->Unit(benchmark::kMillisecond);
+
+// show_region of each sample dialog (test data, template pass, barcodes, the widget built) until
+// its first drawing, with pc_statistics split into style sheet, document and drawing.
+double millis(const qorhtml::TimeSpec& span)
+{
+    return static_cast<double>(span.sec) * 1e3 + span.nsec / 1e6;
+}
+
+void BM_ShowRegion(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    static const char* const kDialogs[] = {"amount",  "choices", "keypad",  "menu",
+                                           "message", "pin",     "receipt", "summary"};
+    const std::string name = kDialogs[state.range(0)];
+    buildViewer(240, 320);
+    regions[0].url = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs/" + name + ".html";
+    regions[0].basedir = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs";
+    double css = 0, html = 0, draw = 0;
+    for (auto _ : state) {
+        show_region(0, kShowLocal);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pc_statistics.draw.sec == 0 && std::chrono::steady_clock::now() < deadline)
+            Fl::wait(0.001);
+        css += millis(pc_statistics.css - pc_statistics.start);
+        html += millis(pc_statistics.html - pc_statistics.css);
+        draw += millis(pc_statistics.draw - pc_statistics.html);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.SetLabel(name);
+    state.counters["css_ms"] = css / n;
+    state.counters["html_ms"] = html / n;
+    state.counters["draw_ms"] = draw / n;
+    state.counters["total_ms"] = (css + html + draw) / n;
+    destroy_main_window();
+    regions.clear();
+    Fl::wait(0);
+}
+BENCHMARK(BM_ShowRegion)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 } // namespace

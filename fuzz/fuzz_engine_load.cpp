@@ -1,7 +1,10 @@
 // Loads arbitrary bytes as a dialog. The first byte chooses the options (body only, which objects the
 // back end declines or offers); the rest is split at the first zero byte into the HTML and a style sheet
-// the engine starts from. The page is then drawn whole and in bands, each band's calls checked against
-// the reference walk's, and the pushes and pops of clips and paint masks checked to balance.
+// the engine starts from. The first load finds the cache of parsed sheets warm (with the sheets of the
+// inputs before); its tree must be what a load after emptying the cache builds. The page is then drawn
+// whole and in bands, each band's calls checked against the reference walk's, and the pushes and pops
+// of clips and paint masks checked to balance.
+#include "common/css/sheet_cache.h"
 #include "common/stub/block_dump.h"
 #include "common/stub/stub_backend.h"
 
@@ -46,7 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     qorhtml::StubBackend engine(240, 320);
     loadInto(engine, in);
-    qorhtml::dumpBlockTree(engine);
+    const std::string warm = qorhtml::dumpBlockTree(engine);
+    {
+        qorhtml::clear_sheet_cache();
+        qorhtml::StubBackend cold(240, 320);
+        loadInto(cold, in);
+        if (qorhtml::dumpBlockTree(cold) != warm)
+            std::abort();
+    }
     // a new viewport lays everything out again; a negative one counts as 0
     const int width = in.options & 128 ? -5 : 100;
     engine.resize(width, 50);

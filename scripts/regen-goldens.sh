@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Writes the golden dumps and drawing logs of the sample dialogs (tests/data/dialogs/<page>.dump.txt
-# and <page>.draw.txt) from the current engine, one page per case of the golden tests, then the
-# screen layer's golden pictures (tests/data/widgets/*.screen.png, and dialogshot's pictures of the
-# sample dialogs, tests/data/dialogs/<page>.screen.png, and of pages after played events,
-# tests/data/dialogshot/*.screen.png) and the toolkit's font list
+# and <page>.draw.txt) and of the layout pages (tests/data/layout) from the current engine, one page
+# per case of the golden tests, then the screen layer's golden pictures (tests/data/widgets/*.screen.png,
+# and dialogshot's pictures of the sample dialogs, tests/data/dialogs/<page>.screen.png, and of pages
+# after played events, tests/data/dialogshot/*.screen.png) and the toolkit's font list
 # (tests/data/fonts/fltk-fonts.txt) on the virtual X display, and the printed sample receipts
 # (tests/data/receipts/*.print.png) and the Printer Output window (tests/data/viewer/printer_window.png);
 # review the change with git diff.
@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build/asan}
 [ -d "$build" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target engine_test
-QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/common/engine/engine_test --gtest_filter='Dialogs/GoldenDialog.*:Drawings/GoldenDrawing.*'
-rm -f tests/data/dialogs/*.actual.txt
+QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/common/engine/engine_test --gtest_filter='Dialogs/GoldenDialog.*:Drawings/GoldenDrawing.*:LayoutPages/*:LayoutDrawings/*'
+rm -f tests/data/dialogs/*.actual.txt tests/data/layout/*.actual.txt
 if [ -d src/prt ]; then
   cmake --build "$build" -j"$(nproc)" --target prtrender_test
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/prt/prtrender_test \
@@ -45,5 +45,5 @@ if [ -d viewer/printer ]; then
     --gtest_filter='PrinterWindowTest.ShowsTheReceipt'
   rm -f tests/data/viewer/*.actual.png
 fi
-git status --short tests/data/dialogs tests/data/dialogshot tests/data/widgets tests/data/fonts tests/data/receipts \
-  tests/data/viewer
+git status --short tests/data/dialogs tests/data/dialogshot tests/data/layout tests/data/widgets tests/data/fonts \
+  tests/data/receipts tests/data/viewer

@@ -35,6 +35,23 @@ bool readNumber(const char* text, int& out)
     return true;
 }
 
+// A zoom the engine accepts: a finite number from HtmlCore::kMinZoom to kMaxZoom.
+bool readZoom(const char* text, float& out)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    // checked as a double first: a value beyond the float range has no float to become
+    if (end == text || *end != 0 ||
+        !(value >= qorhtml::HtmlCore::kMinZoom && value <= qorhtml::HtmlCore::kMaxZoom)) {
+        std::fprintf(stderr, "htmldump: the zoom must be a number from %g to %g\n",
+                     static_cast<double>(qorhtml::HtmlCore::kMinZoom),
+                     static_cast<double>(qorhtml::HtmlCore::kMaxZoom));
+        return false;
+    }
+    out = static_cast<float>(value);
+    return true;
+}
+
 std::string directoryOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -50,6 +67,8 @@ int main(int argc, char** argv)
     std::string css_file;
     std::string file;
     std::string png_file;
+    float zoom = 1.0f;
+    bool zoom_set = false;
     bool draw = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -67,8 +86,9 @@ int main(int argc, char** argv)
         } else if (arg == "--css" && has_value) {
             css_file = argv[++i];
         } else if (arg == "--zoom" && has_value) {
-            // the engine takes its zoom factor from the environment
-            setenv("ZOOM", argv[++i], 1);
+            if (!readZoom(argv[++i], zoom))
+                return usage();
+            zoom_set = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage();
         } else if (file.empty()) {
@@ -91,6 +111,8 @@ int main(int argc, char** argv)
     qorhtml::dbgLogInit();
     qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
     qorhtml::StubBackend engine(width, height);
+    if (zoom_set)
+        engine.set_zoom(zoom);
     engine.load_css_file(css_file);
     engine.load(text.str(), directoryOf(file), false);
     // device rectangles at the zoom, as a back end's draw would place them

@@ -37,7 +37,11 @@ struct RegionView {
     int selected = -1000;                      // preselected menu entry (-1000: none)
     qorhtml::Catalog catalog;                  // the region's language texts
     std::string language;                      // two-letter language code
-    int txn = -1; // transaction of the last dialog sent to the terminal (-1: none); under region_mutex
+    std::string root; // directory of the dialog the user last opened here: a terminal loads only below it
+    int txn = -1;     // transaction of the last dialog sent to the terminal (-1: none); under region_mutex
+    // message id of that dialog's request (-1: nothing went out): the terminal's replies carry it;
+    // under region_mutex
+    int msg_id = -1;
     bool no_inputs = true; // the local dialog has no input element
 };
 

@@ -1,6 +1,8 @@
 #include "common/csscache.h"
 
 #include "common/base/log.h"
+#include "common/css/sheet_cache.h"
+#include "common/fs/path.h"
 
 #include <boost/make_shared.hpp>
 
@@ -71,9 +73,14 @@ boost::shared_ptr<CSS> load_css_cached(const std::string& path)
         }
     }
 
-    boost::shared_ptr<CSS> sheet = boost::make_shared<CSS>();
-    // A failed load leaves the cached entry as it was.
-    if (!sheet->read_file(path))
+    // A failed load leaves the cached entry as it was. A text parsed before (the file read again
+    // after another one was loaded, or the same text under another name) is not parsed again.
+    std::string text;
+    if (!CSS::read_text(path, text))
+        return boost::shared_ptr<CSS>();
+    bool complete = false;
+    boost::shared_ptr<CSS> sheet = cached_file_sheet(text, dirName(path), complete);
+    if (!complete)
         return boost::shared_ptr<CSS>();
 
     // A file replaced while it was read may pair new stamps with old text: hand that sheet out

@@ -5,6 +5,7 @@
 #include "common/base/log.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
+#include "gui/html_signature.h"
 #include "gui/widgets/paint_mask.h"
 #include "gui/widgets/timer.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace qorgui {
 
@@ -202,7 +204,9 @@ void HtmlWidget::check_values_changed(bool silent)
         if (input->name().empty())
             continue;
         // a radio's value is empty while it is not checked, so it adds nothing then
-        const std::string value = input->value();
+        // a signature counts by whether it has points: its value may be a file written on reading
+        const std::optional<std::string> counted = signature_check_value(input);
+        const std::string value = counted ? *counted : input->value();
         crc = qorhtml::crc32(value.data(), static_cast<int>(std::min<size_t>(value.size(), INT32_MAX)), crc);
     }
     if (crc == values_crc)
@@ -387,16 +391,6 @@ void HtmlWidget::deferred_scroll(void* data)
         widget->pending_scroll = nullptr;
         widget->scroll_into_view(pending);
     }
-}
-
-boost::shared_ptr<HtmlWidget::BGImage> HtmlWidget::create_bg_image(const std::string&)
-{
-    return boost::shared_ptr<BGImage>();
-}
-
-boost::shared_ptr<HtmlWidget::BorderImage> HtmlWidget::create_border_image(Block*, DeclarationTable, int)
-{
-    return boost::shared_ptr<BorderImage>();
 }
 
 HtmlWidget::Video* HtmlWidget::create_video(const std::string&, const Attributes&)

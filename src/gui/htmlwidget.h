@@ -30,11 +30,15 @@ public:
     // Element classes the dialog's members name, each defined with its own class.
     class HtmlButton;
     class HtmlScrollArea;
-    class HtmlBorderImage;
-    class HtmlImage;     // htmlwidget_images.h
-    class AnimatedImage; // htmlwidget_images.h
+    class HtmlBGImage;     // htmlwidget_backgrounds.h
+    class HtmlBorderImage; // htmlwidget_border_images.h
+    class HtmlImage;       // htmlwidget_images.h
+    class AnimatedImage;   // htmlwidget_images.h
     class HtmlAudio;
     class HtmlVideo;
+    class HtmlPin;         // html_pin.h
+    class HtmlPinTraining; // html_pin.h
+    class HtmlSignature;   // html_signature.h
 
     // The timeout, idle-timeout, video-end and audio-end elements: an action bound to an event
     // of the dialog itself, without a widget and outside `inputs`.

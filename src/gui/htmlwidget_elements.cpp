@@ -1,11 +1,15 @@
 #include "gui/htmlwidget_elements.h"
 
+#include "gui/pin_entry.h"
+
 #include <FL/Fl_Button.H>
 
 namespace qorgui {
 
-HtmlWidget::ElementKind HtmlWidget::element_kind(const Input*) const
+HtmlWidget::ElementKind HtmlWidget::element_kind(const Input* input) const
 {
+    if (dynamic_cast<const PinEntry*>(input))
+        return ElementKind::Pin;
     return ElementKind::Other;
 }
 
@@ -26,7 +30,11 @@ void menu_navigate(HtmlWidget::Input*, const std::string&, const std::string&, i
 
 void choice_step(HtmlWidget::Input*, const std::string&) {}
 
-void stop_pin(HtmlWidget::Input*) {}
+void stop_pin(HtmlWidget::Input* pin)
+{
+    if (auto* entry = dynamic_cast<PinEntry*>(pin))
+        entry->stop();
+}
 
 void scroll_area_command(HtmlWidget::HtmlScrollArea*, const std::string&, const std::string&) {}
 

@@ -172,8 +172,8 @@ void IPC::IpcPrivate::attach(int fd, const std::string& peerText)
 
 void IPC::IpcPrivate::dropAhead()
 {
-    ahead_.clear();
-    ahead_.shrink_to_fit();
+    ahead_.reset();
+    aheadSize_ = aheadCapacity_ = 0;
     aheadPos_ = 0;
     aheadBytes = 0;
     skip_ = 0;
@@ -275,8 +275,8 @@ void IPC::IpcPrivate::fail()
 void IPC::IpcPrivate::consume(size_t n)
 {
     aheadPos_ += n;
-    if (aheadPos_ >= ahead_.size()) {
-        ahead_.clear();
+    if (aheadPos_ >= aheadSize_) {
+        aheadSize_ = 0;
         aheadPos_ = 0;
         if (closed_)
             eof = true;
@@ -284,7 +284,7 @@ void IPC::IpcPrivate::consume(size_t n)
     aheadBytes = buffered();
 }
 
-int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
+int64_t IPC::IpcPrivate::receive(unsigned char* into, size_t want, int ms)
 {
     int fd = socket;
     if (closed_)
@@ -305,25 +305,12 @@ int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
             return eof || error ? 0 : -1;
         }
     }
-    // taken bytes are dropped from the front once they are the larger part
-    if (aheadPos_ > 0 && aheadPos_ >= buffered()) {
-        ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(aheadPos_));
-        aheadPos_ = 0;
-    }
-    const bool wasEmpty = buffered() == 0;
-    const size_t old = ahead_.size();
-    ahead_.resize(old + want);
     ssize_t n;
     do {
-        n = ::recv(fd, ahead_.data() + old, want, MSG_DONTWAIT);
+        n = ::recv(fd, into, want, MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    ahead_.resize(old + static_cast<size_t>(n > 0 ? n : 0));
-    if (n > 0) {
-        if (wasEmpty)
-            frameStart_ = Clock::now();
-        aheadBytes = buffered();
+    if (n > 0)
         return n;
-    }
     if (n == 0) {
         closed_ = true;
         if (buffered() == 0)
@@ -336,13 +323,84 @@ int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
     return 0;
 }
 
+int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
+{
+    if (closed_)
+        return 0; // nothing more will come
+    // taken bytes are dropped from the front once they are the larger part; the room for the new
+    // ones is not cleared, the receive fills what it keeps
+    if (aheadPos_ > 0 && aheadPos_ >= buffered()) {
+        std::memmove(ahead_.get(), ahead_.get() + aheadPos_, buffered());
+        aheadSize_ -= aheadPos_;
+        aheadPos_ = 0;
+    }
+    if (aheadSize_ + want > aheadCapacity_) {
+        const size_t capacity = std::max(aheadSize_ + want, 2 * aheadCapacity_);
+        std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
+        if (aheadSize_ > 0)
+            std::memcpy(bigger.get(), ahead_.get(), aheadSize_);
+        ahead_ = std::move(bigger);
+        aheadCapacity_ = capacity;
+    }
+    const bool wasEmpty = buffered() == 0;
+    const int64_t n = receive(ahead_.get() + aheadSize_, want, ms);
+    if (n > 0) {
+        aheadSize_ += static_cast<size_t>(n);
+        if (wasEmpty)
+            frameStart_ = Clock::now();
+        aheadBytes = buffered();
+    }
+    return n;
+}
+
 struct IPC::IpcPrivate::Wait {
     bool never;   // in this channel's own callback: take what has arrived, never wait
     int firstMs;  // for the first byte of a frame; negative: no limit
     int frameMs;  // for the whole frame, from its first byte
     bool started; // a frame has begun (its first byte is or was buffered)
     bool timedOut = false;
+
+    // How long the next receive of a frame that has begun may wait; false when its time is up.
+    bool frameWait(Clock::time_point frameStart, int& ms)
+    {
+        ms = 0;
+        if (never)
+            return true;
+        const int64_t left = msUntil(frameStart + std::chrono::milliseconds(frameMs), Clock::now());
+        if (left <= 0) {
+            timedOut = true;
+            return false;
+        }
+        ms = static_cast<int>(left);
+        return true;
+    }
 };
+
+size_t IPC::IpcPrivate::receivePayload(IpcBuffer& buffer, size_t n, size_t got, Wait& wait)
+{
+    while (got < n) {
+        if (closed_ || eof || error)
+            break;
+        int ms = 0;
+        if (!wait.frameWait(frameStart_, ms))
+            break;
+        // the buffer grows with the payload, at most doubling what has arrived (or one chunk): a header
+        // cannot make it allocate what was never sent
+        const size_t room = std::min(n, got + std::max(got, kChunk));
+        buffer.resize(room);
+        const int64_t k = receive(buffer.data() + got, room - got, ms);
+        if (k > 0) {
+            got += static_cast<size_t>(k);
+            continue;
+        }
+        if (k == -2)
+            wait.timedOut = true;
+        if (k == 0 || k == -2 || ms == 0)
+            break;
+    }
+    buffer.resize(got);
+    return got;
+}
 
 bool IPC::IpcPrivate::fill(size_t n, Wait& wait)
 {
@@ -350,18 +408,10 @@ bool IPC::IpcPrivate::fill(size_t n, Wait& wait)
         if (closed_ || eof || error)
             return false;
         int ms = 0;
-        if (!wait.never) {
-            if (!wait.started && buffered() == 0) {
-                ms = wait.firstMs;
-            } else {
-                int64_t left = msUntil(frameStart_ + std::chrono::milliseconds(wait.frameMs), Clock::now());
-                if (left <= 0) {
-                    wait.timedOut = true;
-                    return false;
-                }
-                ms = static_cast<int>(left);
-            }
-        }
+        if (!wait.never && !wait.started && buffered() == 0)
+            ms = wait.firstMs;
+        else if (!wait.frameWait(frameStart_, ms))
+            return false;
         // a little more than needed, so that a small frame and the next header come in one receive
         size_t want = std::min(std::max(n - buffered(), size_t(4096)), kChunk);
         int64_t got = receiveAhead(want, ms);
@@ -437,6 +487,17 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                     skip_ = n;
                     skipRefused(wait);
                     ok = false;
+                } else if (!inCallback && buffered() < kHeaderSize + static_cast<size_t>(n)) {
+                    // not whole yet: what has come is taken, and the rest is received straight into
+                    // the caller's buffer rather than read ahead and copied
+                    id = frameId;
+                    const size_t got = buffered() - kHeaderSize;
+                    buffer.resize(got);
+                    if (got > 0)
+                        std::memcpy(buffer.data(), bufferedData() + kHeaderSize, got);
+                    consume(buffered());
+                    // a short payload: the caller gets what arrived
+                    ok = receivePayload(buffer, static_cast<size_t>(n), got, wait) == static_cast<size_t>(n);
                 } else if (fill(kHeaderSize + static_cast<size_t>(n), wait)) {
                     id = frameId;
                     buffer.resize(static_cast<size_t>(n));

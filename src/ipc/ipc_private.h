@@ -81,12 +81,18 @@ private:
     // thread for this channel, does not happen at all.
     struct Wait;
 
-    size_t buffered() const { return ahead_.size() - aheadPos_; }
-    const unsigned char* bufferedData() const { return ahead_.data() + aheadPos_; }
+    size_t buffered() const { return aheadSize_ - aheadPos_; }
+    const unsigned char* bufferedData() const { return ahead_.get() + aheadPos_; }
     void consume(size_t n);
-    // One receive of up to want bytes onto the buffer, waiting up to ms (0: not at all). The byte
-    // count; 0 at end of stream, on error or timeout (eof and error tell which).
+    // One receive of up to want bytes into `into`, waiting up to ms (0: not at all). The byte count;
+    // 0 at end of stream or on error (eof and error tell which), -1 when nothing was there, -2 when
+    // the wait timed out.
+    int64_t receive(unsigned char* into, size_t want, int ms);
+    // The same onto the read-ahead buffer.
     int64_t receiveAhead(size_t want, int ms);
+    // Receives a frame's payload of n bytes, `got` of them in `buffer` already, straight into the
+    // buffer, waiting as `wait` allows; the bytes it holds then (the buffer is cut to them).
+    size_t receivePayload(IpcBuffer& buffer, size_t n, size_t got, Wait& wait);
     // Buffers at least n bytes, waiting as `wait` allows; false when they did not come.
     bool fill(size_t n, Wait& wait);
     // Drops pending bytes of a refused frame; true when none are left.
@@ -96,7 +102,10 @@ private:
     // Sends the parts under the write mutex within the send time-out.
     bool sendParts(iovec* iov, int count);
 
-    std::vector<unsigned char> ahead_; // bytes aheadPos_.. are received, not yet taken
+    // bytes aheadPos_ .. aheadSize_ are received, not yet taken; the room after them is not cleared
+    std::unique_ptr<unsigned char[]> ahead_;
+    size_t aheadSize_ = 0;
+    size_t aheadCapacity_ = 0;
     size_t aheadPos_ = 0;
     Clock::time_point frameStart_{}; // arrival of the first buffered byte
     int64_t skip_ = 0;               // payload bytes of a refused frame still to drop

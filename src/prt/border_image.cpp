@@ -3,6 +3,7 @@
 #include "common/base/string_helpers.h"
 #include "common/engine/block.h"
 #include "common/geometry/css_box.h"
+#include "common/geometry/image_tiles.h"
 #include "common/geometry/size_request.h"
 #include "prt/band_canvas.h"
 
@@ -16,55 +17,9 @@ namespace qorprt {
 
 namespace {
 
-// Lengths of the drawing are kept within +-2^40 dots, far beyond any band: products of CSS
-// numbers (up to 2^31 each) cannot overflow, and what they would place is never seen.
-constexpr int64_t kFar = int64_t(1) << 40;
-
-int64_t clampFar(int64_t v)
-{
-    return std::clamp(v, -kFar, kFar);
-}
-
-int64_t mulFar(int64_t a, int64_t b)
-{
-    return clampFar(int64_t(std::clamp<__int128>(static_cast<__int128>(a) * b, -kFar, kFar)));
-}
-
-// A side's length that may be a percentage: of w for the right and left sides (1, 3), of h for
-// the top and bottom (0, 2); otherwise its pixels, 0 when it has none.
-int64_t sideLength(const qorhtml::CSSValue& v, int side, int64_t w, int64_t h)
-{
-    if (v.unit == 2)
-        return mulFar(v.number, (side & 1) ? w : h) / 100;
-    return v.level != 0 ? v.pixels : 0;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The white-space separated words of a value; none for an absent one.
-std::vector<std::string> wordsOf(const char* text)
-{
-    std::vector<std::string> words;
-    if (text)
-        qorhtml::splitWords(words, text);
-    return words;
-}
-
 bool usable(const PicturePtr& piece)
 {
     return piece && piece->width() > 0 && piece->height() > 0;
-}
-
-// The range of tiles i (0 .. n - 1) placed at start + trunc(i * step), `size` long, that can meet
-// [low, high): a few more than those that do, never all of a very long edge.
-void visibleTiles(int64_t start, double step, int64_t size, int64_t n, int64_t low, int64_t high,
-                  int64_t& first, int64_t& last)
-{
-    first = std::max<int64_t>(0, int64_t(std::floor(double(low - start - size - 1) / step)));
-    last = std::min<int64_t>(n - 1, int64_t(std::ceil(double(high - start) / step)));
 }
 
 // An edge strip: along the edge from `start` for `length` dots, across it from `across` for
@@ -90,128 +45,45 @@ void drawEdge(BandCanvas& canvas, const Rect& view, const Picture& piece, const 
     }
     const int64_t along = e.horizontal ? piece.width() : piece.height();
     const int64_t across = e.horizontal ? piece.height() : piece.width();
-    const int64_t t = std::max<int64_t>(1, mulFar(e.thickness, along) / across);
-    const int64_t n = (e.length + t - 1) / t;
-    const double step = double(e.length) / double(n);
-    const int64_t size = int64_t(std::ceil(step));
+    const qorhtml::EdgeTiles tiles = qorhtml::edge_tiles(e.length, e.thickness, along, across);
     const int64_t low = e.horizontal ? view.x : view.y;
     const int64_t high = low + (e.horizontal ? view.w : view.h);
     int64_t first, last;
-    visibleTiles(e.start, step, size, n, low, high, first, last);
+    qorhtml::visible_tiles(e.start, tiles, low, high, first, last);
     for (int64_t i = first; i <= last; ++i)
-        put(e.start + int64_t(double(i) * step), size);
+        put(e.start + int64_t(double(i) * tiles.step), tiles.size);
 }
 
 } // namespace
 
 std::optional<std::string> border_image_url(const char* source)
 {
-    if (!source)
-        return std::nullopt;
-    const std::size_t length = std::strlen(source);
-    // "url(" and ")" with something in between
-    if (length <= 5 || std::strncmp(source, "url(", 4) != 0 || source[length - 1] != ')')
-        return std::nullopt;
-    std::size_t begin = 4, end = length - 1;
-    while (begin < end && isBlank(source[begin]))
-        ++begin;
-    while (end > begin && isBlank(source[end - 1]))
-        --end;
-    std::string url(source + begin, end - begin);
-    if (!url.empty() && (url.front() == '\'' || url.front() == '"')) {
-        // a lone quote opens and closes nothing
-        if (url.size() < 2 || url.back() != url.front())
-            return std::nullopt;
-        url = url.substr(1, url.size() - 2);
-    }
-    if (url.empty())
-        return std::nullopt;
-    return url;
-}
-
-void parse_border_sides(const char* text, int default_unit, qorhtml::CSSValue sides[4])
-{
-    const std::vector<std::string> words = wordsOf(text);
-    if (words.empty())
-        return;
-    qorhtml::CSSValue v[4];
-    const std::size_t n = std::min<std::size_t>(words.size(), 4);
-    for (std::size_t i = 0; i < n; ++i)
-        v[i].parse(words[i].c_str(), default_unit);
-    // top, right, bottom, left from one to four words
-    static const int kFrom[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-    for (int s = 0; s < 4; ++s)
-        sides[s] = v[kFrom[n - 1][s]];
-}
-
-void parse_border_repeat(const char* text, int& horizontal, int& vertical)
-{
-    const std::vector<std::string> words = wordsOf(text);
-    if (words.empty())
-        return;
-    auto mode = [](const std::string& word) {
-        return word == "repeat" ? 1 : word == "round" ? 2 : word == "space" ? 3 : 0;
-    };
-    horizontal = mode(words[0]);
-    vertical = words.size() > 1 ? mode(words[1]) : horizontal;
+    return qorhtml::url_reference(source);
 }
 
 std::array<PicturePtr, 9> cut_border_pieces(const Picture& picture, const qorhtml::CSSValue slices[4])
 {
-    const int64_t width = picture.width(), height = picture.height();
-    int64_t cut[4];
-    for (int s = 0; s < 4; ++s) {
-        qorhtml::CSSValue v = slices[s];
-        v.resolve_percent(qorhtml::SizeRequest{2, int((s & 1) ? width : height)});
-        const int64_t size = v.unit == 3 ? v.number : v.level != 0 ? v.pixels : 0;
-        cut[s] = std::clamp<int64_t>(size, 0, (s & 1) ? width : height);
-    }
-    const int64_t T = cut[0], R = cut[1], B = cut[2], L = cut[3];
-    auto piece = [&picture](int64_t x, int64_t y, int64_t w, int64_t h) {
-        return std::make_shared<Picture>(unsigned(w), unsigned(h), picture, unsigned(x), unsigned(y));
-    };
+    const std::array<qorhtml::PieceRect, 9> cuts =
+        qorhtml::border_image_pieces(slices, picture.width(), picture.height());
     std::array<PicturePtr, 9> pieces;
-    pieces[HtmlBorderImage::kTopLeft] = piece(0, 0, L, T);
-    pieces[HtmlBorderImage::kTopRight] = piece(width - R, 0, R, T);
-    pieces[HtmlBorderImage::kBottomLeft] = piece(0, height - B, L, B);
-    pieces[HtmlBorderImage::kBottomRight] = piece(width - R, height - B, R, B);
-    const bool middleColumn = L + R < width, middleRow = T + B < height;
-    if (middleColumn) {
-        pieces[HtmlBorderImage::kTop] = piece(L, 0, width - L - R, T);
-        pieces[HtmlBorderImage::kBottom] = piece(L, height - B, width - L - R, B);
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const qorhtml::PieceRect& r = cuts[i];
+        if (r.cut)
+            pieces[i] = std::make_shared<Picture>(unsigned(r.w), unsigned(r.h), picture, unsigned(r.x),
+                                                  unsigned(r.y));
     }
-    if (middleRow) {
-        pieces[HtmlBorderImage::kLeft] = piece(0, T, L, height - T - B);
-        pieces[HtmlBorderImage::kRight] = piece(width - R, T, R, height - T - B);
-    }
-    if (middleColumn && middleRow)
-        pieces[HtmlBorderImage::kCentre] = piece(L, T, width - L - R, height - T - B);
     return pieces;
 }
 
 void HtmlBorderImage::draw(int x, int y, int w, int h)
 {
-    // 1. side widths: unset is the block's border width, a bare number a multiple of it
-    int64_t ws[4], os[4];
-    for (int s = 0; s < 4; ++s) {
-        const int64_t border = block && block->box ? sideLength(block->box->border_widths[s], s, w, h) : 0;
-        const qorhtml::CSSValue& v = widths[s];
-        ws[s] = v.unit == 0   ? border
-                : v.unit == 3 ? mulFar(v.number, border)
-                              : clampFar(sideLength(v, s, w, h));
-    }
-    // 2. outsets: a bare number is a multiple of the side's width; percentages do not count
-    for (int s = 0; s < 4; ++s) {
-        const qorhtml::CSSValue& v = outsets[s];
-        os[s] = v.unit == 3 ? mulFar(v.number, ws[s]) : v.unit == 2 || v.level == 0 ? 0 : v.pixels;
-    }
-    // 3. the outer box and its three columns and three rows
-    const int64_t X0 = int64_t(x) - os[3], Y0 = int64_t(y) - os[0];
-    const int64_t OW = int64_t(w) + os[3] + os[1], OH = int64_t(h) + os[0] + os[2];
-    const int64_t colX[3] = {X0, X0 + ws[3], X0 + OW - ws[1]};
-    const int64_t colW[3] = {ws[3], OW - ws[3] - ws[1], ws[1]};
-    const int64_t rowY[3] = {Y0, Y0 + ws[0], Y0 + OH - ws[2]};
-    const int64_t rowH[3] = {ws[0], OH - ws[0] - ws[2], ws[2]};
+    // 1.-3. the side widths, the outsets and the outer box's three columns and three rows
+    const qorhtml::BorderImageFrame frame = qorhtml::border_image_frame(
+        widths, outsets, block && block->box ? block->box->border_widths : nullptr, x, y, w, h);
+    const int64_t* colX = frame.column_x;
+    const int64_t* colW = frame.column_w;
+    const int64_t* rowY = frame.row_y;
+    const int64_t* rowH = frame.row_h;
     const Rect view = owner->view();
     if (view.empty())
         return;

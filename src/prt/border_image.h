@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/css/css_value.h"
+#include "common/css/image_values.h"
 #include "common/engine/html_backend.h"
 #include "prt/picture.h"
 
@@ -35,20 +36,11 @@ public:
     std::array<PicturePtr, 9> pieces;   // a piece that was not cut stays empty
 };
 
-// The picture reference of a border-image-source value: "url(" ... ")" with the blanks inside
-// dropped and one pair of matching single or double quotes removed. Nothing for any other form,
-// an unmatched quote or an empty reference.
+// The picture reference of a border-image-source value ("url(" with optional quotes).
 std::optional<std::string> border_image_url(const char* source);
 
-// Up to four words of a value parsed with CSSValue::parse into top, right, bottom, left: one
-// word sets all four, two set top = bottom and right = left, three set left = right. A null
-// or blank text leaves the four as they are.
-void parse_border_sides(const char* text, int default_unit, qorhtml::CSSValue sides[4]);
-
-// border-image-repeat: up to two words ("repeat" 1, "round" 2, "space" 3, anything else 0), the
-// first for the horizontal edges, the second for the vertical ones; one word sets both. A null
-// or blank text leaves both as they are.
-void parse_border_repeat(const char* text, int& horizontal, int& vertical);
+using qorhtml::parse_border_repeat;
+using qorhtml::parse_border_sides;
 
 // The nine pieces of a picture for slices top, right, bottom, left (pixels, or percentages of
 // the picture's height for top and bottom and of its width for the sides, each cut to the

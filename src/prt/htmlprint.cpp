@@ -39,11 +39,6 @@ int clampInt(int64_t v)
     return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
-int zoomed(float zoom, int64_t v)
-{
-    return qorhtml::round_to_int(zoom * static_cast<float>(v));
-}
-
 // A colour that leaves paper as it is: none (0) or opaque white.
 bool blank(uint32_t color)
 {
@@ -75,9 +70,15 @@ void raise(Extent& e, int64_t right, int64_t bottom)
 void measure(const qorhtml::HtmlBackend::Block& block, int64_t x, int64_t y, int state, int depth, Extent& e)
 {
     using Block = qorhtml::HtmlBackend::Block;
-    // 1. text runs and hidden blocks put nothing on paper of their own
-    if (block.type == Block::TEXT || block.type == Block::HIDDEN || depth > kMaxExtentDepth)
+    // 1. hidden blocks put nothing on paper; a text run puts the pieces of its lines, which stand
+    // where its siblings do
+    if (block.type == Block::HIDDEN || depth > kMaxExtentDepth)
         return;
+    if (block.type == Block::TEXT) {
+        for (const Block::LinePiece& piece : block.pieces)
+            raise(e, x + piece.x + piece.width, y + piece.y + piece.height);
+        return;
+    }
     // 2. the laid-out box with margins, without the zoom; a fixed block stands at the page's corner
     const int64_t left = (block.position == 3 ? 0 : x) + block.x;
     const int64_t top = (block.position == 3 ? 0 : y) + block.y;
@@ -227,20 +228,11 @@ int HtmlPrint::form_feed()
 
 void HtmlPrint::draw_block(Block* block)
 {
-    // table rows always go to the engine; so does everything while nothing clips, and a block
-    // without a width or a height, which the engine never tests either (its positioned content
-    // can lie anywhere)
-    const std::vector<Rect>& clips = canvas_.clips();
-    if (block->type == Block::TR || clips.empty() || block->width == 0 || block->height == 0) {
-        HtmlCore::draw_block(block);
-        return;
-    }
-    // the drawn position and the extent of the block with its content, zoomed as the engine
-    // draws it: a subtree outside the band is passed over whole
-    const Rect r{block->screen_x, block->screen_y, zoomed(zoom, block->extent_width),
-                 zoomed(zoom, block->extent_height)};
-    if (!Rect::intersect(r, clips.back()).empty())
-        HtmlCore::draw_block(block);
+    // A subtree outside the band is passed over by the engine's own test, which asks is_clipped
+    // (the block's drawn position and extent against the top of the clip stack, as a test here
+    // would) and still reaches the positioned blocks inside it: layout may have put those anywhere,
+    // so skipping the subtree here would print them or not depending on the band height.
+    HtmlCore::draw_block(block);
 }
 
 void HtmlPrint::content_extent(Block* block, int x, int y, int* right, int* bottom)

@@ -33,7 +33,8 @@ public:
 
     // A "formfeed" element: blank rows in portrait; in landscape one feed after the last slice.
     int form_feed() override;
-    // Draws a Block subtree unless its rectangle misses the clip; table rows are always drawn.
+    // Draws a Block subtree through the engine, which passes over what misses the clip but for the
+    // positioned blocks in it.
     void draw_block(Block* block) override;
     // Raises *right and *bottom to the right and bottom edges (layout units) of what the subtree
     // puts on paper; (x, y) is the origin of the block's parent content area.

@@ -199,12 +199,8 @@ PrintedImages::create_border_image(qorhtml::HtmlBackend::Block* block,
         return nullptr;
 
     // equal values (and base) share one object
-    std::string text;
-    for (const std::string& word : words)
-        text += word + ":";
-    text += *url + ":" + base + ":" + (width ? width : "") + ":" + (outset ? outset : "") + ":" +
-            (repeat ? repeat : "");
-    const std::string key = image_cache_key(text);
+    const std::string key =
+        image_cache_key(qorhtml::border_image_key_text(words, *url, base, width, outset, repeat));
     const auto found = border_images.find(key);
     if (found != border_images.end())
         return found->second;

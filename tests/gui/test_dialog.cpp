@@ -159,7 +159,8 @@ qorgui::HtmlWidget::ElementKind TestDialog::element_kind(const Input* input) con
     case 15:
         return ElementKind::Choice;
     default:
-        return ElementKind::Other;
+        // the real element classes (PIN fields) as the dialog tells them
+        return HtmlWidget::element_kind(input);
     }
 }
 

@@ -198,6 +198,28 @@ TEST_P(ChannelTest, FramesReceivedTogetherStayPending)
     EXPECT_FALSE(b->hasData(0));
 }
 
+// A payload received straight into the caller's container ends at its frame: the frames after it
+// stay in the stream, in order, whatever their sizes.
+TEST_P(ChannelTest, LargeFramesFollowedByOthersKeepTheirBounds)
+{
+    const size_t sizes[] = {70000, 3, 0, 200000, 4084, 4085, 65536, 1};
+    std::string stream;
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        stream += frame(kType, static_cast<int>(i), std::string(sizes[i], static_cast<char>('a' + i)));
+    bool written = false;
+    std::thread writer([&] { written = rawWrite(*a, stream); });
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        int id = -1;
+        std::string got = "old";
+        EXPECT_TRUE(b->read_msg(kType, id, got, 1 << 20, 5000)) << "case " << i;
+        EXPECT_EQ(id, static_cast<int>(i)) << "case " << i;
+        EXPECT_EQ(got, std::string(sizes[i], static_cast<char>('a' + i))) << "case " << i;
+    }
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(b->hasData(0));
+}
+
 // Raw reads of any size, around the read-ahead buffer's size too, and frames in
 // between take the stream in order, each byte once.
 TEST_P(ChannelTest, ReadsOfMixedSizesKeepTheStreamInOrder)

@@ -293,6 +293,25 @@ TEST(HtmlPrintDriver, LandscapeWidthIsNotZoomed)
                                             "print_rows 176", "flush", "finish"}));
 }
 
+// A page whose last content is text is as long as its text: a line's pieces count, and the
+// rightmost columns, printed first, hold its last letter (the built-in font: 8 dots a letter).
+TEST(HtmlPrintDriver, LandscapeLengthCountsTrailingText)
+{
+    auto p = facelessPrint();
+    RecordingPrinter printer;
+    const std::string html = "<div style='width:100px;height:8px;background-color:black'></div>"
+                             "<div style='white-space:nowrap'>" +
+                             std::string(60, 'W') + "</div>";
+    ASSERT_EQ(p->print(&printer, html, "", true, true), 0);
+    EXPECT_EQ(printer.job_calls(), (Strings{"busy", "status", "print_rows 480", "flush", "finish"}));
+    ASSERT_EQ(printer.bands.size(), 1u);
+    int ink = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < printer.bands[0].width; ++x)
+            ink += printer.bands[0].getPixel(x, y);
+    EXPECT_GT(ink, 0);
+}
+
 // A table row goes to the engine even outside the band: a cell spanning rows down into the next
 // band is printed there.
 TEST(HtmlPrintDriver, TableRowOutsideTheBandIsDrawn)
@@ -313,7 +332,8 @@ TEST(HtmlPrintDriver, TableRowOutsideTheBandIsDrawn)
 }
 
 // What a band shows equals the whole receipt drawn at once: skipping what lies outside the band
-// loses nothing, also for boxes without a height whose content is positioned, and at a zoom.
+// loses nothing, also for boxes without a height whose content is positioned, for positioned boxes
+// far outside their parent's box, and at a zoom.
 TEST(HtmlPrintDriver, BandsEqualTheWholeReceipt)
 {
     std::string html = "<div style='height:0px'>" + blackBox(5, 300, 30, 30) +
@@ -324,6 +344,9 @@ TEST(HtmlPrintDriver, BandsEqualTheWholeReceipt)
         html += "<div style='border-bottom:1px solid black'>line " + std::to_string(i) + "</div>";
     html += "<ul><li>one</li><li>two</li></ul><div style='position:relative;top:-200px;height:8px;"
             "background-color:#808080'></div>";
+    html += "<div style='height:12px'>x" + blackBox(200, 600, 20, 20) +
+            "<div style='position:relative;top:-500px;height:12px'>up" + blackBox(150, 40, 10, 10) +
+            "</div></div>";
     for (float zoom : {1.0f, 1.5f}) {
         auto whole = facelessPrint();
         whole->zoom = zoom;

@@ -1,4 +1,6 @@
 #include "common/base/ini_file.h"
+#include "gui/service/fake_display.h"
+#include "ipc/json.h"
 #include "support/gui/gui_test_support.h"
 #include "support/loopback_socket.h"
 #include "support/test_support.h"
@@ -187,6 +189,20 @@ private:
     mutable std::optional<int> status_;
 };
 
+// A visible window of the toolkit other than `main` (a box or dialog it opened); 0 when none comes.
+unsigned long otherWindow(unsigned long main)
+{
+    unsigned long other = 0;
+    waitFor([&] {
+        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
+        for (const std::string& line : qortest::splitLines(windows.out))
+            if (std::strtoul(line.c_str(), nullptr, 10) != main)
+                other = std::strtoul(line.c_str(), nullptr, 10);
+        return other != 0;
+    });
+    return other;
+}
+
 ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "")
 {
     return qortest::runCommand(prefix + "/usr/bin/python3 " +
@@ -302,6 +318,45 @@ TEST(Panelscope, CheckTerminalPrintsNoneEitherWay)
     EXPECT_EQ(second.out, "none\n");
 }
 
+// Connected by the connect button and the address dialog (preset from the settings) to a terminal:
+// --check-terminal through the instance prints the terminal's model; the layout went out first.
+TEST(Panelscope, CheckTerminalThroughAConnectedInstance)
+{
+    std::string host;
+    const auto fake = qortest::FakeDisplay::onOwnLoopback(5900, "", host);
+    ASSERT_TRUE(fake);
+    ViewerUser user;
+    user.appdata.write("panelscope.ini", "[Config]\ndefault_terminal=" + host + "\n");
+    Instance first(user, "--device " + shellQuote(device(user.work, "Connect test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    const unsigned long main = first.window("Connect test");
+    ASSERT_NE(main, 0u);
+    const std::string id = std::to_string(main);
+    // the connect button: the last of the second row, 25 x 25 at the right edge
+    EXPECT_EQ(qortest::runCommand("xdotool mousemove --window " + id + " $(( $(xwininfo -id " + id +
+                                  " | sed -n 's/  Width: //p') - 12 )) 37 click 1")
+                  .status,
+              0);
+    const unsigned long dialog = otherWindow(main);
+    ASSERT_NE(dialog, 0u);
+    // its Connect button (200, 60, 105 x 25): the preset address is taken
+    EXPECT_EQ(qortest::runCommand("xdotool mousemove --window " + std::to_string(dialog) + " 252 72 click 1")
+                  .status,
+              0);
+    ASSERT_TRUE(fake->waitForRecords(2)) << first.log();
+    const ProcessResult second = user.run("--check-terminal", user.work.path());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "K480\n") << first.log();
+    std::string actions;
+    for (const auto& record : fake->records()) {
+        qoripc::JSObject payload;
+        payload.parse(record.payload.c_str());
+        actions += static_cast<const qoripc::JSObject&>(payload)("action").getString() + ";";
+    }
+    // the display's properties, the layout on connecting, then the information the port asked for
+    EXPECT_EQ(actions, "info;layout;info;");
+}
+
 // Crafted requests: the frame header is checked as it comes, only this user's peers are served.
 TEST(Panelscope, CommandPortFrames)
 {
@@ -356,14 +411,8 @@ TEST(Panelscope, OneRequestAtATime)
     EXPECT_EQ(
         cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"url\":\"" + missing + "\"}")).out,
         "timeout\n"); // the alert holds the answer
-    unsigned long alert = 0;
-    ASSERT_TRUE(waitFor([&] {
-        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
-        for (const std::string& line : qortest::splitLines(windows.out))
-            if (std::strtoul(line.c_str(), nullptr, 10) != main)
-                alert = std::strtoul(line.c_str(), nullptr, 10);
-        return alert != 0;
-    }));
+    const unsigned long alert = otherWindow(main);
+    ASSERT_NE(alert, 0u);
     EXPECT_EQ(cmdportClient(user.port, "--timeout 1 --json " + shellQuote("{\"check_terminal\":true}")).out,
               "timeout\n");
     EXPECT_EQ(first.log().find("check_terminal"), std::string::npos);
@@ -417,6 +466,35 @@ TEST(Panelscope, ScreenshotThroughThePort)
     EXPECT_TRUE(first.logged("screenshot shot.txt refused: the name must end in .png"));
     struct stat st;
     EXPECT_NE(::stat((instanceDir.path() + "/shot.txt").c_str(), &st), 0);
+}
+
+// The whole road in the program: a gui.ini with two regions from the command line, a dialog in each
+// (the second through the command port), seen in a screenshot of the display.
+TEST(Panelscope, RegionsFromTheConfiguration)
+{
+    ViewerUser user;
+    TempDir instanceDir;
+    const std::string page = "<html><body style=\"margin:0\"><div style=\"height:600px;background-color:#";
+    const std::string blue = instanceDir.write("blue.html", page + "0000ff\">b</div></body></html>");
+    const std::string red = instanceDir.write("red.html", page + "ff0000\">r</div></body></html>");
+    instanceDir.write("gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n");
+    Instance first(user,
+                   "--device " + shellQuote(qortest::sourcePath("viewer/data/k480_shape.def")) +
+                       " --config gui.ini --region 1 blue.html",
+                   instanceDir.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    EXPECT_EQ(user.run("--region 0 " + shellQuote(red), user.work.path()).status, 0);
+    EXPECT_EQ(user.run("--screenshot shot.png", user.work.path()).status, 0);
+    const std::string shot = instanceDir.path() + "/shot.png";
+    ASSERT_TRUE(waitFor([&] { return qortest::runCommand("pngcheck -q " + shellQuote(shot)).status == 0; }));
+    auto pixel = [&](int x, int y) {
+        return qortest::runCommand("convert " + shellQuote(shot) + " -format '%[pixel:p{" +
+                                   std::to_string(x) + "," + std::to_string(y) + "}]' info:")
+            .out;
+    };
+    EXPECT_EQ(pixel(5, 20), "srgb(0,0,255)") << "region 1: the band on top";
+    EXPECT_EQ(pixel(5, 60), "srgb(255,0,0)") << "region 0 below it";
+    EXPECT_EQ(pixel(5, 315), "srgb(255,0,0)");
 }
 
 // Where the settings go: APPDATA, else XDG_CONFIG_HOME, else the home folder; the folders are made

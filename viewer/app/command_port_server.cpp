@@ -9,6 +9,7 @@
 #include "ipc/json.h"
 #include "open_request.h"
 #include "screenshot.h"
+#include "terminal_connect.h"
 #include "viewer/command_line.h"
 #include "viewer/command_port.h"
 #include "viewer/command_port_peer.h"
@@ -107,6 +108,7 @@ void serve(qoripc::IPC& link)
                  pointer(request.url));
     qoripc::JSObject info;
     const int result = request.check_terminal ? qorgui::uiGetTerminalInfo(0, info) : 0;
+    drop_silent_terminal(result);
     link.write_msg(kCommandPortType, reader.id(), command_port_reply(request.check_terminal, result, info));
     // the name counts from this process's working directory; only PNG files are written
     if (request.screenshot && screenshot_name_allowed(*request.screenshot))

@@ -2,6 +2,7 @@
 
 #include "gui/images/image_loader.h"
 #include "main_window.h"
+#include "result_handler.h"
 #include "viewer/ask.h"
 #include "viewer/device_file.h"
 #include "viewer/viewer_state.h"
@@ -42,6 +43,7 @@ void createKeyButton(Fl_Button*& slot, KeyButtonRecord& record, Fl_Window* windo
     record.window = window;
     record.code = code;
     slot->user_data(&record);
+    slot->callback(key_button_cb);
     window->add(slot);
 }
 

@@ -4,6 +4,7 @@
 #include "common/fs/path.h"
 #include "gui/htmlwidget.h"
 #include "gui/widgets/timer.h"
+#include "result_handler.h"
 #include "viewer/region_view.h"
 #include "viewer/viewer_state.h"
 
@@ -51,6 +52,8 @@ Fl_Group* create_dialog_widget(const std::string& text, const std::string& based
     auto* group = new Fl_Group(0, 0, kDialogWidth, kDialogHeight);
     auto* dialog = new qorgui::HtmlWidget(0, 0, kDialogWidth, kDialogHeight);
     dialog->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(index)));
+    dialog->callback(dialog_action_cb);
+    dialog->stats_hook = dialog_statistics_cb;
     dialog->default_font = lowerCase(viewer_config.dialog_font_name);
     dialog->default_font_size = viewer_config.dialog_font_size;
     dialog->set_property(2000, viewer_config.decimal_separator);

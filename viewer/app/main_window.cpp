@@ -4,9 +4,11 @@
 #include "common/base/ini_file.h"
 #include "common/base/log.h"
 #include "common/fs/path.h"
+#include "config_file.h"
 #include "device_window.h"
 #include "file_chooser.h"
 #include "gui/service/hooks.h"
+#include "result_handler.h"
 #include "screenshot.h"
 #include "show_region.h"
 #include "terminal_connect.h"
@@ -99,6 +101,14 @@ void selectDeviceCommand()
         select_device(path);
 }
 
+void loadConfigurationCommand()
+{
+    std::string path;
+    if (choose_file(path, setting("default_dir", ""), "GUI configuration\t*.ini\n", "Load Configuration",
+                    false))
+        load_configuration(path);
+}
+
 void debugLogsCommand()
 {
     Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(main_menu->mvalue());
@@ -166,6 +176,8 @@ Fl_Double_Window* build_main_window()
 
     result_output = new Fl_Output(95, 2 * kRow, kInitialWidth - 95, kRow, "Result:");
     result_output->color(16);
+    result_output->callback(result_output_cb);
+    result_output->when(FL_WHEN_ENTER_KEY_ALWAYS);
 
     screenshot_button = new Fl_Button(0, 2 * kRow, kRow, kRow);
     screenshot_button->image(button_image(ButtonImage::Camera));
@@ -232,6 +244,9 @@ void menu_cb(Fl_Widget*, void* entry)
     case kMenuSelectDevice:
         selectDeviceCommand();
         break;
+    case kMenuLoadConfiguration:
+        loadConfigurationCommand();
+        break;
     case kMenuLoadHtml:
         load_html_cb(nullptr, main_window);
         break;
@@ -255,7 +270,7 @@ void menu_cb(Fl_Widget*, void* entry)
     case kMenuAbout:
         showAbout();
         break;
-    default: // loading a configuration or an application comes with their readers
+    default: // loading an application comes with its reader
         break;
     }
 }
@@ -308,6 +323,7 @@ void take_dialog_path(const std::string& path)
         return;
     }
     region.basedir = qorhtml::dirName(path);
+    region.root = region.basedir;
     show_region(current_region, kShowLocal | kShowTerminal);
 }
 

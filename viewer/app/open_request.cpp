@@ -2,6 +2,7 @@
 
 #include "common/base/ini_file.h"
 #include "common/fs/path.h"
+#include "config_file.h"
 #include "gui/widgets/timer.h"
 #include "main_window.h"
 #include "show_region.h"
@@ -32,8 +33,11 @@ void open_request(const std::string* device, const std::string* config, const st
     const std::string dir = qorhtml::currentDir();
     if (device)
         select_device(qorhtml::joinPath(dir, *device));
-    if (config)
-        use_configuration(qorhtml::joinPath(dir, *config));
+    if (config) {
+        const std::string path = qorhtml::joinPath(dir, *config);
+        read_config_file(path);
+        use_configuration(path);
+    }
     if (!url || url->empty())
         return;
     const int id = request_region_id(region ? std::optional<std::string>(*region) : std::nullopt);
@@ -42,6 +46,7 @@ void open_request(const std::string* device, const std::string* config, const st
         regions[i].url = path;
         regions[i].stamp = dialog_mtime(path);
         regions[i].basedir = qorhtml::dirName(path);
+        regions[i].root = regions[i].basedir;
         show_region(i, kShowLocal | kShowTerminal);
     }
 }

@@ -3,6 +3,9 @@
 #include "command_port_server.h"
 #include "common/base/ini_file.h"
 #include "common/base/log.h"
+#include "common/script/jsproc.h"
+#include "common/template/script_handler.h"
+#include "config_file.h"
 #include "device_window.h"
 #include "fltk_ask.h"
 #include "gui/service/transport.h"
@@ -13,6 +16,7 @@
 #include "main_window.h"
 #include "open_request.h"
 #include "screenshot.h"
+#include "terminal_connect.h"
 #include "viewer/command_line.h"
 #include "viewer/command_port.h"
 #include "viewer/viewer_settings.h"
@@ -81,6 +85,10 @@ int runInstance(int argc, char** argv, const CommandLine& line, void (*window_bu
     read_device_file(device_path);
     config_path = viewer_settings().get("Config", "default_config", "");
     install_default_region();
+    qorhtml::register_script_handler("js", js::processScript, nullptr);
+    // no configuration chosen yet: the default region stays, without a "Cannot read file" alert
+    if (!config_path.empty())
+        read_config_file(config_path);
 
     open_request(pointer(line.device), pointer(line.config), pointer(line.region), pointer(line.url));
 
@@ -123,7 +131,7 @@ int panelscope_main(int argc, char** argv, void (*window_built)(Fl_Window*))
         int i = 1;
         Fl::arg(2, dummy, i);
     }
-    qorgui::setTransport(qorgui::viewerTransport());
+    install_terminal_transport();
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
                     "**** Startup: PanelScope %d.%d.%d %s %s ****\n", 2, 20, 1, __DATE__, __TIME__);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/service/callback_data.h"
+
 #include <map>
 #include <string>
 
@@ -12,6 +14,10 @@ constexpr int kShowQuiet = 4;    // no alert for an unreadable dialog file
 
 // Shows the dialog that the region record at `index` names (an index of the table, not an id).
 void show_region(int index, int mode);
+
+// The callback of a dialog mirrored on the terminal: nothing, the terminal's answer reaches the
+// viewer through the transport's region replies.
+void async_display_cb(void* user, qorgui::UICBType type, qorgui::UICBData& data);
 
 // Builds a local dialog: a 240 x 320 group holding the dialog widget with the viewer's font,
 // separators, key map and style sheet and the region's widget properties, the text loaded, the

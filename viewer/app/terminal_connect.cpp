@@ -3,9 +3,12 @@
 #include "button_images.h"
 #include "common/base/ini_file.h"
 #include "gui/service/display_queries.h"
+#include "gui/service/request_builders.h"
 #include "gui/service/ui_adapt.h"
 #include "gui/service/ui_region.h"
+#include "gui/service/waits.h"
 #include "main_window.h"
+#include "result_handler.h"
 #include "show_region.h"
 #include "viewer/ask.h"
 #include "viewer/region_view.h"
@@ -16,12 +19,15 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Output.H>
 
 #include <vector>
 
 namespace {
 
+constexpr int kTimedOut = -13;
 constexpr int kNotSent = -14;
+constexpr int kSyncWaitMs = 10000;
 
 Fl_Window* gAddressDialog = nullptr;
 Fl_Input* gAddressInput = nullptr;
@@ -118,7 +124,9 @@ void connect_to_terminal(const std::string& address)
     qorgui::setTerminalAddress(address);
     viewer_settings().set("Config", "default_terminal", address);
     save_viewer_settings();
-    if (send_terminal_layout() == kNotSent) {
+    const int sent = send_terminal_layout();
+    // a terminal that does not answer in time is treated like one that cannot be reached
+    if (sent == kNotSent || sent == kTimedOut) {
         showConnected(false);
         qorgui::setTerminalAddress("");
         alert_format(viewer_ask(), "Failed to connect to %s", address.c_str());
@@ -142,4 +150,37 @@ int send_terminal_layout()
     for (const RegionView& region : regions)
         layout.push_back({region.id, region.left, region.top, region.right, region.bottom, 0});
     return qorgui::uiLayout(layout.empty() ? nullptr : layout.data(), static_cast<int>(layout.size()));
+}
+
+void drop_silent_terminal(int result)
+{
+    if (result == kTimedOut && terminal_connected)
+        disconnect_from_terminal();
+}
+
+void install_terminal_transport()
+{
+    qorgui::setTransport(qorgui::viewerTransport());
+    qorgui::viewerTransport()->setRegions({find_terminal_region, terminal_result_cb});
+    // a silent terminal must not freeze the viewer's main thread in a synchronous call
+    qorgui::setSyncWaitLimit(kSyncWaitMs);
+}
+
+std::optional<int> find_terminal_region(int message_id)
+{
+    std::lock_guard<std::mutex> lock(region_mutex);
+    for (const RegionView& region : regions) {
+        if (region.msg_id != message_id)
+            continue;
+        // only a region whose local dialog takes input follows the terminal's answers
+        if (region.id == -1 || region.no_inputs)
+            return std::nullopt;
+        return region.id;
+    }
+    return std::nullopt;
+}
+
+void terminal_result_cb(int region_id, const qoripc::JSObject& reply)
+{
+    handle_result(region_id, reply, ResultSource::Terminal);
 }

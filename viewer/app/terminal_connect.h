@@ -1,6 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+namespace qoripc {
+class JSObject;
+}
 
 class Fl_Widget;
 class Fl_Window;
@@ -27,5 +32,19 @@ void connect_to_terminal(const std::string& address);
 // Drops the connection (the red cross).
 void disconnect_from_terminal();
 
+// After a synchronous call to the terminal: -13 (no answer within the bound) drops the connection
+// as a link that ended would (the red cross).
+void drop_silent_terminal(int result);
+
 // Sends the region layout to the terminal: the request's result, -14 when it cannot be sent.
 int send_terminal_layout();
+
+// Installs the viewer's transport to the terminal with the region side of its replies, and bounds
+// the synchronous calls to 10 s.
+void install_terminal_transport();
+// On the transport's receive thread: the id of the first region whose last mirrored dialog went out
+// with that message id, unless that record's id is -1 or its local dialog has no input.
+std::optional<int> find_terminal_region(int message_id);
+// On the main thread: the terminal's reply for the region with that id, handled as every result is
+// (handle_result: recorded unless -304, the next dialog, or the dialog shown on the terminal again).
+void terminal_result_cb(int region_id, const qoripc::JSObject& reply);

@@ -579,14 +579,12 @@ bool CSS::parse(Scanner& scanner)
     return parser.stylesheet(offset, rules);
 }
 
-bool CSS::read_file(const std::string& path)
+bool CSS::read_text(const std::string& path, std::string& text)
 {
-    rules.clear();
-    match_index_.store(nullptr);
+    text.clear();
     FILE* file = fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    std::string text;
     char chunk[4096];
     size_t got;
     // Scanner offsets are 32-bit: a longer text could never parse to its end, so reading stops
@@ -599,7 +597,15 @@ bool CSS::read_file(const std::string& path)
     // A path that opens but cannot be read (a directory) is no style sheet.
     bool unreadable = tooLong || ferror(file) != 0;
     fclose(file);
-    if (unreadable)
+    return !unreadable;
+}
+
+bool CSS::read_file(const std::string& path)
+{
+    rules.clear();
+    match_index_.store(nullptr);
+    std::string text;
+    if (!read_text(path, text))
         return false;
     base_dir = dirName(path);
     Scanner scanner(text);

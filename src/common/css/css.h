@@ -148,6 +148,8 @@ public:
     bool parse(Scanner& scanner);
     // Replaces the sheet by the file's rules; true when the file was read and parsed to its end.
     bool read_file(const std::string& path);
+    // The whole text of a style file; false when it cannot be opened or read, or is too long to parse.
+    static bool read_text(const std::string& path, std::string& text);
     // Expands the shorthand declarations of every rule in place.
     void expand_shorthands();
 
@@ -181,12 +183,13 @@ public:
     struct MatchIndex;
 
 private:
-    // Holds the index made by the first match after `rules` was parsed into, resized or moved; a record
-    // changed in place after the sheet has matched is not seen. A copied sheet makes its own index.
+    // Holds the index made by the first match after `rules` was parsed into or resized; a record
+    // changed in place after the sheet has matched is not seen. A copied sheet starts with the index of
+    // its original, which serves it as long as its rules are the same records.
     class MatchIndexSlot {
     public:
         MatchIndexSlot() = default;
-        MatchIndexSlot(const MatchIndexSlot&) {}
+        MatchIndexSlot(const MatchIndexSlot& other) : index_(other.load()) {}
         MatchIndexSlot& operator=(const MatchIndexSlot&);
         std::shared_ptr<const MatchIndex> load() const;
         void store(std::shared_ptr<const MatchIndex> index) const;

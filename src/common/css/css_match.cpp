@@ -38,7 +38,6 @@ struct CSS::MatchIndex {
         size_t id_size, tag_size, class_count;
     };
 
-    const Selector* data = nullptr;
     std::vector<Stamp> stamps;
     std::vector<Rule> records;
     std::unordered_map<std::string, std::vector<uint32_t>> by_id, by_class, by_tag;
@@ -121,7 +120,6 @@ std::shared_ptr<const Index> build_index(const std::vector<CSS::Selector>& rules
     static std::atomic<uint64_t> serials{0};
     auto index = std::make_shared<Index>();
     index->serial = ++serials;
-    index->data = rules.data();
     index->stamps.reserve(rules.size());
     index->records.reserve(rules.size());
     for (size_t i = 0; i < rules.size(); ++i) {
@@ -159,7 +157,8 @@ std::shared_ptr<const Index> build_index(const std::vector<CSS::Selector>& rules
 
 bool index_is_current(const Index& index, const std::vector<CSS::Selector>& rules)
 {
-    if (index.data != rules.data() || index.stamps.size() != rules.size())
+    // the records are compared, not their storage: a copy of the sheet shares the index
+    if (index.stamps.size() != rules.size())
         return false;
     for (size_t i = 0; i < rules.size(); ++i) {
         const Index::Stamp& stamp = index.stamps[i];

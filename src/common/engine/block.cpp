@@ -4,6 +4,7 @@
 #include "common/base/log.h"
 #include "common/base/matrix_def.h"
 #include "common/base/saturate.h"
+#include "common/engine/draw/z_passes.h"
 #include "common/engine/table_grid.h"
 #include "common/geometry/css_box.h"
 
@@ -33,6 +34,13 @@ int64_t pixelsOf(const CSSValue& value)
 int scaledSum(float zoom, int64_t value)
 {
     return round_to_int(zoom * static_cast<float>(value));
+}
+
+// Box arithmetic on device pixels is done in 64 bits and brought back into the int range: a huge
+// margin or border at a large zoom gives the outermost rectangle there is, never a wrapped one.
+int saturated(int64_t value)
+{
+    return saturate_int32(value);
 }
 
 int wrapFlagsOf(const HtmlCore::InheritedStyle& style)
@@ -160,6 +168,8 @@ void HtmlCore::Block::forget_name()
 
 void HtmlCore::Block::reset()
 {
+    pieces.clear();
+    piece_text.clear();
     position = 0;
     std::fill(std::begin(background_color), std::end(background_color), 0u);
     spacing_x = spacing_y = 0;
@@ -279,46 +289,68 @@ void paint_background_of(HtmlCore::Block* block, int x, int y, int w, int h)
     block->paint_background(x, y, w, h);
 }
 
+DeviceRect borderBoxOf(const CSSBox& box, float z, const DeviceRect& margin_box)
+{
+    const int64_t mt = scaledSum(z, pixelsOf(box.margins[0]));
+    const int64_t mr = scaledSum(z, pixelsOf(box.margins[1]));
+    const int64_t mb = scaledSum(z, pixelsOf(box.margins[2]));
+    const int64_t ml = scaledSum(z, pixelsOf(box.margins[3]));
+    return DeviceRect{saturated(margin_box.x + ml), saturated(margin_box.y + mt),
+                      saturated(margin_box.w - ml - mr), saturated(margin_box.h - mt - mb)};
+}
+
+DeviceRect paddingBoxOf(const CSSBox& box, float z, const DeviceRect& margin_box)
+{
+    const DeviceRect r = borderBoxOf(box, z, margin_box);
+    const int64_t bt = scaledSum(z, box.border_width(0));
+    const int64_t br = scaledSum(z, box.border_width(1));
+    const int64_t bb = scaledSum(z, box.border_width(2));
+    const int64_t bl = scaledSum(z, box.border_width(3));
+    // a border-box size below its borders keeps its outer size; what lies inside is empty
+    return DeviceRect{saturated(r.x + bl), saturated(r.y + bt),
+                      saturated(std::max<int64_t>(r.w - bl - br, 0)),
+                      saturated(std::max<int64_t>(r.h - bt - bb, 0))};
+}
+
+DeviceRect contentBoxOf(const CSSBox& box, float z, const DeviceRect& margin_box)
+{
+    int64_t side[4];
+    for (int i = 0; i < 4; ++i)
+        side[i] = pixelsOf(box.paddings[i]) + box.border_width(i) + pixelsOf(box.margins[i]);
+    // each side's sum is rounded once; a border-box size below its borders and paddings keeps its
+    // outer size, and the content is empty
+    return DeviceRect{
+        saturated(margin_box.x + int64_t(scaledSum(z, side[3]))),
+        saturated(margin_box.y + int64_t(scaledSum(z, side[0]))),
+        saturated(std::max<int64_t>(margin_box.w - int64_t(scaledSum(z, side[3] + side[1])), 0)),
+        saturated(std::max<int64_t>(margin_box.h - int64_t(scaledSum(z, side[0] + side[2])), 0))};
+}
+
 void HtmlCore::Block::border_box(int& bx, int& by, int& bw, int& bh) const
 {
-    float z = core->zoom;
-    int mt = scaledSum(z, pixelsOf(box->margins[0]));
-    int mr = scaledSum(z, pixelsOf(box->margins[1]));
-    int mb = scaledSum(z, pixelsOf(box->margins[2]));
-    int ml = scaledSum(z, pixelsOf(box->margins[3]));
-    bx = screen_x + ml;
-    by = screen_y + mt;
-    bw = screen_w - ml - mr;
-    bh = screen_h - mt - mb;
+    const DeviceRect r = borderBoxOf(*box, core->zoom, DeviceRect{screen_x, screen_y, screen_w, screen_h});
+    bx = r.x;
+    by = r.y;
+    bw = r.w;
+    bh = r.h;
 }
 
 void HtmlCore::Block::padding_box(int& px, int& py, int& pw, int& ph) const
 {
-    border_box(px, py, pw, ph);
-    float z = core->zoom;
-    int bt = scaledSum(z, box->border_width(0));
-    int br = scaledSum(z, box->border_width(1));
-    int bb = scaledSum(z, box->border_width(2));
-    int bl = scaledSum(z, box->border_width(3));
-    px += bl;
-    py += bt;
-    // a border-box size below its borders keeps its outer size; what lies inside is empty
-    pw = std::max(pw - bl - br, 0);
-    ph = std::max(ph - bt - bb, 0);
+    const DeviceRect r = paddingBoxOf(*box, core->zoom, DeviceRect{screen_x, screen_y, screen_w, screen_h});
+    px = r.x;
+    py = r.y;
+    pw = r.w;
+    ph = r.h;
 }
 
 void HtmlCore::Block::content_box(int& cx, int& cy, int& cw, int& ch) const
 {
-    float z = core->zoom;
-    int64_t side[4];
-    for (int i = 0; i < 4; ++i)
-        side[i] = pixelsOf(box->paddings[i]) + box->border_width(i) + pixelsOf(box->margins[i]);
-    // each side's sum is rounded once
-    cx = screen_x + scaledSum(z, side[3]);
-    cy = screen_y + scaledSum(z, side[0]);
-    // a border-box size below its borders and paddings keeps its outer size; the content is empty
-    cw = std::max(screen_w - scaledSum(z, side[3] + side[1]), 0);
-    ch = std::max(screen_h - scaledSum(z, side[0] + side[2]), 0);
+    const DeviceRect r = contentBoxOf(*box, core->zoom, DeviceRect{screen_x, screen_y, screen_w, screen_h});
+    cx = r.x;
+    cy = r.y;
+    cw = r.w;
+    ch = r.h;
 }
 
 void HtmlCore::Block::content_size(int& cw, int& ch) const
@@ -337,6 +369,9 @@ int HtmlCore::Block::edge_width(int side) const
 
 void HtmlCore::Block::add_z(Block* block, int delta)
 {
+    // the drawing walk's passes by level are made again
+    if (block->core)
+        block->core->work_->z_passes.reset();
     // a page's command gives the delta: the level saturates instead of overflowing
     block->z_level = qorhtml::saturate_int32(int64_t(block->z_level) + delta);
     for (auto& child : block->children)
@@ -345,6 +380,8 @@ void HtmlCore::Block::add_z(Block* block, int delta)
 
 void HtmlCore::Block::set_z(Block* block, int value)
 {
+    if (block->core)
+        block->core->work_->z_passes.reset();
     block->z_level = value;
     for (auto& child : block->children)
         set_z(child.get(), value);

@@ -16,7 +16,9 @@ class CSSBox;
 class HtmlCore;
 template <typename T> class matrix;
 
-// One element, one run of text (TEXT), or a piece inline layout cut out of a line (SPACE, FRAGMENT).
+// One element, or one run of text (TEXT). Inline layout cuts the text of a line into pieces (a word,
+// or the spaces between two words), kept as small records in their text Block (`pieces`): the
+// Block types SPACE and FRAGMENT name them, and a Block of those types, made by hand, draws as one.
 class HtmlBackend::Block {
 public:
     // Type codes; the names of the element types follow their tags.
@@ -52,9 +54,24 @@ public:
         AUDIO = 32
     };
 
+    // A piece of a laid-out line, cut out of a text Block: it has the style of its text Block (font,
+    // box, colours, alignment, position, z level) and a text, place and size of its own. The fields
+    // keep the meaning of the same-named Block fields; its height is also its extent_height.
+    struct LinePiece {
+        int x = 0, y = 0;          // CSS pixels relative to the parent's margin box, as the text's siblings
+        int width = 0, height = 0; // justification widens a SPACE piece beyond its extent_width
+        int extent_width = 0;      // the measured width of its ink
+        int baseline = 0;          // from the top of the piece
+        int ink_left = 0;          // ink left of the pen origin
+        int screen_x = 0, screen_y = 0, screen_w = 0, screen_h = 0; // the device rectangle of its placement
+        uint32_t text = 0;      // offset of its NUL-terminated text in piece_text
+        unsigned char type = 0; // SPACE or FRAGMENT
+    };
+
     Block(HtmlCore* core, Block* parent, int type, const std::string& text, const InheritedStyle& style,
           const Attributes& attributes);
-    // A copy of every field that is not owned: no children, no back-end objects, no name entry.
+    // A copy of every field that is not owned: no children, no line pieces, no back-end objects, no
+    // name entry.
     Block(const Block& other);
     Block& operator=(const Block&) = delete;
     virtual ~Block();
@@ -80,6 +97,9 @@ public:
     // Margin + border + padding of side 0 top, 1 right, 2 bottom, 3 left, CSS pixels.
     int edge_width(int side) const;
 
+    // The text of one of this Block's line pieces.
+    const char* piece_text_of(const LinePiece& piece) const { return piece_text.c_str() + piece.text; }
+
     // Changes the z level of a subtree.
     static void add_z(Block* block, int delta);
     static void set_z(Block* block, int value);
@@ -91,7 +111,11 @@ public:
     HtmlCore* core;
     Block* parent;
     std::vector<boost::shared_ptr<Block>> children;
-    int position = 0; // 0 static, 1 relative, 2 absolute, 3 fixed
+    // A text Block's share of the laid-out lines, in line order; made by inline layout, and drawn
+    // (and dumped) where the text Block stands among its parent's children.
+    std::vector<LinePiece> pieces;
+    std::string piece_text; // the texts of the pieces, each ended by a NUL
+    int position = 0;       // 0 static, 1 relative, 2 absolute, 3 fixed
     CSSValue top, right, bottom, left;
     int z_level = 0;
     std::string text;

@@ -2,6 +2,7 @@
 #include "common/engine/html_core_private.h"
 
 #include "common/base/log.h"
+#include "common/css/sheet_cache.h"
 #include "common/csscache.h"
 
 #include <boost/make_shared.hpp>
@@ -19,6 +20,8 @@ HtmlCore::InheritedStyle rootStyle()
 }
 
 // Device pixels per CSS pixel from ZOOM: 1 when unset, at least 0.1 (text that is no number gives 0.1).
+// A value above the largest zoom (infinity among them) would only make every length saturate: it is
+// refused with an error and the zoom stays 1.
 float zoomFromEnvironment()
 {
     const char* text = std::getenv("ZOOM");
@@ -27,6 +30,11 @@ float zoomFromEnvironment()
     double value = std::atof(text);
     if (std::isnan(value) || value < 0.1)
         return 0.1f;
+    if (value > HtmlCore::kMaxZoom) {
+        dbgLog("src/common/engine/html_core", __LINE__, kLogError, "ZOOM %s is above %g: zoom 1 is used\n",
+               text, static_cast<double>(HtmlCore::kMaxZoom));
+        return 1.0f;
+    }
     return static_cast<float>(value);
 }
 
@@ -47,6 +55,15 @@ HtmlCore::~HtmlCore()
     work_->backend_gone = true;
     root.clear();
     named_blocks.clear();
+}
+
+bool HtmlCore::set_zoom(float value)
+{
+    // also false for NaN and the infinities
+    if (!(value >= kMinZoom && value <= kMaxZoom))
+        return false;
+    zoom = value;
+    return true;
 }
 
 void HtmlCore::release_backend_objects()
@@ -88,17 +105,9 @@ void HtmlCore::build_style_sheet(const std::string& text, const std::string& nam
     // outside a load, rules go onto the base rather than onto the last document's head style
     const boost::shared_ptr<CSS>& current =
         !work_->in_load && css && css == work_->loaded_css ? work_->base_css : css;
-    boost::shared_ptr<CSS> sheet;
-    if (current) {
-        // the old sheet is never changed: the file cache or another engine may hold it
-        sheet = boost::make_shared<CSS>();
-        sheet->base_dir = current->base_dir;
-        sheet->rules = current->rules;
-        CSS added(text, name);
-        sheet->rules.insert(sheet->rules.end(), added.rules.begin(), added.rules.end());
-    } else {
-        sheet = boost::make_shared<CSS>(text, name);
-    }
+    // the old sheet is never changed (the file cache or another engine may hold it); a sheet made
+    // from the same base and text before is shared
+    boost::shared_ptr<CSS> sheet = cached_style_sheet(current, text, name);
     css = sheet;
     // outside a load the rules become part of the base every document starts from
     if (!work_->in_load)

@@ -56,6 +56,12 @@ public:
     HtmlCore(const HtmlCore&) = delete;
     HtmlCore& operator=(const HtmlCore&) = delete;
 
+    // The zoom factors set_zoom accepts (device pixels per CSS pixel).
+    static constexpr float kMinZoom = 0.01f;
+    static constexpr float kMaxZoom = 100.0f;
+    // Sets `zoom` to a finite value from kMinZoom to kMaxZoom; false (and the zoom unchanged) otherwise.
+    bool set_zoom(float zoom);
+
     // Builds a new document from HTML text and lays it out for the viewport.
     void load(const std::string& html, const std::string& base_dir, bool body_only);
     // Drops the document; the style sheet, base directory and viewport remain.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/engine/block.h"
+#include "common/engine/draw/positioned_reach.h"
 #include "common/engine/html_core.h"
 
 #include <boost/shared_ptr.hpp>
@@ -15,8 +16,24 @@
 
 namespace qorhtml {
 
+class CSSBox;
 class ChildIndex;
 class StylePool;
+class ZPasses;
+
+// A rectangle in device pixels.
+struct DeviceRect {
+    int x, y, w, h;
+};
+
+// The border, padding and content box of a placed margin box (Block::border_box and the others, for
+// a Block or a line piece, which has its text Block's box).
+DeviceRect borderBoxOf(const CSSBox& box, float zoom, const DeviceRect& margin_box);
+DeviceRect paddingBoxOf(const CSSBox& box, float zoom, const DeviceRect& margin_box);
+DeviceRect contentBoxOf(const CSSBox& box, float zoom, const DeviceRect& margin_box);
+// The device rectangle of a line piece whose parent places its children at (x0, y0), as place_block
+// gives a Block's.
+void placePiece(float zoom, HtmlBackend::Block::LinePiece& piece, int x0, int y0);
 
 // The engine's working state between and during its steps; none of it is part of the contract with
 // a back end, so it lives here and not in html_core.h. Only the engine's own sources include this.
@@ -39,15 +56,6 @@ struct HtmlCore::HtmlCorePrivate {
     // Equal boxes and fonts met so far, while a load builds the tree.
     StylePool* style_pool = nullptr;
 
-    // ---- inline layout ----
-    // Where emit_line last found a text Block among the children: the next line's text Block is
-    // almost always there, which spares a search past every piece of the lines before.
-    size_t emit_hint = 0;
-    // While layout_inline runs a pass, emit_line hands the pieces it makes for these children to
-    // this list (owner, piece) instead of inserting each one: the pass puts them in place at once.
-    const std::vector<boost::shared_ptr<Block>>* pieces_for = nullptr;
-    std::vector<std::pair<Block*, boost::shared_ptr<Block>>> pending_pieces;
-
     // ---- placement and drawing ----
     int draw_depth = 0;
     // Blocks placed by draw carry the generation they were placed in; layout, clear and a new zoom
@@ -63,6 +71,18 @@ struct HtmlCore::HtmlCorePrivate {
     std::vector<Block*> object_blocks;
     bool object_blocks_valid = false;
     std::vector<Block*> path; // scratch for place_objects
+    // The reach of the positioned Blocks below each Block that has some (empty for most pages):
+    // the walk goes on through a Block outside the clip when that reach meets it.
+    std::unordered_map<const Block*, PositionedReach> positioned_reaches;
+    bool positioned_reaches_valid = false;
+
+    // ---- z levels ----
+    // The passes over a tree of several z levels, made by the first draw after a layout (or a change
+    // of z levels); in use while draw walks one of its passes.
+    std::shared_ptr<ZPasses> z_passes; // held by the walk while it uses it
+    bool z_pass_active = false;
+    // Set by draw_through for the draw_children call it makes, which takes and clears it.
+    bool positioned_only = false;
 
     struct Origin {
         int x, y;
@@ -87,8 +107,18 @@ struct HtmlCore::HtmlCorePrivate {
     std::optional<Origin> children_origin(const Block& element) const;
     // Places a subtree as place_block would, passing over the parts outside the clip.
     void place_visible(HtmlCore& core, Block* b, int x0, int y0);
+    // Where the positioned Blocks below `b` may paint, if it has any (found in one walk of the tree
+    // after each layout).
+    const PositionedReach* positioned_reach(const HtmlCore& core, const Block& b);
+    // Whether the reach of the positioned Blocks below `b`, at its corner, meets the clip.
+    bool reach_shows(HtmlCore& core, const Block& b);
     // Every object Block placed as draw at (x, y) would place it, and the Blocks above it.
     void place_objects(HtmlCore& core, int x, int y);
+    // The positioned Blocks below b, a Block outside the clip (or below one) that holds some,
+    // drawn as draw_block draws them; nothing of b itself is painted.
+    void draw_through(HtmlCore& core, Block* b);
+    // Line piece j of a text Block, as draw_block draws a Block of its type.
+    void draw_piece(HtmlCore& core, Block* text, size_t j);
     // The marker of list item `item` in `list`, the n-th numbered item of this pass.
     void draw_marker(HtmlCore& core, const Block& list, const Block& item, int n);
     // The index of an element with many children, made when first asked; null for few children.

@@ -160,19 +160,31 @@ void dumpBox(std::string& line, const CSSBox& box)
         line += " radius=" + fourValues(box.radius_h) + "/" + fourValues(box.radius_v);
 }
 
-std::string blockLine(const Block& b)
+// The line of a Block, or of a piece of one of its lines (`piece`): a piece shows its own type,
+// place, size and text and everything else of its text Block, as the SPACE or FRAGMENT Block it stands
+// for would.
+std::string blockLine(const Block& b, const Block::LinePiece* piece = nullptr)
 {
-    std::string line = blockTypeName(b.type);
-    line += format(" @%d,%d %dx%d", b.x, b.y, b.width, b.height);
+    const int type = piece ? piece->type : b.type;
+    const int x = piece ? piece->x : b.x, y = piece ? piece->y : b.y;
+    const int width = piece ? piece->width : b.width, height = piece ? piece->height : b.height;
+    const int extent_width = piece ? piece->extent_width : b.extent_width;
+    const int extent_height = piece ? piece->height : b.extent_height;
+    const int baseline = piece ? piece->baseline : b.baseline;
+    std::string line = blockTypeName(type);
+    line += format(" @%d,%d %dx%d", x, y, width, height);
     // the device rectangle of the last placement; text runs and hidden elements are never placed
-    if (b.type != Block::TEXT && b.type != Block::HIDDEN)
+    if (piece)
+        line +=
+            format(" screen=%d,%d,%dx%d", piece->screen_x, piece->screen_y, piece->screen_w, piece->screen_h);
+    else if (b.type != Block::TEXT && b.type != Block::HIDDEN)
         line += format(" screen=%d,%d,%dx%d", b.screen_x, b.screen_y, b.screen_w, b.screen_h);
-    if (b.baseline != -1)
-        line += format(" baseline=%d", b.baseline);
-    if (b.content_width != b.width || b.content_height != b.height)
+    if (baseline != -1)
+        line += format(" baseline=%d", baseline);
+    if (b.content_width != width || b.content_height != height)
         line += format(" content=%dx%d", b.content_width, b.content_height);
-    if (b.extent_width != b.width || b.extent_height != b.height)
-        line += format(" extent=%dx%d", b.extent_width, b.extent_height);
+    if (extent_width != width || extent_height != height)
+        line += format(" extent=%dx%d", extent_width, extent_height);
     static const char* const kDisplay[] = {"inline", "cell", "block", "inline-block"};
     if (b.display > 0 && b.display <= 3)
         line += std::string(" display=") + kDisplay[b.display];
@@ -206,7 +218,7 @@ std::string blockLine(const Block& b)
         line += format(" box-sizing=%d", b.box_sizing);
     if (b.colspan != 1 || b.rowspan != 1)
         line += format(" span=%d,%d", b.colspan, b.rowspan);
-    if (b.type == Block::TABLE)
+    if (type == Block::TABLE)
         line += format(" spacing=%d,%d", b.spacing_x, b.spacing_y);
     if (b.fixed_layout)
         line += " fixed";
@@ -235,7 +247,7 @@ std::string blockLine(const Block& b)
     }
     if (border_images)
         line += format(" border-images=%d", border_images);
-    if (b.input) {
+    if (b.input && !piece) {
         auto* stub = dynamic_cast<const StubBackend::StubInput*>(b.input);
         line += stub ? format(" input=%d", stub->kind) : std::string(" input");
         if (stub && !stub->options.empty()) {
@@ -246,29 +258,34 @@ std::string blockLine(const Block& b)
         if (stub && stub->selected >= 0)
             line += format(" selected=%d", stub->selected);
     }
-    if (b.scroll_area) {
+    if (b.scroll_area && !piece) {
         line += format(" scroll=%d", b.scroll_area->mode);
         auto* stub = dynamic_cast<const StubBackend::StubScrollArea*>(b.scroll_area);
         if (stub && stub->mode_parameter >= 0)
             line += format(",%d", stub->mode_parameter);
     }
-    if (b.video)
+    if (b.video && !piece)
         line += " video";
-    if (b.audio)
+    if (b.audio && !piece)
         line += " audio=" + quoted(b.audio->src);
     for (const char* key : {"id", "class", "name", "formfeed"}) {
         auto it = b.attributes.find(key);
         if (it != b.attributes.end())
             line += std::string(" ") + key + "=" + quoted(it->second);
     }
-    if (!b.text.empty())
-        line += " " + quoted(b.text);
+    const std::string text = piece ? std::string(b.piece_text_of(*piece)) : b.text;
+    if (!text.empty())
+        line += " " + quoted(text);
     return line;
 }
 
 void dumpBlock(std::string& out, const Block& b, int depth)
 {
-    out += std::string(static_cast<size_t>(depth) * 2, ' ') + blockLine(b) + "\n";
+    const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    // the pieces of a text Block's lines stand before it
+    for (const Block::LinePiece& piece : b.pieces)
+        out += indent + blockLine(b, &piece) + "\n";
+    out += indent + blockLine(b) + "\n";
     for (const auto& child : b.children)
         dumpBlock(out, *child, depth + 1);
 }

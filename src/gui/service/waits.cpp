@@ -10,6 +10,7 @@
 #include "gui/service/transport.h"
 #include "ipc/json.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace qorgui {
@@ -20,6 +21,9 @@ const char* const kLogSource = "src/gui/service/waits";
 
 constexpr int kPollStepMs = 200;
 constexpr int kUnlimited = -1;
+
+// the bound of the synchronous calls: none until a program sets one
+std::atomic<int> gSyncWaitLimit{kUnlimited};
 
 } // namespace
 
@@ -79,7 +83,14 @@ int uiInvokeWait(int32_t txnId, std::map<std::string, std::string>& values, int 
 
 int waitSynchronous(int32_t txnId, qoripc::JSObject& reply, std::map<std::string, std::string>& values)
 {
-    return waitResult(txnId, reply, values, kUnlimited);
+    const int limit = gSyncWaitLimit.load();
+    // 0 would mean "only test" to waitResult: a bound of 0 still waits a millisecond
+    return waitResult(txnId, reply, values, limit < 0 ? kUnlimited : (limit == 0 ? 1 : limit));
+}
+
+int setSyncWaitLimit(int ms)
+{
+    return gSyncWaitLimit.exchange(ms < 0 ? -1 : ms);
 }
 
 int uiInvoke(int display, int region, std::map<std::string, std::string>& values, const std::string& text,

@@ -25,8 +25,12 @@ int waitValues(int32_t txnId, std::map<std::string, std::string>& values, int ms
 int uiInvokeWait(int32_t txnId, std::map<std::string, std::string>& values, int ms);
 
 // The wait of the synchronous calls (layout, terminal information, HTML to PNG, a shown dialog):
-// waitResult without a time limit.
+// waitResult within the process-wide bound of setSyncWaitLimit (none by default).
 int waitSynchronous(int32_t txnId, qoripc::JSObject& reply, std::map<std::string, std::string>& values);
+
+// Bounds every later synchronous call's wait to ms milliseconds (negative: no bound, the start
+// value); past it the call returns -13. Returns the bound used before.
+int setSyncWaitLimit(int ms);
 
 // Waits for a transaction in 200 ms steps, asking goOn after every step that timed out; when it
 // says stop, cancels the dialog (uiInvokeCancel) and returns what that returns.

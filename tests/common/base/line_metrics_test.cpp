@@ -22,6 +22,11 @@ TEST(LineMetrics, Merge)
         {{0, 0, 0, INT_MIN, INT_MIN, 0},
          {1, 4, 1, 9, 3, 8},
          {1, 4, 1, 9, 3, 8}}, // merging into the empty value
+        // lengths that do not fit an int saturate instead of wrapping
+        {{0, INT_MAX, 0, 0, 0, 0}, {0, INT_MAX, 0, 0, 0, 0}, {0, INT_MAX, 0, 0, 0, 0}}, // two huge images
+        {{0, INT_MIN, 5, 0, 0, 0}, {INT_MAX, INT_MAX, 0, 0, 0, 0}, {INT_MAX, -1, 0, 0, 0, 0}},
+        {{0, 10, INT_MIN, 0, 0, 0}, {0, INT_MAX, 0, 0, 0, 0}, {0, INT_MAX, 0, 0, 0, 0}},
+        {{0, 1, INT_MAX, 0, 0, 0}, {0, INT_MIN, 0, 0, 0, 0}, {0, INT_MIN + 1, INT_MAX, 0, 0, 0}},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         LineMetrics m = cases[i].a;

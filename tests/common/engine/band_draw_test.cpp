@@ -24,7 +24,11 @@ using qorhtml::StubBackend;
 // an ellipsis, images, controls and borders.
 class PageMaker {
 public:
-    explicit PageMaker(unsigned seed) : random_(seed) {}
+    // `levels`: how many z levels the z-index values spread over; `layered`: percent of boxes with one.
+    explicit PageMaker(unsigned seed, int levels = 5, int layered = 10)
+        : random_(seed), levels_(levels), layered_(layered)
+    {
+    }
 
     std::string page()
     {
@@ -62,8 +66,8 @@ private:
                  "px; top: " + std::to_string(pick(0, 900)) + "px; ";
         if (chance(4))
             s += "position: fixed; top: " + std::to_string(pick(0, 300)) + "px; ";
-        if (chance(10))
-            s += "z-index: " + std::to_string(pick(-1, 3)) + "; ";
+        if (chance(layered_))
+            s += "z-index: " + std::to_string(pick(-1, levels_ - 2)) + "; ";
         if (chance(10))
             s += "height: 0; ";
         if (chance(10))
@@ -135,6 +139,8 @@ private:
     }
 
     std::mt19937 random_;
+    int levels_;
+    int layered_;
 };
 
 std::unique_ptr<StubBackend> printerLoaded(const std::string& html, float zoom)
@@ -188,6 +194,82 @@ TEST(BandDraw, BandsDrawWhatTheReferenceWalkDraws)
     EXPECT_GT(compared, 500);
 }
 
+// Layout moves a positioned Block after its ancestors' extents are known, so it may stand outside
+// all of them: it is drawn in every band it meets, whatever band height puts its ancestors outside
+// the clip, and in no band far from it. "Far" stands 400 to 412 CSS pixels down the page.
+TEST(BandDraw, PositionedBoxesOutsideTheirAncestorsAreDrawnWhereverTheyShow)
+{
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "<div>line " + std::to_string(i) + "</div>";
+    const std::string cases[] = {
+        "<div style='height: 20px'>top<div style='position: absolute; top: 400px'>Far</div></div>",
+        "<div style='height: 20px'><div style='position: relative; top: 400px'>Far</div></div>",
+        // below a static child of the Block outside the clip
+        "<div style='height: 20px'><div>static<div style='position: absolute; top: "
+        "400px'>Far</div></div></div>",
+        // below a positioned Block that is itself outside the clip
+        "<div style='height: 20px'><div style='position: relative; top: 200px; height: 20px'>mid"
+        "<div style='position: absolute; top: 200px'>Far</div></div></div>",
+        // a child among many (the walk's index), on a z level of its own
+        "<div><div>line<div style='position: absolute; top: 400px; z-index: 2'>Far</div></div>" + lines +
+            "</div><div style='position: relative; z-index: 1'>x</div>",
+        // in a list
+        "<ol style='height: 20px'><li>a</li><li>b<div style='position: absolute; top: 400px'>Far</div></li>"
+        "</ol>",
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const std::string html = "<html><body style='margin: 0'>" + cases[c] + "</body></html>";
+        std::unique_ptr<StubBackend> drawn = printerLoaded(html, 1.0f);
+        std::unique_ptr<StubBackend> reference = printerLoaded(html, 1.0f);
+        EXPECT_NE(band(*drawn, 0, 600, false).find("Far"), std::string::npos) << "case " << c << " whole";
+        for (int rows : {24, 50, 100, 512}) {
+            for (int top = 0; top < 600; top += rows) {
+                const std::string got = band(*drawn, top, rows, false);
+                ASSERT_EQ(band(*reference, top, rows, true), got) << "case " << c << " bands of " << rows;
+                const bool meets = top <= 410 && top + rows > 405;
+                const bool far = top >= 440 || top + rows <= 380;
+                if (meets || far) {
+                    EXPECT_EQ(meets, got.find("Far") != std::string::npos)
+                        << "case " << c << " bands of " << rows << " at " << top;
+                }
+            }
+        }
+        EXPECT_FALSE(drawn->unbalanced) << "case " << c;
+    }
+}
+
+// Pages of many z levels (dozens, most boxes on one of their own, nested in each other): draw
+// visits on each pass only the children that lead to a Block of its level, found in one walk of the
+// tree; the calls are the reference walk's, whole and band by band.
+TEST(BandDraw, ManyZLevelsDrawWhatTheReferenceWalkDraws)
+{
+    int levels = 0;
+    for (unsigned seed = 11; seed <= 16; ++seed) {
+        const std::string html = PageMaker(seed, 200, 70).page();
+        for (float zoom : {1.0f, 1.5f}) {
+            std::unique_ptr<StubBackend> drawn = printerLoaded(html, zoom);
+            std::unique_ptr<StubBackend> reference = printerLoaded(html, zoom);
+            levels = std::max(levels, static_cast<int>(drawn->z_levels.size()));
+            const int height = static_cast<int>(std::lround(drawn->doc_height * zoom));
+            ASSERT_EQ(band(*reference, 0, height, true), band(*drawn, 0, height, false))
+                << "seed " << seed << " zoom " << zoom << " whole";
+            for (int top = 0; top < height; top += 300)
+                ASSERT_EQ(band(*reference, top, 300, true), band(*drawn, top, 300, false))
+                    << "seed " << seed << " zoom " << zoom << " band at " << top;
+            // a back end that changes the levels after layout is drawn by its new levels
+            qorhtml::HtmlCore::Block::add_z(drawn->root.children.back().get(), 1000);
+            qorhtml::HtmlCore::Block::add_z(reference->root.children.back().get(), 1000);
+            drawn->collect_z(&drawn->root);
+            reference->collect_z(&reference->root);
+            ASSERT_EQ(band(*reference, 0, height, true), band(*drawn, 0, height, false))
+                << "seed " << seed << " zoom " << zoom << " after add_z";
+            EXPECT_FALSE(drawn->unbalanced) << "seed " << seed;
+        }
+    }
+    EXPECT_GT(levels, 50);
+}
+
 // The drawing walk of a band visits the band's lines and a logarithmic number of others: a band
 // of a receipt ten times as long asks the same of the back end.
 TEST(BandDraw, ABandOfALongReceiptVisitsWhatABandOfAShortOneVisits)
@@ -207,31 +289,38 @@ TEST(BandDraw, ABandOfALongReceiptVisitsWhatABandOfAShortOneVisits)
         }
         int blocks = 0, questions = 0;
     };
-    auto receipt = [](int lines) {
+    // lines with a relatively positioned price too: the walk goes through a line outside the band
+    // only where the price may show
+    auto receipt = [](int lines, bool positioned) {
         std::string body;
         for (int i = 0; i < lines; ++i)
-            body += "<div>Item " + std::to_string(i % 10) + " 1.00</div>";
+            body += "<div>Item " + std::to_string(i % 10) +
+                    (positioned ? " <span style='position: relative; top: 1px'>1.00</span></div>"
+                                : " 1.00</div>");
         return "<html><body>" + body + "</body></html>";
     };
-    struct Case {
-        int lines;
-        int blocks, questions;
-    } cases[] = {{150, 0, 0}, {1500, 0, 0}};
-    for (Case& c : cases) {
-        Counting engine;
-        engine.zoom = 1.0f;
-        engine.load(receipt(c.lines), ".", false);
-        band(engine, 0, 512, false);
-        engine.blocks = engine.questions = 0;
-        band(engine, 512, 512, false);
-        c.blocks = engine.blocks;
-        c.questions = engine.questions;
+    for (bool positioned : {false, true}) {
+        struct Case {
+            int lines;
+            int blocks, questions;
+        } cases[] = {{150, 0, 0}, {1500, 0, 0}};
+        for (Case& c : cases) {
+            Counting engine;
+            engine.zoom = 1.0f;
+            engine.load(receipt(c.lines, positioned), ".", false);
+            band(engine, 0, 512, false);
+            engine.blocks = engine.questions = 0;
+            band(engine, 512, 512, false);
+            c.blocks = engine.blocks;
+            c.questions = engine.questions;
+        }
+        // the root, the body and the 44 lines the band shows, each with its three words (and the
+        // lines whose price may reach into the band)
+        EXPECT_EQ(cases[0].blocks, cases[1].blocks) << "positioned " << positioned;
+        EXPECT_LT(cases[0].blocks, positioned ? 400 : 200) << "positioned " << positioned;
+        // a binary search each way over the body's runs of lines, once to place and once to draw
+        EXPECT_LE(cases[1].questions - cases[0].questions, 4 * 4 + 8) << "positioned " << positioned;
     }
-    // the root, the body and the 44 lines the band shows, each with its three words
-    EXPECT_EQ(cases[0].blocks, cases[1].blocks);
-    EXPECT_LT(cases[0].blocks, 200);
-    // a binary search each way over the body's runs of lines, once to place and once to draw
-    EXPECT_LE(cases[1].questions - cases[0].questions, 4 * 4 + 8);
 }
 
 // Placement happens once per layout, zoom or origin change: a second draw at the same origin hands

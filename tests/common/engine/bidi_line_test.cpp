@@ -183,4 +183,110 @@ TEST(BidiLine, MatchesTheFribidiTool)
     }
 }
 
+// Everything a BidiLine answers, in one string, so that two lines compare at once.
+std::string everything(BidiLine& line)
+{
+    std::string out = "text " + utf8(line.text) + " types";
+    for (uint32_t t : line.types)
+        out += " " + std::to_string(t);
+    out += " levels";
+    for (signed char l : line.levels)
+        out += " " + std::to_string(l);
+    out += " max " + std::to_string(line.max_level) + " resolved " + std::to_string(line.resolved_direction);
+    out += " index " + joined(line.index_map);
+    const int n = line.size();
+    std::u32string visual;
+    std::vector<int> map;
+    for (int start = -1; start <= n; ++start)
+        for (int length = 0; length <= n + 1 - start; ++length) {
+            line.visual_range(visual, map, start, length);
+            out += " [" + utf8(visual) + "|" + joined(map) + "]";
+        }
+    out += " visual " + utf8(line.visual());
+    for (int v = -1; v <= n; ++v)
+        out += " l" + std::to_string(line.logical_index(v));
+    for (int l = -1; l <= n + 1; ++l) {
+        bool rtl = true;
+        out += " v" + std::to_string(line.visual_index(l, rtl)) + (rtl ? "r" : "");
+    }
+    return out;
+}
+
+// Plain left-to-right text skips FriBidi; whatever path a text takes, the answers are FriBidi's.
+TEST(BidiLine, PlainTextShortcutGivesWhatFriBidiGives)
+{
+    struct Case {
+        std::string text;
+        bool rtl;
+        bool plain;
+    } cases[] = {
+        {"abc", false, true},
+        {"Total 12.50 EUR, by weight: 1,5 kg (net) [x] -3% +4 #7 $8", false, true},
+        {"soft\xC2\xAD"
+         "hyphen zero\xE2\x80\x8B"
+         "width",
+         false, true},
+        {"object \xEE\x80\x81 and break \xEE\x80\x80 marks", false, true},
+        {"caf\xC3\xA9 e\xCC\x81 \xCE\xB1\xCE\xB2 \xD0\xB4\xD0\xB0 \xE2\x82\xAC 5 \xE2\x80\x94 \xE2\x80\xA6",
+         false, true},
+        {"\xCC\x81"
+         "leading mark, tab\there, line\xE2\x80\xA8sep, para\xE2\x80\xA9sep",
+         false, true},
+        {"", false, false},
+        {"abc", true, false},                                   // a right-to-left paragraph
+        {"ab " + kAlef + kBet + " 12", false, false},           // Hebrew
+        {"x \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 y", false, false}, // Arabic, shaped
+        {"n \xD9\xA1\xD9\xA2 m", false, false},                 // Arabic-Indic digits (AN)
+        {"a\xE2\x80\x8E"
+         "b",
+         false, false}, // LRM, removed
+        {"a\xE2\x80\x8D"
+         "b",
+         false, false}, // ZWJ, a boundary neutral, removed
+        {"a\xE2\x80\xAA"
+         "b\xE2\x80\xAC"
+         "c",
+         false, false}, // LRE ... PDF
+        {"a\xE2\x81\xA6"
+         "b\xE2\x81\xA9",
+         false, false},                             // LRI ... PDI
+        {"\xE1\xA0\xA0\xE1\xA0\xA1", false, false}, // Mongolian joins: not a plain block
+        {"\xEF\xBB\xBF"
+         "bom",
+         false, false}, // U+FEFF
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        BidiLine shortcut(u32(cases[i].text), cases[i].rtl);
+        BidiLine full(u32(cases[i].text), cases[i].rtl, BidiLine::Resolution::kFull);
+        EXPECT_EQ(cases[i].plain, shortcut.plain()) << "case " << i;
+        EXPECT_FALSE(full.plain()) << "case " << i;
+        EXPECT_EQ(everything(full), everything(shortcut)) << "case " << i;
+    }
+}
+
+// Every character the shortcut takes, alone and between others, as FriBidi resolves it.
+TEST(BidiLine, EveryPlainCharacterGivesWhatFriBidiGives)
+{
+    int plain = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if ((c >= 0x0590 && c < 0x1E00) || (c >= 0x2C00 && c < 0xE000) || c > 0xF8FF)
+            continue;
+        const std::u32string texts[] = {std::u32string(1, c),
+                                        U"a" + std::u32string(1, c) + U"1 " + std::u32string(1, c) + U"b"};
+        for (const std::u32string& text : texts) {
+            BidiLine shortcut(text, false);
+            BidiLine full(text, false, BidiLine::Resolution::kFull);
+            plain += shortcut.plain() ? 1 : 0;
+            const std::u32string visual = shortcut.visual();
+            ASSERT_EQ(full.visual(), visual) << std::hex << "U+" << static_cast<uint32_t>(c);
+            ASSERT_EQ(full.text, shortcut.text) << std::hex << "U+" << static_cast<uint32_t>(c);
+            ASSERT_EQ(full.levels, shortcut.levels) << std::hex << "U+" << static_cast<uint32_t>(c);
+            ASSERT_EQ(full.index_map, shortcut.index_map) << std::hex << "U+" << static_cast<uint32_t>(c);
+            ASSERT_EQ(full.max_level, shortcut.max_level) << std::hex << "U+" << static_cast<uint32_t>(c);
+        }
+    }
+    // most of those blocks take the shortcut
+    EXPECT_GT(plain, 20000);
+}
+
 } // namespace

@@ -3,10 +3,10 @@
 #include "common/geometry/css_box.h"
 #include "engine_test_support.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
-
+#include <climits>
 #include <memory>
 #include <set>
 #include <string>
@@ -167,6 +167,43 @@ TEST(Block, BoxesRoundEachEdgeAtTheZoom)
     EXPECT_EQ(3, div->edge_width(3));
     EXPECT_EQ(2, div->edge_width(0));
     EXPECT_EQ(0, div->edge_width(7));
+}
+
+// The boxes of a Block far out or with huge edges saturate at the int range instead of wrapping.
+TEST(Block, BoxesSaturate)
+{
+    StubBackend engine(100, 100);
+    engine.load(
+        "<div style='margin: 2000000000px; border: 1000000000px solid; padding: 1000000000px'>x</div>", ".",
+        true);
+    qortest::dropLinePieces(engine.root);
+    Block* div = engine.root.children[0].get();
+    struct Case {
+        int screen_x, screen_w;
+        float zoom;
+        int content_x, border_x, border_w, padding_x;
+    } cases[] = {
+        {2000000000, 100, 1.0f, INT_MAX, INT_MAX, INT_MIN, INT_MAX},
+        {-2000000000, INT_MAX, 1.0f, 147483647, 0, -1852516353, 1000000000},
+        {0, 0, 100.0f, INT_MAX, INT_MAX, INT_MIN, INT_MAX},
+        {0, 0, 1e30f, INT_MAX, INT_MAX, INT_MIN, INT_MAX},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        engine.zoom = c.zoom;
+        div->screen_x = c.screen_x;
+        div->screen_w = c.screen_w;
+        int x, y, w, h;
+        div->content_box(x, y, w, h);
+        EXPECT_EQ(c.content_x, x) << "case " << i;
+        EXPECT_EQ(0, w) << "case " << i;
+        div->border_box(x, y, w, h);
+        EXPECT_EQ(c.border_x, x) << "case " << i;
+        EXPECT_EQ(c.border_w, w) << "case " << i;
+        div->padding_box(x, y, w, h);
+        EXPECT_EQ(c.padding_x, x) << "case " << i;
+        EXPECT_EQ(0, w) << "case " << i;
+    }
 }
 
 TEST(Block, ResolveBoxAgainstRequests)

@@ -1,4 +1,6 @@
-// Golden dumps and drawing logs of the sample dialogs, and the nesting cap through the htmldump program.
+// Golden dumps and drawing logs of the sample dialogs and of the layout pages (inline styling, line
+// pieces, bidirectional text and random pages of many z levels), and the nesting cap through the
+// htmldump program.
 #include "engine_test_support.h"
 #include "support/test_support.h"
 
@@ -17,10 +19,13 @@ namespace {
 
 using qorhtml::StubBackend;
 
-std::vector<std::string> dialogNames()
+const char* const kDialogs = "tests/data/dialogs";
+const char* const kLayoutPages = "tests/data/layout";
+
+std::vector<std::string> pageNames(const char* folder)
 {
     std::vector<std::string> names;
-    std::string dir = qortest::sourcePath("tests/data/dialogs");
+    std::string dir = qortest::sourcePath(folder);
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
@@ -44,6 +49,7 @@ const Viewport kViewports[] = {
     {"", 240, 320, 1.0f}, {".320x240", 320, 240, 1.0f}, {".zoom1.5", 240, 320, 1.5f}};
 
 struct GoldenCase {
+    const char* folder;
     std::string page;
     Viewport viewport;
 };
@@ -53,12 +59,12 @@ void PrintTo(const GoldenCase& c, std::ostream* out)
     *out << c.page << c.viewport.suffix;
 }
 
-std::vector<GoldenCase> goldenCases()
+std::vector<GoldenCase> goldenCases(const char* folder)
 {
     std::vector<GoldenCase> cases;
-    for (const std::string& page : dialogNames())
+    for (const std::string& page : pageNames(folder))
         for (const Viewport& v : kViewports)
-            cases.push_back({page, v});
+            cases.push_back({folder, page, v});
     return cases;
 }
 
@@ -71,8 +77,8 @@ std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info)
     return name;
 }
 
-// One case per page of tests/data/dialogs and viewport: its dump after layout and placement must
-// equal <page><suffix>.dump.txt. On a mismatch the actual dump is written beside it as
+// One case per page of tests/data/dialogs (or tests/data/layout) and viewport: its dump after layout and
+// placement must equal <page><suffix>.dump.txt. On a mismatch the actual dump is written beside it as
 // <page><suffix>.actual.txt. With QOR_REGEN_GOLDENS=1 in the environment the dump is written to the
 // golden file instead (scripts/regen-goldens.sh), for review with git diff.
 class GoldenDialog : public ::testing::TestWithParam<GoldenCase> {};
@@ -80,14 +86,15 @@ class GoldenDialog : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenDialog, MatchesItsDump)
 {
     const Viewport& v = GetParam().viewport;
-    const std::string page = qortest::sourcePath("tests/data/dialogs/" + GetParam().page);
+    const std::string folder = qortest::sourcePath(GetParam().folder);
+    const std::string page = folder + "/" + GetParam().page;
     const std::string base = page + v.suffix;
     const std::string html = qortest::readFile(page + ".html");
     std::string actual;
     {
         StubBackend engine(v.width, v.height);
         engine.zoom = v.zoom;
-        engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        engine.load(html, folder, false);
         engine.place_block(&engine.root, 0, 0);
         actual = qorhtml::dumpBlockTree(engine);
     }
@@ -106,20 +113,40 @@ TEST_P(GoldenDialog, MatchesItsDump)
     EXPECT_EQ(expected, actual) << "see " << base << ".actual.txt";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(goldenCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Dialogs, GoldenDialog, ::testing::ValuesIn(goldenCases(kDialogs)), caseName);
+INSTANTIATE_TEST_SUITE_P(LayoutPages, GoldenDialog, ::testing::ValuesIn(goldenCases(kLayoutPages)), caseName);
 
 // The drawing calls of one draw at (0, 0) after the Block tree, as htmldump --draw prints them, beside each
 // page as <page>.draw.txt (<page>.draw.actual.txt on a mismatch); regenerated like the dumps.
-class GoldenDrawing : public ::testing::TestWithParam<std::string> {};
+struct DrawingCase {
+    const char* folder;
+    std::string page;
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* out)
+{
+    *out << c.page;
+}
+
+std::vector<DrawingCase> drawingCases(const char* folder)
+{
+    std::vector<DrawingCase> cases;
+    for (const std::string& page : pageNames(folder))
+        cases.push_back({folder, page});
+    return cases;
+}
+
+class GoldenDrawing : public ::testing::TestWithParam<DrawingCase> {};
 
 TEST_P(GoldenDrawing, MatchesItsDrawLog)
 {
-    const std::string base = qortest::sourcePath("tests/data/dialogs/" + GetParam());
+    const std::string folder = qortest::sourcePath(GetParam().folder);
+    const std::string base = folder + "/" + GetParam().page;
     const std::string html = qortest::readFile(base + ".html");
     std::string actual;
     {
         StubBackend engine(240, 320);
-        engine.load(html, qortest::sourcePath("tests/data/dialogs"), false);
+        engine.load(html, folder, false);
         engine.draw(0, 0);
         actual = qorhtml::dumpBlockTree(engine) + "draw:\n" + engine.draw_log().text();
         // every clip and paint mask the walk pushed it popped, in order, and none nests in another
@@ -138,12 +165,23 @@ TEST_P(GoldenDrawing, MatchesItsDrawLog)
     EXPECT_EQ(expected, actual) << "see " << base << ".draw.actual.txt";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, GoldenDrawing, ::testing::ValuesIn(dialogNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+std::string drawingName(const ::testing::TestParamInfo<DrawingCase>& info)
+{
+    std::string name = info.param.page;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, GoldenDrawing, ::testing::ValuesIn(drawingCases(kDialogs)), drawingName);
+INSTANTIATE_TEST_SUITE_P(LayoutDrawings, GoldenDrawing, ::testing::ValuesIn(drawingCases(kLayoutPages)),
+                         drawingName);
 
 TEST(Dialogs, EnoughPagesAreChecked)
 {
-    EXPECT_GE(dialogNames().size(), 5u);
+    EXPECT_GE(pageNames(kDialogs).size(), 5u);
+    EXPECT_GE(pageNames(kLayoutPages).size(), 5u);
 }
 
 TEST(Dialogs, HtmldumpPrintsTheMenu)
@@ -203,8 +241,19 @@ TEST(Dialogs, HtmldumpRejectsBadArguments)
     struct Case {
         const char* args;
         int status;
-    } cases[] = {
-        {"", 2}, {"--width", 2}, {"--width abc x.html", 2}, {"--bogus x.html", 2}, {"/nonexistent.html", 1}};
+    } cases[] = {{"", 2},
+                 {"--width", 2},
+                 {"--width abc x.html", 2},
+                 {"--bogus x.html", 2},
+                 {"/nonexistent.html", 1},
+                 // the zoom is a finite number from 0.01 to 100
+                 {"--zoom 1e30 x.html", 2},
+                 {"--zoom inf x.html", 2},
+                 {"--zoom nan x.html", 2},
+                 {"--zoom 0.001 x.html", 2},
+                 {"--zoom 101 x.html", 2},
+                 {"--zoom 2x x.html", 2},
+                 {"--zoom 1e400 x.html", 2}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         qortest::ProcessResult r =
             qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " " + cases[i].args + " 2>/dev/null");

@@ -86,6 +86,8 @@ void dropLinePieces(qorhtml::HtmlCore::Block& block)
         std::remove_if(children.begin(), children.end(),
                        [](const boost::shared_ptr<qorhtml::HtmlCore::Block>& c) { return linePiece(*c); }),
         children.end());
+    block.pieces.clear();
+    block.piece_text.clear();
     for (auto& child : children)
         dropLinePieces(*child);
 }

@@ -9,15 +9,16 @@
 namespace qortest {
 
 // The structure of a subtree in one line: type names, children in parentheses, texts quoted,
-// e.g. table(tr(td("a"))). Bidi controls appear as <RLE>, <PDF>, ... inside the quotes. The SPACE and
-// FRAGMENT pieces that inline layout cuts out of lines are left out: the shape is what the build made.
+// e.g. table(tr(td("a"))). Bidi controls appear as <RLE>, <PDF>, ... inside the quotes. The pieces
+// that inline layout cuts out of lines (and SPACE or FRAGMENT Blocks made by hand) are left out: the
+// shape is what the build made.
 std::string shape(const qorhtml::HtmlCore::Block& block);
 std::string childShapes(const qorhtml::HtmlCore::Block& block);
 // The shape of the root's children.
 std::string shape(const qorhtml::HtmlCore& core);
 
-// Removes the SPACE and FRAGMENT pieces of the last layout from a subtree, leaving what the build made
-// (for tests of the build that index children).
+// Removes the line pieces of the last layout (and SPACE or FRAGMENT Blocks made by hand) from a
+// subtree, leaving what the build made (for tests of the build that index children).
 void dropLinePieces(qorhtml::HtmlCore::Block& block);
 
 // The first Block of a type in document order (depth first), or null.

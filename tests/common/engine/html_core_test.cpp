@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -31,12 +33,77 @@ TEST(HtmlCore, ZoomComesFromTheEnvironment)
     struct Case {
         const char* env;
         float zoom;
-    } cases[] = {{nullptr, 1.0f}, {"2", 2.0f},   {"1.5", 1.5f}, {"0.05", 0.1f},
-                 {"0", 0.1f},     {"abc", 0.1f}, {"nan", 0.1f}};
+    } cases[] = {{nullptr, 1.0f}, {"2", 2.0f},    {"1.5", 1.5f}, {"0.05", 0.1f},
+                 {"0", 0.1f},     {"abc", 0.1f},  {"nan", 0.1f}, {"100", 100.0f},
+                 {"100.5", 1.0f}, {"1e30", 1.0f}, {"inf", 1.0f}, {"1e400", 1.0f}};
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         EnvZoom env(cases[i].env);
         StubBackend engine(10, 10);
         EXPECT_EQ(cases[i].zoom, engine.zoom) << "case " << i;
+    }
+}
+
+// set_zoom takes a finite zoom from 0.01 to 100 and refuses anything else, keeping the zoom it had.
+TEST(HtmlCore, SetZoomAcceptsTheDocumentedRange)
+{
+    struct Case {
+        float value;
+        bool accepted;
+    } cases[] = {{1.0f, true},
+                 {0.01f, true},
+                 {100.0f, true},
+                 {2.5f, true},
+                 {0.0099f, false},
+                 {100.01f, false},
+                 {0.0f, false},
+                 {-1.0f, false},
+                 {1e30f, false},
+                 {std::numeric_limits<float>::infinity(), false},
+                 {-std::numeric_limits<float>::infinity(), false},
+                 {std::numeric_limits<float>::quiet_NaN(), false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        StubBackend engine(10, 10);
+        engine.zoom = 3.0f;
+        EXPECT_EQ(cases[i].accepted, engine.set_zoom(cases[i].value)) << "case " << i;
+        EXPECT_EQ(cases[i].accepted ? cases[i].value : 3.0f, engine.zoom) << "case " << i;
+    }
+}
+
+// Pages with lengths at the edge of the int range, and the sample menu at zooms no setter accepts
+// (a back end may still store any zoom): layout, placement and drawing saturate, never wrap (the
+// sanitizer tree halts on a signed overflow), and every placed rectangle keeps a size of 0 or more.
+TEST(HtmlCore, HugeLengthsAndZoomsSaturate)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* page;
+        float zoom;
+    } cases[] = {
+        {"tests/data/overflow/wide_images.html", 1.0f},  {"tests/data/overflow/wide_images.html", 100.0f},
+        {"tests/data/overflow/left_margin.html", 1.0f},  {"tests/data/overflow/left_margin.html", 1.5f},
+        {"tests/data/overflow/huge_borders.html", 1.0f}, {"tests/data/overflow/huge_borders.html", 0.01f},
+        {"tests/data/dialogs/menu.html", 1e30f},         {"tests/data/dialogs/menu.html", inf},
+        {"tests/data/dialogs/menu.html", 100.0f}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        StubBackend engine(240, 320);
+        engine.zoom = cases[i].zoom;
+        engine.load(qortest::readFile(qortest::sourcePath(cases[i].page)),
+                    qortest::sourcePath("tests/data/dialogs"), false);
+        engine.place_block(&engine.root, 0, 0);
+        engine.draw(0, 0);
+        engine.draw_band(100, 240, 50, false);
+        engine.resize(100, 100);
+        engine.draw(-5, 7);
+        EXPECT_FALSE(engine.unbalanced) << "case " << i;
+        std::vector<HtmlCore::Block*> stack = {&engine.root};
+        while (!stack.empty()) {
+            HtmlCore::Block* b = stack.back();
+            stack.pop_back();
+            EXPECT_GE(b->screen_w, 0) << "case " << i;
+            EXPECT_GE(b->screen_h, 0) << "case " << i;
+            for (auto& child : b->children)
+                stack.push_back(child.get());
+        }
     }
 }
 

@@ -20,29 +20,26 @@ typedef HtmlCore::Block Block;
 
 using qortest::loaded;
 
-// The pieces of a Block's lines: "text@x,y" for fragments, "_wxh@x,y" for spaces with a Block of
-// their own, and "<tag>@x,y" for boxes, in child order.
+// The pieces of a Block's lines: "text@x,y" for fragments, "_wxh@x,y" for spaces with a piece of
+// their own, and "<tag>@x,y" for boxes, in child order (a text Block's pieces where it stands).
 std::string pieces(const Block& block)
 {
     std::string out;
     char at[64];
+    auto add = [&](const std::string& word, int x, int y) {
+        std::snprintf(at, sizeof(at), "@%d,%d", x, y);
+        out += (out.empty() ? "" : " ") + word + at;
+    };
     for (const auto& child : block.children) {
-        std::string word;
+        for (const Block::LinePiece& piece : child->pieces) {
+            std::snprintf(at, sizeof(at), "_%d", piece.width);
+            add(piece.type == Block::FRAGMENT ? std::string(child->piece_text_of(piece)) : std::string(at),
+                piece.x, piece.y);
+        }
         if (child->type == Block::TEXT)
             continue;
-        if (child->type == Block::FRAGMENT) {
-            word = child->text;
-        } else if (child->type == Block::SPACE) {
-            std::snprintf(at, sizeof(at), "_%d", child->width);
-            word = at;
-        } else {
-            word =
-                "<" +
-                std::string(qortest::shape(*child).substr(0, qortest::shape(*child).find_first_of("(\""))) +
-                ">";
-        }
-        std::snprintf(at, sizeof(at), "@%d,%d", child->x, child->y);
-        out += (out.empty() ? "" : " ") + word + at;
+        const std::string shape = qortest::shape(*child);
+        add("<" + shape.substr(0, shape.find_first_of("(\"")) + ">", child->x, child->y);
     }
     return out;
 }
@@ -210,7 +207,7 @@ TEST(InlineLayout, BlockMetrics)
     }
 }
 
-TEST(InlineLayout, EmitLineInsertsPiecesBeforeTheirTextBlock)
+TEST(InlineLayout, EmitLineAddsPiecesToTheirTextBlocks)
 {
     std::unique_ptr<StubBackend> engine = loaded("<div name=a>ab<b>cd</b></div>");
     Block* a = named(*engine, "a");
@@ -226,14 +223,19 @@ TEST(InlineLayout, EmitLineInsertsPiecesBeforeTheirTextBlock)
     std::vector<Block*> owners = {first, second, second};
     qorhtml::LineMetrics m = engine->emit_line(a->children, 50, text, owners, 0, true);
     EXPECT_EQ(18, m.width);
+    // each text Block holds its pieces in line order; the children are the two text Blocks still
     EXPECT_EQ("ab@0,0 x@0,50 cd@12,0 yz@6,50", pieces(*a));
-    EXPECT_EQ("\"ab\"", qortest::shape(*a->children[2]));
+    ASSERT_EQ(2u, a->children.size());
+    EXPECT_EQ("\"ab\"", qortest::shape(*a->children[0]));
+    EXPECT_EQ(2u, first->pieces.size());
+    EXPECT_EQ(2u, second->pieces.size());
     // an empty line makes nothing and measures nothing
     std::u32string none;
     std::vector<Block*> no_owners;
     m = engine->emit_line(a->children, 0, none, no_owners, 0, true);
     EXPECT_EQ(INT_MIN, m.ascent);
-    EXPECT_EQ(6u, a->children.size());
+    EXPECT_EQ(2u, a->children.size());
+    EXPECT_EQ(4u, first->pieces.size() + second->pieces.size());
 }
 
 // Glyphs taller than the line's ascent: 12 px above the baseline on a line whose ascent is 5.
@@ -275,7 +277,9 @@ TEST(InlineLayout, RelayoutReplacesThePieces)
         engine->layout(a, w, h, 0);
     }
     EXPECT_EQ("aaa@0,0 bbb@0,12 ccc@0,24", pieces(*a));
-    EXPECT_EQ(4u, a->children.size());
+    ASSERT_EQ(1u, a->children.size());
+    EXPECT_EQ(3u, a->children[0]->pieces.size());
+    EXPECT_EQ(std::string("aaa\0bbb\0ccc\0", 12), a->children[0]->piece_text);
 }
 
 } // namespace

@@ -143,4 +143,38 @@ TEST(StyleApply, BlockElements)
             << "case " << i << ": " << cases[i].css << " | " << cases[i].html;
 }
 
+// The style attribute is the rule "*{...}" of a sheet of its own, matched after the document sheet:
+// its declarations override the sheet's in every state, shorthands expanded. Text that closes the
+// rule early makes further rules, which match as any rule would (by tag, and pseudo-classes in their
+// states only); an empty attribute adds nothing.
+TEST(StyleApply, StyleAttributeOverridesTheSheet)
+{
+    struct Case {
+        const char* css;
+        const char* html;
+        const char* want;
+    } cases[] = {
+        {"p { color: blue }", "<p style='color: red'>x</p>", "p font=\"times\",12,color=#ff0000ff"},
+        {"p:active { color: blue }", "<p style='color: red'>x</p>", "p font=\"times\",12,color=#ff0000ff"},
+        {"p { color: blue }", "<p style=''>x</p>", "p font=\"times\",12,color=#0000ffff"},
+        {"p { color: blue }", "<p style='  '>x</p>", "p font=\"times\",12,color=#0000ffff"},
+        {"", "<p style='border: 2px solid #00ff00; margin: 1px 2px'>x</p>",
+         "p margin=1,2,1,2 border=2,2,2,2 border-style=2222 "
+         "border-color=#00ff00ff,#00ff00ff,#00ff00ff,#00ff00ff"},
+        // a "}" ends the universal rule: the rest is a sheet of its own
+        {"", "<p style='color: red} p { color: blue'>x</p>", "p font=\"times\",12,color=#0000ffff"},
+        {"", "<p style='color: red} div { color: blue'>x</p>", "p font=\"times\",12,color=#ff0000ff"},
+        {"", "<p style='color: red}*:active { color: #00ff00'>x</p>",
+         "p font=\"times\",12,color=#ff0000ff/#00ff00ff/#ff0000ff/#00ff00ff/#ff0000ff"},
+        {"", "<p style='color: red}.k { color: blue' class=k>x</p>", "p font=\"times\",12,color=#0000ffff"},
+        // a broken declaration is skipped, the others stay
+        {"", "<p style='color: ; color: red; (garbage); width: 10px'>x</p>",
+         "p width=10 font=\"times\",12,color=#ff0000ff"},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        EXPECT_EQ(cases[i].want,
+                  qortest::dumpFields(line(cases[i].css, cases[i].html, Block::P), cases[i].want))
+            << "case " << i << ": " << cases[i].css << " | " << cases[i].html;
+}
+
 } // namespace

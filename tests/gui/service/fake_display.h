@@ -18,6 +18,13 @@ public:
     static std::unique_ptr<FakeDisplay> onTcp(const std::string& address = "127.0.0.1:0",
                                               const std::string& scenario = std::string());
 
+    // Listens on a loopback address of its own, 127.x.y.z:port, so that tests running at once never
+    // meet (a few addresses are tried); host receives the address. Null when none got ready.
+    static std::unique_ptr<FakeDisplay> onOwnLoopback(int port, const std::string& scenario,
+                                                      std::string& host);
+    // A loopback address 127.x.y.z, x, y and z random.
+    static std::string ownLoopbackHost();
+
 private:
     FakeDisplay() = default;
 };

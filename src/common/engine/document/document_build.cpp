@@ -69,6 +69,32 @@ struct SavedStyle {
     bool opened_embedding;
 };
 
+// True for the one rule a style attribute makes, "*" without id, classes or chain: it matches the
+// element in every state.
+bool universalRule(const CSS::Selector& rule)
+{
+    return rule.tag.empty() && rule.id.empty() && rule.classes.empty() && !rule.next;
+}
+
+// The style attribute's declarations, parsed as the rule "*{...}" and written into the element's
+// rows after the sheet's, so that they override it. Its one universal rule matches in all five
+// states: its declarations go straight into every row, in ascending property order as matching
+// would write them. Text that makes other rules (a "}" closes the universal rule early) is matched
+// as a sheet of its own.
+void applyInlineStyle(Element& element, const std::string& style, const char* id, const char* classes)
+{
+    element.inline_sheet.reset(new CSS("*{" + style + "}", "."));
+    const std::vector<CSS::Selector>& rules = element.inline_sheet->rules;
+    if (rules.size() != 1 || !universalRule(rules[0]) || !rules[0].declarations) {
+        element.inline_sheet->match(element.rows(), element.tag.c_str(), id, classes, nullptr);
+        return;
+    }
+    HtmlCore::DeclarationTable& rows = element.rows();
+    for (const auto& declaration : *rules[0].declarations)
+        for (int state = 0; state < CSS::kStateCount; ++state)
+            rows[state][declaration.first] = declaration.second.c_str();
+}
+
 // The Block that a new element with these attributes will replace in named_blocks, or null.
 Block* namedBefore(const HtmlCore& core, const HtmlCore::Attributes& attributes)
 {
@@ -300,7 +326,6 @@ DocumentBuild::Flow DocumentBuild::startTag(Level& level, const HtmlToken& token
         readAttributes(level.tokenizer, element);
     }
 
-    element.inline_sheet.reset(new CSS("*{" + element.attributes["style"] + "}", "."));
     auto id = element.attributes.find("id");
     auto cls = element.attributes.find("class");
     const char* id_text = id != element.attributes.end() ? id->second.c_str() : "";
@@ -310,7 +335,11 @@ DocumentBuild::Flow DocumentBuild::startTag(Level& level, const HtmlToken& token
         element.sheet = core.css;
         element.sheet->match(element.rows(), element.tag.c_str(), id_text, class_text, &navigator);
     }
-    element.inline_sheet->match(element.rows(), element.tag.c_str(), id_text, class_text, nullptr);
+    // The style attribute overrides the sheet; an empty one has nothing to add. Looking it up makes
+    // an empty entry where there was none, so that every element's attributes hold "style".
+    const std::string& style = element.attributes["style"];
+    if (!style.empty())
+        applyInlineStyle(element, style, id_text, class_text);
 
     const std::string& tag = element.tag;
     if (tag == "body")

@@ -41,27 +41,64 @@ bool within(int64_t v, int64_t bound)
 
 } // namespace
 
-ChildIndex::ChildIndex(const Block& element, float zoom)
+bool ChildIndex::worthIndexing(const Block& element)
+{
+    const auto& children = element.children;
+    if (children.size() >= kMinItems)
+        return true;
+    size_t items = 0;
+    for (const auto& child : children)
+        items += child->type == Block::TEXT ? child->pieces.size() : 1;
+    return items >= kMinItems;
+}
+
+ChildIndex::ChildIndex(const Block& element, float zoom, const ReachOf& reach_of)
 {
     const auto& children = element.children;
     for (size_t i = 0; i < children.size(); ++i) {
         const Block& c = *children[i];
-        // text runs are drawn through their pieces; hidden Blocks are neither placed nor painted
-        if (c.type == Block::TEXT || c.type == Block::HIDDEN)
+        const uint32_t index = static_cast<uint32_t>(i);
+        // a text Block is drawn through the pieces of its lines, each tested as draw_block tests a
+        // Block; hidden Blocks are neither placed nor painted
+        if (c.type == Block::TEXT) {
+            Pass& pass = passes_[c.position == 0 ? 0 : 1];
+            for (size_t j = 0; j < c.pieces.size(); ++j) {
+                const Block::LinePiece& p = c.pieces[j];
+                const Item item{index, static_cast<int32_t>(j)};
+                if (p.width == 0 || p.height == 0) {
+                    pass.always.push_back(item);
+                    continue;
+                }
+                const int64_t x = zoomed(zoom, p.x), y = zoomed(zoom, p.y);
+                pass.skippable.push_back(item);
+                pass.prefix.push_back(
+                    Box{x, y, x + zoomed(zoom, p.extent_width), y + zoomed(zoom, p.height)});
+            }
+            continue;
+        }
+        if (c.type == Block::HIDDEN)
             continue;
         Pass& pass = passes_[c.position == 0 ? 0 : 1];
-        const uint32_t index = static_cast<uint32_t>(i);
+        const Item item{index, -1};
         // draw_block tests only Blocks with a width and a height (a break without a box paints nothing
         // whatever the test says); a fixed Block stands apart from its siblings, and a list item's
-        // marker stands outside its box
+        // marker stands outside its box; positioned Blocks below it may stand anywhere in their reach
+        const PositionedReach* reach = reach_of(c);
         if (((c.width == 0 || c.height == 0) && !paintsNothing(c)) || c.position == 3 ||
-            c.type == Block::LI) {
-            pass.always.push_back(index);
+            c.type == Block::LI || (reach && reach->everywhere)) {
+            pass.always.push_back(item);
             continue;
         }
         const int64_t x = zoomed(zoom, c.x), y = zoomed(zoom, c.y);
-        const Box box{x, y, x + zoomed(zoom, c.extent_width), y + zoomed(zoom, c.extent_height)};
-        pass.skippable.push_back(index);
+        Box box{x, y, x + zoomed(zoom, c.extent_width), y + zoomed(zoom, c.extent_height)};
+        if (reach) {
+            const int64_t slack = PositionedReach::kSlack;
+            box = Box{std::min(box.left, x + zoomed(zoom, reach->left) - slack),
+                      std::min(box.top, y + zoomed(zoom, reach->top) - slack),
+                      std::max(box.right, x + zoomed(zoom, reach->right) + slack),
+                      std::max(box.bottom, y + zoomed(zoom, reach->bottom) + slack)};
+        }
+        pass.skippable.push_back(item);
         pass.prefix.push_back(box);
     }
     for (Pass& pass : passes_) {
@@ -81,8 +118,8 @@ ChildIndex::ChildIndex(const Block& element, float zoom)
     }
 }
 
-std::vector<uint32_t> ChildIndex::visible(int pass_number, int origin_x, int origin_y,
-                                          const Clipped& clipped) const
+std::vector<ChildIndex::Item> ChildIndex::visible(int pass_number, int origin_x, int origin_y,
+                                                  const Clipped& clipped) const
 {
     const Pass& pass = passes_[pass_number == 0 ? 0 : 1];
     const size_t n = pass.skippable.size();
@@ -119,7 +156,7 @@ std::vector<uint32_t> ChildIndex::visible(int pass_number, int origin_x, int ori
         }
         end = lo;
     }
-    std::vector<uint32_t> out;
+    std::vector<Item> out;
     out.reserve(end - first + pass.always.size());
     size_t a = 0, k = first;
     while (a < pass.always.size() || k < end) {
@@ -131,11 +168,12 @@ std::vector<uint32_t> ChildIndex::visible(int pass_number, int origin_x, int ori
     return out;
 }
 
-std::vector<uint32_t> ChildIndex::visible_in_order(int origin_x, int origin_y, const Clipped& clipped) const
+std::vector<ChildIndex::Item> ChildIndex::visible_in_order(int origin_x, int origin_y,
+                                                           const Clipped& clipped) const
 {
-    const std::vector<uint32_t> first = visible(0, origin_x, origin_y, clipped);
-    const std::vector<uint32_t> second = visible(1, origin_x, origin_y, clipped);
-    std::vector<uint32_t> out(first.size() + second.size());
+    const std::vector<Item> first = visible(0, origin_x, origin_y, clipped);
+    const std::vector<Item> second = visible(1, origin_x, origin_y, clipped);
+    std::vector<Item> out(first.size() + second.size());
     std::merge(first.begin(), first.end(), second.begin(), second.end(), out.begin());
     return out;
 }

@@ -1,4 +1,5 @@
 #include "common/engine/draw/child_index.h"
+#include "common/engine/draw/z_passes.h"
 #include "common/engine/html_core.h"
 #include "common/engine/html_core_private.h"
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -105,30 +107,61 @@ int64_t olStart(const std::string& text)
     return std::clamp<long long>(v, INT_MIN, INT_MAX);
 }
 
+// What draw_block paints: a Block, or a piece of a line, which has its text Block's style (font,
+// box, colours, images, parent) and a type, text, place and size of its own.
+struct Painted {
+    Block* style;
+    int type;
+    const char* text;
+    DeviceRect margin_box;
+    int baseline, ink_left;
+
+    static Painted of(Block* b)
+    {
+        return Painted{b,
+                       b->type,
+                       b->text.c_str(),
+                       DeviceRect{b->screen_x, b->screen_y, b->screen_w, b->screen_h},
+                       b->baseline,
+                       b->ink_left};
+    }
+    static Painted of(Block* text, const Block::LinePiece& p)
+    {
+        return Painted{text,
+                       p.type,
+                       text->piece_text_of(p),
+                       DeviceRect{p.screen_x, p.screen_y, p.screen_w, p.screen_h},
+                       p.baseline,
+                       p.ink_left};
+    }
+
+    DeviceRect border_box(float zoom) const { return borderBoxOf(*style->box, zoom, margin_box); }
+    DeviceRect padding_box(float zoom) const { return paddingBoxOf(*style->box, zoom, margin_box); }
+    DeviceRect content_box(float zoom) const { return contentBoxOf(*style->box, zoom, margin_box); }
+};
+
 // 6, with a border image: the background under it over the border box, then the image
-void paintBorderImage(HtmlCore& core, Block* b, HtmlCore::BorderImage* border, HtmlCore::BGImage* bg,
+void paintBorderImage(HtmlCore& core, const Painted& b, HtmlCore::BorderImage* border, HtmlCore::BGImage* bg,
                       bool has_background)
 {
-    Rect r;
-    b->border_box(r.x, r.y, r.w, r.h);
+    const DeviceRect r = b.border_box(core.zoom);
     if (bg)
         bg->set_geometry(r.x, r.y, r.w, r.h, core.zoom);
-    if (has_background && b->type != Block::SELECT)
-        b->paint_background(r.x, r.y, r.w, r.h);
+    if (has_background && b.type != Block::SELECT)
+        b.style->paint_background(r.x, r.y, r.w, r.h);
     border->draw(r.x, r.y, r.w, r.h);
 }
 
 // 6, otherwise: the border sides from a rounded box, and the background in the padding box clipped
 // to the rounded inner area
-void paintRoundedBox(HtmlCore& core, Block* b, int s, HtmlCore::BGImage* bg, bool has_background)
+void paintRoundedBox(HtmlCore& core, const Painted& b, int s, HtmlCore::BGImage* bg, bool has_background)
 {
     const float zoom = core.zoom;
-    const CSSBox& box = *b->box;
-    Rect r;
-    b->border_box(r.x, r.y, r.w, r.h);
+    const CSSBox& box = *b.style->box;
+    const DeviceRect r = b.border_box(zoom);
     RoundedBox rounded(r.x, r.y, r.w, r.h);
     // radii in percent are taken of this box (device pixels); pixel radii are zoomed
-    CSSBox& radii = *b->box;
+    CSSBox& radii = *b.style->box;
     resolve_percent4(radii.radius_h, SizeRequest{2, r.w});
     resolve_percent4(radii.radius_v, SizeRequest{2, r.h});
     const BorderMetrics metrics(box, zoom);
@@ -140,23 +173,23 @@ void paintRoundedBox(HtmlCore& core, Block* b, int s, HtmlCore::BGImage* bg, boo
         colors[side] = box.border_width(side) != 0 ? box.border_color(side, s) : 0;
     core.push_paint_mask(rounded, colors[0], colors[1], colors[2], colors[3], has_background);
     if (has_background) {
-        Rect p;
-        b->padding_box(p.x, p.y, p.w, p.h);
+        const DeviceRect p = b.padding_box(zoom);
         if (bg)
             bg->set_geometry(p.x, p.y, p.w, p.h, zoom);
-        if (b->type != Block::SELECT)
-            b->paint_background(p.x, p.y, p.w, p.h);
+        if (b.type != Block::SELECT)
+            b.style->paint_background(p.x, p.y, p.w, p.h);
     }
     core.pop_paint_mask();
 }
 
 // 6. box painting in state s
-void paintBox(HtmlCore& core, Block* b, int s)
+void paintBox(HtmlCore& core, const Painted& b, int s)
 {
-    const CSSBox& box = *b->box;
-    HtmlCore::BGImage* bg = b->bg_image[s].get();
-    const bool has_background = bg || (b->background_color[s] & 0xFF) != 0;
-    if (HtmlCore::BorderImage* border = b->border_image[s].get())
+    const Block& style = *b.style;
+    const CSSBox& box = *style.box;
+    HtmlCore::BGImage* bg = style.bg_image[s].get();
+    const bool has_background = bg || (style.background_color[s] & 0xFF) != 0;
+    if (HtmlCore::BorderImage* border = style.border_image[s].get())
         paintBorderImage(core, b, border, bg, has_background);
     else if (box.border_width(0) != 0 || box.border_width(1) != 0 || box.border_width(2) != 0 ||
              box.border_width(3) != 0 || has_background)
@@ -165,15 +198,15 @@ void paintBox(HtmlCore& core, Block* b, int s)
 
 // Ellipsis: a fragment that overflows the padding edge of its nearest clipping ancestor ends in
 // "...", and the fragment itself is clipped before it. True when a clip was pushed.
-bool drawEllipsis(HtmlCore& core, const Block* b, int pen_x, int baseline_y)
+bool drawEllipsis(HtmlCore& core, const Painted& b, int pen_x, int baseline_y)
 {
-    const Block* clip = b->parent;
+    const Block* clip = b.style->parent;
     while (clip && clip->overflow <= 0)
         clip = clip->parent;
     if (!clip)
         return false;
     int dx = 0, dy = 0, w = 0, h = 0;
-    core.text_extents(b->text.c_str(), dx, dy, w, h);
+    core.text_extents(b.text, dx, dy, w, h);
     const int64_t tx = int64_t(pen_x) + dx, ty = int64_t(baseline_y) + dy;
     Rect a;
     clip->padding_box(a.x, a.y, a.w, a.h);
@@ -191,7 +224,7 @@ bool drawEllipsis(HtmlCore& core, const Block* b, int pen_x, int baseline_y)
 }
 
 // Decorations of a piece in the current colour: underline, then line-through or else overline.
-void drawDecorations(HtmlCore& core, int flags, const Rect& c)
+void drawDecorations(HtmlCore& core, int flags, const DeviceRect& c)
 {
     const int right = clampInt(int64_t(c.x) + c.w - 1);
     if (flags & 2) {
@@ -210,29 +243,29 @@ void drawDecorations(HtmlCore& core, int flags, const Rect& c)
 
 // 7, a SPACE or FRAGMENT piece: its text (a space only when the back end asks for one), the
 // ellipsis, the decorations
-void drawPiece(HtmlCore& core, Block* b, const Rect& c, int s)
+void drawPiece(HtmlCore& core, const Painted& b, const DeviceRect& c, int s)
 {
     const float zoom = core.zoom;
-    const FontStyle& font = *b->font;
-    if (b->type == Block::SPACE)
+    const FontStyle& font = *b.style->font;
+    if (b.type == Block::SPACE)
         core.set_color(font.color[s]);
     const bool blank = core.query_flag();
-    if (b->type == Block::FRAGMENT || blank) {
+    if (b.type == Block::FRAGMENT || blank) {
         FontStyle scaled = font;
         scaled.size = zoomed(zoom, font.size);
         core.set_font(scaled);
     }
-    const int baseline_y = clampInt(int64_t(c.y) + zoomed(zoom, b->baseline));
-    const int pen_x = clampInt(int64_t(c.x) + zoomed(zoom, b->ink_left));
-    if (b->type == Block::SPACE && blank) {
+    const int baseline_y = clampInt(int64_t(c.y) + zoomed(zoom, b.baseline));
+    const int pen_x = clampInt(int64_t(c.x) + zoomed(zoom, b.ink_left));
+    if (b.type == Block::SPACE && blank) {
         core.draw_text(" ", pen_x, baseline_y);
         return;
     }
     bool pushed_clip = false;
-    if (b->type == Block::FRAGMENT) {
+    if (b.type == Block::FRAGMENT) {
         if (font.flags & INT_MIN)
             pushed_clip = drawEllipsis(core, b, pen_x, baseline_y);
-        core.draw_text(b->text.c_str(), pen_x, baseline_y);
+        core.draw_text(b.text, pen_x, baseline_y);
     }
     if (!blank)
         drawDecorations(core, font.flags, c);
@@ -241,7 +274,7 @@ void drawPiece(HtmlCore& core, Block* b, const Rect& c, int s)
 }
 
 // 7, hr: two lines, the upper darker and the lower lighter unless "noshade" asks for the text colour
-void drawRule(HtmlCore& core, const Block* b, const Rect& c, int s)
+void drawRule(HtmlCore& core, const Block* b, const DeviceRect& c, int s)
 {
     const uint32_t k = b->font->color[s];
     const bool noshade = !b->text.empty();
@@ -254,6 +287,26 @@ void drawRule(HtmlCore& core, const Block* b, const Rect& c, int s)
     core.draw_line(c.x, clampInt(int64_t(c.y) + 2), end, clampInt(int64_t(c.y) + 2));
 }
 
+// Whether draw_block walks the children of b: controls, scroll areas and content Blocks draw
+// what they hold themselves, if anything.
+bool drawsChildren(const Block& b)
+{
+    switch (b.type) {
+    case Block::BUTTON:
+    case Block::SELECT:
+    case Block::INPUT:
+    case Block::SPACE:
+    case Block::FRAGMENT:
+    case Block::HR:
+    case Block::IMG:
+    case Block::VIDEO:
+    case Block::AUDIO:
+        return false;
+    default:
+        return b.type > Block::HIDDEN && !b.scroll_area;
+    }
+}
+
 } // namespace
 
 void HtmlCore::draw(int x, int y)
@@ -263,8 +316,23 @@ void HtmlCore::draw(int x, int y)
     work_->sync_generation(*this);
     work_->place_visible(*this, &root, x, y);
     work_->place_objects(*this, x, y);
+    // With several z levels, each pass visits only the children that lead to a Block of its level
+    // (z_passes.h), which the walk finds out in one walk of the tree, not in one per level.
+    const bool by_level = z_levels.size() > 1;
+    if (by_level && !work_->z_passes)
+        work_->z_passes = std::make_shared<ZPasses>(root);
+    struct PassGuard {
+        bool& active;
+        ~PassGuard() { active = false; }
+    } guard{work_->z_pass_active};
     for (int z : z_levels) {
         current_z = z;
+        if (by_level && work_->z_passes) {
+            work_->z_passes->begin(z);
+            work_->z_pass_active = true;
+        } else {
+            work_->z_pass_active = false;
+        }
         draw_block(&root);
     }
 }
@@ -277,10 +345,13 @@ void HtmlCore::draw_block(Block* b)
     DepthGuard depth(work_->draw_depth);
     if (work_->draw_depth > HtmlCorePrivate::kMaxDrawDepth)
         return;
-    // 2. a subtree wholly outside the clip
+    // 2. a subtree wholly outside the clip, but for the positioned Blocks in it, which may stand
+    // anywhere: the walk goes on through the Block, painting nothing of it, to reach them
     if (b->width != 0 && b->height != 0 &&
-        is_clipped(b->screen_x, b->screen_y, zoomed(zoom, b->extent_width), zoomed(zoom, b->extent_height)))
+        is_clipped(b->screen_x, b->screen_y, zoomed(zoom, b->extent_width), zoomed(zoom, b->extent_height))) {
+        work_->draw_through(*this, b);
         return;
+    }
     // 3. another z level: only the children may have something to paint
     if (b->z_level != current_z) {
         if (b->type > Block::HIDDEN)
@@ -299,14 +370,14 @@ void HtmlCore::draw_block(Block* b)
         return;
     }
     const int s = stateIndex(state);
-    paintBox(*this, b, s);
+    const Painted painted = Painted::of(b);
+    paintBox(*this, painted, s);
     // 7. content
-    Rect c;
-    b->content_box(c.x, c.y, c.w, c.h);
+    const DeviceRect c = painted.content_box(zoom);
     switch (b->type) {
     case Block::SPACE:
     case Block::FRAGMENT:
-        drawPiece(*this, b, c, s);
+        drawPiece(*this, painted, c, s);
         break;
     case Block::HR:
         drawRule(*this, b, c, s);
@@ -322,7 +393,7 @@ void HtmlCore::draw_block(Block* b)
             b->video->start();
         break;
     default:
-        if (b->type > Block::HIDDEN && b->type != Block::AUDIO)
+        if (drawsChildren(*b))
             draw_children(b);
         break;
     }
@@ -331,34 +402,138 @@ void HtmlCore::draw_block(Block* b)
 void HtmlCore::draw_children(Block* e)
 {
     // Children that draw placed are placed as they are met, at the origin it gave them; where an
-    // index says which runs of them lie outside the clip, those are passed over unvisited.
+    // index says which runs of them lie outside the clip, those are passed over unvisited. A text
+    // Block is drawn through the pieces of its lines, where it stands among the children.
+    // Only the children that are or hold a positioned Block, when e itself is outside the clip.
+    const bool positioned_only = work_->positioned_only;
+    work_->positioned_only = false;
     const std::optional<HtmlCorePrivate::Origin> origin = work_->children_origin(*e);
     const ChildIndex* index = origin ? work_->index_of(*e, zoom) : nullptr;
     const ChildIndex::Clipped clipped = [this](int x, int y, int w, int h) { return is_clipped(x, y, w, h); };
     int n = 0;
     auto visit = [&](size_t i) {
+        if (i >= e->children.size())
+            return;
         boost::shared_ptr<Block> child = e->children[i]; // held while it is drawn
-        if (origin)
+        // below a Block outside the clip, a static child holding positioned ones is passed through
+        const bool drawn = !positioned_only || child->position != 0;
+        const bool through = !drawn && work_->positioned_reach(*this, *child);
+        if (origin && (drawn || through))
             work_->ensure_placed(*this, child.get(), origin->x, origin->y);
         if (child->type == Block::LI && child->z_level == current_z) {
-            work_->draw_marker(*this, *e, *child, n);
+            // a list item passed over still counts
+            if (drawn)
+                work_->draw_marker(*this, *e, *child, n);
             if (e->type == Block::OL)
                 ++n;
         }
-        draw_block(child.get());
+        if (drawn)
+            draw_block(child.get());
+        else if (through) {
+            // one level down, as draw_block of the child would be
+            DepthGuard depth(work_->draw_depth);
+            if (work_->draw_depth <= HtmlCorePrivate::kMaxDrawDepth)
+                work_->draw_through(*this, child.get());
+        }
     };
+    auto visitPiece = [&](size_t i, size_t j) {
+        if (i >= e->children.size() || (positioned_only && e->children[i]->position == 0))
+            return;
+        boost::shared_ptr<Block> text = e->children[i]; // held while its piece is drawn
+        if (j >= text->pieces.size())
+            return;
+        if (origin)
+            placePiece(zoom, text->pieces[j], origin->x, origin->y);
+        work_->draw_piece(*this, text.get(), j);
+    };
+    // A pass over one of several z levels visits the children that lead to its Blocks (the others
+    // would paint nothing): those alone, or, when they are many, the ones the index leaves.
+    const std::shared_ptr<ZPasses> passes = work_->z_pass_active ? work_->z_passes : nullptr;
+    const ZPasses::Child* first = nullptr;
+    const ZPasses::Child* last = nullptr;
+    bool by_level = passes && passes->children(*e, first, last);
+    for (const ZPasses::Child* c = first; by_level && c != last; ++c) {
+        if (c->index >= e->children.size() || e->children[c->index].get() != c->block) {
+            // the children changed since the passes were made: every child is visited, and the
+            // next draw makes the passes again
+            work_->z_passes.reset();
+            by_level = false;
+        }
+    }
+    const auto leads = [&](uint32_t i) {
+        if (!by_level)
+            return true;
+        const ZPasses::Child* found = std::lower_bound(
+            first, last, i, [](const ZPasses::Child& c, uint32_t index) { return c.index < index; });
+        return found != last && found->index == i;
+    };
+    if (by_level && (!index || size_t(last - first) * 4 < e->children.size())) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const ZPasses::Child* c = first; c != last; ++c) {
+                const size_t i = c->index;
+                if (i >= e->children.size() || (e->children[i]->position == 0) != (pass == 0))
+                    continue;
+                if (e->children[i]->type != Block::TEXT)
+                    visit(i);
+                for (size_t j = 0; i < e->children.size() && j < e->children[i]->pieces.size(); ++j)
+                    visitPiece(i, j);
+            }
+        return;
+    }
     for (int pass = 0; pass < 2; ++pass) {
         if (index) {
-            for (uint32_t i : index->visible(pass, origin->x, origin->y, clipped))
-                visit(i);
+            for (const ChildIndex::Item& item : index->visible(pass, origin->x, origin->y, clipped)) {
+                if (!leads(item.child))
+                    continue;
+                if (item.piece < 0)
+                    visit(item.child);
+                else
+                    visitPiece(item.child, static_cast<size_t>(item.piece));
+            }
             continue;
         }
         for (size_t i = 0; i < e->children.size(); ++i) {
             const Block& child = *e->children[i];
-            if ((child.position == 0) == (pass == 0) && child.type != Block::TEXT)
+            if ((child.position == 0) != (pass == 0))
+                continue;
+            if (child.type != Block::TEXT)
                 visit(i);
+            for (size_t j = 0; i < e->children.size() && j < e->children[i]->pieces.size(); ++j)
+                visitPiece(i, j);
         }
     }
+}
+
+void HtmlCore::HtmlCorePrivate::draw_through(HtmlCore& core, Block* b)
+{
+    // the caller counts b's level of the walk's depth
+    if (!drawsChildren(*b) || !reach_shows(core, *b))
+        return;
+    positioned_only = true;
+    core.draw_children(b);
+    positioned_only = false; // in case a back end's draw_children did not take it
+}
+
+void HtmlCore::HtmlCorePrivate::draw_piece(HtmlCore& core, Block* text, size_t j)
+{
+    // draw_block's steps for a Block of the piece's type, one level below its parent
+    DepthGuard depth(draw_depth);
+    if (draw_depth > kMaxDrawDepth)
+        return;
+    const Block::LinePiece& piece = text->pieces[j];
+    const float zoom = core.zoom;
+    // 2. wholly outside the clip
+    if (piece.width != 0 && piece.height != 0 &&
+        core.is_clipped(piece.screen_x, piece.screen_y, zoomed(zoom, piece.extent_width),
+                        zoomed(zoom, piece.height)))
+        return;
+    // 3. a piece has no children: on another z level it paints nothing
+    if (text->z_level != core.current_z)
+        return;
+    const int s = stateIndex(core.state);
+    const Painted painted = Painted::of(text, piece);
+    paintBox(core, painted, s);
+    drawPiece(core, painted, painted.content_box(zoom), s);
 }
 
 void HtmlCore::HtmlCorePrivate::draw_marker(HtmlCore& core, const Block& list, const Block& item, int n)

@@ -32,9 +32,55 @@ bool removedControl(char32_t c)
     }
 }
 
+// Blocks of code points whose characters FriBidi never shapes: no Arabic-script joining, no
+// ligature, no presentation form (Latin, Greek, Cyrillic, Armenian and their marks, Latin and Greek
+// extended, punctuation, currency, letterlike symbols, arrows, mathematical and technical signs, box
+// drawing, and the private use area, which the layout's marks come from).
+bool neverShaped(char32_t c)
+{
+    return c < 0x0590 || (c >= 0x1E00 && c < 0x2C00) || (c >= 0xE000 && c <= 0xF8FF);
+}
+
+// In a left-to-right paragraph without right-to-left characters, Arabic numbers and explicit
+// embeddings, every character resolves to level 0 (its numbers and neutrals take the paragraph's
+// direction), so nothing is mirrored or reordered.
+bool levelZeroType(FriBidiCharType type)
+{
+    switch (type) {
+    case FRIBIDI_TYPE_LTR:
+    case FRIBIDI_TYPE_EN:
+    case FRIBIDI_TYPE_ES:
+    case FRIBIDI_TYPE_ET:
+    case FRIBIDI_TYPE_CS:
+    case FRIBIDI_TYPE_NSM:
+    case FRIBIDI_TYPE_WS:
+    case FRIBIDI_TYPE_ON:
+    case FRIBIDI_TYPE_SS:
+    case FRIBIDI_TYPE_BS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a left-to-right paragraph can skip FriBidi: every character stays at level 0, is never
+// shaped and is never removed (no boundary neutral but the two the line breaker keeps, no explicit
+// control, no left-to-right mark).
+bool plainLeftToRight(const std::u32string& text, const std::vector<uint32_t>& types)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (!neverShaped(c) || c == 0x200E)
+            return false;
+        if (!levelZeroType(types[i]) && c != 0x00AD && c != 0x200B)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-BidiLine::BidiLine(const std::u32string& source, bool rtl)
+BidiLine::BidiLine(const std::u32string& source, bool rtl, Resolution resolution)
     : text(source), base_direction(rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR),
       resolved_direction(base_direction)
 {
@@ -52,6 +98,18 @@ BidiLine::BidiLine(const std::u32string& source, bool rtl)
     for (int i = 0; i < n; ++i)
         if (text[i] >= 0xE000 && text[i] <= 0xF8FF)
             types[i] = FRIBIDI_TYPE_ON;
+    if (!rtl && resolution == Resolution::kAuto && plainLeftToRight(text, types)) {
+        // what FriBidi would answer: every level 0 (the highest level plus one is 1), the text
+        // unshaped and whole, every line in logical order
+        plain_ = true;
+        max_level = 1;
+        index_map.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            index_map[static_cast<size_t>(i)] = i;
+        visual_text.assign(static_cast<size_t>(n), 0);
+        visual_map.assign(static_cast<size_t>(n), 0);
+        return;
+    }
     FriBidiParType direction = resolved_direction;
     // without bracket types, as the older level call resolves them
     max_level = fribidi_get_par_embedding_levels_ex(types.data(), nullptr, n, &direction,
@@ -89,6 +147,9 @@ void BidiLine::reorder(int start, int length)
         visual_text[i] = text[i];
         visual_map[i] = i;
     }
+    // at level 0 throughout, every line stands in logical order
+    if (plain_)
+        return;
     // FriBidi reads and changes only the line's part of each array: it gets that part alone, so a
     // line costs its own length, not the paragraph's
     std::vector<signed char> line_levels(levels.begin() + start, levels.begin() + start + length);

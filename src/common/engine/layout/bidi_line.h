@@ -11,8 +11,12 @@ namespace qorhtml {
 // controls removed; answers the visual order of the paragraph or of any line of it.
 class BidiLine {
 public:
+    // How the levels are found: kAuto takes the shortcut for plain left-to-right text (see plain()),
+    // kFull always asks FriBidi.
+    enum class Resolution { kAuto, kFull };
+
     // `text` in logical order; `rtl` chooses a right-to-left paragraph.
-    BidiLine(const std::u32string& text, bool rtl);
+    BidiLine(const std::u32string& text, bool rtl, Resolution resolution = Resolution::kAuto);
     BidiLine(const BidiLine&) = delete;
     BidiLine& operator=(const BidiLine&) = delete;
 
@@ -27,6 +31,10 @@ public:
     int visual_index(int logical, bool& rtl);
 
     int size() const { return static_cast<int>(text.size()); }
+    // True when the paragraph was plain left-to-right text and its levels, shaping and line orders
+    // were known without FriBidi: a left-to-right paragraph of scripts, digits, punctuation and
+    // symbols that FriBidi leaves at level 0 and unshaped, with no character it removes.
+    bool plain() const { return plain_; }
 
     std::u32string text;         // shaped, controls removed, logical order
     std::u32string visual_text;  // the range last reordered, visual order
@@ -40,6 +48,8 @@ public:
     std::vector<int> index_map;  // index of each kept character in the text given
 
 private:
+    bool plain_ = false;
+
     // Reorders the logical range [start, start + length) in place into visual_text and visual_map.
     void reorder(int start, int length);
 };

@@ -332,9 +332,12 @@ void alignContent(Block* b, int h0)
     int d = subSat(inner_height, h0);
     if (b->content_valign == 2)
         d /= 2;
-    for (auto& child : b->children)
+    for (auto& child : b->children) {
         if (child->type != Block::TEXT)
             child->y = addSat(child->y, d);
+        for (Block::LinePiece& piece : child->pieces)
+            piece.y = addSat(piece.y, d);
+    }
     b->baseline = addSat(b->baseline, d);
 }
 
@@ -355,6 +358,11 @@ void offsetRelativeChildren(Block* b, const SizeRequest& W, const SizeRequest& H
             int64_t(isSet(c->top) ? lengthOf(c->top) : 0) - (isSet(c->bottom) ? lengthOf(c->bottom) : 0);
         c->x = addSat(c->x, dx);
         c->y = addSat(c->y, dy);
+        // the pieces of a relatively positioned text (an image's alt text) move with it
+        for (Block::LinePiece& piece : c->pieces) {
+            piece.x = addSat(piece.x, dx);
+            piece.y = addSat(piece.y, dy);
+        }
     }
 }
 
@@ -363,10 +371,15 @@ void markHeightIndependence(Block* b)
 {
     if (isPercent(b->height_value) || b->vertical_align > 1)
         return;
-    for (auto& child : b->children)
+    for (auto& child : b->children) {
         if (child->type != Block::TEXT &&
             (!carriesMark(child->last_height_request) || child->vertical_align != 1))
             return;
+        // a piece carries the mark when its text aligns to the baseline or the top, and counts only
+        // when it aligns to the top
+        if (!child->pieces.empty() && child->vertical_align != 1)
+            return;
+    }
     b->last_height_request = kHeightIndependent;
 }
 
@@ -444,11 +457,16 @@ void addEdges(Block* b, bool move_children)
     // (the options of a select) keep their old position, and shifting them on every layout would
     // let a relayout drift from a fresh one.
     if (move_children)
-        for (auto& child : b->children)
+        for (auto& child : b->children) {
             if (child->type != Block::TEXT) {
                 child->x = addSat(child->x, left_edge);
                 child->y = addSat(child->y, top_edge);
             }
+            for (Block::LinePiece& piece : child->pieces) {
+                piece.x = addSat(piece.x, left_edge);
+                piece.y = addSat(piece.y, top_edge);
+            }
+        }
 }
 
 // 15. the baseline of a box standing in a line

@@ -4,13 +4,10 @@
 #include "common/engine/layout/bidi_line.h"
 #include "common/engine/layout/layout_arith.h"
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,8 +16,8 @@ namespace qorhtml {
 // Inline content of a Block: its text and the boxes that flow with it, broken into lines. One working
 // text of code points with a parallel array of owners (the Block each character comes from) is
 // collapsed, split into paragraphs, reordered per paragraph for bidirectional text, and cut into
-// lines, each the longest run of break candidates that fits; every line becomes SPACE and FRAGMENT
-// Blocks inserted among the children.
+// lines, each the longest run of break candidates that fits; every line becomes pieces (SPACE and
+// FRAGMENT records) kept in the text Blocks they were cut from.
 
 namespace {
 
@@ -68,6 +65,8 @@ char32_t closerOf(char32_t opener)
     return opener >= 0x2066 ? char32_t(0x2069) : char32_t(0x202C);
 }
 
+// Drops the pieces of the last layout: the records in the text Blocks, and any SPACE or FRAGMENT
+// Block put among the children by hand.
 void removeFragments(std::vector<boost::shared_ptr<Block>>& children)
 {
     children.erase(std::remove_if(children.begin(), children.end(),
@@ -75,6 +74,12 @@ void removeFragments(std::vector<boost::shared_ptr<Block>>& children)
                                       return c->type == Block::SPACE || c->type == Block::FRAGMENT;
                                   }),
                    children.end());
+    for (auto& child : children) {
+        if (child->type != Block::TEXT)
+            continue;
+        child->pieces.clear();
+        child->piece_text.clear();
+    }
 }
 
 // The break candidates of one line, made as the fit search asks for them, so that a line costs
@@ -149,29 +154,6 @@ struct PassState {
     std::vector<char32_t> bidi_stack;
     size_t bidi_overflow = 0;
 };
-
-// Puts the pending pieces before their text Blocks, in the order they were made.
-void placePendingPieces(HtmlCore::HtmlCorePrivate& work, std::vector<boost::shared_ptr<Block>>& children)
-{
-    if (work.pending_pieces.empty())
-        return;
-    std::unordered_map<Block*, std::vector<boost::shared_ptr<Block>>> by_owner;
-    for (auto& entry : work.pending_pieces)
-        by_owner[entry.first].push_back(entry.second);
-    std::vector<boost::shared_ptr<Block>> placed;
-    placed.reserve(children.size() + work.pending_pieces.size());
-    work.pending_pieces.clear();
-    for (auto& child : children) {
-        auto found = by_owner.find(child.get());
-        if (found != by_owner.end()) {
-            for (auto& piece : found->second)
-                placed.push_back(piece);
-            by_owner.erase(found);
-        }
-        placed.push_back(child);
-    }
-    children.swap(placed);
-}
 
 } // namespace
 
@@ -402,38 +384,37 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
     int align_width = shrink ? 0 : w.px;
     const int available = w.mode != 0 ? w.px : 0;
     // 8, 9. the pass
-    const std::vector<boost::shared_ptr<Block>>* outer_pieces_for = work_->pieces_for;
-    std::vector<std::pair<Block*, boost::shared_ptr<Block>>> outer_pending;
-    outer_pending.swap(work_->pending_pieces);
-    work_->pieces_for = &b->children;
     PassState st;
     if (!text.empty())
         inlinePass(*this, b, text, owners, available, align_width, st);
-    placePendingPieces(*work_, b->children);
     // 10. a second pass aligns the lines within the widest one
     if (shrink && st.widest != 0) {
         align_width = b->type == Block::BUTTON ? st.widest : std::min(available, st.widest);
         removeFragments(b->children);
         st = PassState();
         inlinePass(*this, b, text, owners, available, align_width, st);
-        placePendingPieces(*work_, b->children);
     }
-    work_->pieces_for = outer_pieces_for;
-    work_->pending_pieces.swap(outer_pending);
     b->width = st.widest;
     b->height = clampToInt(st.y);
     // 11. glyphs that would rise above the Block move every line down
     if (st.shift != 0) {
         b->height = clampToInt(st.y + st.shift);
-        for (auto& child : b->children)
+        for (auto& child : b->children) {
             if (child->type != Block::TEXT)
                 child->y = addSat(child->y, st.shift);
+            for (Block::LinePiece& piece : child->pieces)
+                piece.y = addSat(piece.y, st.shift);
+        }
     }
     // 12. baseline, content
     b->baseline = st.last_descent == INT_MIN ? clampToInt(st.y) : clampToInt(st.y - st.last_descent);
     int64_t content_width = st.widest;
     int64_t content_height = b->height;
     for (auto& child : b->children) {
+        for (const Block::LinePiece& piece : child->pieces) {
+            content_width = std::max<int64_t>(content_width, int64_t(piece.x) + piece.extent_width);
+            content_height = std::max<int64_t>(content_height, int64_t(piece.y) + piece.height);
+        }
         if (child->type == Block::TEXT || child->type == Block::HIDDEN)
             continue;
         content_width = std::max<int64_t>(content_width, int64_t(child->x) + child->extent_width);
@@ -516,16 +497,50 @@ void dropSoftHyphens(std::u32string& text, std::vector<Block*>& owners)
     owners.resize(out);
 }
 
-// One line cut into what stands on it: its metrics, the boxes and pieces in line order (text Blocks
-// among them where their runs begin), and the pieces made for it with their text Blocks.
+// One thing standing on a line: a box, a text Block where one of its runs begins, or one of the
+// text Block's pieces (`piece` its index in the text Block's records).
+struct LineItem {
+    Block* block;
+    int piece = -1;
+
+    Block::LinePiece* record() const
+    {
+        return piece < 0 ? nullptr : &block->pieces[static_cast<size_t>(piece)];
+    }
+    int type() const { return piece < 0 ? block->type : block->pieces[static_cast<size_t>(piece)].type; }
+    // a text Block is never placed: its pieces are
+    bool placed() const { return type() != Block::TEXT; }
+    int& x() const { return piece < 0 ? block->x : record()->x; }
+    int& y() const { return piece < 0 ? block->y : record()->y; }
+    int& width() const { return piece < 0 ? block->width : record()->width; }
+    int baseline() const { return piece < 0 ? block->baseline : record()->baseline; }
+};
+
+// One line cut into what stands on it: its metrics, and the boxes, text Blocks and pieces in line
+// order.
 struct LineRuns {
     LineMetrics line = emptyMetrics();
-    std::vector<Block*> items;
-    std::vector<boost::shared_ptr<Block>> made;
-    std::vector<Block*> owners_of_made;
+    std::vector<LineItem> items;
 
     int64_t extent() const { return int64_t(line.left) + line.width + line.right; }
 };
+
+// A new piece of `owner`'s text: its record, with the text kept NUL-terminated in the text Block.
+int addPiece(Block* owner, bool spaces, const std::u32string& run, const LineMetrics& m, int64_t line_extent)
+{
+    Block::LinePiece piece;
+    piece.type = spaces ? Block::SPACE : Block::FRAGMENT;
+    piece.text = static_cast<uint32_t>(owner->piece_text.size());
+    owner->piece_text += ucs4ToUtf8(run);
+    owner->piece_text += '\0';
+    piece.ink_left = m.left;
+    piece.width = piece.extent_width = clampToInt(int64_t(m.left) + m.width + m.right);
+    piece.height = addSat(orZero(m.ascent), orZero(m.descent));
+    piece.baseline = orZero(m.ascent);
+    piece.x = clampToInt(line_extent - piece.width);
+    owner->pieces.push_back(piece);
+    return static_cast<int>(owner->pieces.size() - 1);
+}
 
 // 3. runs: an object alone, or characters of one owner that are all spaces or all not
 LineRuns cutRuns(HtmlCore& core, const std::u32string& text, const std::vector<Block*>& owners,
@@ -540,7 +555,7 @@ LineRuns cutRuns(HtmlCore& core, const std::u32string& text, const std::vector<B
             ++i;
             continue;
         }
-        runs.items.push_back(owner);
+        runs.items.push_back(LineItem{owner});
         if (text[i] == kObject) {
             LineMetrics m;
             m.width = owner->width;
@@ -570,74 +585,58 @@ LineRuns cutRuns(HtmlCore& core, const std::u32string& text, const std::vector<B
             if (!background)
                 continue;
         }
-        // the piece copies every field of its text Block but the text, which would make a long
-        // paragraph cost its length once per piece: it is set aside while the copy is made
-        std::string owner_text;
-        owner_text.swap(owner->text);
-        auto piece = boost::make_shared<Block>(*owner);
-        owner->text.swap(owner_text);
-        piece->type = spaces ? Block::SPACE : Block::FRAGMENT;
-        piece->text = ucs4ToUtf8(run);
-        piece->ink_left = m.left;
-        piece->width = piece->extent_width = clampToInt(int64_t(m.left) + m.width + m.right);
-        piece->height = piece->extent_height = addSat(orZero(m.ascent), orZero(m.descent));
-        piece->baseline = orZero(m.ascent);
-        piece->x = clampToInt(runs.extent() - piece->width);
-        if (owner->vertical_align <= 1)
-            piece->last_height_request = kHeightIndependent;
-        runs.items.push_back(piece.get());
-        runs.made.push_back(piece);
-        runs.owners_of_made.push_back(owner);
+        runs.items.push_back(LineItem{owner, addPiece(owner, spaces, run, m, runs.extent())});
     }
     return runs;
 }
 
 // 4, justified: the free room shared out over the line's spaces, the rightmost getting the first share
-void justifyLine(std::vector<Block*>& items, int64_t free)
+void justifyLine(const std::vector<LineItem>& items, int64_t free)
 {
     int64_t n = 0;
-    for (Block* item : items)
-        n += item->type == Block::SPACE ? 1 : 0;
+    for (const LineItem& item : items)
+        n += item.type() == Block::SPACE ? 1 : 0;
     if (n == 0)
         return;
     for (size_t k = items.size(); k-- > 0;) {
-        Block* item = items[k];
-        if (item->type == Block::TEXT)
+        const LineItem& item = items[k];
+        if (!item.placed())
             continue;
-        if (item->type == Block::SPACE) {
+        if (item.type() == Block::SPACE) {
             const int64_t share = free / n;
-            item->width = addSat(item->width, share);
+            item.width() = addSat(item.width(), share);
             free -= share;
             --n;
         }
-        item->x = addSat(item->x, free);
+        item.x() = addSat(item.x(), free);
     }
 }
 
 // 4. horizontal alignment in the room the line leaves. A text Block itself is never placed (its
 // pieces are) and spans lines: moving it with every line would let its position drift from one
-// layout to the next, so only the boxes and pieces of this line move.
+// layout to the next, so only the boxes and pieces of this line move. A piece aligns as its text
+// Block says.
 void alignLine(LineRuns& runs, int align_width, bool last_line)
 {
     const int64_t line_extent = runs.extent();
     if (line_extent >= align_width || runs.items.empty())
         return;
     const int64_t free = align_width - line_extent;
-    if (!last_line && runs.items.back()->text_align == 4) {
+    if (!last_line && runs.items.back().block->text_align == 4) {
         justifyLine(runs.items, free);
         return;
     }
     bool moved = false, centred = false;
-    for (Block* item : runs.items) {
-        const bool rtl_parent = item->parent && item->parent->direction == 2;
-        const bool placed = item->type != Block::TEXT;
-        if (item->text_align == 2) {
-            if (placed)
-                item->x = addSat(item->x, free >> 1);
+    for (const LineItem& item : runs.items) {
+        const Block* b = item.block;
+        const bool rtl_parent = b->parent && b->parent->direction == 2;
+        if (b->text_align == 2) {
+            if (item.placed())
+                item.x() = addSat(item.x(), free >> 1);
             centred = true;
-        } else if (item->text_align == 3 || (item->text_align == 0 && rtl_parent)) {
-            if (placed)
-                item->x = addSat(item->x, free);
+        } else if (b->text_align == 3 || (b->text_align == 0 && rtl_parent)) {
+            if (item.placed())
+                item.x() = addSat(item.x(), free);
             moved = true;
         }
     }
@@ -651,8 +650,9 @@ void alignLine(LineRuns& runs, int align_width, bool last_line)
 void alignTopBoxes(LineRuns& runs)
 {
     LineMetrics& line = runs.line;
-    for (Block* item : runs.items) {
-        if (item->vertical_align != 1 ||
+    for (const LineItem& it : runs.items) {
+        Block* item = it.block;
+        if (it.piece >= 0 || item->vertical_align != 1 ||
             (item->type != Block::IMG && item->type != Block::BUTTON && item->type != Block::VIDEO))
             continue;
         if (line.ascent == INT_MIN) {
@@ -664,45 +664,6 @@ void alignTopBoxes(LineRuns& runs)
         line.descent = std::max(line.descent, subSat(item->height, item->baseline));
         if (line.font_ascent < 0)
             line.font_ascent = 0;
-    }
-}
-
-// 7. the pieces go before their text Block, in line order
-void insertPieces(HtmlCore::HtmlCorePrivate& work, std::vector<boost::shared_ptr<Block>>& children,
-                  const LineRuns& runs)
-{
-    if (work.pieces_for == &children) {
-        // each piece would go directly before its text Block, after the ones made before it: the
-        // pass of layout_inline puts them all there at once
-        for (size_t k = 0; k < runs.made.size(); ++k)
-            work.pending_pieces.emplace_back(runs.owners_of_made[k], runs.made[k]);
-        return;
-    }
-    size_t cursor = 0;
-    size_t next_made = 0;
-    for (Block* item : runs.items) {
-        if (item->type == Block::TEXT) {
-            // each Block stands once among the children, so any search finds the same index
-            if ((cursor >= children.size() || children[cursor].get() != item) &&
-                work.emit_hint < children.size() && children[work.emit_hint].get() == item)
-                cursor = work.emit_hint;
-            if (cursor >= children.size() || children[cursor].get() != item) {
-                const size_t n = children.size();
-                for (size_t step = 1; step <= n; ++step) {
-                    const size_t k = (cursor + step) % n;
-                    if (children[k].get() == item) {
-                        cursor = k;
-                        break;
-                    }
-                }
-            }
-        } else if (next_made < runs.made.size() && item == runs.made[next_made].get()) {
-            cursor = std::min(cursor, children.size());
-            children.insert(children.begin() + static_cast<std::ptrdiff_t>(cursor), runs.made[next_made]);
-            ++next_made;
-            ++cursor;
-        }
-        work.emit_hint = cursor;
     }
 }
 
@@ -767,11 +728,12 @@ LineMetrics HtmlCore::emit_line(std::vector<boost::shared_ptr<Block>>& children,
     LineRuns runs = cutRuns(*this, text, owners, justified);
     alignLine(runs, align_width, last_line);
     alignTopBoxes(runs);
-    // 6. every box on the line's baseline
-    for (Block* item : runs.items)
-        if (item->type != Block::TEXT)
-            item->y = clampToInt(int64_t(top) + orZero(runs.line.ascent) - item->baseline);
-    insertPieces(*work_, children, runs);
+    // 6. every box and piece on the line's baseline
+    for (const LineItem& item : runs.items)
+        if (item.placed())
+            item.y() = clampToInt(int64_t(top) + orZero(runs.line.ascent) - item.baseline());
+    // 7. the pieces are in their text Blocks already, in line order: `children` itself is unchanged
+    (void)children;
     return runs.line;
 }
 

@@ -1,4 +1,5 @@
 #include "common/engine/draw/child_index.h"
+#include "common/engine/draw/z_passes.h"
 #include "common/engine/html_core.h"
 #include "common/engine/html_core_private.h"
 #include "common/engine/layout/layout_arith.h"
@@ -29,17 +30,58 @@ bool isSet(const CSSValue& value)
 
 } // namespace
 
+void placePiece(float z, Block::LinePiece& p, int x0, int y0)
+{
+    // the far edges are rounded, not the sizes, as for a Block
+    p.screen_x = addSat(x0, zoomed(z, p.x));
+    p.screen_y = addSat(y0, zoomed(z, p.y));
+    p.screen_w = nonNegative(subSat(addSat(x0, zoomed(z, int64_t(p.x) + p.width)), p.screen_x));
+    p.screen_h = nonNegative(subSat(addSat(y0, zoomed(z, int64_t(p.y) + p.height)), p.screen_y));
+}
+
 HtmlCore::HtmlCorePrivate::HtmlCorePrivate() = default;
 HtmlCore::HtmlCorePrivate::~HtmlCorePrivate() = default;
 
 void HtmlCore::HtmlCorePrivate::note_layout()
 {
+    // drawing walks outside draw (a back end's own) may have asked before this layout
+    positioned_reaches_valid = false;
     if (layout_changed)
         return;
     layout_changed = true;
     child_index.clear();
+    z_passes.reset();
     object_blocks.clear();
     object_blocks_valid = false;
+}
+
+const PositionedReach* HtmlCore::HtmlCorePrivate::positioned_reach(const HtmlCore& core, const Block& b)
+{
+    if (!positioned_reaches_valid) {
+        positioned_reaches = PositionedReach::of_tree(core.root);
+        positioned_reaches_valid = true;
+    }
+    if (positioned_reaches.empty())
+        return nullptr;
+    const auto found = positioned_reaches.find(&b);
+    return found == positioned_reaches.end() ? nullptr : &found->second;
+}
+
+bool HtmlCore::HtmlCorePrivate::reach_shows(HtmlCore& core, const Block& b)
+{
+    const PositionedReach* reach = positioned_reach(core, b);
+    if (!reach)
+        return false;
+    if (reach->everywhere)
+        return true;
+    // the children of a Block the walk goes through (never a scroll area) stand at its corner
+    const int64_t slack = PositionedReach::kSlack;
+    const int64_t left = int64_t(b.screen_x) + zoomed(core.zoom, reach->left) - slack;
+    const int64_t top = int64_t(b.screen_y) + zoomed(core.zoom, reach->top) - slack;
+    const int64_t right = int64_t(b.screen_x) + zoomed(core.zoom, reach->right) + slack;
+    const int64_t bottom = int64_t(b.screen_y) + zoomed(core.zoom, reach->bottom) + slack;
+    const int x = clampToInt(left), y = clampToInt(top);
+    return !core.is_clipped(x, y, clampToInt(right - x), clampToInt(bottom - y));
 }
 
 void HtmlCore::HtmlCorePrivate::sync_generation(const HtmlCore& core)
@@ -166,12 +208,20 @@ void HtmlCore::HtmlCorePrivate::place_visible(HtmlCore& core, Block* b, int x0, 
         const ChildIndex::Clipped clipped = [&core](int x, int y, int w, int h) {
             return core.is_clipped(x, y, w, h);
         };
-        for (uint32_t i : index->visible_in_order(origin->x, origin->y, clipped))
-            place(i);
+        for (const ChildIndex::Item& item : index->visible_in_order(origin->x, origin->y, clipped)) {
+            if (item.piece < 0)
+                place(item.child);
+            else
+                placePiece(core.zoom, b->children[item.child]->pieces[static_cast<size_t>(item.piece)],
+                           origin->x, origin->y);
+        }
         return;
     }
-    for (size_t i = 0; i < b->children.size(); ++i)
+    for (size_t i = 0; i < b->children.size(); ++i) {
+        for (Block::LinePiece& piece : b->children[i]->pieces)
+            placePiece(core.zoom, piece, origin->x, origin->y);
         place(i);
+    }
 }
 
 void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
@@ -211,17 +261,25 @@ void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
 
 const ChildIndex* HtmlCore::HtmlCorePrivate::index_of(const Block& element, float zoom)
 {
-    if (element.children.size() < ChildIndex::kMinChildren)
+    if (!ChildIndex::worthIndexing(element))
         return nullptr;
     std::unique_ptr<ChildIndex>& slot = child_index[&element];
     if (!slot)
-        slot.reset(new ChildIndex(element, zoom));
+        slot.reset(new ChildIndex(element, zoom, [this, core = element.core](const Block& child) {
+            return core ? positioned_reach(*core, child) : nullptr;
+        }));
     return slot.get();
 }
 
 void HtmlCore::place_block(Block* b, int x0, int y0)
 {
-    if (b->type == Block::TEXT || b->type == Block::HIDDEN)
+    // a text Block is not placed itself: the pieces of its lines are, where its siblings are
+    if (b->type == Block::TEXT) {
+        for (Block::LinePiece& piece : b->pieces)
+            placePiece(zoom, piece, x0, y0);
+        return;
+    }
+    if (b->type == Block::HIDDEN)
         return;
     // 2. fixed Blocks stand at the painting surface's origin
     if (b->position == 3)

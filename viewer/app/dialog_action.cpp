@@ -1,0 +1,25 @@
+#include "result_handler.h"
+
+#include "gui/dialog_values.h"
+#include "gui/htmlwidget.h"
+#include "viewer/region_view.h"
+
+#include <cstdint>
+
+void dialog_action_cb(Fl_Widget* widget, void* data)
+{
+    auto* dialog = dynamic_cast<qorgui::HtmlWidget*>(widget);
+    if (!dialog)
+        return;
+    std::optional<qoripc::JSObject> result = action_result(qorgui::dialog_action(*dialog));
+    if (!result)
+        return;
+    qoripc::JSObject values = qorgui::dialog_values(*dialog);
+    if (values.kind == qoripc::JSObject::kObject)
+        (*result)("value") = std::move(values);
+    const int index = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    if (index < 0 || index >= static_cast<int>(regions.size()))
+        return;
+    // the result may replace this dialog: nothing of it is touched afterwards
+    handle_result(regions[index].id, *result, ResultSource::LocalAction);
+}
