@@ -76,12 +76,14 @@ TEST(JsOutput, PrintedTextThatCouldOpenAScriptIsDefused)
 TEST(JsOutput, LongOutputsTakeLinearTime)
 {
     // Shapes that would make a search from the start, or a scan back over backslashes, quadratic:
-    // over a megabyte that is 10^11 steps and more, far past the test's time-out, where the
-    // linear rules take a moment.
+    // over four megabytes that is 10^12 steps and more, far past the test's time-out, where the
+    // linear rules take a moment. The 32-bit build runs under an emulator, ten times slower: one
+    // megabyte there is still 10^11 steps for a quadratic rule.
+    const size_t length = sizeof(void*) >= 8 ? size_t(4) << 20 : size_t(1) << 20;
     const std::string shapes[] = {"<?js ", "?", "\\", "(?", "?>?"};
     for (size_t i = 0; i < std::size(shapes); ++i) {
         std::string text;
-        while (text.size() < (size_t(1) << 20))
+        while (text.size() < length)
             text += shapes[i];
         std::string copy = text;
         js::neutralizeOutput(copy);
