@@ -158,12 +158,6 @@ TEST_F(TerminalTest, TheTerminalsAnswersReachTheRegion)
         host);
     ASSERT_TRUE(fake);
     take_dialog_path(page);
-    {
-        // the dialog widget lists its inputs once the input factory builds them; until then the
-        // flag is set here as a dialog with an input sets it
-        std::lock_guard<std::mutex> lock(region_mutex);
-        regions[0].no_inputs = false;
-    }
     connect_to_terminal(host);
     ASSERT_TRUE(runUntil([] { return regions[0].result == R"({"result":-300})"; })) << regions[0].result;
     EXPECT_STREQ(result_output->value(), R"({"result":-300})");
@@ -204,12 +198,6 @@ TEST_F(TerminalTest, AnAnswerBecomesTheResultAndOpensTheNextDialog)
             host);
         ASSERT_TRUE(fake) << "case " << i;
         take_dialog_path(page);
-        {
-            // the dialog widget lists its inputs once the input factory builds them; until then the
-            // flag is set here as a dialog with an input sets it
-            std::lock_guard<std::mutex> lock(region_mutex);
-            regions[0].no_inputs = false;
-        }
         Fl_Widget_Tracker first(regions[0].group->child(0));
         connect_to_terminal(host);
         ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,form,form"; }))
