@@ -228,16 +228,14 @@ TEST(Panelscope, VersionWithAndWithoutAnInstance)
     const std::string def = device(user.work, "Version test");
     Instance first(user, "--device " + shellQuote(def), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
-    // the rest of the command line is not looked at, and no instance is asked; the instance listens
-    // before it reads its device, so the settings name that device a moment later
-    const std::string want = "Version: 2.20.1\nDevice: " + def + "\nConfig: \n";
-    ProcessResult second;
-    EXPECT_TRUE(waitFor([&] {
-        second = user.run("--version --no-such-option a b", user.work.path());
-        return second.out == want;
-    }));
+    // the instance listens before it has taken the device in: wait until it has saved it
+    ASSERT_TRUE(waitFor([&] {
+        return IniFile(user.settingsFile()).get("Config", "default_device", "") == def;
+    })) << first.log();
+    // the rest of the command line is not looked at, and no instance is asked
+    ProcessResult second = user.run("--version --no-such-option a b", user.work.path());
     EXPECT_EQ(second.status, 0);
-    EXPECT_EQ(second.out, want);
+    EXPECT_EQ(second.out, "Version: 2.20.1\nDevice: " + def + "\nConfig: \n");
     EXPECT_EQ(first.log().find("command port request"), std::string::npos);
 }
 
