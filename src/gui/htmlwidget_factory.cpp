@@ -129,13 +129,6 @@ void make_timer(HtmlWidget& dialog, HtmlWidget::HtmlSpecialInput& input, double&
     add_timeout(seconds, timer, &dialog);
 }
 
-// An attribute's atoi when it is non-empty, else the fallback.
-int number_or(const Attributes& attributes, const char* name, int fallback)
-{
-    const std::string text = text_of(attributes, name);
-    return text.empty() ? fallback : qorhtml::atoiClamped(text.c_str());
-}
-
 Input* make_text_input(HtmlWidget& dialog, Block* block, int kind, const HtmlWidget::InheritedStyle& style,
                        const Attributes& attributes, HtmlWidget::DeclarationTable table)
 {
