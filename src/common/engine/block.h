@@ -137,7 +137,6 @@ public:
     // (and dumped) where the text Block stands among its parent's children.
     std::vector<LinePiece> pieces;
     std::string piece_text; // the texts of the pieces, each ended by a NUL
-    int z_level = 0;
     std::string text;
     uint32_t background_color[CSS::kStateCount];
     boost::shared_ptr<FontStyle> font;
@@ -153,6 +152,7 @@ public:
     int last_pass = 0;
     int extent_width = 0, extent_height = 0;
     int baseline = -1;
+    int z_level = 0;
     Attributes attributes;
     int colspan = 1, rowspan = 1;
     Input* input = nullptr;
@@ -162,18 +162,26 @@ public:
     Video* video = nullptr;
     Audio* audio = nullptr;
     ScrollArea* scroll_area = nullptr;
-    SizeRequest width_request[2];
-    int intrinsic_width[2] = {0, 0};
-    // A table cell's measuring layout, remembered: the requests it was measured with and the height
-    // it needed, which depend on nothing else (table layout reads it; reset empties it).
-    SizeRequest measured_width_request, measured_height_request;
-    int measured_height = 0;
+    // What layout measured of the Block, remembered: its intrinsic widths (index 0 and 1) and the
+    // requests they answer, and a table cell's measuring layout (the requests it was measured with
+    // and the height it needed, which depend on nothing else). Kept apart, made when first measured;
+    // reset forgets them.
+    struct Measures {
+        SizeRequest width_request[2] = {{2, -1000}, {2, -1000}};
+        int intrinsic_width[2] = {0, 0};
+        SizeRequest measured_width_request = {2, -1000}, measured_height_request = {2, -1000};
+        int measured_height = 0;
+    };
+    const Measures& measures() const { return measures_ ? *measures_ : kNoMeasures; }
+    Measures& edit_measures();
 
 private:
     friend class HtmlCore;
 
     static const Offsets kNoOffsets;
+    static const Measures kNoMeasures;
     std::unique_ptr<Offsets> offsets_;
+    std::unique_ptr<Measures> measures_;
 
     // Where HtmlCore::draw last placed this Block and where its children go, in which of the
     // engine's placement generations (0: not placed by draw; place_block, the eager placement a back
