@@ -2,8 +2,8 @@
 # points the wrong way (a lower layer calling a higher one) goes unnoticed as long as no program pulls
 # in the object that makes it. qor_layering_checks() makes one small program per library of the
 # project that links the library whole (every object, --whole-archive) with nothing but what the
-# library declares it links: a call into an undeclared library fails that link, in every build of
-# the tree. Each program is also a ctest test (label "layering") that runs the library's static
+# library declares it links: a call into an undeclared library fails that link, in every full build
+# of the tree. Each program is also a ctest test (label "layering") that runs the library's static
 # initialisers. scripts/check-layering.sh adds the include rules that no link can see.
 
 # qor_program_supplies(<library> <stand-in>...)
@@ -26,7 +26,11 @@ function(qor_collect_targets dir out)
 endfunction()
 
 # One check per static or shared library named qor*; call it once every library is defined.
+# Not in a partial tree (cmake/QorTargets.cmake): the full tree checks every library once.
 function(qor_layering_checks)
+  if(QOR_PARTIAL_TREE)
+    return()
+  endif()
   qor_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)

@@ -1,15 +1,20 @@
-# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11])
+# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11] [HOST_ONLY])
 #   A GoogleTest program registered with ctest. THREADS marks suites that start
 #   threads: only those are built in the ThreadSanitizer tree. X11 marks suites that
 #   need an X display: label x11, one test at a time (scripts/with-xvfb.sh runs them).
+#   HOST_ONLY marks a suite of shared code that the cross-built (armhf) tree leaves out: one whose
+#   code the terminal build does not run, or a long randomized or oracle run whose value does not
+#   depend on the architecture (docs/ci.md states the rule).
 function(qor_test)
-  cmake_parse_arguments(T "THREADS;X11" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(QOR_TSAN AND NOT T_THREADS)
+  cmake_parse_arguments(T "THREADS;X11;HOST_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
+  if((QOR_TSAN AND NOT T_THREADS) OR (CMAKE_CROSSCOMPILING AND T_HOST_ONLY))
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  set_property(TARGET ${T_NAME} PROPERTY QOR_SUITE TRUE)
   qor_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qortestsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  target_precompile_headers(${T_NAME} REUSE_FROM qorgtestpch)
   # One label only: gtest_discover_tests flattens a list of labels.
   set(labels unit)
   set(serial FALSE)
@@ -66,4 +71,43 @@ function(qor_plain_c target)
   # GNU C: the stand-ins use the system interfaces beyond ISO C (POSIX, interface flags)
   set_target_properties(${target} PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wformat=2)
+endfunction()
+
+# The ThreadSanitizer, armhf and fuzz trees each test a part of the code. In them `all` builds only
+# the suites (qor_test), the fuzz targets and, in the armhf tree, the terminal program; a library or
+# program is built there only when one of those links it or depends on it. The full tree (ASan)
+# builds everything.
+if(QOR_TSAN OR QOR_FUZZ OR CMAKE_CROSSCOMPILING)
+  set(QOR_PARTIAL_TREE TRUE)
+else()
+  set(QOR_PARTIAL_TREE FALSE)
+endif()
+
+# Call once every target is defined.
+function(qor_partial_tree_all)
+  if(NOT QOR_PARTIAL_TREE)
+    return()
+  endif()
+  set(kept ${PROJECT_SOURCE_DIR}/fuzz)
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND kept ${PROJECT_SOURCE_DIR}/terminal)
+  endif()
+  qor_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(suite ${target} QOR_SUITE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    if(suite OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    set(keep FALSE)
+    foreach(k ${kept})
+      if(dir STREQUAL k OR dir MATCHES "^${k}/")
+        set(keep TRUE)
+      endif()
+    endforeach()
+    if(NOT keep)
+      set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL TRUE)
+    endif()
+  endforeach()
 endfunction()

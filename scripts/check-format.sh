@@ -26,10 +26,11 @@ if ! "$format" --style=file --dump-config >/dev/null; then
   exit 2
 fi
 
-# one clang-format per file, side by side; each prints the name of a file that differs
+# clang-format on batches of files, side by side (one process per file costs more than the check);
+# each names the files that differ in its error reports ("code should be clang-formatted")
 bad=$(printf '%s\0' "${files[@]}" |
-  xargs -0 -n 1 -P "$(nproc)" sh -c '"$0" --style=file --dry-run --Werror "$1" 2>/dev/null || echo "$1"' "$format" |
-  sort)
+  xargs -0 -n 64 -P "$(nproc)" sh -c '"$0" --style=file --dry-run --Werror "$@" 2>&1 || true' "$format" |
+  sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
 if [ -n "$bad" ]; then
   echo "check-format: not in the .clang-format style (fix with: $format -i <file>):" >&2
   echo "$bad" | sed 's/^/  /' >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: set up, build the programs (and benchmarks), dump the block tree of
-# the bundled sample dialog with its drawing calls and their picture, show the
-# message dialog in the dialog widget on a private X display as the terminal user sees it,
+# the bundled sample dialog with its drawing calls and their picture, show the same
+# dialog in the dialog widget on a private X display as the terminal user sees it,
 # and end with the viewer showing the sample dialog on the sample terminal, its display
 # written as a PNG.
 set -euo pipefail
@@ -11,8 +11,8 @@ jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF -DQOR_BENCH=ON >/dev/null
 cmake --build build/release -j"$jobs"
 build/release/tools/htmldump --draw --png build/release/menu.png tests/data/dialogs/menu.html
-scripts/with-xvfb.sh build/release/tools/dialogshot --out build/release/message.screen.png \
-  tests/data/dialogs/message.html
+scripts/with-xvfb.sh build/release/tools/dialogshot --out build/release/menu.screen.png \
+  tests/data/dialogs/menu.html
 
 # The viewer: the sample dialog on the sample terminal, with settings of its own and a command
 # port of its own, on a private X display; its display group is written as a PNG, then it is

@@ -2,11 +2,11 @@
 # Writes the golden dumps and drawing logs of the sample dialogs (tests/data/dialogs/<page>.dump.txt
 # and <page>.draw.txt) and of the layout pages (tests/data/layout) from the current engine, one page
 # per case of the golden tests, then the screen layer's golden pictures (tests/data/widgets/*.screen.png,
-# and dialogshot's pictures of the sample dialogs, tests/data/dialogs/<page>.screen.png, and of pages
-# after played events, tests/data/dialogshot/*.screen.png) and the toolkit's font list
-# (tests/data/fonts/fltk-fonts.txt) on the virtual X display, and the printed sample receipts
-# (tests/data/receipts/*.print.png) and the Printer Output window (tests/data/viewer/printer_window.png);
-# review the change with git diff.
+# and dialogshot's pictures of the sample dialogs, tests/data/dialogs/<page>.screen.png, their pressed
+# and focused looks, <page>.looks.screen.png, and of pages after played events,
+# tests/data/dialogshot/*.screen.png) and the toolkit's font list (tests/data/fonts/fltk-fonts.txt) on
+# the virtual X display, and the printed sample receipts (tests/data/receipts/*.print.png) and the
+# Printer Output window (tests/data/viewer/printer_window.png); review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,8 +36,8 @@ fi
 if [ -f src/gui/htmlwidget.cpp ]; then
   cmake --build "$build" -j"$(nproc)" --target htmlwidget_x11_test
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/htmlwidget_x11_test \
-    --gtest_filter='Dialogs/DialogShot.*:DialogShotEvents.*'
-  rm -f tests/data/dialogs/*.actual.png tests/data/dialogshot/*.actual.png
+    --gtest_filter='Dialogs/DialogShot.*:DialogShotEvents.*:Dialogs/SampleLooks.*:ButtonAdapter.PressedLookAndPaddedContent:ChoiceAdapter.LabelsAreDrawnAsWritten'
+  rm -f tests/data/dialogs/*.actual.png tests/data/dialogshot/*.actual.png tests/data/widgets/*.actual.png
 fi
 if [ -d viewer/printer ]; then
   cmake --build "$build" -j"$(nproc)" --target viewer_printer_x11_test

@@ -6,35 +6,96 @@
 # threaded suites again under ThreadSanitizer (the only ones built there), all suites again as
 # 32-bit ARM programs under qemu-arm, then each fuzz target for a short fixed time on its
 # seed corpus.
+# Each stage prints its wall-clock time and the CPU time (user and system) of everything it ran;
+# a table of all stages and their total closes the run, also when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/check-format.sh
-scripts/check-layering.sh
+# nproc counts the CPUs this process may use: under `taskset -c 0,1` it is 2.
 jobs=$(nproc)
-fuzz_seconds=${QOR_FUZZ_SECONDS:-20}
+# CI's budget is 30 minutes on 2 cores for the whole run (docs/ci.md): a few seconds per fuzz target.
+fuzz_seconds=${QOR_FUZZ_SECONDS:-5}
+# Line tables are all the sanitizer reports and the emulator's backtraces need; full debug
+# information would double the compile and link time of every tree.
+debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCH=ON >/dev/null
-cmake --build build/asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE x11
+# CPU seconds (user, system) of the children this shell has waited for, from /proc.
+ticks=$(getconf CLK_TCK)
+child_cpu() {
+  local stat
+  read -r stat </proc/$$/stat
+  # the fields after the command name; cutime and cstime are fields 16 and 17 of the whole line
+  set -- ${stat##*) }
+  echo "${14} ${15}"
+}
+stages=()
+current=""
+run_start=$EPOCHREALTIME
+read -r run_user run_sys <<<"$(child_cpu)"
+# stage <name> <command...>: runs one stage, then prints and records its times.
+stage() {
+  local name=$1 start=$EPOCHREALTIME user sys user2 sys2 line
+  shift
+  current=$name
+  read -r user sys <<<"$(child_cpu)"
+  echo "== stage $name" >&2
+  "$@"
+  read -r user2 sys2 <<<"$(child_cpu)"
+  line=$(awk -v n="$name" -v w="$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{print b-a}')" \
+    -v u=$((user2 - user)) -v s=$((sys2 - sys)) -v t="$ticks" \
+    'BEGIN{printf "%-14s %7.0f s wall %7.0f s user %6.0f s sys\n", n, w, u/t, s/t}')
+  stages+=("$line")
+  current=""
+  echo "== stage $line" >&2
+}
+summary() {
+  local status=$? user sys
+  [ -z "$current" ] && [ ${#stages[@]} -eq 0 ] && return
+  read -r user sys <<<"$(child_cpu)"
+  {
+    echo "== stage times ($jobs jobs)"
+    printf '   %s\n' "${stages[@]}"
+    awk -v w="$(awk -v a="$run_start" -v b="$EPOCHREALTIME" 'BEGIN{print b-a}')" \
+      -v u=$((user - run_user)) -v s=$((sys - run_sys)) -v t="$ticks" \
+      'BEGIN{printf "   %-14s %7.0f s wall %7.0f s user %6.0f s sys (CPU %.1f min)\n", "total", w, u/t, s/t, (u+s)/t/60}'
+    if [ "$status" -ne 0 ]; then echo "== failed in stage ${current:-?}"; fi
+  } >&2
+}
+trap summary EXIT
+
+asan_env=(env ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+checks() {
+  scripts/check-format.sh
+  scripts/check-layering.sh
+}
+configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+stage setup scripts/setup.sh
+stage checks checks
+
+stage asan-build configure build/asan "${debug_flags[@]}" -DQOR_SANITIZE=ON -DQOR_BENCH=ON
+stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE x11
 # The screen layer's suites on a private virtual X display, one test at a time.
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+stage asan-x11 "${asan_env[@]}" \
   scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L x11
 
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON >/dev/null
-cmake --build build/tsan -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+stage tsan-build configure build/tsan "${debug_flags[@]}" -DQOR_TSAN=ON
+stage tsan-test env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600
 
 # The terminal program is 32-bit ARM: the same suites cross-built for armhf, run under qemu-arm.
-cmake -S . -B build/armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" -DCMAKE_BUILD_TYPE=Debug \
-  -DQOR_TESTS=ON -DQOR_BENCH=OFF -DQOR_FUZZ=OFF -DQOR_SANITIZE=OFF -DQOR_TSAN=OFF >/dev/null
-cmake --build build/armhf -j"$jobs"
-ctest --test-dir build/armhf --output-on-failure -j"$jobs" --timeout 600
+stage armhf-build configure build/armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" \
+  "${debug_flags[@]}" -DQOR_TESTS=ON -DQOR_BENCH=OFF -DQOR_FUZZ=OFF -DQOR_SANITIZE=OFF -DQOR_TSAN=OFF
+stage armhf-test ctest --test-dir build/armhf --output-on-failure -j"$jobs" --timeout 600
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON \
-  -DQOR_TESTS=OFF -DQOR_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
-cmake --build build/fuzz -j"$jobs"
+# -O1 with line tables, as libFuzzer's own guide builds its targets.
+CC=clang CXX=clang++ stage fuzz-build configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_FUZZ=ON \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DQOR_TESTS=OFF -DQOR_FUZZ_SECONDS="$fuzz_seconds"
 # Each fuzz test halts on a UBSan report (its UBSAN_OPTIONS, with fuzz/ubsan.supp, come with it).
-ctest --test-dir build/fuzz --output-on-failure -j"$jobs" -L fuzz
+stage fuzz-run ctest --test-dir build/fuzz --output-on-failure -j"$jobs" -L fuzz

@@ -182,13 +182,21 @@ void HtmlWidget::focus_first_input()
         pending_scroll = dynamic_cast<Fl_Widget*>(input);
         return;
     }
+    for (Input* input : inputs) {
+        const ElementKind kind = element_kind(input);
+        if (kind == ElementKind::TextInput || kind == ElementKind::Pin) {
+            input->take_focus();
+            return;
+        }
+    }
     // only when no widget inside a window holds the focus
     Fl_Widget* focus = Fl::focus();
     if (!focus || !focus->as_window())
         return;
     for (Input* input : inputs) {
         Fl_Widget* widget = dynamic_cast<Fl_Widget*>(input);
-        if (widget && widget->visible_r()) {
+        // an access key is no place for the focus
+        if (widget && widget->visible_r() && element_kind(input) != ElementKind::Accesskey) {
             input->take_focus();
             return;
         }
@@ -421,12 +429,6 @@ HtmlWidget::ScrollArea* HtmlWidget::create_scroll_area(Block*, int, const std::s
 void HtmlWidget::delete_scroll_area(ScrollArea* area)
 {
     delete area;
-}
-
-HtmlWidget::Input* HtmlWidget::create_input(Block*, int, const InheritedStyle&, const Attributes&,
-                                            DeclarationTable)
-{
-    return nullptr;
 }
 
 void HtmlWidget::delete_input(Input* input)

@@ -27,8 +27,18 @@ class PaintMask;
 // callback. Toolkit thread only.
 class HtmlWidget : public NavGroup, public qorhtml::HtmlCore {
 public:
-    // Element classes the dialog's members name, each defined with its own class.
+    // Element classes, each defined in a header of its own family: buttons, check boxes, radio
+    // buttons, access and hot keys (html_buttons.h); drop-down choices and ranges
+    // (html_choices.h); menu lists (html_menu.h); text fields (html_text_input.h).
     class HtmlButton;
+    class HtmlCheckbox;
+    class HtmlRadio;
+    class HtmlAccesskey;
+    class HtmlHotkey;
+    class HtmlChoice;
+    class HtmlRange;
+    class HtmlMenu;
+    class HtmlTextInput;
     class HtmlScrollArea;
     class HtmlBGImage;     // htmlwidget_backgrounds.h
     class HtmlBorderImage; // htmlwidget_border_images.h

@@ -3,7 +3,7 @@
 // toolkit's range, the font-size limit, the deferred scroll to the autofocus element, a drag handed
 // from a button to the dialog through the toolkit's routing, and dialogshot's pictures of the sample
 // dialogs and of a long page after played events against their goldens.
-#include "test_dialog.h"
+#include "dialog_screen.h"
 
 #include "common/image/png_io.h"
 #include "gui/widgets/event_driver.h"
@@ -28,50 +28,12 @@ namespace {
 
 using qorgui::HtmlWidget;
 using qortest::expect_pixel;
+using qortest::page;
 using qortest::Picture;
+using qortest::Screen;
 using qortest::TestDialog;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-std::string page(const std::string& style, const std::string& body)
-{
-    return "<html><head><style>" + style + "</style></head><body>" + body + "</body></html>";
-}
-
-// A window with a region group holding one dialog of the window's size, as the viewer shows it.
-struct Screen {
-    explicit Screen(int w = 240, int h = 320) : window(w, h), region(0, 0, w, h)
-    {
-        dialog = new TestDialog(0, 0, w, h, false);
-        region.add(dialog);
-        region.end();
-        window.add(region);
-        window.end();
-    }
-    // Loads the page and shows it; the first drawing is done when this returns.
-    void show(const std::string& html)
-    {
-        dialog->load_html(html, ".", false);
-        ASSERT_TRUE(qortest::show_and_wait(window));
-    }
-    Picture redraw()
-    {
-        EXPECT_TRUE(qortest::redraw_and_wait(window));
-        return qortest::read_window(window);
-    }
-    // Redraws only what the damage bits ask for.
-    Picture update(unsigned char bits)
-    {
-        dialog->damage(bits);
-        EXPECT_TRUE(qortest::wait_until([&] { return !window.damage(); }));
-        Fl::flush();
-        return qortest::read_window(window);
-    }
-
-    Fl_Double_Window window;
-    Fl_Group region;
-    TestDialog* dialog;
-};
 
 uint32_t map_rgb(Fl_Color index)
 {
@@ -450,7 +412,7 @@ TEST_P(DialogShot, MatchesGolden)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
-                         ::testing::Values("amount", "choices", "menu", "message", "pin", "receipt",
+                         ::testing::Values("amount", "choices", "fields", "menu", "message", "pin", "receipt",
                                            "summary"));
 
 } // namespace

@@ -113,9 +113,11 @@ TestDialog::~TestDialog()
     clear_inputs();
 }
 
-qorhtml::HtmlCore::Input* TestDialog::create_input(Block*, int kind, const InheritedStyle&,
-                                                   const Attributes& attributes, DeclarationTable)
+qorhtml::HtmlCore::Input* TestDialog::create_input(Block* block, int kind, const InheritedStyle& style,
+                                                   const Attributes& attributes, DeclarationTable table)
 {
+    if (real_inputs)
+        return HtmlWidget::create_input(block, kind, style, attributes, table);
     // the timer and media elements and "none" make no object
     if (kind <= 3 || kind == 13)
         return nullptr;
@@ -159,7 +161,7 @@ qorgui::HtmlWidget::ElementKind TestDialog::element_kind(const Input* input) con
     case 15:
         return ElementKind::Choice;
     default:
-        // the real element classes (PIN fields) as the dialog tells them
+        // the dialog's own adapters (real_inputs, PIN fields) answer as in the viewer
         return HtmlWidget::element_kind(input);
     }
 }

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-// A dialog widget for tests: form elements become TestInput widgets (the input factory of the
-// real widget comes later), and with stub metrics it measures text without the toolkit (a code
-// point advances size / 2, ascent 4/5 of the size), so that documents load without a display.
+// The dialog widget for tests, with stand-in form elements and text metrics, so that documents
+// load without a display.
 namespace qortest {
 
 // What happened, in order, across the inputs and call-backs of one test.
@@ -104,6 +103,9 @@ public:
     void set_value(const std::string& text) override { RoundedInput::set_value(text); }
 };
 
+// A dialog for tests: with stub metrics it measures text without the toolkit (a code point
+// advances size / 2, ascent 4/5 of the size); form elements become TestInputs unless
+// `real_inputs` asks for the dialog's own input factory.
 class TestDialog : public qorgui::HtmlWidget {
 public:
     TestDialog(int x, int y, int w, int h, bool stub_metrics = true);
@@ -113,7 +115,7 @@ public:
     Input* create_input(Block* block, int kind, const InheritedStyle& style, const Attributes& attributes,
                         DeclarationTable table) override;
     // TestInputs by their kind code, TestButtons as buttons, TestFields as text inputs, TestToggles
-    // as check boxes or radios.
+    // as check boxes or radios; anything else (the real adapters) as the dialog says.
     ElementKind element_kind(const Input* input) const override;
     // Records the key events the dialog itself sees, then handles them.
     int handle(int event) override;
@@ -138,6 +140,7 @@ public:
     }
 
     bool stub_metrics;
+    bool real_inputs = false;
     std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
     std::vector<KeySeen> keys;
 

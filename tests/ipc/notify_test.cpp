@@ -31,6 +31,7 @@ namespace {
 constexpr auto kDeadline = qortest::kPeerDeadline;
 
 using ServerProcess = qortest::NotifyServerProcess;
+using qortest::waitFor;
 using qortest::waitUntil;
 
 // Every callback call, as one line: "tag from>to notification parameter flags".
@@ -528,6 +529,7 @@ void ignoreFull(void*, const std::string&, const std::string&, const std::string
 void ignoreBrief(void*, const std::string&, const std::string&, const std::string&, int) {}
 
 // Many notifications while other threads register and unregister receivers of the same name.
+constexpr int kBurstDeadlineMs = 180000;
 TEST_F(NotifyTest, BurstWhileReceiversComeAndGo)
 {
     ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "load", countLoad, nullptr, 0));
@@ -556,14 +558,18 @@ TEST_F(NotifyTest, BurstWhileReceiversComeAndGo)
                 qoripc::ipcUnregisterNotificationCB("app", "load", ignoreFull, &users[c]);
                 qoripc::ipcUnregisterObserver(ignoreBrief, &users[c]);
                 qoripc::ipcUnregisterUnicastError(ignoreFull, &users[c]);
+                // leave the delivery its turn on a small or emulated machine; the churn still
+                // overlaps the whole delivery
+                std::this_thread::yield();
             }
         });
     }
     for (int s = 0; s < kSenders; ++s)
         threads[s].join();
     EXPECT_EQ(sent.load(), kSenders * kPerSender);
-    // every notification sent reaches the stable receiver once
-    EXPECT_TRUE(waitUntil([&] { return loadCount.load() >= sent.load(); }));
+    // every notification sent reaches the stable receiver once; the churn slows the delivery down
+    // many times over (seconds under an emulator on a busy machine), so the deadline is generous
+    EXPECT_TRUE(waitFor([&] { return loadCount.load() >= sent.load(); }, kBurstDeadlineMs));
     stop = true;
     for (size_t t = kSenders; t < threads.size(); ++t)
         threads[t].join();

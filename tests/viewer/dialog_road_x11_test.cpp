@@ -1,6 +1,7 @@
 #include "common/fs/path.h"
 #include "common/template/script_handler.h"
 #include "gui/htmlwidget.h"
+#include "gui/widgets/event_driver.h"
 #include "support/gui/gui_test_support.h"
 #include "support/log_capture.h"
 #include "tools/tools_x11_support.h"
@@ -506,6 +507,46 @@ TEST_F(DialogRoadTest, DialogActions)
         dialog->do_callback();
         EXPECT_EQ(regions[0].result, cases[i].result) << "case " << i;
         EXPECT_EQ(regions[0].url, dir.path() + "/" + cases[i].url) << "case " << i;
+    }
+}
+
+// Radios report only the checked one of their group: a click on the second checks it and its action
+// ends the dialog with its value; a radio checked in the page and then a button report that radio;
+// with none checked the group is not reported.
+TEST_F(DialogRoadTest, RadiosReportOnlyTheCheckedOne)
+{
+    struct Case {
+        const char* body;
+        int click; // the input clicked
+        const char* result;
+    };
+    const Case cases[] = {
+        {"<input type=radio name=g value=a><input type=radio name=g value=b action='return 3'>", 1,
+         R"({"result":3,"value":{"g":"b"}})"},
+        {"<input type=radio name=g value=a checked><input type=radio name=g value=b>"
+         "<button action='return 3'>ok</button>",
+         2, R"({"result":3,"value":{"g":"a"}})"},
+        {"<input type=radio name=g value=a><input type=radio name=g value=b><button action='return "
+         "3'>ok</button>",
+         2, R"({"result":3,"value":{}})"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        open(dir.write("radios.htm",
+                       std::string("<style>input, button { height: 20px }</style>") + cases[i].body));
+        Fl::flush();
+        auto* dialog = dynamic_cast<qorgui::HtmlWidget*>(static_cast<Fl_Group*>(dialogOf(0))->child(0));
+        ASSERT_NE(dialog, nullptr) << "case " << i;
+        ASSERT_EQ(dialog->inputs.size(), 3u - (i == 0)) << "case " << i;
+        auto* input = dynamic_cast<Fl_Widget*>(dialog->inputs[cases[i].click]);
+        ASSERT_NE(input, nullptr) << "case " << i;
+        qorgui::EventDriver driver(input->window());
+        const int x = input->x() + input->w() / 2, y = input->y() + input->h() / 2;
+        driver.press(x, y);
+        // the result may replace the dialog: nothing of it is touched afterwards
+        driver.release(x, y);
+        EXPECT_EQ(regions[0].result, cases[i].result) << "case " << i;
+        regions[0].values.clear();
+        regions[0].result = "None";
     }
 }
 

@@ -228,6 +228,10 @@ TEST(Panelscope, VersionWithAndWithoutAnInstance)
     const std::string def = device(user.work, "Version test");
     Instance first(user, "--device " + shellQuote(def), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
+    // the instance listens before it has taken the device in: wait until it has saved it
+    ASSERT_TRUE(waitFor([&] {
+        return IniFile(user.settingsFile()).get("Config", "default_device", "") == def;
+    })) << first.log();
     // the rest of the command line is not looked at, and no instance is asked
     ProcessResult second = user.run("--version --no-such-option a b", user.work.path());
     EXPECT_EQ(second.status, 0);

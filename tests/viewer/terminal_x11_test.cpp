@@ -8,6 +8,7 @@
 #include "gui/service/waits.h"
 #include "ipc/json.h"
 #include "viewer/app/button_images.h"
+#include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/show_region.h"
@@ -18,6 +19,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Output.H>
 
@@ -59,6 +61,28 @@ protected:
         qoripc::JSObject parsed;
         parsed.parse(fake.records().at(i).payload.c_str());
         return parsed;
+    }
+    // The k-th request with that action the fake recorded, parsed (null when there is none).
+    static qoripc::JSObject requestOf(const FakeDisplay& fake, const std::string& action, size_t k)
+    {
+        for (size_t i = 0; i < fake.records().size(); ++i) {
+            const qoripc::JSObject r = request(fake, i);
+            if (r("action").getString() == action && k-- == 0)
+                return r;
+        }
+        return qoripc::JSObject();
+    }
+    // The actions the fake recorded, in order, without the terminal information (asked once per
+    // process, when the display's properties are first made).
+    static std::string actionsButInfo(const FakeDisplay& fake)
+    {
+        std::string out;
+        for (size_t i = 0; i < fake.records().size(); ++i) {
+            const std::string action = request(fake, i)("action").getString();
+            if (action != "info")
+                out += (out.empty() ? "" : ",") + action;
+        }
+        return out;
     }
     // The actions the fake recorded, in order.
     static std::string actions(const FakeDisplay& fake)
@@ -134,12 +158,6 @@ TEST_F(TerminalTest, TheTerminalsAnswersReachTheRegion)
         host);
     ASSERT_TRUE(fake);
     take_dialog_path(page);
-    {
-        // the dialog widget lists its inputs once the input factory builds them; until then the
-        // flag is set here as a dialog with an input sets it
-        std::lock_guard<std::mutex> lock(region_mutex);
-        regions[0].no_inputs = false;
-    }
     connect_to_terminal(host);
     ASSERT_TRUE(runUntil([] { return regions[0].result == R"({"result":-300})"; })) << regions[0].result;
     EXPECT_STREQ(result_output->value(), R"({"result":-300})");
@@ -150,6 +168,124 @@ TEST_F(TerminalTest, TheTerminalsAnswersReachTheRegion)
     ASSERT_TRUE(runUntil([&] { return fake->records().size() >= 6; }));
     EXPECT_EQ(actions(*fake), "info,layout,form,layout,form,form"); // sent again after -299
     EXPECT_EQ(regions[0].result, R"({"result":-299})");
+}
+
+// The terminal's final answer is handled as every result: it becomes the region's result, its
+// values are merged, and the next dialog (by the return map, or a "load" of the terminal) is shown
+// locally and on the terminal with those values.
+TEST_F(TerminalTest, AnAnswerBecomesTheResultAndOpensTheNextDialog)
+{
+    struct Case {
+        const char* reply;
+        const char* name; // the value the next dialog goes out with
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {R"({"result":4,"value":{"amount":"12"}})", "amount", "12"},
+        {R"({"result":-200,"url":"next.htm?x=1","value":{"amount":"7"}})", "x", "1"},
+    };
+    const std::string page = dir.write("page.htm", "<input name=\"amount\">");
+    dir.write("page.dat", "[return]\n4=next.htm\n");
+    const std::string next = dir.write("next.htm", "<p>next dialog</p><input name=\"x\">");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        std::string host;
+        const auto fake = FakeDisplay::onOwnLoopback(
+            5900,
+            std::string(R"({"action":"form","text":"amount","times":1,"steps":[{"reply":)") + c.reply +
+                R"(}]}
+{"action":"form","steps":[{"none":true}]})",
+            host);
+        ASSERT_TRUE(fake) << "case " << i;
+        take_dialog_path(page);
+        Fl_Widget_Tracker first(regions[0].group->child(0));
+        connect_to_terminal(host);
+        ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,form,form"; }))
+            << "case " << i << ": " << actions(*fake);
+        EXPECT_EQ(regions[0].result, c.reply) << "case " << i;
+        EXPECT_STREQ(result_output->value(), c.reply) << "case " << i;
+        EXPECT_EQ(regions[0].url, next) << "case " << i;
+        EXPECT_TRUE(first.deleted()) << "case " << i; // the local dialog was replaced
+        const qoripc::JSObject form = requestOf(*fake, "form", 1);
+        EXPECT_NE(form("text").getString().find("next dialog"), std::string::npos) << "case " << i;
+        EXPECT_EQ(form("value")(c.name).getString(), c.value) << "case " << i << ": " << form.dump();
+        EXPECT_TRUE(ask.alerts().empty()) << "case " << i;
+        disconnect_from_terminal();
+        regions[0].values.clear();
+    }
+}
+
+// A configuration loaded while connected sends its layout (corners as written); a layout cut short
+// by a bad line is not sent; a terminal that has gone (-14) or does not answer in time (-13) is
+// dropped as on connecting.
+TEST_F(TerminalTest, AConfigurationLoadedWhileConnectedSendsItsLayout)
+{
+    struct Case {
+        const char* gui_ini;
+        const char* second_layout; // the terminal's steps for the layout after the connecting one
+        const char* sent;          // the layout's regions, "" when none is sent
+        bool connected;            // still connected afterwards
+        const char* alert;         // %p: the gui.ini, %h: the terminal
+        int bound_ms = 10000;      // how long the viewer waits for the terminal's answer
+    };
+    const std::vector<Case> cases = {
+        {"[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n", R"([{"reply":{"result":0}}])",
+         R"([{"bottom":39,"flags":0,"id":1,"left":0,"right":-1,"top":0},)"
+         R"({"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":40}])",
+         true, ""},
+        {"[input]\ndecimal_separator=.\n", R"([{"reply":{"result":0}}])",
+         R"([{"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":0}])", true, ""},
+        {"[layout]\n0=0 0 -1 -1\n1 =0 0 9 9\n", R"([{"reply":{"result":0}}])", "", true,
+         "An error occurred while reading %p [layout] section!"},
+        {"[layout]\n0=0 0 -1 -1\n", R"([{"close":true}])",
+         R"([{"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":0}])", false, "Failed to connect to %h"},
+        {"[layout]\n0=0 0 -1 -1\n", R"([{"none":true}])",
+         R"([{"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":0}])", false, "Failed to connect to %h",
+         100},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ask.shown.clear();
+        std::string host;
+        const auto fake = FakeDisplay::onOwnLoopback(
+            5900,
+            std::string(R"({"action":"layout","times":1,"steps":[{"reply":{"result":0}}]}
+{"action":"layout","times":1,"steps":)") +
+                c.second_layout + "}",
+            host);
+        ASSERT_TRUE(fake) << "case " << i;
+        qorgui::setSyncWaitLimit(10000);
+        connect_to_terminal(host);
+        ASSERT_TRUE(terminal_connected) << "case " << i;
+        ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout"; })) << "case " << i;
+        qorgui::setSyncWaitLimit(c.bound_ms);
+        const std::string path = dir.write("gui.ini", c.gui_ini);
+        read_config_file(path);
+        qorgui::setSyncWaitLimit(10000);
+
+        std::string alert = c.alert;
+        if (alert.find("%p") != std::string::npos)
+            alert.replace(alert.find("%p"), 2, path);
+        if (alert.find("%h") != std::string::npos)
+            alert.replace(alert.find("%h"), 2, host);
+        EXPECT_EQ(ask.alerts(), alert.empty() ? std::vector<std::string>{} : std::vector<std::string>{alert})
+            << "case " << i;
+        EXPECT_EQ(terminal_connected, c.connected) << "case " << i;
+        EXPECT_EQ(connect_button->image(),
+                  button_image(c.connected ? ButtonImage::TerminalTick : ButtonImage::TerminalCross))
+            << "case " << i;
+        EXPECT_EQ(qorgui::viewerTransport()->address(), c.connected ? host : "") << "case " << i;
+        if (*c.sent) {
+            ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,layout"; })) << "case " << i;
+            EXPECT_EQ(requestOf(*fake, "layout", 1)("region").dump(), c.sent) << "case " << i;
+        } else {
+            // a layout sent now comes right after the connecting one: nothing went out between
+            EXPECT_EQ(send_terminal_layout(), 0) << "case " << i;
+            ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,layout"; })) << "case " << i;
+        }
+        disconnect_from_terminal();
+        install_default_region();
+    }
 }
 
 // A dialog without inputs does not follow the terminal.

@@ -65,8 +65,9 @@ void read_config_file(const std::string& path)
         result_output->value("None");
         region_choice_cb(region_chooser, nullptr);
     }
-    if (terminal_connected)
-        send_terminal_layout();
+    // a layout cut short by a bad line is not sent: the terminal keeps the one it has
+    if (terminal_connected && !outcome.bad_line)
+        send_layout_or_drop();
 }
 
 void load_configuration(const std::string& path)

@@ -8,6 +8,7 @@
 #include "device_window.h"
 #include "file_chooser.h"
 #include "gui/service/hooks.h"
+#include "load_application.h"
 #include "result_handler.h"
 #include "screenshot.h"
 #include "show_region.h"
@@ -250,6 +251,9 @@ void menu_cb(Fl_Widget*, void* entry)
     case kMenuLoadHtml:
         load_html_cb(nullptr, main_window);
         break;
+    case kMenuLoadApplication:
+        load_application();
+        break;
     case kMenuQuit:
         std::exit(0);
     case kMenuPerformance:
@@ -270,7 +274,7 @@ void menu_cb(Fl_Widget*, void* entry)
     case kMenuAbout:
         showAbout();
         break;
-    default: // loading an application comes with its reader
+    default:
         break;
     }
 }

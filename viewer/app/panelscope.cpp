@@ -21,6 +21,7 @@
 #include "viewer/command_port.h"
 #include "viewer/viewer_settings.h"
 #include "viewer/viewer_state.h"
+#include "viewer_hooks.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -86,6 +87,7 @@ int runInstance(int argc, char** argv, const CommandLine& line, void (*window_bu
     config_path = viewer_settings().get("Config", "default_config", "");
     install_default_region();
     qorhtml::register_script_handler("js", js::processScript, nullptr);
+    install_script_sinks();
     // no configuration chosen yet: the default region stays, without a "Cannot read file" alert
     if (!config_path.empty())
         read_config_file(config_path);

@@ -124,14 +124,8 @@ void connect_to_terminal(const std::string& address)
     qorgui::setTerminalAddress(address);
     viewer_settings().set("Config", "default_terminal", address);
     save_viewer_settings();
-    const int sent = send_terminal_layout();
-    // a terminal that does not answer in time is treated like one that cannot be reached
-    if (sent == kNotSent || sent == kTimedOut) {
-        showConnected(false);
-        qorgui::setTerminalAddress("");
-        alert_format(viewer_ask(), "Failed to connect to %s", address.c_str());
+    if (!send_layout_or_drop())
         return;
-    }
     for (size_t i = 0; i < regions.size(); ++i)
         if (!regions[i].url.empty())
             show_region(static_cast<int>(i), kShowTerminal | kShowQuiet);
@@ -142,6 +136,19 @@ void disconnect_from_terminal()
     terminal_statistics = DialogStatistics();
     showConnected(false);
     qorgui::setTerminalAddress("");
+}
+
+bool send_layout_or_drop()
+{
+    const std::string address = qorgui::viewerTransport()->address();
+    const int sent = send_terminal_layout();
+    // a terminal that does not answer in time is treated like one that cannot be reached
+    if (sent != kNotSent && sent != kTimedOut)
+        return true;
+    showConnected(false);
+    qorgui::setTerminalAddress("");
+    alert_format(viewer_ask(), "Failed to connect to %s", address.c_str());
+    return false;
 }
 
 int send_terminal_layout()

@@ -38,6 +38,10 @@ void drop_silent_terminal(int result);
 
 // Sends the region layout to the terminal: the request's result, -14 when it cannot be sent.
 int send_terminal_layout();
+// Sends the region layout to the connected terminal; when it cannot be sent (-14) or gets no answer
+// in time (-13) the connection is dropped (the red cross) with the alert "Failed to connect to %s".
+// False when dropped.
+bool send_layout_or_drop();
 
 // Installs the viewer's transport to the terminal with the region side of its replies, and bounds
 // the synchronous calls to 10 s.

@@ -1,27 +1,107 @@
 #include "viewer_hooks.h"
 
+#include "common/catalog.h"
+#include "common/fs/path.h"
+#include "common/script/jsproc.h"
+#include "viewer/dialog_files.h"
+#include "viewer/print_url.h"
+#include "viewer/printer/printer_window.h"
 #include "viewer/region_view.h"
+#include "viewer/script_log_text.h"
+#include "viewer/tools/console.h"
+#include "viewer/viewer_state.h"
+
+#include <optional>
 
 namespace {
+
+constexpr int kPrintPathRefused = -23;
+constexpr int kUnknownPrinterProperty = -21;
+constexpr int kPrinterDots = 384;
+
+// kept for the process: at exit the toolkit's display may already be gone
+PrinterWindow* gPrinterWindow = nullptr;
 
 RegionView* regionOf(void* user)
 {
     return static_cast<RegionView*>(user);
 }
 
-// switching languages loads catalogs from the application's tree, which loose dialogs do not have
-int setLanguage(void*, const std::string&)
+PrinterWindow& printerWindow()
 {
-    return -1;
+    if (!gPrinterWindow)
+        gPrinterWindow = new PrinterWindow();
+    return *gPrinterWindow;
 }
 
-std::string getLanguage(void* user)
+std::string printDir()
+{
+    return qorhtml::joinPath(hook_base_dir(), "../print");
+}
+
+std::string printStyleSheet()
+{
+    return qorhtml::joinPath(printDir(), "print.css");
+}
+
+// The file of a print path below the print directory with its text (empty when it cannot be
+// read); nullopt for a path that would leave the directory.
+struct PrintFile {
+    std::string dir;
+    std::string text;
+};
+std::optional<PrintFile> readPrintFile(const std::string& url)
+{
+    const std::optional<std::string> relative = print_url_path(url);
+    if (!relative)
+        return std::nullopt;
+    const std::string path = qorhtml::joinPath(printDir(), *relative);
+    PrintFile file{qorhtml::dirName(path), std::string()};
+    if (!read_text_file(path, file.text))
+        file.text.clear();
+    return file;
+}
+
+int printFrom(const std::string& doc_dir, const std::string& html,
+              const std::map<std::string, std::string>& values, bool landscape)
+{
+    PrinterWindow& window = printerWindow();
+    window.set_basedir(hook_base_dir());
+    window.print(doc_dir, html, printStyleSheet(), values, landscape);
+    window.show();
+    return 0;
+}
+
+int pageFrom(const std::string& doc_dir, const std::string& html,
+             const std::map<std::string, std::string>& values, std::string& out)
+{
+    PrinterWindow& window = printerWindow();
+    window.set_basedir(hook_base_dir());
+    window.print_page(doc_dir, html, printStyleSheet(), values, out);
+    return 0;
+}
+
+int hookSetLanguage(void* user, const std::string& code)
+{
+    RegionView* region = regionOf(user);
+    if (!region)
+        return -1;
+    if (!qorhtml::isLanguageCode(code)) {
+        region->language.clear();
+        region->catalog.release();
+        return 0;
+    }
+    region->language = code;
+    return region->catalog.load(qorhtml::joinPath(hook_base_dir(), code + ".ctlg")) ? 0 : -1;
+}
+
+std::string hookGetLanguage(void* user)
 {
     const RegionView* region = regionOf(user);
     return region ? region->language : std::string();
 }
 
-std::string getText(void* user, const std::string& key, const std::string& defaultText)
+std::string hookGetText(void* user, const std::string& key, const std::string& defaultText)
 {
     const RegionView* region = regionOf(user);
     if (!region || !region->catalog.data())
@@ -29,15 +109,133 @@ std::string getText(void* user, const std::string& key, const std::string& defau
     return region->catalog.get2(key, defaultText);
 }
 
+// the script file system's root: only an application has one
+std::string hookResourceDir(void*)
+{
+    return app_mode ? app_flash_dir : std::string();
+}
+
+int hookPrintHtml(void*, const std::string& html, const std::map<std::string, std::string>& values,
+                  bool landscape)
+{
+    return printFrom(printDir(), html, values, landscape);
+}
+
+int hookPrintUrl(void*, const std::string& url, const std::map<std::string, std::string>& values,
+                 bool landscape)
+{
+    const std::optional<PrintFile> file = readPrintFile(url);
+    if (!file)
+        return kPrintPathRefused;
+    return printFrom(file->dir, file->text, values, landscape);
+}
+
+int hookPrinterProperty(void*, const char* name, int* value)
+{
+    if (!name || std::string(name) != "PIXEL_WIDTH")
+        return kUnknownPrinterProperty;
+    if (value)
+        *value = kPrinterDots;
+    return 0;
+}
+
+bool hookPrintDisabled(void*)
+{
+    return app_mode;
+}
+
+int hookGetHtml(void*, const std::string& html, const std::map<std::string, std::string>& values,
+                std::string& out)
+{
+    return pageFrom(printDir(), html, values, out);
+}
+
+int hookGetHtmlUrl(void*, const std::string& url, const std::map<std::string, std::string>& values,
+                   std::string& out)
+{
+    const std::optional<PrintFile> file = readPrintFile(url);
+    if (!file)
+        return kPrintPathRefused;
+    return pageFrom(file->dir, file->text, values, out);
+}
+
+std::string hookModuleDir(void*)
+{
+    return qorhtml::joinPath(hook_base_dir(), "../modules");
+}
+
+std::string hookIncludeDir(void*)
+{
+    return hook_base_dir();
+}
+
+void consoleLog(void* user, const char* text)
+{
+    console_log_sink(user, text);
+}
+
+void appLog(void* user, const std::string* app_id, int level, const std::vector<std::string>* texts)
+{
+    app_log_sink(user, app_id, level, texts);
+}
+
 } // namespace
+
+std::string hook_base_dir()
+{
+    return app_mode ? app_resource_dir : qorhtml::dirName(config_path);
+}
+
+PrinterWindow* printer_output_window()
+{
+    return gPrinterWindow;
+}
 
 qorhtml::ExtContext viewer_hook_table()
 {
     qorhtml::ExtContext table{};
     table.version = qorhtml::kExtContextVersion;
     table.user = nullptr;
-    table.setLanguage = setLanguage;
-    table.getLanguage = getLanguage;
-    table.getText = getText;
+    table.setLanguage = hookSetLanguage;
+    table.getLanguage = hookGetLanguage;
+    table.getText = hookGetText;
+    table.getAppDir = hookResourceDir;
+    table.printHTML = hookPrintHtml;
+    table.printURL = hookPrintUrl;
+    table.getPrinterProperty = hookPrinterProperty;
+    table.isAppMode = hookPrintDisabled;
+    table.getHTML = hookGetHtml;
+    table.getHTMLURL = hookGetHtmlUrl;
+    table.getModuleDir = hookModuleDir;
+    table.getConfigDir = hookIncludeDir;
     return table;
+}
+
+int console_log_sink(void*, const char* text)
+{
+    console_append(text);
+    return 0;
+}
+
+int app_log_sink(void*, const std::string*, int level, const std::vector<std::string>* texts)
+{
+    if (!texts || texts->empty() || !console())
+        return 0;
+    console_append(app_log_text(level, *texts).c_str());
+    return 0;
+}
+
+int notification_sink(void*, const char* to, const char* notification, const char* data, unsigned flags,
+                      const char*)
+{
+    if (console())
+        console_append(notification_text(to, notification, data, flags).c_str());
+    return 0;
+}
+
+void install_script_sinks()
+{
+    js::setLogCallback(consoleLog, nullptr);
+    js::setLogAtCallback(appLog, nullptr);
+    js::setNotifyCallback(notification_sink, nullptr);
 }

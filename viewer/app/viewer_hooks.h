@@ -2,7 +2,29 @@
 
 #include "common/template/ext_context.h"
 
+#include <string>
+#include <vector>
+
+class PrinterWindow;
+
 // The viewer's hook table for the template pass of a dialog (user pointer: the RegionView of the
-// dialog, set by the caller on its copy). Texts come from the region's catalog and language;
-// printing, directories and application mode are not offered yet (null slots).
+// dialog, set by the caller on its copy): languages and texts of the region, the application's
+// directories, printing into the "Printer Output" window, application mode.
 qorhtml::ExtContext viewer_hook_table();
+
+// The directory the hooks derive theirs from: the application's resource directory in application
+// mode, else the gui.ini's directory.
+std::string hook_base_dir();
+
+// The "Printer Output" window, made by the first printing request and kept to the end of the
+// process; null before.
+PrinterWindow* printer_output_window();
+
+// The script host's sinks, installed at start-up: console.log, application log records and
+// notifications go to the JavaScript console when it exists; each returns 0.
+int console_log_sink(void* user, const char* text);
+int app_log_sink(void* user, const std::string* app_id, int level, const std::vector<std::string>* texts);
+int notification_sink(void* user, const char* to, const char* notification, const char* data, unsigned flags,
+                      const char* app_id);
+// Puts the three sinks into the script host.
+void install_script_sinks();

@@ -32,6 +32,19 @@ bool isAbsolutePath(const std::string& path)
     return path[i - 1] == ':';
 }
 
+bool hasParentPart(const std::string& path)
+{
+    for (size_t from = 0; from <= path.size();) {
+        size_t to = path.find_first_of("/\\", from);
+        if (to == std::string::npos)
+            to = path.size();
+        if (path.compare(from, to - from, "..") == 0)
+            return true;
+        from = to + 1;
+    }
+    return false;
+}
+
 std::string dirName(const std::string& path)
 {
     const size_t j = path.find_last_of("/\\");

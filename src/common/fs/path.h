@@ -9,6 +9,9 @@ namespace qorhtml {
 // True for "/x", for a name whose first part ends with ":" ("C:", "C:/x", "file://x").
 bool isAbsolutePath(const std::string& path);
 
+// True when any part of the path is "..": such a path may climb out of the directory it is joined to.
+bool hasParentPart(const std::string& path);
+
 // The directory part of a path: "." when it has none, the root separator for "/file".
 std::string dirName(const std::string& path);
 

@@ -21,6 +21,12 @@ int fltk_key(int code)
     return 0;
 }
 
+int entity_or_first_byte(const std::string& text)
+{
+    const int32_t c = qorhtml::decode_entity(text.c_str(), text.c_str() + text.size());
+    return c >= 0 ? c : static_cast<signed char>(text.empty() ? '\0' : text[0]);
+}
+
 int key_code(const std::string& text)
 {
     const int32_t c = qorhtml::decode_entity(text.c_str(), text.c_str() + text.size());

@@ -274,20 +274,20 @@ void RoundedInput::draw()
     ClipStack::pop();
 }
 
-int RoundedInput::measure_preferred_width(int size)
+int RoundedInput::measure_preferred_width(int size) const
 {
     select_font(absolute_size(font_size));
     const int64_t m = static_cast<int64_t>(fl_width("m"));
     return qorhtml::saturate_int32(int64_t(size) * m + 3);
 }
 
-int RoundedInput::measure_line_height()
+int RoundedInput::measure_line_height() const
 {
     select_font(absolute_size(font_size));
     return fl_height();
 }
 
-int RoundedInput::measure_baseline()
+int RoundedInput::measure_baseline() const
 {
     select_font(absolute_size(font_size));
     return fl_height() - fl_descent();

@@ -52,9 +52,9 @@ public:
 
     // What an adapter inside a dialog asks of the field, measured in `font` at |font_size|:
     // size x the truncated width of "m" + 3, the line height, and the line height less the descent.
-    int measure_preferred_width(int size);
-    int measure_line_height();
-    int measure_baseline();
+    int measure_preferred_width(int size) const;
+    int measure_line_height() const;
+    int measure_baseline() const;
     // Takes the page's colours of the current state (engine RGBA, css_color): the background
     // becomes the widget colour; a text colour other than 0 becomes the text and caret colour,
     // 0 keeps both.

@@ -106,14 +106,8 @@ std::optional<std::string> checkPrintURL(const std::string& url)
     path = withoutFileScheme(path);
     if (path.empty() || path.find('\0') != std::string::npos || qorhtml::isAbsolutePath(path))
         return std::nullopt;
-    for (size_t from = 0; from <= path.size();) {
-        size_t to = path.find('/', from);
-        if (to == std::string::npos)
-            to = path.size();
-        if (path.compare(from, to - from, "..") == 0)
-            return std::nullopt;
-        from = to + 1;
-    }
+    if (qorhtml::hasParentPart(path))
+        return std::nullopt;
     return path;
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 using qorhtml::dirName;
+using qorhtml::hasParentPart;
 using qorhtml::isAbsolutePath;
 using qorhtml::joinPath;
 using qorhtml::normalizePath;
@@ -31,6 +32,21 @@ TEST(Path, IsAbsolutePath)
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(isAbsolutePath(cases[i].in), cases[i].want) << "case " << i << ": " << cases[i].in;
+}
+
+TEST(Path, HasParentPart)
+{
+    struct Case {
+        const char* in;
+        bool want;
+    };
+    const Case cases[] = {
+        {"", false},    {"a", false},       {"..", true},       {"../a", true},
+        {"a/..", true}, {"a/../b", true},   {"a\\..\\b", true}, {"..a", false},
+        {"a..", false}, {"a/.../b", false}, {"./a", false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(hasParentPart(cases[i].in), cases[i].want) << "case " << i << ": " << cases[i].in;
 }
 
 TEST(Path, DirName)

@@ -31,6 +31,8 @@ protected:
     }
     static constexpr uint32_t kTestCpuMs = 150;
     static constexpr size_t kTestHeap = size_t(16) << 20;
+    static constexpr size_t kRunawayHeap = size_t(2) << 20;
+    static constexpr uint32_t kRunawayCpuMs = 60000;
 };
 
 TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
@@ -157,16 +159,17 @@ TEST_F(JsLimits, RunawayAllocationIsAScriptError)
         "'x'.repeat(1 << 28)",
         "var o = {}; for (var i = 0; ; i++) o['k' + i] = [i, i, i];",
     };
-    // The heap limit, not the time limit, has to end these.
-    js::setCpuLimitMs(0);
+    // The heap limit, not the time limit, has to end these: a small heap that the slowest of them
+    // (many small items) fills in a second or two even as an emulated debug build, and a CPU
+    // allowance far beyond that on a busy machine.
+    js::setHeapLimit(kRunawayHeap);
+    js::setCpuLimitMs(kRunawayCpuMs);
     for (size_t i = 0; i < std::size(cases); ++i) {
         Outcome r = runScript(cases[i]);
         EXPECT_FALSE(r.ok) << "case " << i;
         EXPECT_EQ(r.err, "JavaScript execution failed: Error: alloc failed") << "case " << i;
     }
-    // The process is intact and the next run has its whole heap again (with the default CPU
-    // allowance: the heap is under test here, and an emulated build is slow).
-    js::setCpuLimitMs(0);
+    // The process is intact and the next run has its whole heap again.
     Outcome next = runScript("var a = []; for (var i = 0; i < 10000; i++) a.push('x' + i); print(a.length)");
     EXPECT_TRUE(next.ok) << next.err;
     EXPECT_EQ(next.out, "10000");

@@ -3,16 +3,19 @@
 #include "common/script/jsproc.h"
 #include "common/template/html_substitute.h"
 #include "common/template/script_handler.h"
+#include "script_spy.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <string>
 
 namespace {
 
-using Values = std::map<std::string, std::string>;
+using qortest::JsOutputInTemplates;
+using qortest::scriptRuns;
+using qortest::scriptsRunBy;
+using qortest::Values;
 
 TEST(JsOutput, PrintedTextThatCouldOpenAScriptIsDefused)
 {
@@ -72,11 +75,15 @@ TEST(JsOutput, PrintedTextThatCouldOpenAScriptIsDefused)
 
 TEST(JsOutput, LongOutputsTakeLinearTime)
 {
-    // Shapes that would make a search from the start, or a scan back over backslashes, quadratic.
+    // Shapes that would make a search from the start, or a scan back over backslashes, quadratic:
+    // over four megabytes that is 10^12 steps and more, far past the test's time-out, where the
+    // linear rules take a moment. The 32-bit build runs under an emulator, ten times slower: one
+    // megabyte there is still 10^11 steps for a quadratic rule.
+    const size_t length = sizeof(void*) >= 8 ? size_t(4) << 20 : size_t(1) << 20;
     const std::string shapes[] = {"<?js ", "?", "\\", "(?", "?>?"};
     for (size_t i = 0; i < std::size(shapes); ++i) {
         std::string text;
-        while (text.size() < (size_t(4) << 20))
+        while (text.size() < length)
             text += shapes[i];
         std::string copy = text;
         js::neutralizeOutput(copy);
@@ -152,55 +159,6 @@ TEST(JsOutput, ScriptDataKeepsItsQuestionMarks)
     }
 }
 
-// A "js" handler for the template engine: the first instruction prints the value "attack"
-// through a real run; any later one means the output opened a new script.
-int scriptRuns = 0;
-bool fullRuns = true;
-bool spyScript(void*, const std::string&, Values& values, std::string& out, std::string& err,
-               std::string& exitText, const qorhtml::ExtContext* ext)
-{
-    if (++scriptRuns > 1)
-        return true;
-    if (fullRuns)
-        return js::processScript(nullptr, "print(ARGV.attack); ARGV.W = '<?js x?>'; ARGV.X = ARGV.attack",
-                                 values, out, err, exitText, ext);
-    // What a run does to its output and to the values it writes, without the engine.
-    out = values["attack"];
-    js::neutralizeOutput(out);
-    values["W"] = "<?js x?>";
-    js::neutralizeValue(values["W"]);
-    values["X"] = values["attack"];
-    js::neutralizeValue(values["X"]);
-    return true;
-}
-
-// Expands "<?js ?>" followed by the tail, with the attack as printed output; the number of
-// scripts that ran.
-int scriptsRunBy(const std::string& attack, const std::string& tail = "")
-{
-    scriptRuns = 0;
-    std::string text = "<?js go?>" + tail;
-    Values values{{"attack", attack}, {"S", "s"}, {"J", "j"},
-                  {"JS", "js"},       {"E", ""},  {"L", "[{\"q\":\"s x\",\"j\":\"j\"}]"}};
-    std::string errors, exitText;
-    qorhtml::Catalog catalog;
-    qorhtml::htmlSubstitute(text, values, &catalog, errors, exitText, nullptr);
-    return scriptRuns;
-}
-
-class JsOutputInTemplates : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qorhtml::register_script_handler("js", spyScript, nullptr);
-        // Catalog look-ups of "text" log their misses; this test has no use for them.
-        qorhtml::dbgLogInit();
-        qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
-        qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
-    }
-    void TearDown() override { qorhtml::register_script_handler("js", nullptr, nullptr); }
-};
-
 TEST_F(JsOutputInTemplates, KnownRoutesOpenNoScript)
 {
     const char* const attacks[] = {
@@ -234,49 +192,6 @@ TEST_F(JsOutputInTemplates, KnownRoutesOpenNoScript)
     qorhtml::Catalog catalog;
     qorhtml::htmlSubstitute(text, values, &catalog, errors, exitText, nullptr);
     EXPECT_EQ(scriptRuns, 1);
-}
-
-TEST_F(JsOutputInTemplates, RandomPiecesOpenNoScript)
-{
-    const char* const pieces[] = {"<",
-                                  "(",
-                                  "?",
-                                  "\\",
-                                  "j",
-                                  "s",
-                                  "js",
-                                  " ",
-                                  "|",
-                                  "[q]",
-                                  "[j]",
-                                  ")",
-                                  ">",
-                                  "?>",
-                                  "?)",
-                                  "<?ifz E ",
-                                  "(?ifz E ",
-                                  "<?ifn S ",
-                                  "<?var J?>",
-                                  "<?varhtml S?>",
-                                  "(?var J?)",
-                                  "<?text k ",
-                                  "<?foreach L |",
-                                  "x",
-                                  "<?varhtml W?>",
-                                  "<?varhtml X?>",
-                                  "\n"};
-    fullRuns = false;
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
-    std::uniform_int_distribution<int> length(1, 14);
-    for (int round = 0; round < 30000; ++round) {
-        std::string attack;
-        for (int n = length(random); n > 0; --n)
-            attack += pieces[pick(random)];
-        ASSERT_EQ(scriptsRunBy(attack), 1) << "round " << round << ": " << attack;
-        ASSERT_EQ(scriptsRunBy(attack, "js x?>"), 1) << "round " << round << ": " << attack;
-    }
-    fullRuns = true;
 }
 
 } // namespace
