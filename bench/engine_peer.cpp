@@ -92,6 +92,19 @@ namespace {
 
 using qorhtml::StubBackend;
 
+// The stub back end logs every call it gets, layout's set_font calls (some 100 bytes each) among
+// them; a screen or printer back end keeps no such log. The load series measure the engine, so their
+// back end drops what layout logs.
+class LoadStub : public StubBackend {
+public:
+    using StubBackend::StubBackend;
+    void set_font(const FontStyle& font) override
+    {
+        StubBackend::set_font(font);
+        clear_draw_log();
+    }
+};
+
 // What the engine presents without a style sheet, as a master sheet for the peer: block elements,
 // headings 7 - n pixels larger and bold, pre keeping its blanks, centred hr, tables and cells.
 const char kMasterCss[] = R"(
@@ -331,7 +344,7 @@ void runSeries(benchmark::State& state, const std::string& html, int64_t units, 
         const int64_t before = g_heap_now;
         g_heap_peak = before;
         {
-            StubBackend engine(width, 0);
+            LoadStub engine(width, 0);
             engine.load(html, ".", false);
             benchmark::DoNotOptimize(engine.doc_height);
             retained = g_heap_now - before;

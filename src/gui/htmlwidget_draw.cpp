@@ -67,7 +67,8 @@ void HtmlWidget::draw()
         for (int s = 0; s < qorhtml::CSS::kStateCount; ++s) {
             colors[s] = root.background_color[s];
             root.background_color[s] = 0;
-            images[s].swap(root.bg_image[s]);
+            images[s] = root.bg_image[s];
+            root.bg_image.set(s, nullptr);
         }
         struct PutBack {
             Block& root;
@@ -77,7 +78,7 @@ void HtmlWidget::draw()
             {
                 for (int s = 0; s < qorhtml::CSS::kStateCount; ++s) {
                     root.background_color[s] = colors[s];
-                    root.bg_image[s].swap(images[s]);
+                    root.bg_image.set(s, images[s]);
                 }
             }
         } put_back{root, colors, images};

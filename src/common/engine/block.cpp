@@ -89,34 +89,44 @@ HtmlCore::Block::Block(HtmlCore* core, Block* parent, int type, const std::strin
 }
 
 HtmlCore::Block::Block(const Block& other)
-    : type(other.type), core(other.core), parent(other.parent), position(other.position), top(other.top),
-      right(other.right), bottom(other.bottom), left(other.left), z_level(other.z_level), text(other.text),
-      font(other.font), box(other.box), box_sizing(other.box_sizing), spacing_x(other.spacing_x),
-      spacing_y(other.spacing_y), fixed_layout(other.fixed_layout), width_value(other.width_value),
+    : type(other.type), position(other.position), box_sizing(other.box_sizing),
+      fixed_layout(other.fixed_layout), break_before(other.break_before), break_after(other.break_after),
+      wrap_flags(other.wrap_flags), text_align(other.text_align), vertical_align(other.vertical_align),
+      content_valign(other.content_valign), direction(other.direction), display(other.display),
+      overflow(other.overflow), core(other.core), parent(other.parent), text(other.text), font(other.font),
+      box(other.box), spacing_x(other.spacing_x), spacing_y(other.spacing_y), width_value(other.width_value),
       height_value(other.height_value), x(other.x), y(other.y), width(other.width), height(other.height),
       screen_x(other.screen_x), screen_y(other.screen_y), screen_w(other.screen_w), screen_h(other.screen_h),
       content_width(other.content_width), content_height(other.content_height), ink_left(other.ink_left),
       last_width_request(other.last_width_request), last_height_request(other.last_height_request),
       last_pass(other.last_pass), extent_width(other.extent_width), extent_height(other.extent_height),
-      baseline(other.baseline), break_before(other.break_before), break_after(other.break_after),
-      wrap_flags(other.wrap_flags), text_align(other.text_align), vertical_align(other.vertical_align),
-      content_valign(other.content_valign), direction(other.direction), display(other.display),
-      attributes(other.attributes), colspan(other.colspan), rowspan(other.rowspan), image(other.image),
-      overflow(other.overflow)
+      baseline(other.baseline), z_level(other.z_level), attributes(other.attributes), colspan(other.colspan),
+      rowspan(other.rowspan), image(other.image), bg_image(other.bg_image), border_image(other.border_image)
 {
     // The back-end objects and the children stay with the original, which alone returns them.
     std::copy(std::begin(other.background_color), std::end(other.background_color), background_color);
-    for (int s = 0; s < CSS::kStateCount; ++s) {
-        bg_image[s] = other.bg_image[s];
-        border_image[s] = other.border_image[s];
-    }
-    for (int i = 0; i < 2; ++i) {
-        width_request[i] = other.width_request[i];
-        intrinsic_width[i] = other.intrinsic_width[i];
-    }
-    measured_width_request = other.measured_width_request;
-    measured_height_request = other.measured_height_request;
-    measured_height = other.measured_height;
+    if (other.measures_)
+        measures_.reset(new Measures(*other.measures_));
+    if (other.offsets_)
+        offsets_.reset(new Offsets(*other.offsets_));
+}
+
+const HtmlCore::Block::Offsets HtmlCore::Block::kNoOffsets;
+
+HtmlCore::Block::Offsets& HtmlCore::Block::edit_offsets()
+{
+    if (!offsets_)
+        offsets_.reset(new Offsets());
+    return *offsets_;
+}
+
+const HtmlCore::Block::Measures HtmlCore::Block::kNoMeasures;
+
+HtmlCore::Block::Measures& HtmlCore::Block::edit_measures()
+{
+    if (!measures_)
+        measures_.reset(new Measures());
+    return *measures_;
 }
 
 HtmlCore::Block::~Block()
@@ -184,23 +194,16 @@ void HtmlCore::Block::reset()
     break_before = break_after = 0;
     colspan = rowspan = 1;
     image.reset();
-    for (int s = 0; s < CSS::kStateCount; ++s) {
-        bg_image[s].reset();
-        border_image[s].reset();
-    }
+    bg_image.clear();
+    border_image.clear();
     // objects still held here are returned rather than dropped
     release_backend_objects();
     display = 0;
     overflow = 0;
-    for (int i = 0; i < 2; ++i) {
-        width_request[i] = kNoRequest;
-        intrinsic_width[i] = 0;
-    }
     last_width_request = kNoRequest;
     last_height_request = kNoRequest;
     last_pass = 0;
-    measured_width_request = measured_height_request = kNoRequest;
-    measured_height = 0;
+    measures_.reset();
     placed_ = Placement();
     box = boost::make_shared<CSSBox>();
     box_sizing = 0;

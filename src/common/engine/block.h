@@ -2,11 +2,13 @@
 
 #include "common/css/css_value.h"
 #include "common/engine/html_backend.h"
+#include "common/engine/state_slots.h"
 #include "common/geometry/size_request.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,14 @@ public:
     // Margin + border + padding of side 0 top, 1 right, 2 bottom, 3 left, CSS pixels.
     int edge_width(int side) const;
 
+    // The offsets of a positioned Block, kept apart as few Blocks have any: unset values when none
+    // were given; edit_offsets makes them.
+    struct Offsets {
+        CSSValue top, right, bottom, left;
+    };
+    const Offsets& offsets() const { return offsets_ ? *offsets_ : kNoOffsets; }
+    Offsets& edit_offsets();
+
     // The text of one of this Block's line pieces.
     const char* piece_text_of(const LinePiece& piece) const { return piece_text.c_str() + piece.text; }
 
@@ -108,6 +118,18 @@ public:
     static void build_table_grid(matrix<Block*>& grid, const Block& table);
 
     int type;
+    // Small codes, kept together in bytes (every element has them)
+    uint8_t position = 0;   // 0 static, 1 relative, 2 absolute, 3 fixed
+    uint8_t box_sizing = 0; // 0 unset, 1 content-box, 2 border-box
+    uint8_t fixed_layout = 0;
+    uint8_t break_before = 0, break_after = 0;
+    uint8_t wrap_flags = 0;     // bit 0 keep spaces, 1 no wrapping, 2 break-word, 3 break-all
+    uint8_t text_align = 0;     // 0 unset, 1 left, 2 center, 3 right, 4 justify
+    uint8_t vertical_align = 0; // 0 baseline, 1 top, 2 middle, 3 bottom
+    uint8_t content_valign = 0; // 0 unset, 1 top, 2 middle, 3 bottom
+    uint8_t direction = 0;      // 0 unset, 1 ltr, 2 rtl
+    uint8_t display = 0;        // 0 inline, 1 table-cell, 2 block, 3 inline-block
+    uint8_t overflow = 0; // 0 visible, 1 hidden, 2 scroll, 3 auto, 4 autogrid, 5-7 tickers, 8-10 marquees
     HtmlCore* core;
     Block* parent;
     std::vector<boost::shared_ptr<Block>> children;
@@ -115,16 +137,11 @@ public:
     // (and dumped) where the text Block stands among its parent's children.
     std::vector<LinePiece> pieces;
     std::string piece_text; // the texts of the pieces, each ended by a NUL
-    int position = 0;       // 0 static, 1 relative, 2 absolute, 3 fixed
-    CSSValue top, right, bottom, left;
-    int z_level = 0;
     std::string text;
     uint32_t background_color[CSS::kStateCount];
     boost::shared_ptr<FontStyle> font;
     boost::shared_ptr<CSSBox> box;
-    int box_sizing = 0; // 0 unset, 1 content-box, 2 border-box
     int spacing_x = 0, spacing_y = 0;
-    unsigned char fixed_layout = 0;
     CSSValue width_value, height_value;
     int x = 0, y = 0;
     int width = 0, height = 0;
@@ -135,32 +152,36 @@ public:
     int last_pass = 0;
     int extent_width = 0, extent_height = 0;
     int baseline = -1;
-    unsigned char break_before = 0, break_after = 0;
-    int wrap_flags = 0;     // bit 0 keep spaces, 1 no wrapping, 2 break-word, 3 break-all
-    int text_align = 0;     // 0 unset, 1 left, 2 center, 3 right, 4 justify
-    int vertical_align = 0; // 0 baseline, 1 top, 2 middle, 3 bottom
-    int content_valign = 0; // 0 unset, 1 top, 2 middle, 3 bottom
-    int direction = 0;      // 0 unset, 1 ltr, 2 rtl
-    int display = 0;        // 0 inline, 1 table-cell, 2 block, 3 inline-block
+    int z_level = 0;
     Attributes attributes;
     int colspan = 1, rowspan = 1;
     Input* input = nullptr;
     boost::shared_ptr<Image> image;
-    boost::shared_ptr<BGImage> bg_image[CSS::kStateCount];
-    boost::shared_ptr<BorderImage> border_image[CSS::kStateCount];
+    StateSlots<BGImage> bg_image;
+    StateSlots<BorderImage> border_image;
     Video* video = nullptr;
     Audio* audio = nullptr;
     ScrollArea* scroll_area = nullptr;
-    int overflow = 0; // 0 visible, 1 hidden, 2 scroll, 3 auto, 4 autogrid, 5-7 tickers, 8-10 marquees
-    SizeRequest width_request[2];
-    int intrinsic_width[2] = {0, 0};
-    // A table cell's measuring layout, remembered: the requests it was measured with and the height
-    // it needed, which depend on nothing else (table layout reads it; reset empties it).
-    SizeRequest measured_width_request, measured_height_request;
-    int measured_height = 0;
+    // What layout measured of the Block, remembered: its intrinsic widths (index 0 and 1) and the
+    // requests they answer, and a table cell's measuring layout (the requests it was measured with
+    // and the height it needed, which depend on nothing else). Kept apart, made when first measured;
+    // reset forgets them.
+    struct Measures {
+        SizeRequest width_request[2] = {{2, -1000}, {2, -1000}};
+        int intrinsic_width[2] = {0, 0};
+        SizeRequest measured_width_request = {2, -1000}, measured_height_request = {2, -1000};
+        int measured_height = 0;
+    };
+    const Measures& measures() const { return measures_ ? *measures_ : kNoMeasures; }
+    Measures& edit_measures();
 
 private:
     friend class HtmlCore;
+
+    static const Offsets kNoOffsets;
+    static const Measures kNoMeasures;
+    std::unique_ptr<Offsets> offsets_;
+    std::unique_ptr<Measures> measures_;
 
     // Where HtmlCore::draw last placed this Block and where its children go, in which of the
     // engine's placement generations (0: not placed by draw; place_block, the eager placement a back

@@ -192,24 +192,25 @@ std::string blockLine(const Block& b, const Block::LinePiece* piece = nullptr)
         line += format(" breaks=%d%d", b.break_before, b.break_after);
     if (b.position != 0) {
         line += format(" position=%d", b.position);
-        if (isSet(b.top) || isSet(b.right) || isSet(b.bottom) || isSet(b.left))
-            line += " offsets=" + value(b.top) + "," + value(b.right) + "," + value(b.bottom) + "," +
-                    value(b.left);
+        const Block::Offsets& o = b.offsets();
+        if (isSet(o.top) || isSet(o.right) || isSet(o.bottom) || isSet(o.left))
+            line += " offsets=" + value(o.top) + "," + value(o.right) + "," + value(o.bottom) + "," +
+                    value(o.left);
     }
     // integer codes, written where they are not 0
-    static const struct {
+    const struct {
         const char* name;
-        int Block::*field;
-    } kCodes[] = {{"z", &Block::z_level},
-                  {"align", &Block::text_align},
-                  {"valign", &Block::vertical_align},
-                  {"content-valign", &Block::content_valign},
-                  {"dir", &Block::direction},
-                  {"wrap", &Block::wrap_flags},
-                  {"overflow", &Block::overflow}};
-    for (const auto& code : kCodes)
-        if (b.*code.field != 0)
-            line += format(" %s=%d", code.name, b.*code.field);
+        int value;
+    } codes[] = {{"z", b.z_level},
+                 {"align", b.text_align},
+                 {"valign", b.vertical_align},
+                 {"content-valign", b.content_valign},
+                 {"dir", b.direction},
+                 {"wrap", b.wrap_flags},
+                 {"overflow", b.overflow}};
+    for (const auto& code : codes)
+        if (code.value != 0)
+            line += format(" %s=%d", code.name, code.value);
     if (isSet(b.width_value))
         line += " width=" + value(b.width_value);
     if (isSet(b.height_value))

@@ -326,7 +326,7 @@ TEST(BlockLayout, IntrinsicWidths)
         EXPECT_EQ(cases[i].want, engine->get_width(a, cases[i].index, r))
             << "case " << i << ": " << cases[i].body;
         // the answer is cached per index and request
-        a->intrinsic_width[cases[i].index] = -7;
+        a->edit_measures().intrinsic_width[cases[i].index] = -7;
         Request same = {2, 300};
         EXPECT_EQ(-7, engine->get_width(a, cases[i].index, same)) << "case " << i;
     }

@@ -342,7 +342,7 @@ TEST(DocumentBuild, ImagesAndPositions)
     EXPECT_EQ(outer, abs->parent);
     EXPECT_EQ(3, abs->vertical_align);
     EXPECT_EQ(4, abs->z_level);
-    EXPECT_EQ(10, abs->left.pixels);
+    EXPECT_EQ(10, abs->offsets().left.pixels);
     Block* top = outer->children[0]->children[1].get();
     EXPECT_EQ(1, top->vertical_align);
     EXPECT_EQ(5, top->width_value.pixels);

@@ -239,8 +239,8 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
     const char* image = row[CSS::BACKGROUND_IMAGE];
     if (image && !isKeyword(image, "none") && !isKeyword(image, "initial")) {
         boost::shared_ptr<BGImage> bg = create_bg_image(image);
-        for (auto& slot : root.bg_image)
-            slot = bg;
+        for (int s = 0; s < CSS::kStateCount; ++s)
+            root.bg_image.set(s, bg);
         if (bg)
             bg->set_size(row[CSS::BACKGROUND_SIZE]);
     }

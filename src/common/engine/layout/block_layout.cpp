@@ -348,14 +348,13 @@ void offsetRelativeChildren(Block* b, const SizeRequest& W, const SizeRequest& H
         Block* c = child.get();
         if (c->position != 1)
             continue;
-        c->left.resolve_percent(W);
-        c->right.resolve_percent(W);
-        c->top.resolve_percent(H);
-        c->bottom.resolve_percent(H);
-        int64_t dx =
-            int64_t(isSet(c->left) ? lengthOf(c->left) : 0) - (isSet(c->right) ? lengthOf(c->right) : 0);
-        int64_t dy =
-            int64_t(isSet(c->top) ? lengthOf(c->top) : 0) - (isSet(c->bottom) ? lengthOf(c->bottom) : 0);
+        Block::Offsets& o = c->edit_offsets();
+        o.left.resolve_percent(W);
+        o.right.resolve_percent(W);
+        o.top.resolve_percent(H);
+        o.bottom.resolve_percent(H);
+        int64_t dx = int64_t(isSet(o.left) ? lengthOf(o.left) : 0) - (isSet(o.right) ? lengthOf(o.right) : 0);
+        int64_t dy = int64_t(isSet(o.top) ? lengthOf(o.top) : 0) - (isSet(o.bottom) ? lengthOf(o.bottom) : 0);
         c->x = addSat(c->x, dx);
         c->y = addSat(c->y, dy);
         // the pieces of a relatively positioned text (an image's alt text) move with it
@@ -426,18 +425,19 @@ void placeAbsoluteChildren(const HtmlCore& core, Block* b)
             continue;
         SizeRequest bw = {2, nonNegative(c->position == 2 ? b->width : core.width)};
         SizeRequest bh = {2, nonNegative(c->position == 2 ? b->height : core.height)};
-        c->left.resolve_percent(bw);
-        c->right.resolve_percent(bw);
-        c->top.resolve_percent(bh);
-        c->bottom.resolve_percent(bh);
-        if (isSet(c->left))
-            c->x = lengthOf(c->left);
-        else if (isSet(c->right))
-            c->x = clampToInt(int64_t(bw.px) - c->width - lengthOf(c->right));
-        if (isSet(c->top))
-            c->y = lengthOf(c->top);
-        else if (isSet(c->bottom))
-            c->y = clampToInt(int64_t(bh.px) - c->height - lengthOf(c->bottom));
+        Block::Offsets& o = c->edit_offsets();
+        o.left.resolve_percent(bw);
+        o.right.resolve_percent(bw);
+        o.top.resolve_percent(bh);
+        o.bottom.resolve_percent(bh);
+        if (isSet(o.left))
+            c->x = lengthOf(o.left);
+        else if (isSet(o.right))
+            c->x = clampToInt(int64_t(bw.px) - c->width - lengthOf(o.right));
+        if (isSet(o.top))
+            c->y = lengthOf(o.top);
+        else if (isSet(o.bottom))
+            c->y = clampToInt(int64_t(bh.px) - c->height - lengthOf(o.bottom));
     }
 }
 

@@ -171,9 +171,9 @@ int HtmlCore::get_width(Block* b, int index, SizeRequest& request)
         request = SizeRequest{2, 0};
     normaliseRequest(request);
     // 2. cache per index
-    if (sameRequest(b->width_request[index], request))
-        return b->intrinsic_width[index];
-    b->width_request[index] = request;
+    if (sameRequest(b->measures().width_request[index], request))
+        return b->measures().intrinsic_width[index];
+    b->edit_measures().width_request[index] = request;
     // 3. by type
     int w = 0;
     const int edges = horizontalEdges(*b);
@@ -219,7 +219,7 @@ int HtmlCore::get_width(Block* b, int index, SizeRequest& request)
     } else {
         w = containerWidth(*this, *b, index, request);
     }
-    b->intrinsic_width[index] = w;
+    b->edit_measures().intrinsic_width[index] = w;
     return w;
 }
 

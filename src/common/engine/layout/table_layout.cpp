@@ -117,9 +117,10 @@ void forgetLayouts(Block* block)
 int measureCell(HtmlCore& core, Block* cell, int width, SizeRequest height)
 {
     const SizeRequest w = {2, width};
-    if (sameRequest(cell->measured_width_request, w) && sameRequest(cell->measured_height_request, height)) {
+    const Block::Measures& memo = cell->measures();
+    if (sameRequest(memo.measured_width_request, w) && sameRequest(memo.measured_height_request, height)) {
         forgetLayouts(cell);
-        return cell->measured_height;
+        return memo.measured_height;
     }
     SizeRequest wc = w;
     SizeRequest hc = height;
@@ -131,9 +132,10 @@ int measureCell(HtmlCore& core, Block* cell, int width, SizeRequest height)
         core.layout(cell, wc, hc, 1);
         cell->height_value = kept;
     }
-    cell->measured_width_request = w;
-    cell->measured_height_request = height;
-    cell->measured_height = cell->height;
+    Block::Measures& measured = cell->edit_measures();
+    measured.measured_width_request = w;
+    measured.measured_height_request = height;
+    measured.measured_height = cell->height;
     return cell->height;
 }
 

@@ -69,9 +69,9 @@ void applyBackgrounds(HtmlCore& core, Block* block, HtmlCore::DeclarationTable t
             block->background_color[s] = 0xC0C0C0FF;
         if (const char* image = row[CSS::BACKGROUND_IMAGE]) {
             if (isKeyword(image, "none") || isKeyword(image, "initial")) {
-                block->bg_image[s].reset();
+                block->bg_image.set(s, nullptr);
             } else {
-                block->bg_image[s] = core.create_bg_image(image);
+                block->bg_image.set(s, core.create_bg_image(image));
                 if (block->bg_image[s])
                     block->bg_image[s]->set_size(row[CSS::BACKGROUND_SIZE]);
             }
@@ -133,13 +133,13 @@ void applyPosition(HtmlCore& core, Block* block, HtmlCore::DeclarationTable tabl
     block->position = positionCode(row[CSS::POSITION], block->position);
     if (block->position != 0) {
         if (row[CSS::TOP])
-            block->top.parse(row[CSS::TOP], 1);
+            block->edit_offsets().top.parse(row[CSS::TOP], 1);
         if (row[CSS::RIGHT])
-            block->right.parse(row[CSS::RIGHT], 1);
+            block->edit_offsets().right.parse(row[CSS::RIGHT], 1);
         if (row[CSS::BOTTOM])
-            block->bottom.parse(row[CSS::BOTTOM], 1);
+            block->edit_offsets().bottom.parse(row[CSS::BOTTOM], 1);
         if (row[CSS::LEFT])
-            block->left.parse(row[CSS::LEFT], 1);
+            block->edit_offsets().left.parse(row[CSS::LEFT], 1);
     }
     if (const char* z = row[CSS::Z_INDEX]) {
         block->z_level = atoiClamped(z);
@@ -175,7 +175,7 @@ void applyWhiteSpace(HtmlCore::InheritedStyle& record, HtmlCore::DeclarationTabl
 void applyBorderImages(HtmlCore& core, Block* block, HtmlCore::DeclarationTable table)
 {
     for (int s = 0; s < CSS::kStateCount; ++s)
-        block->border_image[s] = core.create_border_image(block, table, s);
+        block->border_image.set(s, core.create_border_image(block, table, s));
 }
 
 void applyDefaultBorders(CSSBox& box, int width, const uint32_t (&styles)[CSS::kStateCount], uint32_t color)
