@@ -266,6 +266,23 @@ void BM_ViewerLayout(benchmark::State& state)
     gViewerLayoutP50 = samples.percentile(0.5);
 }
 
+// A plain socket of its own to the responder, Nagle off like the GUI's links; -1 when it fails.
+int connectRaw(const Responder& r)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(r.host());
+    addr.sin_port = htons(uint16_t(r.port()));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    noDelay(fd);
+    return fd;
+}
+
 // The same request bytes over a plain socket of its own to the same responder.
 void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder* responderUsed = nullptr)
 {
@@ -273,16 +290,9 @@ void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder*
         responderUsed = &responder();
     Responder& r = *responderUsed;
     const std::string request = r.lastRequest(info);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(r.host());
-    addr.sin_port = htons(uint16_t(r.port()));
-    if (request.empty() || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
+    const int fd = request.empty() ? -1 : connectRaw(r);
+    if (fd < 0)
         return state.SkipWithError("no request to repeat, or no connection");
-    }
-    noDelay(fd);
     Samples samples;
     uint32_t id = 0;
     std::string reply;
@@ -315,16 +325,9 @@ void BM_RawDialogHandOff(benchmark::State& state)
 {
     Responder& r = responder();
     const std::string request = r.lastRequest(false);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(r.host());
-    addr.sin_port = htons(uint16_t(r.port()));
-    if (request.empty() || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
+    const int fd = request.empty() ? -1 : connectRaw(r);
+    if (fd < 0)
         return state.SkipWithError("no request to repeat, or no connection");
-    }
-    noDelay(fd);
     std::mutex mutex;
     std::condition_variable cond;
     uint32_t answered = 0; // the id of the last reply read, guarded by mutex
