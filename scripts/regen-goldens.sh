@@ -38,6 +38,10 @@ if [ -f src/gui/htmlwidget.cpp ]; then
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/htmlwidget_x11_test \
     --gtest_filter='Dialogs/DialogShot.*:DialogShotEvents.*:Dialogs/SampleLooks.*:ButtonAdapter.PressedLookAndPaddedContent:ChoiceAdapter.LabelsAreDrawnAsWritten'
   rm -f tests/data/dialogs/*.actual.png tests/data/dialogshot/*.actual.png tests/data/widgets/*.actual.png
+  cmake --build "$build" -j"$(nproc)" --target htmlwidget_scroll_area_x11_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/gui/htmlwidget_scroll_area_x11_test \
+    --gtest_filter='HtmlWidgetScrollAreaX11.ThreePaintPaths'
+  rm -f tests/data/scroll_areas/*.actual.png
 fi
 if [ -d viewer/printer ]; then
   cmake --build "$build" -j"$(nproc)" --target viewer_printer_x11_test
@@ -45,5 +49,5 @@ if [ -d viewer/printer ]; then
     --gtest_filter='PrinterWindowTest.ShowsTheReceipt'
   rm -f tests/data/viewer/*.actual.png
 fi
-git status --short tests/data/dialogs tests/data/dialogshot tests/data/layout tests/data/widgets tests/data/fonts \
+git status --short tests/data/dialogs tests/data/dialogshot tests/data/scroll_areas tests/data/layout tests/data/widgets tests/data/fonts \
   tests/data/receipts tests/data/viewer

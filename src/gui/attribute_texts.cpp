@@ -2,6 +2,7 @@
 
 #include "common/base/saturate.h"
 #include "common/base/string_helpers.h"
+#include "common/css/style_keywords.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,12 @@ std::string get_attribute(const std::map<std::string, std::string>& attributes, 
     if (it != attributes.end())
         return it->second;
     return fallback ? std::string(fallback) : std::string();
+}
+
+int number_or(const std::map<std::string, std::string>& attributes, const char* name, int fallback)
+{
+    const std::string text = get_attribute(attributes, name, nullptr);
+    return text.empty() ? fallback : qorhtml::atoiClamped(text.c_str());
 }
 
 int parse_size(const std::string& text, int reference)

@@ -10,6 +10,10 @@ namespace qorgui {
 std::string get_attribute(const std::map<std::string, std::string>& attributes, const char* name,
                           const char* fallback);
 
+// An attribute's number as atoi reads it (saturating instead of overflowing) when its text is not
+// empty, else `fallback`.
+int number_or(const std::map<std::string, std::string>& attributes, const char* name, int fallback);
+
 // A size argument of a command against a reference size (the dialog's or a list's height or
 // width): empty gives half the reference, a number followed by '%' that share of it, any other text
 // its leading number (atoi). Integer arithmetic truncating toward zero; results beyond int saturate.

@@ -6,6 +6,7 @@
 #include "common/css/css_value.h"
 #include "common/engine/block.h"
 #include "common/geometry/css_box.h"
+#include "gui/htmlwidget_scroll_area.h"
 #include "gui/widgets/paint_mask.h"
 #include "gui/widgets/sound.h"
 #include "gui/widgets/timer.h"
@@ -105,7 +106,8 @@ int HtmlWidget::HtmlButton::handle(int event)
 
 void HtmlWidget::HtmlButton::refresh()
 {
-    damage_in_dialog(*this);
+    // the dialog repaints the button within its document, not beyond an enclosing area's edge
+    damage_through_areas(*this);
 }
 
 void HtmlWidget::HtmlButton::set_geometry(int x, int y, int w, int h, float z)

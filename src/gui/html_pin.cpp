@@ -18,13 +18,6 @@ namespace qorgui {
 
 namespace {
 
-// An integer attribute read as atoi does when it is non-empty, else the default.
-int length_attribute(const qorhtml::HtmlCore::Attributes& attributes, const char* name, int fallback)
-{
-    const std::string text = get_attribute(attributes, name, nullptr);
-    return text.empty() ? fallback : std::atoi(text.c_str());
-}
-
 // The rounded input's alignment of a CSS text-align: right 2, center 1, any other text 0; -1
 // leaves the field's default.
 int alignment_of(const char* text_align)
@@ -195,8 +188,8 @@ qorhtml::HtmlCore::Input* create_pin_element(HtmlWidget& owner, qorhtml::HtmlCor
         return training;
     }
     PinSettings settings;
-    settings.min_digits = length_attribute(attributes, "minlength", 4);
-    settings.max_digits = length_attribute(attributes, "maxlength", 12);
+    settings.min_digits = number_or(attributes, "minlength", 4);
+    settings.max_digits = number_or(attributes, "maxlength", 12);
     settings.navigator = mode == "navigator";
     if (settings.navigator)
         plain_box(block);
@@ -206,7 +199,7 @@ qorhtml::HtmlCore::Input* create_pin_element(HtmlWidget& owner, qorhtml::HtmlCor
     settings.auto_enter = owner.get_int_property(1, 0) != 0;
     settings.clear_all = owner.get_int_property(2, 0) != 0;
     const int inactivity_delay_ms = owner.get_int_property(5, 0);
-    int size = std::atoi(get_attribute(attributes, "size", nullptr).c_str());
+    int size = number_or(attributes, "size", 0);
     if (size == 0)
         size = 10;
     auto* pin = new HtmlWidget::HtmlPin(&owner, block, settings, size, inactivity_delay_ms);

@@ -50,8 +50,6 @@ void stop_pin(HtmlWidget::Input* pin)
         entry->stop();
 }
 
-void scroll_area_command(HtmlWidget::HtmlScrollArea*, const std::string&, const std::string&) {}
-
 void video_command(HtmlWidget::HtmlVideo*, const std::string&) {}
 
 void audio_command(HtmlWidget::HtmlAudio*, const std::string&) {}

@@ -14,6 +14,8 @@
 #include "gui/html_buttons.h"
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
+#include "gui/html_pin.h"
+#include "gui/html_signature.h"
 #include "gui/html_text_input.h"
 #include "gui/textinput/key_codes.h"
 #include "gui/widgets/timer.h"
@@ -46,12 +48,14 @@ enum Kind : int {
     kNumber = 5,
     kMask = 6,
     kPassword = 7,
+    kPin = 8,
     kCheckbox = 9,
     kRadio = 10,
     kButton = 11,
     kAccessKey = 12,
     kMenuList = 14,
     kDropDown = 15,
+    kSignature = 16,
     kRange = 18,
 };
 
@@ -123,13 +127,6 @@ void make_timer(HtmlWidget& dialog, HtmlWidget::HtmlSpecialInput& input, double&
     period = seconds;
     input.set_action(text_of(attributes, "action"));
     add_timeout(seconds, timer, &dialog);
-}
-
-// An attribute's atoi when it is non-empty, else the fallback.
-int number_or(const Attributes& attributes, const char* name, int fallback)
-{
-    const std::string text = text_of(attributes, name);
-    return text.empty() ? fallback : qorhtml::atoiClamped(text.c_str());
 }
 
 Input* make_text_input(HtmlWidget& dialog, Block* block, int kind, const HtmlWidget::InheritedStyle& style,
@@ -358,6 +355,30 @@ Input* make_range(HtmlWidget& dialog, Block* block, const Attributes& attributes
     return range.release();
 }
 
+// A PIN field or PIN training (kind 8): training reads the dialog's live PIN key buttons at each
+// event; only the field takes an access key.
+Input* make_pin(HtmlWidget& dialog, Block* block, const HtmlWidget::InheritedStyle& style,
+                const Attributes& attributes, HtmlWidget::DeclarationTable table)
+{
+    Input* input = create_pin_element(dialog, block, style.font, attributes, table,
+                                      [&dialog] { return live_pin_keys(dialog.pin_keys); });
+    dynamic_cast<Fl_Widget*>(input)->callback(HtmlWidget::input_callback, &dialog);
+    register_input(dialog, input, attributes, true);
+    const std::string key = text_of(attributes, "accesskey");
+    if (auto* pin = dynamic_cast<HtmlWidget::HtmlPin*>(input); pin && !key.empty())
+        pin->shortcut = key_code(key);
+    return input;
+}
+
+// A signature box (kind 16).
+Input* make_signature(HtmlWidget& dialog, Block* block, const Attributes& attributes,
+                      HtmlWidget::DeclarationTable table)
+{
+    Input* input = create_signature_element(dialog, block, attributes, table);
+    dynamic_cast<Fl_Widget*>(input)->callback(HtmlWidget::input_callback, &dialog);
+    return register_input(dialog, input, attributes, true);
+}
+
 } // namespace
 
 HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const InheritedStyle& style,
@@ -396,10 +417,12 @@ HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const Inheri
         return make_choice(*this, block, style, attributes);
     case kRange:
         return make_range(*this, block, attributes);
+    case kPin:
+        return make_pin(*this, block, style, attributes, table);
+    case kSignature:
+        return make_signature(*this, block, attributes, table);
     default:
-        // PIN fields and signatures (create_pin_element, create_signature_element) join once
-        // every program linking the dialog supplies a PIN pad; plug-ins come with their own
-        // widgets; "none" and unknown codes make nothing
+        // plug-ins come with their own widgets; "none" and unknown codes make nothing
         return nullptr;
     }
 }

@@ -5,6 +5,7 @@
 #include "common/engine/html_core.h"
 #include "common/geometry/css_box.h"
 #include "common/geometry/rounded_box.h"
+#include "common/geometry/scroll_area_shape.h"
 
 #include <algorithm>
 #include <climits>
@@ -73,14 +74,7 @@ void HtmlScrollArea::attach_block(qorhtml::HtmlBackend::Block* block)
     if (bordered || background || (block->background_color[s] & 0xFF) != 0) {
         // 4. inside the rounded border, whose outline the paint mask draws; percentages of the
         // radii are taken of the area's box, on a copy (the box may be shared by other blocks)
-        qorhtml::CSSBox resolved = box;
-        qorhtml::resolve_percent4(resolved.radius_h, qorhtml::SizeRequest{2, w});
-        qorhtml::resolve_percent4(resolved.radius_v, qorhtml::SizeRequest{2, h});
-        const qorhtml::BorderMetrics metrics(resolved, z);
-        qorhtml::RoundedBox rounded(x, y, w, h);
-        rounded.set_border_widths(metrics.widths[0], metrics.widths[1], metrics.widths[2], metrics.widths[3]);
-        const int32_t* r = metrics.radii;
-        rounded.set_radii(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+        const qorhtml::RoundedBox rounded = qorhtml::scroll_area_shape(box, x, y, w, h, z, 0);
         uint32_t colors[4];
         for (int side = 0; side < 4; ++side)
             colors[side] = box.border_width(side) != 0 ? box.border_color(side, s) : 0;

@@ -23,17 +23,10 @@ namespace {
 
 using qorgui::HtmlWidget;
 using qortest::page;
+using qortest::pointer;
 using qortest::Region;
 using qortest::TestDialog;
 using qortest::TestInput;
-
-// A pointer event delivered to the dialog's handle, as the toolkit does to the pushed widget.
-int pointer(HtmlWidget& dialog, int event, int x, int y)
-{
-    qorgui::EventDriver::set_position(nullptr, x, y);
-    Fl::e_number = event;
-    return dialog.handle(event);
-}
 
 int key(HtmlWidget& dialog, int event, int keysym, const std::string& text)
 {

@@ -6,10 +6,13 @@
 #define FL_INTERNALS
 #include "dialog_screen.h"
 
+#include "common/base/log.h"
 #include "common/image/png_io.h"
 #include "gui/html_buttons.h"
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
+#include "gui/html_pin.h"
+#include "gui/html_signature.h"
 #include "gui/html_text_input.h"
 #include "gui/textinput/key_codes.h"
 #include "gui/widgets/event_driver.h"
@@ -689,6 +692,83 @@ TEST(DialogShotAdapters, AccessKeyOfTheMenuPrintsItsAction)
         EXPECT_EQ(r.status, 0) << "case " << i;
         EXPECT_EQ(r.out, cases[i].out) << "case " << i;
     }
+}
+
+// PIN fields, PIN training and signatures come from the factory with the dialog's call-back, their
+// texts, autofocus and (the PIN field only) the access key; training reads the live PIN key buttons.
+TEST(InputFactoryX11, PinTrainingAndSignatureElements)
+{
+    // the PIN code logs on the toolkit thread's channel
+    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
+    qortest::Region r;
+    r.dialog->real_inputs = true;
+    qortest::TestDialog& d = *r.dialog;
+    d.load_html(qortest::page("<button name=k1 pinkey=1>1</button><button name=k2 pinkey=2>2</button>"
+                              "<input type=pin name=p action='return 0' accesskey=x autofocus>"
+                              "<input type=pin mode=training name=t action='return 7' accesskey=y>"
+                              "<input type=signature name=s action='return 5' autofocus>"),
+                ".", false);
+    ASSERT_EQ(d.inputs.size(), 5u);
+    auto* pin = dynamic_cast<HtmlWidget::HtmlPin*>(d.inputs.at(2));
+    auto* training = dynamic_cast<HtmlWidget::HtmlPinTraining*>(d.inputs.at(3));
+    auto* sig = dynamic_cast<HtmlWidget::HtmlSignature*>(d.inputs.at(4));
+    ASSERT_TRUE(pin && training && sig);
+    struct Case {
+        HtmlWidget::Input* input;
+        Fl_Widget* widget;
+        HtmlWidget::ElementKind kind;
+        const char *name, *action;
+    };
+    const Case cases[] = {
+        {pin, pin, HtmlWidget::ElementKind::Pin, "p", "return 0"},
+        {training, training, HtmlWidget::ElementKind::Other, "t", "return 7"},
+        {sig, sig, HtmlWidget::ElementKind::Other, "s", "return 5"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(d.element_kind(c.input), c.kind) << "case " << i;
+        EXPECT_EQ(c.input->name(), c.name) << "case " << i;
+        EXPECT_EQ(c.input->action(), c.action) << "case " << i;
+        EXPECT_EQ(c.widget->callback(), &HtmlWidget::input_callback) << "case " << i;
+        EXPECT_EQ(c.widget->user_data(), &d) << "case " << i;
+    }
+    EXPECT_EQ(pin->shortcut, 'x');
+    EXPECT_EQ(d.autofocus_index, 2) << "the first element asking for the focus";
+    EXPECT_EQ(training->value(), "0");
+    EXPECT_EQ(sig->value(), "");
+
+    // the training keypad is the dialog's PIN key buttons as they are at each read
+    ASSERT_TRUE(training->keys);
+    EXPECT_EQ(training->keys().size(), 2u);
+    HtmlWidget::Block* k1 = d.named_blocks.at("k1");
+    d.delete_input(k1->input);
+    k1->input = nullptr;
+    const std::vector<qorgui::PinKey> keys = training->keys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].code, '2');
+}
+
+// A PIN field and a signature made by the factory, on the stub pad driven by its script and the
+// manual clock: three digits then Enter run the element's action with the digit count as the PIN
+// value; the signature without strokes gives an empty value. The masks never reach the log.
+TEST(DialogShotAdapters, ScriptedPinEntryRunsTheElementsAction)
+{
+    qortest::TempDir dir;
+    const std::string html = dir.path() + "/pin.html";
+    ASSERT_TRUE(qortest::writeFile(
+        html, "<html><body><input type=pin name=pin action='return 0' size=6>"
+              "<input type=signature name=sig style='width:120px;height:60px'></body></html>"));
+    const qortest::ProcessResult r = qortest::runCommand(
+        "QOR_PINPAD_SCRIPT='0,2,0,0; 0,2,1,0; 0,2,2,0; 0,2,3,0; 0,0,3,13' " +
+        qortest::shellQuote(QOR_DIALOGSHOT) +
+        " --events 'wait 200; wait 200; wait 200; wait 200; wait 200; wait 200' --print-action --out " +
+        qortest::shellQuote(dir.path() + "/shot.png") + " " + qortest::shellQuote(html) + " 2>" +
+        qortest::shellQuote(dir.path() + "/err.txt"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "{\"action\":\"return 0\",\"values\":{\"pin\":\"3\",\"sig\":\"\"}}\n");
+    std::ifstream err(dir.path() + "/err.txt");
+    const std::string log((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("***"), std::string::npos) << log;
 }
 
 } // namespace

@@ -25,17 +25,12 @@ PinSigDialog::PinSigDialog(int x, int y, int w, int h) : TestDialog(x, y, w, h, 
 qorhtml::HtmlCore::Input* PinSigDialog::create_input(Block* block, int kind, const InheritedStyle& style,
                                                      const Attributes& attributes, DeclarationTable table)
 {
-    Input* input = nullptr;
-    if (kind == 8)
-        input = qorgui::create_pin_element(*this, block, style.font, attributes, table, [this] {
-            return keypad ? keypad() : std::vector<qorgui::PinKey>();
-        });
-    else if (kind == 16)
-        input = qorgui::create_signature_element(*this, block, attributes, table);
-    else
+    if (kind != 8 && kind != 16)
         return TestDialog::create_input(block, kind, style, attributes, table);
-    dynamic_cast<Fl_Widget*>(input)->callback(input_callback, this);
-    inputs.push_back(input);
+    Input* input = HtmlWidget::create_input(block, kind, style, attributes, table);
+    // the test's keypad stands in for the dialog's PIN key buttons
+    if (auto* training = dynamic_cast<HtmlPinTraining*>(input))
+        training->keys = [this] { return keypad ? keypad() : std::vector<qorgui::PinKey>(); };
     return input;
 }
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-// A dialog on an X display whose PIN and signature elements are the real adapters (the other kinds
-// stay TestInputs), with the dialog's element call-back as the input factory installs it (the
-// action runs through the dialog, which stops every PIN field before it reports one). The window,
-// the layer's manual clock, the stub pad and a notification recorder come with it.
+// A dialog on an X display whose PIN and signature elements come from the dialog's input factory
+// (the other kinds stay TestInputs; the action runs through the dialog, which stops every PIN field
+// before it reports one); PIN training reads the test's keypad. The window, the layer's manual
+// clock, the stub pad and a notification recorder come with it.
 namespace qortest {
 
 class PinSigDialog : public TestDialog {

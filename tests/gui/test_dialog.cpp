@@ -1,5 +1,7 @@
 #include "test_dialog.h"
 
+#include "gui/widgets/event_driver.h"
+
 #include "gui/widgets/key_injection.h"
 
 #include <FL/Fl.H>
@@ -238,6 +240,13 @@ Region::Region() : group(0, 0, 240, 320)
     dialog = new TestDialog(0, 0, 240, 320);
     group.add(dialog);
     group.end();
+}
+
+int pointer(Fl_Widget& target, int event, int x, int y)
+{
+    qorgui::EventDriver::set_position(nullptr, x, y);
+    Fl::e_number = event;
+    return target.handle(event);
 }
 
 std::string page(const std::string& body)

@@ -155,6 +155,9 @@ struct Region {
     TestDialog* dialog;
 };
 
+// A pointer event delivered to a widget's handle at (x, y), as the toolkit does to the pushed widget.
+int pointer(Fl_Widget& target, int event, int x, int y);
+
 // A page with that body.
 std::string page(const std::string& body);
 
