@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -265,6 +266,23 @@ void BM_ViewerLayout(benchmark::State& state)
     gViewerLayoutP50 = samples.percentile(0.5);
 }
 
+// A plain socket of its own to the responder, Nagle off like the GUI's links; -1 when it fails.
+int connectRaw(const Responder& r)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(r.host());
+    addr.sin_port = htons(uint16_t(r.port()));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    noDelay(fd);
+    return fd;
+}
+
 // The same request bytes over a plain socket of its own to the same responder.
 void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder* responderUsed = nullptr)
 {
@@ -272,16 +290,9 @@ void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder*
         responderUsed = &responder();
     Responder& r = *responderUsed;
     const std::string request = r.lastRequest(info);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(r.host());
-    addr.sin_port = htons(uint16_t(r.port()));
-    if (request.empty() || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
+    const int fd = request.empty() ? -1 : connectRaw(r);
+    if (fd < 0)
         return state.SkipWithError("no request to repeat, or no connection");
-    }
-    noDelay(fd);
     Samples samples;
     uint32_t id = 0;
     std::string reply;
@@ -306,6 +317,54 @@ void BM_RawDialog(benchmark::State& state)
     rawRoundTrips(state, false, gGuiDialogP50);
 }
 BENCHMARK(BM_RawDialog)->UseRealTime();
+
+// The dialog's raw round trip with the design's one extra hand-off: a receive thread of its own
+// reads each reply and wakes the caller through a mutex and condition variable. The floor of the
+// GUI round trip on this machine; its ratio to the raw one is that of the hand-off alone.
+void BM_RawDialogHandOff(benchmark::State& state)
+{
+    Responder& r = responder();
+    const std::string request = r.lastRequest(false);
+    const int fd = request.empty() ? -1 : connectRaw(r);
+    if (fd < 0)
+        return state.SkipWithError("no request to repeat, or no connection");
+    std::mutex mutex;
+    std::condition_variable cond;
+    uint32_t answered = 0; // the id of the last reply read, guarded by mutex
+    bool closed = false;   // the link ended: no caller waits for ever; guarded by mutex
+    std::thread receiver([&] {
+        uint32_t got = 0;
+        std::string reply;
+        while (readFrame(fd, got, reply)) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                answered = got;
+            }
+            cond.notify_all();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closed = true;
+        }
+        cond.notify_all();
+    });
+    Samples samples;
+    uint32_t id = 0;
+    measure(state, samples, [&] {
+        if (!writeFrame(fd, ++id, request))
+            return false;
+        std::unique_lock<std::mutex> lock(mutex);
+        cond.wait(lock, [&] { return answered == id || closed; });
+        return answered == id;
+    });
+    ::shutdown(fd, SHUT_RDWR);
+    receiver.join();
+    ::close(fd);
+    const double handOffP50 = samples.percentile(0.5);
+    if (handOffP50 > 0 && gGuiDialogP50 > 0)
+        state.counters["gui_over_handoff_p50"] = gGuiDialogP50 / handOffP50;
+}
+BENCHMARK(BM_RawDialogHandOff)->UseRealTime();
 
 // After the terminal build's rounds: the viewer's transport replaces theirs.
 BENCHMARK(BM_ViewerLayout)->UseRealTime();

@@ -128,6 +128,17 @@ void dbgLog(const char* file, int line, unsigned level, const char* format, ...)
     va_end(args);
 }
 
+bool dbgLogWanted(unsigned level)
+{
+    dbgLogInit();
+    const int channel = dbgLogChannel();
+    // an invalid channel is reported by dbgLog itself; a back end is offered every message
+    if (channel < 0 || channel > 3 || (gBackend && gBackend->write))
+        return true;
+    const unsigned mask = static_cast<unsigned>(channel < 2 ? dbgLogGuiMask.load() : dbgLogPrtMask.load());
+    return level < 32 && ((mask >> level) & 1u);
+}
+
 void dbgLogV(const char* file, int line, unsigned level, const char* format, va_list args)
 {
     dbgLogInit();

@@ -36,6 +36,10 @@ extern std::atomic<int> dbgLogPrtMask;
 void dbgLog(const char* file, int line, unsigned level, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+// Whether dbgLog of `level` on the calling thread's channel may write anything: callers skip
+// building costly arguments (redacted request texts) when it may not.
+bool dbgLogWanted(unsigned level);
+
 // dbgLog with an argument list.
 void dbgLogV(const char* file, int line, unsigned level, const char* format, va_list args)
     __attribute__((format(printf, 4, 0)));

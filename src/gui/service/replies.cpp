@@ -129,8 +129,10 @@ std::string confinementRoot(const UIProperties& properties, const std::string& b
 
 void recvMessage(int32_t messageId, const std::string& text)
 {
-    qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "recv message (req_id=%d): %s\n", messageId,
-                    redactForLog(text).c_str());
+    // the redacted copy is built only for a log that takes it: a caller waits for this reply
+    if (qorhtml::dbgLogWanted(qorhtml::kLogInfo))
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "recv message (req_id=%d): %s\n", messageId,
+                        redactForLog(text).c_str());
     const std::shared_ptr<UITransaction> transaction = UITransaction::findByMessage(messageId);
     if (!transaction)
         return;

@@ -130,8 +130,10 @@ int ViewerTransport::send(int, const qoripc::JSObject& request)
         link->close();
         return kResultNotSent;
     }
-    qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "send message (req_id=%d): %s\n", messageId,
-                    redactForLog(text).c_str());
+    // the redacted copy is built only for a log that takes it: the reply may already be on its way
+    if (qorhtml::dbgLogWanted(qorhtml::kLogInfo))
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "send message (req_id=%d): %s\n", messageId,
+                        redactForLog(text).c_str());
     if (form)
         tLastFormMessageId = messageId;
     return messageId;

@@ -210,8 +210,10 @@ int RemoteTransport::send(int display, const qoripc::JSObject& request)
                         messageId, redactForLog(text).c_str());
         return kResultNotSent; // the receive thread sees the link end
     }
-    qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "send message (req_id=%d): %s\n", messageId,
-                    redactForLog(text).c_str());
+    // the redacted copy is built only for a log that takes it: the reply may already be on its way
+    if (qorhtml::dbgLogWanted(qorhtml::kLogInfo))
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "send message (req_id=%d): %s\n", messageId,
+                        redactForLog(text).c_str());
     return messageId;
 }
 

@@ -72,6 +72,9 @@ int backEnd()
         return 3;
     dbgLogChannel() = kLogChannelGuiClient;
     dbgLog("b.cpp", 1, kLogInfo, "client %d\n", 1);
+    // the back end is offered every message, whatever the masks: callers must build its arguments
+    if (!dbgLogWanted(kLogInfo) || !dbgLogWanted(kLogDebug))
+        return 5;
     // start-up has run: no other back end now
     if (dbgLogSetBackend(nullptr))
         return 4;

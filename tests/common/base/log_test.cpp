@@ -119,6 +119,10 @@ TEST(Log, MasksChooseLevelsPerChannel)
         Diversion diversion;
         dbgLog("m.cpp", 1, cases[i].level, "x\n");
         EXPECT_EQ(!diversion.finish().empty(), cases[i].written) << "case " << i;
+        // a caller that skips its arguments when no line is wanted loses none: an invalid channel
+        // is wanted, dbgLog reports it
+        const bool valid = cases[i].channel >= 0 && cases[i].channel <= 3;
+        EXPECT_EQ(dbgLogWanted(cases[i].level), cases[i].written || !valid) << "case " << i;
     }
 }
 
