@@ -68,6 +68,9 @@ TEST_F(JsLimits, EndlessProgramsStopAtTheCpuLimit)
 
 TEST_F(JsLimits, OrdinaryRegularExpressionsRunToTheirEnd)
 {
+    // The expressions poll the clock as the endless ones do; the allowance is wide because under an
+    // emulator on a busy machine this ordinary work alone can take longer than the fixture's limit.
+    js::setCpuLimitMs(3000);
     Outcome r = runScript(
         "var s = Array(2001).join('ab'); print(/^(ab)+$/.test(s), ' ', "
         "s.replace(/b/g, 'c').length, ' ', /a*b/.test('aaab'), ' ', 'x1y22'.match(/\\d+/g).join())");
