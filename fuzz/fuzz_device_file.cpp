@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DeviceDefinition device;
     if (!read_device_definition(path, device, ask))
         return 0;
-    display_spec_for_model(device.model_id);
+    display_code_for_model(device.model_id);
     const DeviceLayout layout = layout_device(device, width, height, ask);
     const int right = layout.shape.x + width;
     const int bottom = 75 + height;

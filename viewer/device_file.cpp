@@ -32,12 +32,12 @@ namespace {
 constexpr int kShapeTop = 75;
 constexpr const char* kDefaultPicture = "k480_shape.png";
 
-struct ModelSpec {
+struct ModelCode {
     const char* model;
-    const char* spec;
+    const char* code;
 };
 
-constexpr ModelSpec kModels[] = {
+constexpr ModelCode kModels[] = {
     {"K110", "160x120M15N"}, {"K120", "128x32M15N"},  {"K121", "128x32M15N"},   {"K130", "128x32M15N"},
     {"K420", "128x32M15N"},  {"K140", "320x240C15N"}, {"Finch", "480x272C13T"}, {"Heron", "800x480C13T"},
     {"K310", "128x64M16N"},  {"K311", "128x64M16N"},  {"K320", "128x64M16N"},   {"K410", "128x64M24N"},
@@ -148,11 +148,11 @@ bool read_device_definition(const std::string& path, DeviceDefinition& device, A
     return true;
 }
 
-std::optional<std::string> display_spec_for_model(const std::string& model_id)
+std::optional<std::string> display_code_for_model(const std::string& model_id)
 {
-    for (const ModelSpec& entry : kModels)
+    for (const ModelCode& entry : kModels)
         if (model_id == entry.model)
-            return std::string(entry.spec);
+            return std::string(entry.code);
     return std::nullopt;
 }
 

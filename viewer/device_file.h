@@ -42,9 +42,9 @@ struct DeviceDefinition {
 // "%s: Syntax error in line %d" and gives false.
 bool read_device_definition(const std::string& path, DeviceDefinition& device, Ask& ask);
 
-// The display specification of a model id from the built-in model table ("240x320C15T" for K480),
+// The display code of a model id from the built-in model table ("240x320C15T" for K480),
 // nothing for a model the table does not know.
-std::optional<std::string> display_spec_for_model(const std::string& model_id);
+std::optional<std::string> display_code_for_model(const std::string& model_id);
 
 // The window around a shape picture of N x H pixels: 300 wide with the picture centred (shift
 // (300 - N) / 2) when N < 300, else N wide with shift 0; H + 75 high, the picture at y 75.

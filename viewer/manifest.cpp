@@ -77,25 +77,25 @@ bool read_manifest(const std::string& path, Manifest& manifest, Ask& ask)
 }
 
 bool locate_application(const std::string& manifest_path, const Manifest& manifest,
-                        const std::string& model_id, const std::string& display_spec, ApplicationDirs& dirs,
+                        const std::string& model_id, const std::string& display_code, ApplicationDirs& dirs,
                         Ask& ask)
 {
     const std::string top = qorhtml::dirName(manifest_path);
     ApplicationDirs found;
     found.base = qorhtml::joinPath(top, manifest.id);
     const std::string byModel = qorhtml::joinPath(found.base, model_id);
-    const std::string bySpec = qorhtml::joinPath(found.base, display_spec);
+    const std::string byCode = qorhtml::joinPath(found.base, display_code);
     const std::string byDefault = qorhtml::joinPath(found.base, "default");
-    // an empty model id or specification would name the base directory itself
+    // an empty model id or display code would name the base directory itself
     if (!model_id.empty() && exists(byModel))
         found.resources = byModel;
-    else if (!display_spec.empty() && exists(bySpec))
-        found.resources = bySpec;
+    else if (!display_code.empty() && exists(byCode))
+        found.resources = byCode;
     else if (exists(byDefault))
         found.resources = byDefault;
     else {
         alert_format(ask, "Resource directory does not exist, please provide\n%s,\n%s or\ndefault",
-                     byModel.c_str(), bySpec.c_str());
+                     byModel.c_str(), byCode.c_str());
         return false;
     }
     const std::string flashTop = qorhtml::joinPath(top, "flash");

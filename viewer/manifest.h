@@ -16,7 +16,7 @@ struct Manifest {
 // The directories of a located application.
 struct ApplicationDirs {
     std::string base;       // M/ID: confApp.json, confOwner.json; the dialogs' restricted directory
-    std::string resources;  // M/ID/model-id, else M/ID/display-spec, else M/ID/default
+    std::string resources;  // M/ID/model-id, else M/ID/display-code, else M/ID/default
     std::string flash;      // M/flash/ID: the application's writable files
     std::string desktop;    // the desktop dialog in the resource directory
     std::string stylesheet; // app.css in the resource directory
@@ -30,11 +30,11 @@ struct ApplicationDirs {
 bool read_manifest(const std::string& path, Manifest& manifest, Ask& ask);
 
 // Finds the directories of the application of a manifest read from `manifest_path` for the device
-// with that model id and display specification (empty ones are not tried), creating the flash
+// with that model id and display code (empty ones are not tried), creating the flash
 // directory and its parent when missing. Alerts and false when there is no resource directory,
 // the flash directory cannot be made, or the desktop dialog is missing.
 bool locate_application(const std::string& manifest_path, const Manifest& manifest,
-                        const std::string& model_id, const std::string& display_spec, ApplicationDirs& dirs,
+                        const std::string& model_id, const std::string& display_code, ApplicationDirs& dirs,
                         Ask& ask);
 
 // The values region 0 starts with: "hb_appId", "hb_appVersion", "hb_terminalSerialNo" (eleven

@@ -29,9 +29,9 @@ extern bool app_mode;
 extern std::string app_flash_dir;
 extern std::string app_resource_dir;
 
-// The terminal model of the device file and its display specification ("240x320C15T").
+// The terminal model of the device file and its display code ("240x320C15T").
 extern std::string terminal_model_id;
-extern std::string display_spec;
+extern std::string display_code;
 
 // Whether dialogs go to a terminal too, and the address last entered in the address dialog.
 extern bool terminal_connected;

@@ -32,14 +32,14 @@ def oversize_payload():
 class Rule:
     """One scenario line: which requests it answers and how."""
 
-    def __init__(self, spec, number):
-        if not isinstance(spec, dict) or not isinstance(spec.get("action"), str):
+    def __init__(self, rule, number):
+        if not isinstance(rule, dict) or not isinstance(rule.get("action"), str):
             raise ValueError("scenario line %d: an object with a text \"action\" is needed" % number)
-        self.action = spec["action"]
-        self.reg_id = spec.get("reg_id")
-        self.text = re.compile(spec["text"]) if "text" in spec else None
-        self.steps = spec.get("steps", [])
-        self.times = spec.get("times")
+        self.action = rule["action"]
+        self.reg_id = rule.get("reg_id")
+        self.text = re.compile(rule["text"]) if "text" in rule else None
+        self.steps = rule.get("steps", [])
+        self.times = rule.get("times")
         if not isinstance(self.steps, list):
             raise ValueError("scenario line %d: \"steps\" must be a list" % number)
 

@@ -197,7 +197,7 @@ TEST(DeviceFile, KeyTableAndModels)
 
     struct Case {
         std::string model;
-        std::string spec; // "" for none
+        std::string code; // "" for none
     };
     const Case cases[] = {{"K480", "240x320C15T"},
                           {"K110", "160x120M15N"},
@@ -211,7 +211,7 @@ TEST(DeviceFile, KeyTableAndModels)
                           {"K540", "240x320C21N"},
                           {"", ""}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-        EXPECT_EQ(display_spec_for_model(cases[i].model).value_or(""), cases[i].spec) << "case " << i;
+        EXPECT_EQ(display_code_for_model(cases[i].model).value_or(""), cases[i].code) << "case " << i;
 }
 
 TEST(DeviceFile, Picture)

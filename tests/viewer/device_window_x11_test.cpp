@@ -110,13 +110,13 @@ TEST_F(DeviceWindowTest, ModelTable)
     const char* const body = "\nimage=p.png\n[terminal_display]\nx_pos=0\n";
     read_device_file(dir.write("a.def", std::string("[terminal]\nmodel_id=K480") + body));
     EXPECT_EQ(terminal_model_id, "K480");
-    EXPECT_EQ(display_spec, "240x320C15T");
+    EXPECT_EQ(display_code, "240x320C15T");
     read_device_file(dir.write("b.def", std::string("[terminal]\nmodel_id=Heron") + body));
-    EXPECT_EQ(display_spec, "800x480C13T");
-    // a model the table does not know keeps the previous specification
+    EXPECT_EQ(display_code, "800x480C13T");
+    // a model the table does not know keeps the previous display code
     read_device_file(dir.write("c.def", std::string("[terminal]\nmodel_id=X1") + body));
     EXPECT_EQ(terminal_model_id, "X1");
-    EXPECT_EQ(display_spec, "800x480C13T");
+    EXPECT_EQ(display_code, "800x480C13T");
 }
 
 // Without [terminal_display] the display group hides at (shape x, 75), 1 x 1, and a screenshot

@@ -95,14 +95,14 @@ TEST(Manifest, ResourceDirectory)
 {
     struct Case {
         std::vector<std::string> dirs; // below M/shop
-        std::string model, spec;
+        std::string model, code;
         std::string want; // below M/shop, "" for the alert
     };
     const Case cases[] = {
         {{"default", "K480"}, "K480", "240x320C15T", "K480"},
         {{"default", "240x320C15T"}, "K480", "240x320C15T", "240x320C15T"},
         {{"default"}, "K480", "240x320C15T", "default"},
-        // an unknown model and no specification yet: the default, not the base directory itself
+        // an unknown model and no display code yet: the default, not the base directory itself
         {{"default"}, "unknown", "", "default"},
         {{"default"}, "", "", "default"},
         {{"K480"}, "K481", "240x320C15T", ""},
@@ -116,13 +116,13 @@ TEST(Manifest, ResourceDirectory)
         Manifest manifest;
         ASSERT_TRUE(read_manifest(path, manifest, ask));
         ApplicationDirs dirs;
-        const bool ok = locate_application(path, manifest, cases[i].model, cases[i].spec, dirs, ask);
+        const bool ok = locate_application(path, manifest, cases[i].model, cases[i].code, dirs, ask);
         EXPECT_EQ(ok, !cases[i].want.empty()) << "case " << i;
         if (!ok) {
             const std::string base = tree.m() + "/shop/";
             EXPECT_EQ(ask.alerts(),
                       std::vector<std::string>{"Resource directory does not exist, please provide\n" + base +
-                                               cases[i].model + ",\n" + base + cases[i].spec +
+                                               cases[i].model + ",\n" + base + cases[i].code +
                                                " or\ndefault"})
                 << "case " << i;
             EXPECT_FALSE(isDirectory(tree.m() + "/flash")) << "case " << i;

@@ -102,8 +102,8 @@ void read_device_file(const std::string& path)
         return;
     main_window->copy_label(device_title(device, app_mode).c_str());
     terminal_model_id = device.model_id;
-    if (const std::optional<std::string> spec = display_spec_for_model(device.model_id))
-        display_spec = *spec;
+    if (const std::optional<std::string> code = display_code_for_model(device.model_id))
+        display_code = *code;
     create_key_buttons(main_window);
     if (!load_device_picture(device, gPicture != nullptr, loadPicture, viewer_ask()))
         return;

@@ -77,7 +77,7 @@ void load_application(const std::string& path)
     if (index < 0)
         return;
     ApplicationDirs dirs;
-    if (!locate_application(path, manifest, terminal_model_id, display_spec, dirs, viewer_ask()))
+    if (!locate_application(path, manifest, terminal_model_id, display_code, dirs, viewer_ask()))
         return;
     app_resource_dir = dirs.resources;
     app_flash_dir = dirs.flash;
