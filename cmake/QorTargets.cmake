@@ -1,12 +1,14 @@
-# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11] [HOST_ONLY])
+# qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11] [E2E] [HOST_ONLY])
 #   A GoogleTest program registered with ctest. THREADS marks suites that start
 #   threads: only those are built in the ThreadSanitizer tree. X11 marks suites that
 #   need an X display: label x11, one test at a time (scripts/with-xvfb.sh runs them).
+#   E2E marks the end-to-end suites: label e2e, one test at a time, run in the same pass as the
+#   x11 suites (on the private Xvfb) and, where cross-built, under qemu-arm in the armhf tree.
 #   HOST_ONLY marks a suite of shared code that the cross-built (armhf) tree leaves out: one whose
 #   code the terminal build does not run, or a long randomized or oracle run whose value does not
 #   depend on the architecture (docs/ci.md states the rule).
 function(qor_test)
-  cmake_parse_arguments(T "THREADS;X11;HOST_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;X11;E2E;HOST_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
   if((QOR_TSAN AND NOT T_THREADS) OR (CMAKE_CROSSCOMPILING AND T_HOST_ONLY))
     return()
   endif()
@@ -23,6 +25,10 @@ function(qor_test)
   endif()
   if(T_X11)
     set(labels x11)
+    set(serial TRUE)
+  endif()
+  if(T_E2E)
+    set(labels e2e)
     set(serial TRUE)
   endif()
   gtest_discover_tests(${T_NAME}

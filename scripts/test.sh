@@ -78,10 +78,10 @@ stage setup scripts/setup.sh
 stage checks checks
 
 stage asan-build configure build/asan "${debug_flags[@]}" -DQOR_SANITIZE=ON -DQOR_BENCH=ON
-stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE x11
-# The screen layer's suites on a private virtual X display, one test at a time.
+stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE 'x11|e2e'
+# The screen layer's suites and the end-to-end runs on a private virtual X display, one test at a time.
 stage asan-x11 "${asan_env[@]}" \
-  scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L x11
+  scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L 'x11|e2e'
 
 stage tsan-build configure build/tsan "${debug_flags[@]}" -DQOR_TSAN=ON
 stage tsan-test env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
