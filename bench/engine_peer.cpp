@@ -3,90 +3,16 @@
 // levels and a large class sheet. Each series reports its peak heap use per input byte.
 #include "common/stub/stub_backend.h"
 #include "dialog_bench.h"
+#include "heap_counter.h"
 
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
-
-#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
-
-// Heap accounting for the whole program: the bytes the allocator handed out now and at the peak.
-// Benchmarks run on one thread, so plain counters do.
-namespace {
-int64_t g_heap_now = 0;
-int64_t g_heap_peak = 0;
-
-void* countedAlloc(std::size_t size)
-{
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    g_heap_now += static_cast<int64_t>(malloc_usable_size(p));
-    if (g_heap_now > g_heap_peak)
-        g_heap_peak = g_heap_now;
-    return p;
-}
-
-void countedFree(void* p)
-{
-    if (!p)
-        return;
-    g_heap_now -= static_cast<int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return countedAlloc(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAlloc(size);
-}
-void operator delete(void* p) noexcept
-{
-    countedFree(p);
-}
-void operator delete[](void* p) noexcept
-{
-    countedFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    countedFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    countedFree(p);
-}
-// the temporary buffers of std::stable_sort come from the nothrow form
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlloc(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    countedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    countedFree(p);
-}
 
 namespace {
 
@@ -341,15 +267,14 @@ void runSeries(benchmark::State& state, const std::string& html, int64_t units, 
 {
     int64_t peak = 0, retained = 0;
     for (auto _ : state) {
-        const int64_t before = g_heap_now;
-        g_heap_peak = before;
+        const int64_t before = qorbench::resetHeapPeak();
         {
             LoadStub engine(width, 0);
             engine.load(html, ".", false);
             benchmark::DoNotOptimize(engine.doc_height);
-            retained = g_heap_now - before;
+            retained = qorbench::heapNow() - before;
         }
-        peak = g_heap_peak - before;
+        peak = qorbench::heapPeak() - before;
     }
     const double bytes = static_cast<double>(html.size());
     state.counters["units"] = static_cast<double>(units);
@@ -423,8 +348,7 @@ void runDrawnSeries(benchmark::State& state, const std::string& html, int64_t un
 {
     int64_t peak = 0, calls = 0;
     for (auto _ : state) {
-        const int64_t before = g_heap_now;
-        g_heap_peak = before;
+        const int64_t before = qorbench::resetHeapPeak();
         {
             StubBackend engine(width, 0);
             engine.load(html, ".", false);
@@ -432,7 +356,7 @@ void runDrawnSeries(benchmark::State& state, const std::string& html, int64_t un
             calls = static_cast<int64_t>(engine.draw_log().calls.size());
             benchmark::DoNotOptimize(calls);
         }
-        peak = g_heap_peak - before;
+        peak = qorbench::heapPeak() - before;
     }
     const double bytes = static_cast<double>(html.size());
     state.counters["units"] = static_cast<double>(units);

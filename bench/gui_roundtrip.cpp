@@ -1,10 +1,12 @@
 // Round trips of the terminal build's GUI service to a display server, against an in-process
-// responder on plain sockets that answers at once: the terminal information with its cache dropped
-// each time, and a dialog started and waited for; then the viewer's transport to a terminal (a
-// responder of its own on port 5900 of another loopback address): the layout request. Beside them
-// the same request bytes bounced over a plain socket to the same responder (the raw loopback round
-// trip). Each reports the p50, p99 and longest of its round trips in microseconds; the raw ones
-// also the GUI's p50 over theirs.
+// responder on plain sockets that answers at once, over both of its links (argument 0: TCP on the
+// loopback, display 0; argument 1: a local pipe endpoint, display 1): the terminal information with
+// its cache dropped each time, and a dialog started and waited for; then the viewer's transport to
+// a terminal (a responder of its own on port 5900 of another loopback address): the layout request.
+// Beside them the same request bytes bounced over a plain socket of the same kind to the same
+// responder (the raw round trip). Each reports the p50, p99 and longest of its round trips in
+// microseconds and how many took 40 ms or more (a delayed acknowledgement waiting on Nagle's
+// algorithm would); the raw ones also the GUI's p50 over theirs.
 #include "gui/service/dialog_requests.h"
 #include "gui/service/display_properties.h"
 #include "gui/service/display_queries.h"
@@ -29,6 +31,7 @@
 #include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -102,6 +105,38 @@ public:
     // display: its requests go out as they are), else on any.
     explicit Responder(uint32_t host = INADDR_LOOPBACK) : host_(host)
     {
+        listenTcp();
+        std::thread([this] { acceptLoop(); }).detach();
+    }
+    // Listens on a local endpoint at path, which must not exist.
+    explicit Responder(const std::string& path) : path_(path)
+    {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un addr = unixAddress(path);
+        if (::bind(listener_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            ::listen(listener_, 8);
+        std::thread([this] { acceptLoop(); }).detach();
+    }
+    int port() const { return port_; }
+    uint32_t host() const { return host_; }
+    // The local endpoint's path; empty for TCP.
+    const std::string& path() const { return path_; }
+    std::string lastRequest(bool info)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return info ? lastInfo_ : lastForm_;
+    }
+    static sockaddr_un unixAddress(const std::string& path)
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        return addr;
+    }
+
+private:
+    void listenTcp()
+    {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -118,24 +153,15 @@ public:
         socklen_t len = sizeof bound;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &len);
         port_ = ntohs(bound.sin_port);
-        std::thread([this] { acceptLoop(); }).detach();
     }
-    int port() const { return port_; }
-    uint32_t host() const { return host_; }
-    std::string lastRequest(bool info)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return info ? lastInfo_ : lastForm_;
-    }
-
-private:
     void acceptLoop()
     {
         for (;;) {
             const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 return;
-            noDelay(fd);
+            if (path_.empty())
+                noDelay(fd);
             std::thread([this, fd] { serve(fd); }).detach();
         }
     }
@@ -153,7 +179,8 @@ private:
         ::close(fd);
     }
 
-    uint32_t host_;
+    uint32_t host_ = 0;
+    std::string path_;
     int listener_ = -1;
     int port_ = 0;
     std::mutex mutex_;
@@ -161,21 +188,41 @@ private:
     std::string lastForm_;
 };
 
-Responder& responder()
+// The folder of the local endpoint, removed with it at exit.
+std::string g_pipeDir;
+
+void removePipe()
 {
-    static Responder* const instance = [] {
-        auto* r = new Responder;
+    ::unlink((g_pipeDir + "/gui").c_str());
+    ::rmdir(g_pipeDir.c_str());
+}
+
+// The responder of display `display` of the terminal build: 0 on TCP, 1 on a local endpoint.
+Responder& responder(int display = 0)
+{
+    static Responder* const* const instances = [] {
+        static Responder* both[2] = {new Responder, nullptr};
+        char pipeDir[] = "/tmp/qorbench.XXXXXX";
+        if (::mkdtemp(pipeDir)) {
+            g_pipeDir = pipeDir;
+            both[1] = new Responder(g_pipeDir + "/gui");
+            std::atexit(removePipe);
+        }
         char templ[] = "/tmp/qorbench.XXXXXX";
         if (::mkdtemp(templ) && ::chdir(templ) == 0)
             ::rmdir(templ); // an empty working directory: the display's properties keep their defaults
-        const std::string display = "127.0.0.1:" + std::to_string(r->port() - 5900);
-        ::setenv("GUI_DISPLAY", display.c_str(), 1);
+        const std::string displays =
+            "127.0.0.1:" + std::to_string(both[0]->port() - 5900) + " " + (both[1] ? both[1]->path() : "");
+        ::setenv("GUI_DISPLAY", displays.c_str(), 1);
         qorgui::useRemoteTransport();
         qorgui::getProperties(0);
-        return r;
+        qorgui::getProperties(1);
+        return both;
     }();
-    return *instance;
+    return instances[display] ? *instances[display] : *instances[0];
 }
+
+const char* const kLinks[] = {"tcp", "pipe"};
 
 // Round-trip times of one benchmark, reported as percentiles.
 struct Samples {
@@ -192,11 +239,14 @@ struct Samples {
         state.counters["p50_us"] = percentile(0.50);
         state.counters["p99_us"] = percentile(0.99);
         state.counters["max_us"] = percentile(1.0);
+        state.counters["over_40ms"] =
+            double(std::count_if(us.begin(), us.end(), [](double t) { return t >= 40000; }));
     }
 };
 
-double gGuiInfoP50 = 0;
-double gGuiDialogP50 = 0;
+// The GUI's p50 by link, for the raw rounds' ratios.
+double gGuiInfoP50[2] = {0, 0};
+double gGuiDialogP50[2] = {0, 0};
 
 template <typename RoundTrip> void measure(benchmark::State& state, Samples& samples, RoundTrip roundTrip)
 {
@@ -212,31 +262,48 @@ template <typename RoundTrip> void measure(benchmark::State& state, Samples& sam
     samples.report(state);
 }
 
+// The link of the benchmark's argument (0 TCP, 1 the local endpoint), labelled; -1 (skipped) when
+// the local endpoint could not be made.
+int linkOf(benchmark::State& state)
+{
+    const int display = int(state.range(0));
+    state.SetLabel(kLinks[display]);
+    if (&responder(display) == &responder(0) && display != 0) {
+        state.SkipWithError("no local endpoint");
+        return -1;
+    }
+    return display;
+}
+
 void BM_GuiTerminalInfo(benchmark::State& state)
 {
-    responder();
+    const int display = linkOf(state);
+    if (display < 0)
+        return;
     Samples samples;
     qoripc::JSObject info;
     measure(state, samples, [&] {
-        qorgui::forgetTerminalInfo(0);
-        return qorgui::uiGetTerminalInfo(0, info) == 0;
+        qorgui::forgetTerminalInfo(display);
+        return qorgui::uiGetTerminalInfo(display, info) == 0;
     });
-    gGuiInfoP50 = samples.percentile(0.5);
+    gGuiInfoP50[display] = samples.percentile(0.5);
 }
-BENCHMARK(BM_GuiTerminalInfo)->UseRealTime();
+BENCHMARK(BM_GuiTerminalInfo)->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_GuiDialog(benchmark::State& state)
 {
-    responder();
+    const int display = linkOf(state);
+    if (display < 0)
+        return;
     Samples samples;
     std::map<std::string, std::string> values;
     measure(state, samples, [&] {
-        const int txn = qorgui::uiInvokeAsync(0, 1, {}, "<p>round trip</p>", nullptr, nullptr);
+        const int txn = qorgui::uiInvokeAsync(display, 1, {}, "<p>round trip</p>", nullptr, nullptr);
         return txn >= 0 && qorgui::uiInvokeWait(txn, values, -1) == 0;
     });
-    gGuiDialogP50 = samples.percentile(0.5);
+    gGuiDialogP50[display] = samples.percentile(0.5);
 }
-BENCHMARK(BM_GuiDialog)->UseRealTime();
+BENCHMARK(BM_GuiDialog)->Arg(0)->Arg(1)->UseRealTime();
 
 // The responder of the viewer's transport: port 5900 of 127.0.59.1 (the viewer always uses port
 // 5900), installed with the viewer's transport; null when that port is taken.
@@ -266,9 +333,18 @@ void BM_ViewerLayout(benchmark::State& state)
     gViewerLayoutP50 = samples.percentile(0.5);
 }
 
-// A plain socket of its own to the responder, Nagle off like the GUI's links; -1 when it fails.
+// A plain socket of its own to the responder, Nagle off like the GUI's TCP links; -1 when it fails.
 int connectRaw(const Responder& r)
 {
+    if (!r.path().empty()) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un addr = Responder::unixAddress(r.path());
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -284,11 +360,8 @@ int connectRaw(const Responder& r)
 }
 
 // The same request bytes over a plain socket of its own to the same responder.
-void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder* responderUsed = nullptr)
+void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder& r)
 {
-    if (!responderUsed)
-        responderUsed = &responder();
-    Responder& r = *responderUsed;
     const std::string request = r.lastRequest(info);
     const int fd = request.empty() ? -1 : connectRaw(r);
     if (fd < 0)
@@ -308,15 +381,19 @@ void rawRoundTrips(benchmark::State& state, bool info, double guiP50, Responder*
 
 void BM_RawTerminalInfo(benchmark::State& state)
 {
-    rawRoundTrips(state, true, gGuiInfoP50);
+    const int display = linkOf(state);
+    if (display >= 0)
+        rawRoundTrips(state, true, gGuiInfoP50[display], responder(display));
 }
-BENCHMARK(BM_RawTerminalInfo)->UseRealTime();
+BENCHMARK(BM_RawTerminalInfo)->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_RawDialog(benchmark::State& state)
 {
-    rawRoundTrips(state, false, gGuiDialogP50);
+    const int display = linkOf(state);
+    if (display >= 0)
+        rawRoundTrips(state, false, gGuiDialogP50[display], responder(display));
 }
-BENCHMARK(BM_RawDialog)->UseRealTime();
+BENCHMARK(BM_RawDialog)->Arg(0)->Arg(1)->UseRealTime();
 
 // The dialog's raw round trip with the design's one extra hand-off: a receive thread of its own
 // reads each reply and wakes the caller through a mutex and condition variable. The floor of the
@@ -361,8 +438,8 @@ void BM_RawDialogHandOff(benchmark::State& state)
     receiver.join();
     ::close(fd);
     const double handOffP50 = samples.percentile(0.5);
-    if (handOffP50 > 0 && gGuiDialogP50 > 0)
-        state.counters["gui_over_handoff_p50"] = gGuiDialogP50 / handOffP50;
+    if (handOffP50 > 0 && gGuiDialogP50[0] > 0)
+        state.counters["gui_over_handoff_p50"] = gGuiDialogP50[0] / handOffP50;
 }
 BENCHMARK(BM_RawDialogHandOff)->UseRealTime();
 
@@ -373,7 +450,7 @@ void BM_RawViewerLayout(benchmark::State& state)
 {
     if (!terminal())
         return state.SkipWithError("port 5900 of 127.0.59.1 is taken");
-    rawRoundTrips(state, false, gViewerLayoutP50, terminal());
+    rawRoundTrips(state, false, gViewerLayoutP50, *terminal());
 }
 BENCHMARK(BM_RawViewerLayout)->UseRealTime();
 

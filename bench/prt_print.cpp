@@ -1,26 +1,28 @@
 // Whole print jobs through the print driver (load, layout, every band drawn and handed on) into a
-// printer that only counts rows: text receipts of 1,000 and 10,000 lines, whose time per line
-// should stay about the same (banding linear) and whose heap should not grow while bands are
-// printed (one band bitmap for the job); and 1,000 receipt lines with pictures and barcodes.
-// Fonts: the installed DejaVu faces.
+// printer that only counts rows: receipts of 1,000, 10,000 and 50,000 lines of text, of text with
+// grey fills, of text with pictures and barcodes, and of text printed in landscape. The time per
+// 1,000 lines should stay about the same as receipts grow (banding linear; `per_1000_over_1000` is
+// its ratio to the receipt of 1,000 lines of the same kind), the heap should grow with the receipt
+// and not while its bands are printed (one band bitmap for the job). Fonts: the installed DejaVu
+// faces. The program counts its heap (heap_counter.h).
 #include "common/base/base64.h"
+#include "heap_counter.h"
 #include "prt/htmlprint.h"
 #include "prt/raw_printer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
 
-// Counts rows; when asked, remembers how far the heap grew from the first band to the last
-// (mallinfo2 walks the heap: it is asked outside the timed jobs).
+// Counts rows, and how far the heap grew from the first band of a job to its last.
 class CountingPrinter : public qorprt::RawPrinter {
 public:
     int type() const override { return 0; }
@@ -28,12 +30,10 @@ public:
     int width() const override { return 384; }
     int print_rows(const unsigned char*, int n) override
     {
-        if (sample_heap) {
-            const int64_t used = static_cast<int64_t>(mallinfo2().uordblks);
-            if (rows == 0)
-                first_band_heap = used;
-            peak_growth = std::max(peak_growth, used - first_band_heap);
-        }
+        const int64_t used = qorbench::heapNow();
+        if (rows == 0)
+            first_band_heap = used;
+        band_growth = std::max(band_growth, used - first_band_heap);
         rows += n;
         return 0;
     }
@@ -43,10 +43,17 @@ public:
     int command(int) override { return 0; }
     int contrast() const override { return 128; }
 
-    bool sample_heap = false;
+    // A new job: rows and the band heap counted afresh.
+    void start()
+    {
+        rows = 0;
+        first_band_heap = 0;
+        band_growth = 0;
+    }
+
     int64_t rows = 0;
     int64_t first_band_heap = 0;
-    int64_t peak_growth = 0;
+    int64_t band_growth = 0;
 };
 
 void useDejaVu()
@@ -104,40 +111,105 @@ std::string pictureReceipt(int lines)
     return html;
 }
 
-void printJobs(benchmark::State& state, const std::string& html)
+// Text lines with a grey bar under every 5th line and every 20th line on a light grey ground
+// (dithered fills of two shades).
+std::string greyReceipt(int lines)
+{
+    std::string html = "<div style='text-align:center;font-size:32px;font-weight:bold'>CORNER SHOP</div><hr>";
+    char line[192];
+    for (int i = 0; i < lines; ++i) {
+        std::snprintf(line, sizeof line,
+                      "<div%s>%d x Item %d<span style='float:right'>%d.%02d</span></div>\n",
+                      i % 20 == 19 ? " style='background-color:#d0d0d0'" : "", 1 + i % 4, i, 1 + i % 17,
+                      (i * 37) % 100);
+        html += line;
+        if (i % 5 == 4)
+            html += "<div style='height:6px;background-color:#808080'></div>";
+    }
+    return html;
+}
+
+enum class Kind { Text, Grey, Pictures, Landscape };
+
+std::string receipt(Kind kind, int lines)
+{
+    switch (kind) {
+    case Kind::Grey:
+        return greyReceipt(lines);
+    case Kind::Pictures:
+        return pictureReceipt(lines);
+    case Kind::Text:
+    case Kind::Landscape:
+        break;
+    }
+    return textReceipt(lines);
+}
+
+// Time per 1,000 lines of the receipt of 1,000 lines, by kind: the yardstick of the longer ones
+// (their arguments run in order).
+std::map<Kind, double> g_per1000AtThousand;
+
+void printJobs(benchmark::State& state, Kind kind)
 {
     useDejaVu();
+    const int lines = int(state.range(0));
+    const std::string html = receipt(kind, lines);
     qorprt::HtmlPrint renderer;
     renderer.zoom = 1.0f;
     renderer.default_font = "dejavu sans";
     renderer.default_font_size = 20;
     CountingPrinter printer;
+    int64_t peak = 0;
+    double seconds = 0;
     for (auto _ : state) {
-        printer.rows = 0;
-        if (renderer.print(&printer, html, ".", true, false) != 0)
+        printer.start();
+        const int64_t before = qorbench::resetHeapPeak();
+        const auto start = std::chrono::steady_clock::now();
+        if (renderer.print(&printer, html, ".", true, kind == Kind::Landscape) != 0)
             state.SkipWithError("print failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = std::max(peak, qorbench::heapPeak() - before);
     }
-    // one more job, untimed, for the heap while banding
-    printer.rows = 0;
-    printer.sample_heap = true;
-    renderer.print(&printer, html, ".", true, false);
-    const double lines = double(state.range(0));
+    const double thousands = double(lines) / 1000.0;
+    const double per1000 = seconds * 1e3 / double(state.iterations()) / thousands;
+    if (lines == 1000)
+        g_per1000AtThousand[kind] = per1000;
     state.counters["rows"] = double(printer.rows);
-    state.counters["band_heap_growth_KB"] = double(printer.peak_growth) / 1024.0;
-    state.counters["per_line"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["ms_per_1000"] = per1000;
+    if (g_per1000AtThousand.count(kind))
+        state.counters["per_1000_over_1000"] = per1000 / g_per1000AtThousand[kind];
+    state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+    state.counters["peak_KB_per_line"] = double(peak) / 1024.0 / double(lines);
+    state.counters["band_heap_growth_KB"] = double(printer.band_growth) / 1024.0;
 }
 
 void BM_PrintTextReceipt(benchmark::State& state)
 {
-    printJobs(state, textReceipt(int(state.range(0))));
+    printJobs(state, Kind::Text);
 }
-BENCHMARK(BM_PrintTextReceipt)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PrintGreyReceipt(benchmark::State& state)
+{
+    printJobs(state, Kind::Grey);
+}
 
 void BM_PrintPictureReceipt(benchmark::State& state)
 {
-    printJobs(state, pictureReceipt(int(state.range(0))));
+    printJobs(state, Kind::Pictures);
 }
-BENCHMARK(BM_PrintPictureReceipt)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PrintLandscapeReceipt(benchmark::State& state)
+{
+    printJobs(state, Kind::Landscape);
+}
+
+void receiptSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_PrintTextReceipt)->Apply(receiptSizes);
+BENCHMARK(BM_PrintGreyReceipt)->Apply(receiptSizes);
+BENCHMARK(BM_PrintPictureReceipt)->Apply(receiptSizes);
+BENCHMARK(BM_PrintLandscapeReceipt)->Apply(receiptSizes);
 
 } // namespace

@@ -235,6 +235,11 @@ void HtmlPrint::draw_block(Block* block)
     HtmlCore::draw_block(block);
 }
 
+bool HtmlPrint::places_every_object() const
+{
+    return false;
+}
+
 void HtmlPrint::content_extent(Block* block, int x, int y, int* right, int* bottom)
 {
     Extent e{*right, *bottom};

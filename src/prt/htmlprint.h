@@ -36,6 +36,9 @@ public:
     // Draws a Block subtree through the engine, which passes over what misses the clip but for the
     // positioned blocks in it.
     void draw_block(Block* block) override;
+    // False: a picture is placed where a band meets it. Placing every picture of the receipt for
+    // every band made the bands of a long receipt with pictures cost its length squared.
+    bool places_every_object() const override;
     // Raises *right and *bottom to the right and bottom edges (layout units) of what the subtree
     // puts on paper; (x, y) is the origin of the block's parent content area.
     void content_extent(Block* block, int x, int y, int* right, int* bottom);

@@ -333,7 +333,8 @@ TEST(HtmlPrintDriver, TableRowOutsideTheBandIsDrawn)
 
 // What a band shows equals the whole receipt drawn at once: skipping what lies outside the band
 // loses nothing, also for boxes without a height whose content is positioned, for positioned boxes
-// far outside their parent's box, and at a zoom.
+// far outside their parent's box, for pictures (placed only where a band meets them) in the flow and
+// positioned far from their parent, and at a zoom.
 TEST(HtmlPrintDriver, BandsEqualTheWholeReceipt)
 {
     std::string html = "<div style='height:0px'>" + blackBox(5, 300, 30, 30) +
@@ -347,6 +348,14 @@ TEST(HtmlPrintDriver, BandsEqualTheWholeReceipt)
     html += "<div style='height:12px'>x" + blackBox(200, 600, 20, 20) +
             "<div style='position:relative;top:-500px;height:12px'>up" + blackBox(150, 40, 10, 10) +
             "</div></div>";
+    // 4 x 2 bars, drawn 16 x 8
+    const std::string bars = "<img width=16 height=8 src='" +
+                             test::dataUrl("x-portable-bitmap", std::string("P4\n4 2\n\xF0\xF0", 9)) + "'";
+    for (int i = 0; i < 12; ++i)
+        html += "<div>" + bars + " style='margin-left:" + std::to_string(i * 20) + "px'> pic</div>";
+    html += "<div style='height:0px'>" + bars + " style='position:absolute;left:300px;top:120px'></div>";
+    html +=
+        "<div style='position:relative;height:4px'>" + bars + " style='position:absolute;top:-700px'></div>";
     for (float zoom : {1.0f, 1.5f}) {
         auto whole = facelessPrint();
         whole->zoom = zoom;

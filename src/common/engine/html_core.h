@@ -103,6 +103,10 @@ public:
     // Paints the tree at device position (x, y) once per z level, lowest first. Places what it paints
     // first, and only where the layout, the zoom or the origin changed (html_backend.h).
     virtual void draw(int x, int y);
+    // True when draw keeps the geometry of every back-end object (inputs, images, videos, scroll
+    // areas) current, also outside the clip: a screen's widgets live beside the drawing walk. A back
+    // end that only paints what the walk meets answers false; the walk places what it draws.
+    virtual bool places_every_object() const;
 
     Block root;
     int width, height;

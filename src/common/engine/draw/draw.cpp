@@ -309,13 +309,19 @@ bool drawsChildren(const Block& b)
 
 } // namespace
 
+bool HtmlCore::places_every_object() const
+{
+    return true;
+}
+
 void HtmlCore::draw(int x, int y)
 {
     // placed once per layout, zoom or origin change: the Blocks inside the clip, and every Block
     // whose back-end object has a geometry
     work_->sync_generation(*this);
     work_->place_visible(*this, &root, x, y);
-    work_->place_objects(*this, x, y);
+    if (places_every_object())
+        work_->place_objects(*this, x, y);
     // With several z levels, each pass visits only the children that lead to a Block of its level
     // (z_passes.h), which the walk finds out in one walk of the tree, not in one per level.
     const bool by_level = z_levels.size() > 1;
