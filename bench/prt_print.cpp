@@ -4,7 +4,8 @@
 // 1,000 lines should stay about the same as receipts grow (banding linear; `per_1000_over_1000` is
 // its ratio to the receipt of 1,000 lines of the same kind), the heap should grow with the receipt
 // and not while its bands are printed (one band bitmap for the job). Fonts: the installed DejaVu
-// faces. The program counts its heap (heap_counter.h).
+// faces. The program counts its heap (heap_counter.h). Times per 1,000 lines are given as wall
+// time and as the thread's CPU time.
 #include "common/base/base64.h"
 #include "heap_counter.h"
 #include "prt/htmlprint.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -145,9 +147,19 @@ std::string receipt(Kind kind, int lines)
     return textReceipt(lines);
 }
 
-// Time per 1,000 lines of the receipt of 1,000 lines, by kind: the yardstick of the longer ones
-// (their arguments run in order).
+// This thread's CPU time in seconds: on a loaded machine the wall time mostly measures the wait
+// for a core.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Wall and CPU time per 1,000 lines of the receipt of 1,000 lines, by kind: the yardsticks of the
+// longer ones (their arguments run in order).
 std::map<Kind, double> g_per1000AtThousand;
+std::map<Kind, double> g_cpuPer1000AtThousand;
 
 void printJobs(benchmark::State& state, Kind kind)
 {
@@ -160,24 +172,32 @@ void printJobs(benchmark::State& state, Kind kind)
     renderer.default_font_size = 20;
     CountingPrinter printer;
     int64_t peak = 0;
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
+        const double cpuStart = threadSeconds();
         printer.start();
         const int64_t before = qorbench::resetHeapPeak();
         const auto start = std::chrono::steady_clock::now();
         if (renderer.print(&printer, html, ".", true, kind == Kind::Landscape) != 0)
             state.SkipWithError("print failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += threadSeconds() - cpuStart;
         peak = std::max(peak, qorbench::heapPeak() - before);
     }
     const double thousands = double(lines) / 1000.0;
     const double per1000 = seconds * 1e3 / double(state.iterations()) / thousands;
-    if (lines == 1000)
+    const double cpuPer1000 = cpuSeconds * 1e3 / double(state.iterations()) / thousands;
+    if (lines == 1000) {
         g_per1000AtThousand[kind] = per1000;
+        g_cpuPer1000AtThousand[kind] = cpuPer1000;
+    }
     state.counters["rows"] = double(printer.rows);
     state.counters["ms_per_1000"] = per1000;
-    if (g_per1000AtThousand.count(kind))
+    state.counters["cpu_ms_per_1000"] = cpuPer1000;
+    if (g_per1000AtThousand.count(kind)) {
         state.counters["per_1000_over_1000"] = per1000 / g_per1000AtThousand[kind];
+        state.counters["cpu_per_1000_over_1000"] = cpuPer1000 / g_cpuPer1000AtThousand[kind];
+    }
     state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
     state.counters["peak_KB_per_line"] = double(peak) / 1024.0 / double(lines);
     state.counters["band_heap_growth_KB"] = double(printer.band_growth) / 1024.0;
