@@ -9,7 +9,7 @@
 #include "ipc/json.h"
 #include "prt/client/fake_printer.h"
 #include "support/golden_png.h"
-#include "terminal/terminal_run.h"
+#include "terminal/addrshow_run.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,7 @@ std::string normalized(std::string payload)
                                          << want << "(written to " << actual << ")";
 }
 
+#ifdef QOR_PRTRENDER
 // The printed bitmap as the printer's paper: 384 dots wide, the golden picture, its barcodes read.
 void checkPrinted(const std::string& pbm)
 {
@@ -101,6 +102,7 @@ void checkPrinted(const std::string& pbm)
             << format << "\n"
             << read.out;
 }
+#endif
 
 class ReceiptE2E : public ::testing::Test {
 protected:
@@ -117,8 +119,8 @@ protected:
         ASSERT_TRUE(printer_->ready()) << printer_->log();
     }
 
-    // receipt_job with these arguments in the data folder, the printer's LPD and the logs on its
-    // standard error; its output once it ended with status 0.
+    // Runs receipt_job with these arguments in the data folder, the printer's LPD and the logs on
+    // its standard error, and checks that it printed "result 0" and ended with status 0.
     void runJob(const std::vector<std::string>& args, std::map<std::string, std::string> environment = {})
     {
         environment["LPD"] = printer_->lpd();
@@ -161,15 +163,9 @@ TEST_F(ReceiptE2E, PrintFromAPageScript)
     auto display = qortest::FakeDisplay::onUnixPath();
     ASSERT_TRUE(display->ready()) << display->log();
     ASSERT_NO_FATAL_FAILURE(runJob({"page", "pay.html"}, {{"GUI_DISPLAY", display->address()}}));
-    std::vector<std::string> forms;
-    for (const qortest::FakePeer::Record& record : display->records()) {
-        qoripc::JSObject payload;
-        payload.parse(record.payload.c_str());
-        const qoripc::JSObject& request = payload;
-        if (request("action").getString() == "form")
-            forms.push_back(request("text").getString());
-    }
-    EXPECT_EQ(forms, std::vector<std::string>{"<p>Paid</p>printed=0\n"}) << display->log();
+    const auto forms = qortest::recordedForms(*display);
+    ASSERT_EQ(forms.size(), 1u) << display->log();
+    EXPECT_EQ(forms[0].text, "<p>Paid</p>printed=0\n");
     checkTheJob();
 }
 #endif
