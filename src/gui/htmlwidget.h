@@ -44,8 +44,9 @@ public:
     class HtmlBorderImage; // htmlwidget_border_images.h
     class HtmlImage;       // htmlwidget_images.h
     class AnimatedImage;   // htmlwidget_images.h
-    class HtmlAudio;
-    class HtmlVideo;
+    class HtmlAudio;       // htmlwidget_media.h
+    class HtmlVideo;       // htmlwidget_media.h
+    class HtmlPluginInput; // html_plugin_input.h
     class HtmlPin;         // html_pin.h
     class HtmlPinTraining; // html_pin.h
     class HtmlSignature;   // html_signature.h
