@@ -10,7 +10,7 @@ namespace qorgui {
 // A "plugin" element (kind 17): its input comes from an input plugin of the process-wide registry,
 // started with the element's argument text and polled every 0.5 s; the text the plugin delivers
 // becomes the element's value and runs its action, once. No widget, no room on the page.
-class HtmlWidget::HtmlPluginInput : public qorhtml::HtmlCore::Input {
+class HtmlWidget::HtmlPluginInput : public HtmlWidget::WidgetlessInput {
 public:
     // `spec` is the element's "plugin" attribute: the plugin's name, then white space and the
     // argument text. A plugin that is missing, lacks a function or does not start leaves the
@@ -20,13 +20,6 @@ public:
     ~HtmlPluginInput() override;
     HtmlPluginInput(const HtmlPluginInput&) = delete;
     HtmlPluginInput& operator=(const HtmlPluginInput&) = delete;
-
-    void set_geometry(int, int, int, int, float) override {}
-    int preferred_width() const override { return 0; }
-    int preferred_height() const override { return 0; }
-    int baseline() const override { return 0; }
-    void add_option(const std::string&, const std::string&, const std::string&) override {}
-    void draw() override {}
 
     // The timer, the input its datum.
     static void poll(void* data);

@@ -51,9 +51,8 @@ public:
     class HtmlPinTraining; // html_pin.h
     class HtmlSignature;   // html_signature.h
 
-    // The timeout, idle-timeout, video-end and audio-end elements: an action bound to an event
-    // of the dialog itself, without a widget and outside `inputs`.
-    class HtmlSpecialInput : public Input {
+    // An element without a widget: it takes no room, draws nothing and has no options.
+    class WidgetlessInput : public Input {
     public:
         void set_geometry(int, int, int, int, float) override {}
         int preferred_width() const override { return 0; }
@@ -61,6 +60,12 @@ public:
         int baseline() const override { return 0; }
         void add_option(const std::string&, const std::string&, const std::string&) override {}
         void draw() override {}
+    };
+
+    // The timeout, idle-timeout, video-end and audio-end elements: an action bound to an event
+    // of the dialog itself, outside `inputs`.
+    class HtmlSpecialInput : public WidgetlessInput {
+    public:
         std::string value() const override { return std::string(); }
 
         bool active = false; // the document holds such an element

@@ -46,6 +46,31 @@ void run_end_action(HtmlWidget* dialog, HtmlWidget::HtmlSpecialInput& end)
     dialog->do_command(&end);
 }
 
+// The steps both media factories share: the source resolved (none when refused), a medium that
+// cannot be played (missing file, no player) setting the dialog's ended flag of its kind, then the
+// element's name, "autoplay" and "loop".
+template <class Element>
+std::unique_ptr<Element> make_media(HtmlWidget& dialog, const std::string& src,
+                                    const HtmlWidget::Attributes& attributes, bool& ended)
+{
+    const std::string path = media_source(dialog, src);
+    if (path.empty())
+        return nullptr;
+    if (!file_exists(path)) {
+        ended = true;
+        return nullptr;
+    }
+    std::unique_ptr<Element> element(new Element(&dialog, path));
+    if (element->no_player()) {
+        ended = true;
+        return nullptr;
+    }
+    element->name = get_attribute(attributes, "name", "");
+    element->playing = attribute_on(attributes, "autoplay");
+    element->loop = attribute_on(attributes, "loop");
+    return element;
+}
+
 } // namespace
 
 std::string media_source(HtmlWidget& dialog, const std::string& src)
@@ -203,21 +228,9 @@ void HtmlWidget::HtmlVideo::poll(void* data)
 
 HtmlWidget::Audio* HtmlWidget::create_audio(const std::string& src, const Attributes& attributes)
 {
-    const std::string path = media_source(*this, src);
-    if (path.empty())
+    std::unique_ptr<HtmlAudio> audio = make_media<HtmlAudio>(*this, src, attributes, audio_ended);
+    if (!audio)
         return nullptr;
-    if (!file_exists(path)) {
-        audio_ended = true;
-        return nullptr;
-    }
-    std::unique_ptr<HtmlAudio> audio(new HtmlAudio(this, path));
-    if (audio->no_player()) {
-        audio_ended = true;
-        return nullptr;
-    }
-    audio->name = get_attribute(attributes, "name", "");
-    audio->playing = attribute_on(attributes, "autoplay");
-    audio->loop = attribute_on(attributes, "loop");
     if (!audio->name.empty())
         audios[audio->name] = audio.get();
     audio->start();
@@ -226,21 +239,9 @@ HtmlWidget::Audio* HtmlWidget::create_audio(const std::string& src, const Attrib
 
 HtmlWidget::Video* HtmlWidget::create_video(const std::string& src, const Attributes& attributes)
 {
-    const std::string path = media_source(*this, src);
-    if (path.empty())
+    std::unique_ptr<HtmlVideo> video = make_media<HtmlVideo>(*this, src, attributes, video_ended);
+    if (!video)
         return nullptr;
-    if (!file_exists(path)) {
-        video_ended = true;
-        return nullptr;
-    }
-    std::unique_ptr<HtmlVideo> video(new HtmlVideo(this, path));
-    if (video->no_player()) {
-        video_ended = true;
-        return nullptr;
-    }
-    video->name = get_attribute(attributes, "name", "");
-    video->playing = attribute_on(attributes, "autoplay");
-    video->loop = attribute_on(attributes, "loop");
     video->muted = attribute_on(attributes, "muted");
     if (video->muted)
         video->togglesound();
