@@ -46,6 +46,19 @@ void run_end_action(HtmlWidget* dialog, HtmlWidget::HtmlSpecialInput& end)
     dialog->do_command(&end);
 }
 
+// One turn of a media element's poll: again in 0.1 s while its player plays; else polling stops and
+// the page's end element of its kind runs (a player that refused to start ends here too).
+template <class Element> void poll_media(Element* element, HtmlWidget::HtmlSpecialInput HtmlWidget::*end)
+{
+    if (!element->player)
+        return;
+    if (element->player->is_playing()) {
+        add_timeout(kPollPeriod, Element::poll, element);
+        return;
+    }
+    run_end_action(element->widget, element->widget->*end);
+}
+
 // The steps both media factories share: the source resolved (none when refused), a medium that
 // cannot be played (missing file, no player) setting the dialog's ended flag of its kind, then the
 // element's name, "autoplay" and "loop".
@@ -132,15 +145,7 @@ void HtmlWidget::HtmlAudio::rewind()
 
 void HtmlWidget::HtmlAudio::poll(void* data)
 {
-    auto* audio = static_cast<HtmlAudio*>(data);
-    if (!audio->player)
-        return;
-    if (audio->player->is_playing()) {
-        add_timeout(kPollPeriod, poll, audio);
-        return;
-    }
-    // a player that refused to start ends here too; polling stops before the action runs
-    run_end_action(audio->widget, audio->widget->audioend_input);
+    poll_media(static_cast<HtmlAudio*>(data), &HtmlWidget::audioend_input);
 }
 
 HtmlWidget::HtmlVideo::HtmlVideo(HtmlWidget* widget, const std::string& path)
@@ -216,14 +221,7 @@ void HtmlWidget::HtmlVideo::togglesound()
 
 void HtmlWidget::HtmlVideo::poll(void* data)
 {
-    auto* video = static_cast<HtmlVideo*>(data);
-    if (!video->player)
-        return;
-    if (video->player->is_playing()) {
-        add_timeout(kPollPeriod, poll, video);
-        return;
-    }
-    run_end_action(video->widget, video->widget->videoend_input);
+    poll_media(static_cast<HtmlVideo*>(data), &HtmlWidget::videoend_input);
 }
 
 HtmlWidget::Audio* HtmlWidget::create_audio(const std::string& src, const Attributes& attributes)
