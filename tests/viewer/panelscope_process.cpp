@@ -54,7 +54,8 @@ std::string ViewerUser::env() const
 ProcessResult ViewerUser::run(const std::string& args, const std::string& cwd, std::string* err) const
 {
     const std::string errFile = work.path() + "/run.err";
-    ProcessResult result = runCommand("cd " + shellQuote(cwd) + " && env " + env() + " " +
+    // a start that found no instance would become one and never end: it is stopped after a minute
+    ProcessResult result = runCommand("cd " + shellQuote(cwd) + " && timeout -k 5 60 env " + env() + " " +
                                       shellQuote(PANELSCOPE) + " " + args + " 2>" + shellQuote(errFile));
     if (err)
         *err = readFile(errFile);

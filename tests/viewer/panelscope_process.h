@@ -27,7 +27,8 @@ public:
 
     // The environment of a start: APPDATA, the port, the log mask, the log on standard error.
     std::string env() const;
-    // A start that ends by itself: its exit code, standard output, and standard error in `err`.
+    // A start that ends by itself (else it is stopped after 60 s, exit code 124): its exit code,
+    // standard output, and standard error in `err`.
     ProcessResult run(const std::string& args, const std::string& cwd, std::string* err = nullptr) const;
     std::string settingsFile() const { return appdata.path() + "/panelscope.ini"; }
 
