@@ -47,10 +47,16 @@ std::string makeTree(const TempDir& dir)
     EXPECT_EQ(runCommand("cp -R " + shellQuote(sourcePath("tests/e2e/viewer/tree")) + " " + shellQuote(tree))
                   .status,
               0);
-    std::string device = qortest::readFile(sourcePath("viewer/data/k480_shape.def"));
-    device.replace(device.find("name=K480 sample terminal"), 25, std::string("name=") + kTitle);
-    device.replace(device.find("image=k480_shape.png"), 20,
-                   "image=" + sourcePath("viewer/data/k480_shape.png"));
+    std::string device;
+    for (const std::string& line :
+         qortest::splitLines(qortest::readFile(sourcePath("viewer/data/k480_shape.def")))) {
+        if (line.rfind("name=", 0) == 0)
+            device += std::string("name=") + kTitle + "\n";
+        else if (line.rfind("image=", 0) == 0)
+            device += "image=" + sourcePath("viewer/data/k480_shape.png") + "\n";
+        else
+            device += line + "\n";
+    }
     qortest::writeFile(tree + "/k480.def", device);
     return tree;
 }
