@@ -182,7 +182,7 @@ TEST(ViewerRoad, FromTheFirstDialogToQuit)
                     "www/dialogs/header.html",
                     tree);
     ASSERT_TRUE(viewer.listening()) << viewer.log();
-    checkScreenshot(tree + "/first.png", "tests/e2e/viewer/golden/first.png");
+    ASSERT_NO_FATAL_FAILURE(checkScreenshot(tree + "/first.png", "tests/e2e/viewer/golden/first.png"));
     const unsigned long main = viewer.window(kTitle);
     ASSERT_NE(main, 0u);
     ASSERT_EQ(windowWidth(main), 300) << "the window is as wide as the terminal picture";
@@ -193,7 +193,7 @@ TEST(ViewerRoad, FromTheFirstDialogToQuit)
         user.run("--region 0 --screenshot second.png www/dialogs/menu.html", tree, &err);
     EXPECT_EQ(second.status, 0) << err;
     EXPECT_EQ(second.out, "");
-    checkScreenshot(tree + "/second.png", "tests/e2e/viewer/golden/second.png");
+    ASSERT_NO_FATAL_FAILURE(checkScreenshot(tree + "/second.png", "tests/e2e/viewer/golden/second.png"));
 
     // 3. The key 2 of the terminal, clicked on its rectangle, chooses "2 Refund"; the return map
     // leads to the amount, typed on the PC keyboard and confirmed with Enter.
