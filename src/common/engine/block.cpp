@@ -101,23 +101,36 @@ HtmlCore::Block::Block(const Block& other)
       last_width_request(other.last_width_request), last_height_request(other.last_height_request),
       last_pass(other.last_pass), extent_width(other.extent_width), extent_height(other.extent_height),
       baseline(other.baseline), z_level(other.z_level), attributes(other.attributes), colspan(other.colspan),
-      rowspan(other.rowspan), image(other.image), bg_image(other.bg_image), border_image(other.border_image)
+      rowspan(other.rowspan), bg_image(other.bg_image), border_image(other.border_image)
 {
     // The back-end objects and the children stay with the original, which alone returns them.
     std::copy(std::begin(other.background_color), std::end(other.background_color), background_color);
     if (other.measures_)
         measures_.reset(new Measures(*other.measures_));
-    if (other.offsets_)
-        offsets_.reset(new Offsets(*other.offsets_));
+    if (other.rare_) {
+        rare().objects.image = other.rare_->objects.image;
+        rare_->offsets = other.rare_->offsets;
+    }
 }
 
 const HtmlCore::Block::Offsets HtmlCore::Block::kNoOffsets;
+const HtmlCore::Block::Objects HtmlCore::Block::kNoObjects;
+
+HtmlCore::Block::Rare& HtmlCore::Block::rare()
+{
+    if (!rare_)
+        rare_.reset(new Rare());
+    return *rare_;
+}
 
 HtmlCore::Block::Offsets& HtmlCore::Block::edit_offsets()
 {
-    if (!offsets_)
-        offsets_.reset(new Offsets());
-    return *offsets_;
+    return rare().offsets;
+}
+
+HtmlCore::Block::Objects& HtmlCore::Block::edit_objects()
+{
+    return rare().objects;
 }
 
 const HtmlCore::Block::Measures HtmlCore::Block::kNoMeasures;
@@ -139,16 +152,19 @@ HtmlCore::Block::~Block()
 void HtmlCore::Block::release_backend_objects()
 {
     // Each pointer is taken off the Block before the back end sees it, so nothing is returned twice.
-    if (!video && !audio && !input && !scroll_area)
+    if (!rare_)
+        return;
+    Objects& objects = rare_->objects;
+    if (!objects.video && !objects.audio && !objects.input && !objects.scroll_area)
         return; // also keeps the root's construction off the engine's members, not yet made
-    Video* v = video;
-    Audio* a = audio;
-    Input* in = input;
-    ScrollArea* area = scroll_area;
-    video = nullptr;
-    audio = nullptr;
-    input = nullptr;
-    scroll_area = nullptr;
+    Video* v = objects.video;
+    Audio* a = objects.audio;
+    Input* in = objects.input;
+    ScrollArea* area = objects.scroll_area;
+    objects.video = nullptr;
+    objects.audio = nullptr;
+    objects.input = nullptr;
+    objects.scroll_area = nullptr;
     if (!core || core->work_->backend_gone) {
         // The back end's part of the object is already destroyed, so its delete operations cannot be
         // called; the objects may belong to someone else (a toolkit widget to its parent group), so the
@@ -179,7 +195,6 @@ void HtmlCore::Block::forget_name()
 void HtmlCore::Block::reset()
 {
     pieces.clear();
-    piece_text.clear();
     position = 0;
     std::fill(std::begin(background_color), std::end(background_color), 0u);
     spacing_x = spacing_y = 0;
@@ -193,7 +208,8 @@ void HtmlCore::Block::reset()
     content_valign = 0;
     break_before = break_after = 0;
     colspan = rowspan = 1;
-    image.reset();
+    if (rare_)
+        rare_->objects.image.reset();
     bg_image.clear();
     border_image.clear();
     // objects still held here are returned rather than dropped

@@ -303,10 +303,10 @@ TEST(Block, CopyLeavesBackEndObjectsWithTheOriginal)
     engine.load("<input type=text name=n>", ".", true);
     qortest::dropLinePieces(engine.root);
     Block* input = engine.root.children[0].get();
-    ASSERT_NE(nullptr, input->input);
+    ASSERT_NE(nullptr, input->objects().input);
     {
         Block copy(*input);
-        EXPECT_EQ(nullptr, copy.input);
+        EXPECT_EQ(nullptr, copy.objects().input);
         EXPECT_EQ(input->font, copy.font);
         EXPECT_EQ(input, engine.named_blocks["n"]);
     }

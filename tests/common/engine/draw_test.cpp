@@ -224,9 +224,9 @@ TEST(DrawWalk, Cases)
         {"an image at its content box, a video, an hr shaded and plain",
          [](StubBackend& e) {
              Block* img = add(e, &e.root, Block::IMG, 4, 4, 20, 10);
-             img->image = e.create_image(img, "logo-20x10.png");
+             img->edit_objects().image = e.create_image(img, "logo-20x10.png");
              Block* video = add(e, &e.root, Block::VIDEO, 30, 4, 20, 10);
-             video->video = e.create_video("clip.mp4", {});
+             video->edit_objects().video = e.create_video("clip.mp4", {});
              Block* hr = add(e, &e.root, Block::HR, 0, 20, 100, 4);
              hr->font = boost::make_shared<qorhtml::HtmlCore::FontStyle>("times", 12, 0, 0x808080FF);
              Block* plain = add(e, &e.root, Block::HR, 0, 30, 100, 4, "noshade");
@@ -265,10 +265,10 @@ TEST(DrawWalk, Cases)
         {"controls and scroll areas paint themselves; a select paints no background",
          [](StubBackend& e) {
              Block* b = add(e, &e.root, Block::BUTTON, 0, 0, 50, 20);
-             b->input = e.create_input(b, 11, qorhtml::HtmlCore::InheritedStyle(), {}, nullptr);
+             b->edit_objects().input = e.create_input(b, 11, qorhtml::HtmlCore::InheritedStyle(), {}, nullptr);
              b->background_color[0] = 0xC0C0C0FF;
              Block* d = add(e, &e.root, Block::DIV, 0, 20, 50, 50);
-             d->scroll_area = e.create_scroll_area(d, 1, "");
+             d->edit_objects().scroll_area = e.create_scroll_area(d, 1, "");
              Block* sel = add(e, &e.root, Block::SELECT, 0, 80, 50, 20);
              sel->background_color[0] = 0xFFFFFFFF;
          },

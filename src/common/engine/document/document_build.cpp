@@ -593,8 +593,8 @@ void DocumentBuild::buildImage(Level& level, Element& element)
     HtmlCore::DeclarationTable& rows = element.rows();
     auto block = boost::make_shared<Block>(&core, level.parent, Block::IMG, std::string(), level.style,
                                            element.attributes);
-    block->image = core.create_image(block.get(), block->attributes["src"]);
-    if (!block->image) {
+    block->edit_objects().image = core.create_image(block.get(), block->attributes["src"]);
+    if (!block->objects().image) {
         // the picture cannot be shown: its alt text stands in its place
         block->type = Block::TEXT;
         block->text = block->attributes["alt"];
@@ -681,8 +681,8 @@ void DocumentBuild::buildInput(Level& level, Element& element)
     else if (dir != attributes.end() && dir->second == "ltr")
         style.direction = 1;
 
-    block->input = core.create_input(block.get(), kind, style, block->attributes, rows);
-    if (!block->input) {
+    block->edit_objects().input = core.create_input(block.get(), kind, style, block->attributes, rows);
+    if (!block->objects().input) {
         // declined: the element leaves nothing, its name entry included
         block.reset();
         restoreName(core, attributes, shadowed);
@@ -751,8 +751,8 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
             buildLevel(core, block.get(), level.tokenizer, record, element.tag);
     }
 
-    if (block->scroll_area && !element.self_closing)
-        block->scroll_area->end();
+    if (block->objects().scroll_area && !element.self_closing)
+        block->objects().scroll_area->end();
     if (type == Block::TABLE) {
         auto& rows_of = block->children;
         rows_of.erase(std::remove_if(rows_of.begin(), rows_of.end(),
@@ -774,7 +774,7 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
                     core.work_->style_pool->share_box(*cell);
     } else if (type == Block::SELECT) {
         finishSelect(core, block, record, rows);
-        if (!block->input) {
+        if (!block->objects().input) {
             // taken off its parent with its options
             block.reset();
             restoreName(core, element.attributes, shadowed);
@@ -801,8 +801,8 @@ void DocumentBuild::share(Level& level, Block& block)
 
 void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows)
 {
-    block->scroll_area = core.create_scroll_area(block, block->overflow - 1, block->attributes["name"]);
-    if (!block->scroll_area)
+    block->edit_objects().scroll_area = core.create_scroll_area(block, block->overflow - 1, block->attributes["name"]);
+    if (!block->objects().scroll_area)
         return;
     const char* value = rows[0][CSS::OVERFLOW];
     if (!value)
@@ -815,9 +815,9 @@ void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::Dec
     if (code <= 7) {
         // a ticker's number follows one white-space byte
         if (value[n] != 0)
-            block->scroll_area->set_mode(atoiClamped(value + n + 1));
+            block->objects().scroll_area->set_mode(atoiClamped(value + n + 1));
     } else {
-        block->scroll_area->set_mode(atoiClamped(value + n));
+        block->objects().scroll_area->set_mode(atoiClamped(value + n));
     }
 }
 
@@ -834,11 +834,11 @@ void DocumentBuild::prepareButton(Level& level, Block* block, InheritedStyle& re
 
     if (isKeyword(rows[0][CSS::VISIBILITY], "hidden")) {
         block->type = Block::HIDDEN;
-        block->input = core.create_input(block, 12, record, block->attributes, rows);
+        block->edit_objects().input = core.create_input(block, 12, record, block->attributes, rows);
         return;
     }
-    block->input = core.create_input(block, 11, record, block->attributes, rows);
-    if (!block->input) {
+    block->edit_objects().input = core.create_input(block, 11, record, block->attributes, rows);
+    if (!block->objects().input) {
         // no push button: an inline block showing the content with the button's borders
         block->type = Block::DIV;
         block->display = 3;
@@ -881,8 +881,8 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
         select->box = boost::make_shared<CSSBox>(*select->box);
         applyControlBorders(*select->box);
     }
-    select->input = core.create_input(select.get(), kind, record, select->attributes, rows);
-    if (!select->input) {
+    select->edit_objects().input = core.create_input(select.get(), kind, record, select->attributes, rows);
+    if (!select->objects().input) {
         // the select was attached before its content, so it stands at or near the end: look from there,
         // or a page of declined selects (every select on the printer) costs time quadratic in its length
         auto& siblings = select->parent->children;
@@ -900,13 +900,13 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
     int selected = -1;
     for (auto& option : children) {
         Block* child = option.get();
-        select->input->add_option(child->text, child->attributes["value"], child->attributes["action"]);
+        select->objects().input->add_option(child->text, child->attributes["value"], child->attributes["action"]);
         if (child->attributes.count("selected"))
             selected = index;
         ++index;
     }
     if (selected >= 0)
-        select->input->select_option(selected);
+        select->objects().input->select_option(selected);
 }
 
 void DocumentBuild::finishMedia(HtmlCore& core, Block* block)
@@ -924,12 +924,12 @@ void DocumentBuild::finishMedia(HtmlCore& core, Block* block)
         }
         if (!src.empty()) {
             if (video)
-                block->video = core.create_video(src, block->attributes);
+                block->edit_objects().video = core.create_video(src, block->attributes);
             else
-                block->audio = core.create_audio(src, block->attributes);
+                block->edit_objects().audio = core.create_audio(src, block->attributes);
         }
     }
-    if (block->video || block->audio)
+    if (block->objects().video || block->objects().audio)
         return;
     // no player: a grey box with the element's other content
     block->type = Block::DIV;

@@ -303,7 +303,7 @@ bool drawsChildren(const Block& b)
     case Block::AUDIO:
         return false;
     default:
-        return b.type > Block::HIDDEN && !b.scroll_area;
+        return b.type > Block::HIDDEN && !b.objects().scroll_area;
     }
 }
 
@@ -360,13 +360,13 @@ void HtmlCore::draw_block(Block* b)
     }
     // 4. a control paints itself and its content
     if (b->type == Block::BUTTON || b->type == Block::SELECT || b->type == Block::INPUT) {
-        if (b->input)
-            b->input->draw();
+        if (b->objects().input)
+            b->objects().input->draw();
         return;
     }
     // 5. so does a scroll area
-    if (b->scroll_area) {
-        b->scroll_area->attach_block(b);
+    if (b->objects().scroll_area) {
+        b->objects().scroll_area->attach_block(b);
         return;
     }
     const int s = stateIndex(state);
@@ -383,14 +383,14 @@ void HtmlCore::draw_block(Block* b)
         drawRule(*this, b, c, s);
         break;
     case Block::IMG:
-        if (b->image) {
-            b->image->attach(c.x, c.y);
-            b->image->draw();
+        if (b->objects().image) {
+            b->objects().image->attach(c.x, c.y);
+            b->objects().image->draw();
         }
         break;
     case Block::VIDEO:
-        if (b->video)
-            b->video->start();
+        if (b->objects().video)
+            b->objects().video->start();
         break;
     default:
         if (drawsChildren(*b))

@@ -112,9 +112,9 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
     int bx, by, bw, bh;
     switch (b->type) {
     case Block::BUTTON:
-        if (b->input) {
+        if (b->objects().input) {
             b->border_box(bx, by, bw, bh);
-            b->input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+            b->objects().input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
         }
         return Origin{b->screen_x, b->screen_y};
     case Block::SPACE:
@@ -122,27 +122,27 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
         return std::nullopt;
     case Block::INPUT:
     case Block::SELECT:
-        if (b->input) {
+        if (b->objects().input) {
             b->border_box(bx, by, bw, bh);
-            b->input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+            b->objects().input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
         }
         return std::nullopt;
     case Block::IMG:
-        if (b->image) {
+        if (b->objects().image) {
             if (isSet(b->width_value) || isSet(b->height_value)) {
                 b->content_box(bx, by, bw, bh);
-                b->image->set_size(bx, by, nonNegative(bw), nonNegative(bh), z);
+                b->objects().image->set_size(bx, by, nonNegative(bw), nonNegative(bh), z);
             } else {
                 // natural size times the zoom, at the content box's corner
-                b->image->set_size(addSat(b->screen_x, zoomed(z, b->edge_width(3))),
+                b->objects().image->set_size(addSat(b->screen_x, zoomed(z, b->edge_width(3))),
                                    addSat(b->screen_y, zoomed(z, b->edge_width(0))), -1, -1, z);
             }
         }
         return std::nullopt;
     case Block::VIDEO:
-        if (b->video) {
+        if (b->objects().video) {
             b->content_box(bx, by, bw, bh);
-            b->video->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+            b->objects().video->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
         }
         return std::nullopt;
     default:
@@ -150,11 +150,11 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
     }
     if (b->type <= Block::HIDDEN || b->type == Block::AUDIO)
         return std::nullopt;
-    if (b->scroll_area) {
+    if (b->objects().scroll_area) {
         b->border_box(bx, by, bw, bh);
-        b->scroll_area->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
-        return Origin{subSat(b->screen_x, round_to_int(z * b->scroll_area->scroll_x)),
-                      subSat(b->screen_y, round_to_int(z * b->scroll_area->scroll_y))};
+        b->objects().scroll_area->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+        return Origin{subSat(b->screen_x, round_to_int(z * b->objects().scroll_area->scroll_x)),
+                      subSat(b->screen_y, round_to_int(z * b->objects().scroll_area->scroll_y))};
     }
     return Origin{b->screen_x, b->screen_y};
 }
@@ -232,7 +232,7 @@ void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
         while (!stack.empty()) {
             Block* b = stack.back();
             stack.pop_back();
-            if (b->input || b->image || b->video || b->scroll_area)
+            if (b->objects().input || b->objects().image || b->objects().video || b->objects().scroll_area)
                 object_blocks.push_back(b);
             for (size_t i = b->children.size(); i-- > 0;)
                 stack.push_back(b->children[i].get());
