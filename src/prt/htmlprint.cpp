@@ -53,7 +53,7 @@ bool printsBox(const qorhtml::HtmlBackend::Block& block, int state)
     for (int side = 0; side < 4; ++side)
         if (box.border_width(side) != 0 && !blank(box.border_color(side, state)))
             return true;
-    return !blank(block.background_color[state]) || block.bg_image[state];
+    return !blank(block.background_color[state]) || block.objects().bg_image[state];
 }
 
 struct Extent {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/css/css_value.h"
+#include "common/engine/attribute_map.h"
 #include "common/engine/html_backend.h"
 #include "common/engine/line_pieces.h"
+#include "common/engine/state_colors.h"
 #include "common/engine/state_slots.h"
 #include "common/geometry/size_request.h"
 
@@ -126,10 +128,9 @@ public:
     // (and dumped) where the text Block stands among its parent's children.
     LinePieces pieces;
     std::string text;
-    uint32_t background_color[CSS::kStateCount];
+    StateColors background_color; // per drawing state, 0 (transparent) until set
     boost::shared_ptr<FontStyle> font;
     boost::shared_ptr<CSSBox> box;
-    int spacing_x = 0, spacing_y = 0;
     CSSValue width_value, height_value;
     int x = 0, y = 0;
     int width = 0, height = 0;
@@ -141,22 +142,29 @@ public:
     int extent_width = 0, extent_height = 0;
     int baseline = -1;
     int z_level = 0;
-    Attributes attributes;
-    int colspan = 1, rowspan = 1;
-    StateSlots<BGImage> bg_image;
-    StateSlots<BorderImage> border_image;
-    // What the back end made for the Block: a control, a picture, a video, a sound, a scroll area.
-    // Kept apart, as few Blocks have any: objects() answers none when none was made, edit_objects()
-    // makes the part.
+    AttributeMap attributes;
+    // a cell's spans: style clamps them to 1-1000 columns and 1-65534 rows
+    uint16_t colspan = 1, rowspan = 1;
+    // What the back end made for the Block: a control, a picture, background and border images per
+    // state, a video, a sound, a scroll area. Kept apart, as few Blocks have any: objects() answers
+    // none when none was made, edit_objects() makes the part.
     struct Objects {
         Input* input = nullptr;
         boost::shared_ptr<Image> image;
+        StateSlots<BGImage> bg_image;
+        StateSlots<BorderImage> border_image;
         Video* video = nullptr;
         Audio* audio = nullptr;
         ScrollArea* scroll_area = nullptr;
     };
     const Objects& objects() const { return rare_ ? rare_->objects : kNoObjects; }
     Objects& edit_objects();
+    // A table's border spacing in CSS pixels, kept apart with the back end's objects.
+    struct Spacing {
+        int x = 0, y = 0;
+    };
+    const Spacing& table_spacing() const { return rare_ ? rare_->spacing : kNoSpacing; }
+    Spacing& edit_table_spacing();
     // What layout measured of the Block, remembered: its intrinsic widths (index 0 and 1) and the
     // requests they answer, and a table cell's measuring layout (the requests it was measured with
     // and the height it needed, which depend on nothing else). Kept apart, made when first measured;
@@ -175,11 +183,14 @@ private:
 
     static const Offsets kNoOffsets;
     static const Objects kNoObjects;
+    static const Spacing kNoSpacing;
     static const Measures kNoMeasures;
-    // The parts few Blocks have, together: the back end's objects and the positioned offsets.
+    // The parts few Blocks have, together: the back end's objects, the positioned offsets and a
+    // table's spacing.
     struct Rare {
         Objects objects;
         Offsets offsets;
+        Spacing spacing;
     };
     Rare& rare();
     std::unique_ptr<Rare> rare_;
@@ -189,7 +200,7 @@ private:
     // engine's placement generations (0: not placed by draw; place_block, the eager placement a back
     // end may call, leaves 0 behind). Copies and reset Blocks start unplaced.
     struct Placement {
-        uint64_t generation = 0;
+        uint32_t generation = 0;
         int x = 0, y = 0;             // the origin the Block was placed at
         int child_x = 0, child_y = 0; // the origin of its children, when has_children
         bool has_children = false;

@@ -129,7 +129,7 @@ TEST(Block, PaintBackground)
         if (cases[i].image_repeat >= 0) {
             auto image = boost::make_shared<RecordingImage>(engine.calls);
             image->repeat = cases[i].image_repeat;
-            b.bg_image.set(0, image);
+            b.edit_objects().bg_image.set(0, image);
         }
         b.paint_background(1, 2, 3, 4);
         EXPECT_EQ(cases[i].calls, engine.calls) << "case " << i;

@@ -148,15 +148,15 @@ TEST(DocumentBuild, BodyStylesTheRoot)
     EXPECT_EQ(100, f.line_height.number);
     EXPECT_EQ(1, engine.root.direction);
     EXPECT_EQ(0x010203FFu, engine.root.background_color[3]);
-    ASSERT_TRUE(engine.root.bg_image[0]);
-    EXPECT_EQ(engine.root.bg_image[0], engine.root.bg_image[4]);
-    EXPECT_EQ(2, engine.root.bg_image[0]->size_mode);
+    ASSERT_TRUE(engine.root.objects().bg_image[0]);
+    EXPECT_EQ(engine.root.objects().bg_image[0], engine.root.objects().bg_image[4]);
+    EXPECT_EQ(2, engine.root.objects().bg_image[0]->size_mode);
     EXPECT_EQ(std::set<int>{0}, engine.z_levels);
 
     engine.load("<body>x</body>", ".", false);
     qortest::dropLinePieces(engine.root);
     EXPECT_EQ(0xFFFFFFFFu, engine.root.background_color[0]);
-    EXPECT_FALSE(engine.root.bg_image[0]);
+    EXPECT_FALSE(engine.root.objects().bg_image[0]);
 }
 
 TEST(DocumentBuild, OnlyTheFirstHeadStyleIsRead)

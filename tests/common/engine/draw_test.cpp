@@ -278,13 +278,13 @@ TEST(DrawWalk, Cases)
         {"border and background images",
          [](StubBackend& e) {
              Block* d = add(e, &e.root, Block::DIV, 0, 0, 40, 40);
-             d->bg_image.set(0, e.create_bg_image("url(x.png)"));
+             d->edit_objects().bg_image.set(0, e.create_bg_image("url(x.png)"));
              solidBorder(d, 1);
              Block* framed = add(e, &e.root, Block::DIV, 0, 50, 40, 40);
              framed->background_color[0] = 0x00FF00FF;
              qorhtml::CSS::DeclarationTable table = {};
              table[0][qorhtml::CSS::BORDER_IMAGE_SOURCE] = "url(frame.png)";
-             framed->border_image.set(0, e.create_border_image(framed, table, 0));
+             framed->edit_objects().border_image.set(0, e.create_border_image(framed, table, 0));
          },
          "pass z=0\n"
          "push_paint_mask 0 0 40 40 widths 1 1 1 1 radii 0 0 0 0 0 0 0 0 colors #102030ff #102030ff "

@@ -235,12 +235,12 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
 
     const char* const* row = body.rows()[0];
     uint32_t background = row[CSS::BACKGROUND_COLOR] ? parse_color(row[CSS::BACKGROUND_COLOR]) : 0xFFFFFFFFu;
-    std::fill(std::begin(root.background_color), std::end(root.background_color), background);
+    root.background_color.fill(background);
     const char* image = row[CSS::BACKGROUND_IMAGE];
     if (image && !isKeyword(image, "none") && !isKeyword(image, "initial")) {
         boost::shared_ptr<BGImage> bg = create_bg_image(image);
         for (int s = 0; s < CSS::kStateCount; ++s)
-            root.bg_image.set(s, bg);
+            root.edit_objects().bg_image.set(s, bg);
         if (bg)
             bg->set_size(row[CSS::BACKGROUND_SIZE]);
     }
@@ -469,8 +469,7 @@ void DocumentBuild::addText(Level& level, const HtmlToken& token)
     }
     auto block = boost::make_shared<Block>(&level.core, level.parent, Block::TEXT, text, level.style,
                                            HtmlCore::Attributes());
-    std::copy(std::begin(level.style.background_color), std::end(level.style.background_color),
-              block->background_color);
+    block->background_color.assign(level.style.background_color);
     block->text_align = level.style.font.text_align;
     level.parent->children.push_back(block);
     share(level, *block);
@@ -933,7 +932,7 @@ void DocumentBuild::finishMedia(HtmlCore& core, Block* block)
         return;
     // no player: a grey box with the element's other content
     block->type = Block::DIV;
-    std::fill(std::begin(block->background_color), std::end(block->background_color), 0xA0A0A0FFu);
+    block->background_color.fill(0xA0A0A0FFu);
     auto& children = block->children;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [](const boost::shared_ptr<Block>& b) { return b->type == Block::SOURCE; }),

@@ -187,9 +187,9 @@ void paintBox(HtmlCore& core, const Painted& b, int s)
 {
     const Block& style = *b.style;
     const CSSBox& box = *style.box;
-    HtmlCore::BGImage* bg = style.bg_image[s].get();
+    HtmlCore::BGImage* bg = style.objects().bg_image[s].get();
     const bool has_background = bg || (style.background_color[s] & 0xFF) != 0;
-    if (HtmlCore::BorderImage* border = style.border_image[s].get())
+    if (HtmlCore::BorderImage* border = style.objects().border_image[s].get())
         paintBorderImage(core, b, border, bg, has_background);
     else if (box.border_width(0) != 0 || box.border_width(1) != 0 || box.border_width(2) != 0 ||
              box.border_width(3) != 0 || has_background)

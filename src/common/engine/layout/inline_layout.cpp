@@ -39,6 +39,12 @@ bool keepsSpaces(const Block* owner)
     return owner && (owner->wrap_flags & 1) != 0;
 }
 
+// Hidden and absolutely or fixed positioned children have no part in the working text.
+bool inWorkingText(const Block* child)
+{
+    return !(child->type == Block::HIDDEN || child->position == 2 || child->position == 3);
+}
+
 bool collapsible(char32_t c, const Block* owner)
 {
     return c == kSpace && !keepsSpaces(owner);
@@ -318,12 +324,23 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
         SizeRequest hc = h;
         layout(child, wc, hc, pass);
     }
-    // 4. the working text
+    // 4. the working text, its room taken at once (a text's bytes bound its code points): doubling
+    // would hold two copies of a long paragraph's text at once
+    size_t room = 0;
+    for (size_t i = 0; i < b->children.size(); ++i) {
+        const Block* child = b->children[i].get();
+        if (!inWorkingText(child))
+            continue;
+        room += (i > 0 && child->break_before ? 1 : 0) + (child->type == Block::TEXT ? child->text.size() : 1) +
+                (child->break_after ? 1 : 0);
+    }
     std::u32string text;
     std::vector<Block*> owners;
+    text.reserve(room);
+    owners.reserve(room);
     for (size_t i = 0; i < b->children.size(); ++i) {
         Block* child = b->children[i].get();
-        if (child->type == Block::HIDDEN || child->position == 2 || child->position == 3)
+        if (!inWorkingText(child))
             continue;
         if (i > 0 && child->break_before) {
             text.push_back(kBreakMarker);

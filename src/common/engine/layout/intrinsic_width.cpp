@@ -110,7 +110,7 @@ int tableIntrinsicWidth(HtmlCore& core, Block& table, int index, const SizeReque
         }
         col[cell.column] = std::max(col[cell.column], v);
     }
-    const int64_t sx = table.spacing_x;
+    const int64_t sx = table.table_spacing().x;
     for (const TableGrid::Cell& cell : grid.cells) {
         Block* b = cell.block;
         if (b->colspan <= 1)

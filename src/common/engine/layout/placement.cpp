@@ -6,6 +6,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <vector>
+
 namespace qorhtml {
 
 // Placement: the laid-out tree (CSS pixels, positions relative to the parent) in device pixels at
@@ -84,12 +86,23 @@ bool HtmlCore::HtmlCorePrivate::reach_shows(HtmlCore& core, const Block& b)
     return !core.is_clipped(x, y, clampToInt(right - x), clampToInt(bottom - y));
 }
 
-void HtmlCore::HtmlCorePrivate::sync_generation(const HtmlCore& core)
+void HtmlCore::HtmlCorePrivate::sync_generation(HtmlCore& core)
 {
     if (!layout_changed && core.zoom == placed_zoom)
         return;
     note_layout();
-    ++generation;
+    if (++generation == 0) {
+        // the count went round: no Block may keep a generation that a later one could equal
+        std::vector<Block*> open{&core.root};
+        while (!open.empty()) {
+            Block* b = open.back();
+            open.pop_back();
+            b->placed_.generation = 0;
+            for (const auto& child : b->children)
+                open.push_back(child.get());
+        }
+        generation = 1;
+    }
     layout_changed = false;
     placed_zoom = core.zoom;
 }
