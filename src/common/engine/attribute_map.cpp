@@ -4,8 +4,7 @@ namespace qorhtml {
 
 const AttributeMap::Map AttributeMap::kEmpty;
 
-AttributeMap::AttributeMap(const Map& attributes)
-    : map_(attributes.empty() ? nullptr : new Map(attributes))
+AttributeMap::AttributeMap(const Map& attributes) : map_(attributes.empty() ? nullptr : new Map(attributes))
 {
 }
 

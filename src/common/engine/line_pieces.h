@@ -49,8 +49,8 @@ public:
 
 private:
     struct Header {
-        uint32_t count, capacity;           // pieces
-        uint32_t text_size, text_capacity;  // bytes of text
+        uint32_t count, capacity;          // pieces
+        uint32_t text_size, text_capacity; // bytes of text
     };
     LinePiece* records() const { return reinterpret_cast<LinePiece*>(data_ + 1); }
     char* texts() const { return reinterpret_cast<char*>(records() + data_->capacity); }

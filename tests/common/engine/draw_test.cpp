@@ -265,7 +265,8 @@ TEST(DrawWalk, Cases)
         {"controls and scroll areas paint themselves; a select paints no background",
          [](StubBackend& e) {
              Block* b = add(e, &e.root, Block::BUTTON, 0, 0, 50, 20);
-             b->edit_objects().input = e.create_input(b, 11, qorhtml::HtmlCore::InheritedStyle(), {}, nullptr);
+             b->edit_objects().input =
+                 e.create_input(b, 11, qorhtml::HtmlCore::InheritedStyle(), {}, nullptr);
              b->background_color[0] = 0xC0C0C0FF;
              Block* d = add(e, &e.root, Block::DIV, 0, 20, 50, 50);
              d->edit_objects().scroll_area = e.create_scroll_area(d, 1, "");

@@ -800,7 +800,8 @@ void DocumentBuild::share(Level& level, Block& block)
 
 void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows)
 {
-    block->edit_objects().scroll_area = core.create_scroll_area(block, block->overflow - 1, block->attributes["name"]);
+    block->edit_objects().scroll_area =
+        core.create_scroll_area(block, block->overflow - 1, block->attributes["name"]);
     if (!block->objects().scroll_area)
         return;
     const char* value = rows[0][CSS::OVERFLOW];
@@ -899,7 +900,8 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
     int selected = -1;
     for (auto& option : children) {
         Block* child = option.get();
-        select->objects().input->add_option(child->text, child->attributes["value"], child->attributes["action"]);
+        select->objects().input->add_option(child->text, child->attributes["value"],
+                                            child->attributes["action"]);
         if (child->attributes.count("selected"))
             selected = index;
         ++index;

@@ -400,7 +400,8 @@ void layoutContainer(HtmlCore& core, Block* b, const SizeRequest& W, const SizeR
     const int h0 = b->height;
     sizeBox(b, W, H, content, pass);
     // 9.5 scroll bars an automatic area needs
-    if (b->objects().scroll_area && (b->objects().scroll_area->mode == 2 || b->objects().scroll_area->mode == 3)) {
+    if (b->objects().scroll_area &&
+        (b->objects().scroll_area->mode == 2 || b->objects().scroll_area->mode == 3)) {
         if (b->content_width > nonNegative(b->width))
             b->objects().scroll_area->scrollbars |= 2;
         if (b->content_height > nonNegative(b->height))

@@ -331,8 +331,8 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
         const Block* child = b->children[i].get();
         if (!inWorkingText(child))
             continue;
-        room += (i > 0 && child->break_before ? 1 : 0) + (child->type == Block::TEXT ? child->text.size() : 1) +
-                (child->break_after ? 1 : 0);
+        room += (i > 0 && child->break_before ? 1 : 0) +
+                (child->type == Block::TEXT ? child->text.size() : 1) + (child->break_after ? 1 : 0);
     }
     std::u32string text;
     std::vector<Block*> owners;

@@ -148,7 +148,7 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
             } else {
                 // natural size times the zoom, at the content box's corner
                 b->objects().image->set_size(addSat(b->screen_x, zoomed(z, b->edge_width(3))),
-                                   addSat(b->screen_y, zoomed(z, b->edge_width(0))), -1, -1, z);
+                                             addSat(b->screen_y, zoomed(z, b->edge_width(0))), -1, -1, z);
             }
         }
         return std::nullopt;
