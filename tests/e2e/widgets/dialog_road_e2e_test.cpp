@@ -2,9 +2,9 @@
 // viewer drives it: tests/data/e2e/payment.html is expanded by htmlSubstitute with values and the
 // "js" handler, loaded with load_html into a 240 x 320 region group of a double-buffered window on
 // the private X display, its three symbols read back from the screen by zxing-cpp's ZXingReader at
-// two zooms, then keys and presses reach its fields, radios and OK button (through EventDriver, and
-// once through the X server with xdotool) until the application's callback sees the action and the
-// values the viewer gathers.
+// two zooms, then keys, presses and a drag reach its fields, radios and buttons (through EventDriver
+// at both zooms, and once through the X server with xdotool) until the application's callback sees
+// the action and the values the viewer gathers.
 #include "common/fs/read_file.h"
 #include "common/image/png_io.h"
 #include "common/script/jsproc.h"
@@ -276,6 +276,8 @@ public:
     virtual void click(const Fl_Widget& widget) = 0;
     // Digit keys one after the other, each pressed and released.
     virtual void type(const std::string& digits) = 0;
+    // A press at (x, y), the pointer moved up by `up` pixels in two steps, and a release.
+    virtual void drag_up(int x, int y, int up) = 0;
 };
 
 // Through the toolkit's own event routing, as tests and dialogshot inject events.
@@ -296,6 +298,13 @@ public:
             driver_.key_up(c, std::string(1, c));
         }
     }
+    void drag_up(int x, int y, int up) override
+    {
+        driver_.press(x, y);
+        driver_.drag(x, y - up / 2);
+        driver_.drag(x, y - up);
+        driver_.release(x, y - up);
+    }
 
 private:
     qorgui::EventDriver driver_;
@@ -311,6 +320,13 @@ public:
             std::to_string(widget.y() + widget.h() / 2) + " click 1");
     }
     void type(const std::string& digits) override { run("type --delay 1 -- " + shellQuote(digits)); }
+    void drag_up(int x, int y, int up) override
+    {
+        const std::string to = " " + std::to_string(x) + " ";
+        run("mousemove --window " + window_ + to + std::to_string(y) + " mousedown 1 mousemove --window " +
+            window_ + to + std::to_string(y - up / 2) + " mousemove --window " + window_ + to +
+            std::to_string(y - up) + " mouseup 1");
+    }
 
 private:
     void run(const std::string& args)
@@ -332,13 +348,18 @@ TEST(DialogRoad, WhatTheUserEntersReachesTheApplication)
     enum Way { kEventDriver, kXdotool };
     struct Case {
         Way way;
+        const char* zoom;
         const char* button; // the action of the button pressed last
         const char* result; // what the viewer makes of the action and the values
     };
     const Case cases[] = {
-        {kEventDriver, "return 0", R"({"result":0,"value":{"amount":"1250","holder":"anna","tip":"5"}})"},
-        {kEventDriver, "return -1", R"({"result":-1,"value":{"amount":"1250","holder":"anna","tip":"5"}})"},
-        {kXdotool, "return 0", R"({"result":0,"value":{"amount":"1250","holder":"anna","tip":"5"}})"},
+        {kEventDriver, "1", "return 0",
+         R"({"result":0,"value":{"amount":"1250","holder":"anna","tip":"5"}})"},
+        {kEventDriver, "1", "return -1",
+         R"({"result":-1,"value":{"amount":"1250","holder":"anna","tip":"5"}})"},
+        {kEventDriver, "1.5", "return 0",
+         R"({"result":0,"value":{"amount":"1250","holder":"anna","tip":"5"}})"},
+        {kXdotool, "1", "return 0", R"({"result":0,"value":{"amount":"1250","holder":"anna","tip":"5"}})"},
     };
     std::string errors;
     const std::string html = expand_template(errors);
@@ -346,6 +367,7 @@ TEST(DialogRoad, WhatTheUserEntersReachesTheApplication)
         const Case& c = cases[i];
         SCOPED_TRACE("case " + std::to_string(i));
         qorgui::ManualClock clock;
+        ZoomSetting setting(c.zoom);
         RegionScreen screen(html);
         ASSERT_TRUE(qortest::show_and_wait(screen.window));
         clock.advance(0);
@@ -380,6 +402,15 @@ TEST(DialogRoad, WhatTheUserEntersReachesTheApplication)
         EXPECT_TRUE(qortest::wait_until([&] { return radio_checked(five); }, 10));
         EXPECT_EQ(screen.seen.calls, 0) << screen.seen.action;
 
+        // the buttons lie below the window at zoom 1.5 (not at 1): the user drags the page up
+        // first, from its left edge where no element lies
+        const int hidden = button->y() + button->h() - (kRegionHeight - 8);
+        EXPECT_EQ(hidden > 0, std::string(c.zoom) == "1.5") << hidden;
+        if (hidden > 0) {
+            hands->drag_up(2, kRegionHeight - 20, hidden);
+            EXPECT_TRUE(qortest::wait_until([&] { return button->y() + button->h() <= kRegionHeight; }, 10))
+                << button->y();
+        }
         hands->click(*button);
         ASSERT_TRUE(qortest::wait_until([&] { return screen.seen.calls > 0; }, 10));
         EXPECT_EQ(screen.seen.calls, 1);
