@@ -5,7 +5,8 @@
 # and dialogshot's pictures of the sample dialogs, tests/data/dialogs/<page>.screen.png, their pressed
 # and focused looks, <page>.looks.screen.png, and of pages after played events,
 # tests/data/dialogshot/*.screen.png) and the toolkit's font list (tests/data/fonts/fltk-fonts.txt) on
-# the virtual X display, and the printed sample receipts (tests/data/receipts/*.print.png) and the
+# the virtual X display, the printed sample receipts (tests/data/receipts/*.print.png), the receipt
+# of the end-to-end run with the request its printer receives (tests/e2e/receipt/data) and the
 # Printer Output window (tests/data/viewer/printer_window.png); review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
@@ -20,6 +21,11 @@ if [ -d src/prt ]; then
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/prt/prtrender_test \
     --gtest_filter='Prtrender.SampleReceipt:Prtrender.PicturesAndGreyBars'
   rm -f tests/data/receipts/*.actual.png
+fi
+if [ -d tests/e2e/receipt ]; then
+  cmake --build "$build" -j"$(nproc)" --target e2e_receipt_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/e2e/receipt/e2e_receipt_test --gtest_filter='ReceiptE2E.PrintURL'
+  rm -f tests/e2e/receipt/data/*.actual.*
 fi
 if [ -d src/gui/widgets ]; then
   cmake --build "$build" -j"$(nproc)" --target widgets_x11_test
@@ -50,4 +56,4 @@ if [ -d viewer/printer ]; then
   rm -f tests/data/viewer/*.actual.png
 fi
 git status --short tests/data/dialogs tests/data/dialogshot tests/data/scroll_areas tests/data/layout tests/data/widgets tests/data/fonts \
-  tests/data/receipts tests/data/viewer
+  tests/data/receipts tests/data/viewer tests/e2e/receipt/data
