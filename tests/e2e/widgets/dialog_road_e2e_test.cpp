@@ -224,7 +224,7 @@ void keep_picture(const qortest::Picture& picture, const std::string& name)
         qortest::writeFile(qortest::sourcePath("tests/data/e2e/" + name + ".actual.png"), png);
 }
 
-TEST(DialogRoad, TheTemplatePassLeavesTheSymbolsToTheWidget)
+TEST(WidgetRoad, TheTemplatePassLeavesTheSymbolsToTheWidget)
 {
     std::string errors;
     const std::string text = expand_template(errors);
@@ -237,7 +237,7 @@ TEST(DialogRoad, TheTemplatePassLeavesTheSymbolsToTheWidget)
     EXPECT_EQ(text.find("<?js"), std::string::npos) << text;
 }
 
-TEST(DialogRoad, SymbolsAreReadFromTheScreen)
+TEST(WidgetRoad, SymbolsAreReadFromTheScreen)
 {
     std::string errors;
     const std::string html = expand_template(errors);
@@ -343,7 +343,7 @@ bool radio_checked(const Fl_Widget* widget)
     return radio && !radio->value().empty();
 }
 
-TEST(DialogRoad, WhatTheUserEntersReachesTheApplication)
+TEST(WidgetRoad, WhatTheUserEntersReachesTheApplication)
 {
     enum Way { kEventDriver, kXdotool };
     struct Case {
