@@ -6,8 +6,9 @@
 # and focused looks, <page>.looks.screen.png, and of pages after played events,
 # tests/data/dialogshot/*.screen.png) and the toolkit's font list (tests/data/fonts/fltk-fonts.txt) on
 # the virtual X display, the printed sample receipts (tests/data/receipts/*.print.png), the receipt
-# of the end-to-end run with the request its printer receives (tests/e2e/receipt/data) and the
-# Printer Output window (tests/data/viewer/printer_window.png); review the change with git diff.
+# of the end-to-end run with the request its printer receives (tests/e2e/receipt/data), the
+# Printer Output window (tests/data/viewer/printer_window.png), and the viewer road's screenshots and
+# printer window (tests/e2e/viewer/golden); review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,5 +56,10 @@ if [ -d viewer/printer ]; then
     --gtest_filter='PrinterWindowTest.ShowsTheReceipt'
   rm -f tests/data/viewer/*.actual.png
 fi
+if [ -d tests/e2e/viewer ]; then
+  cmake --build "$build" -j"$(nproc)" --target viewer_road_e2e_test panelscope
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/e2e/viewer/viewer_road_e2e_test
+  rm -f tests/e2e/viewer/golden/*.actual.png
+fi
 git status --short tests/data/dialogs tests/data/dialogshot tests/data/scroll_areas tests/data/layout tests/data/widgets tests/data/fonts \
-  tests/data/receipts tests/data/viewer tests/e2e/receipt/data
+  tests/data/receipts tests/data/viewer tests/e2e/receipt/data tests/e2e/viewer/golden

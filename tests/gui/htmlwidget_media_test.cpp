@@ -1,6 +1,6 @@
-// Audio and video elements without a display: this platform's media (no players, not available),
-// media that report availability without a player (every element fails and the end element runs
-// after the load), the file and attribute rules, the name maps, the operations and the polls on
+// Audio and video elements without a display: this platform's media (no players, not available:
+// every element fails and the end element runs after the load), media that report availability
+// without a player, the file and attribute rules, the name maps, the operations and the polls on
 // the manual clock with a fake player, the volume command, and end actions that delete the dialog.
 #include "fake_media.h"
 #include "test_dialog.h"
@@ -89,29 +89,29 @@ TEST(HtmlMediaPlatform, NoPlayersAndNothingAvailable)
     EXPECT_EQ(qorgui::platform_media().volume(), 0);
     qorgui::platform_media().set_volume(50);
     EXPECT_EQ(qorgui::platform_media().volume(), 0);
-    // the engine asks the factories only for available media: the elements are grey boxes and
-    // no flag is set
+    // every medium fails at creation: an existing audio file still gets no object, a missing
+    // video sets its flag, and both end elements run after the load (video first)
     m.load("<audio src=a.wav></audio><video src=missing.mp4 width=40 height=30></video>"
            "<input type=audioend action='return 8'><input type=videoend action='return 7'>");
-    EXPECT_FALSE(m.d->audio_ended);
-    EXPECT_FALSE(m.d->video_ended);
+    EXPECT_TRUE(m.d->audio_ended);
+    EXPECT_TRUE(m.d->video_ended);
     EXPECT_EQ(first_of_type(&m.d->root, HtmlWidget::Block::AUDIO), nullptr);
     EXPECT_EQ(m.d->children(), 0);
+    EXPECT_TRUE(m.log->empty()) << "nothing runs inside load_html";
     clock.advance(1000);
-    EXPECT_TRUE(m.log->empty());
+    EXPECT_EQ(*m.log, (EventLog{"action return 7", "action return 8"}));
     // the volume command sets nothing
     m.command("call audio.volume(+10)");
     EXPECT_EQ(qorgui::current_media().volume(), 0);
 }
 
-// Media reported available but no player made: the platform's behaviour once the engine asks.
+// Media reported available but making no player fail as this platform's do.
 TEST(HtmlMediaNoPlayer, AnExistingAudioFileGetsNoObjectAndItsEndRunsAfterTheLoad)
 {
     qorgui::ManualClock clock;
     FakeMedia media(false);
     MediaDialog m;
     m.load("<audio src=a.wav autoplay name=snd></audio><input type=audioend action='return 8'>");
-    EXPECT_GE(media.probes, 1) << "the back end is probed before its availability is read";
     EXPECT_TRUE(m.d->audio_ended);
     EXPECT_TRUE(m.d->audios.empty());
     const HtmlWidget::Block* grey = first_of_type(&m.d->root, HtmlWidget::Block::DIV);
@@ -122,6 +122,8 @@ TEST(HtmlMediaNoPlayer, AnExistingAudioFileGetsNoObjectAndItsEndRunsAfterTheLoad
     EXPECT_EQ(*m.log, EventLog{"action return 8"});
     clock.advance(5000);
     EXPECT_EQ(m.log->size(), 1u);
+    EXPECT_TRUE(m.d->audio_available());
+    EXPECT_GE(media.probes, 1) << "the back end is probed before its availability is read";
     EXPECT_EQ(clock.pending(), 0u);
 }
 
