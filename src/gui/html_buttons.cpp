@@ -180,7 +180,7 @@ void HtmlWidget::HtmlButton::draw_widget()
                               static_cast<int>(std::clamp<int64_t>(oy, INT32_MIN, INT32_MAX)));
         owner->qorhtml::HtmlCore::draw_children(block);
     }
-    if (BorderImage* border = block->border_image[s].get())
+    if (BorderImage* border = block->objects().border_image[s].get())
         border->draw(x(), y(), w(), h());
 }
 

@@ -150,14 +150,14 @@ void HtmlWidget::clear_inputs()
 
 void HtmlWidget::add_children(Block* block, Fl_Group* parent)
 {
-    if (block->video)
-        if (Fl_Widget* widget = dynamic_cast<Fl_Widget*>(block->video))
+    if (block->objects().video)
+        if (Fl_Widget* widget = dynamic_cast<Fl_Widget*>(block->objects().video))
             parent->add(widget);
-    if (block->input)
-        if (Fl_Widget* widget = dynamic_cast<Fl_Widget*>(block->input))
+    if (block->objects().input)
+        if (Fl_Widget* widget = dynamic_cast<Fl_Widget*>(block->objects().input))
             parent->add(widget);
-    if (block->scroll_area)
-        if (Fl_Group* group = dynamic_cast<Fl_Group*>(block->scroll_area)) {
+    if (block->objects().scroll_area)
+        if (Fl_Group* group = dynamic_cast<Fl_Group*>(block->objects().scroll_area)) {
             parent->add(group);
             parent = group;
         }

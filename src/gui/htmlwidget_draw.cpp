@@ -67,8 +67,9 @@ void HtmlWidget::draw()
         for (int s = 0; s < qorhtml::CSS::kStateCount; ++s) {
             colors[s] = root.background_color[s];
             root.background_color[s] = 0;
-            images[s] = root.bg_image[s];
-            root.bg_image.set(s, nullptr);
+            images[s] = root.objects().bg_image[s];
+            if (images[s])
+                root.edit_objects().bg_image.set(s, nullptr);
         }
         struct PutBack {
             Block& root;
@@ -78,7 +79,8 @@ void HtmlWidget::draw()
             {
                 for (int s = 0; s < qorhtml::CSS::kStateCount; ++s) {
                     root.background_color[s] = colors[s];
-                    root.bg_image.set(s, images[s]);
+                    if (images[s])
+                        root.edit_objects().bg_image.set(s, images[s]);
                 }
             }
         } put_back{root, colors, images};

@@ -38,8 +38,8 @@ Fl_Group* HtmlWidget::image_parent(Block* block)
     // The image scrolls with the innermost scrolled box around it: the first Block from its own
     // upwards, below the root, whose scroll area is a toolkit group.
     for (Block* b = block; b && b != &root; b = b->parent)
-        if (b->scroll_area)
-            if (Fl_Group* group = dynamic_cast<Fl_Group*>(b->scroll_area))
+        if (b->objects().scroll_area)
+            if (Fl_Group* group = dynamic_cast<Fl_Group*>(b->objects().scroll_area))
                 return group;
     return this;
 }

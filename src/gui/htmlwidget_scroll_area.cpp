@@ -379,11 +379,11 @@ void HtmlWidget::HtmlScrollArea::paint()
 {
     HtmlWidget& d = *widget;
     const int s = d.state >= 0 && d.state < qorhtml::CSS::kStateCount ? d.state : 0;
-    BGImage* background = box->bg_image[s].get();
+    BGImage* background = box->objects().bg_image[s].get();
     const bool has_color = (box->background_color[s] & 0xFF) != 0;
     int px = 0, py = 0, pw = 0, ph = 0;
     box->padding_box(px, py, pw, ph);
-    if (BorderImage* border = box->border_image[s].get()) {
+    if (BorderImage* border = box->objects().border_image[s].get()) {
         // over the border image, the content cut to the padding box
         if (background)
             background->set_geometry(x(), y(), w(), h(), zoom);

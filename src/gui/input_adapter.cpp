@@ -21,7 +21,7 @@ void style_from_block(RoundedWidget& widget, qorhtml::HtmlCore::Block& block, in
     widget.color(fill);
     widget.selection_color(fill);
     widget.background_painter = nullptr;
-    if (qorhtml::HtmlCore::BGImage* image = block.bg_image[state].get()) {
+    if (qorhtml::HtmlCore::BGImage* image = block.objects().bg_image[state].get()) {
         int px, py, pw, ph;
         block.padding_box(px, py, pw, ph);
         image->set_geometry(px, py, pw, ph, widget.zoom);

@@ -57,8 +57,8 @@ void HtmlScrollArea::attach_block(qorhtml::HtmlBackend::Block* block)
     const int ih = clampInt(int64_t(h) - zoomed(box.border_width(0)) - zoomed(box.border_width(2)));
 
     const int s = core.state < 0 || core.state >= qorhtml::CSS::kStateCount ? 0 : core.state;
-    qorhtml::HtmlBackend::BGImage* background = block->bg_image[s].get();
-    if (qorhtml::HtmlBackend::BorderImage* border = block->border_image[s].get()) {
+    qorhtml::HtmlBackend::BGImage* background = block->objects().bg_image[s].get();
+    if (qorhtml::HtmlBackend::BorderImage* border = block->objects().border_image[s].get()) {
         // 3. over the border image
         if (background)
             background->set_geometry(x, y, w, h, z);

@@ -53,7 +53,7 @@ bool printsBox(const qorhtml::HtmlBackend::Block& block, int state)
     for (int side = 0; side < 4; ++side)
         if (box.border_width(side) != 0 && !blank(box.border_color(side, state)))
             return true;
-    return !blank(block.background_color[state]) || block.bg_image[state];
+    return !blank(block.background_color[state]) || block.objects().bg_image[state];
 }
 
 struct Extent {
@@ -87,7 +87,7 @@ void measure(const qorhtml::HtmlBackend::Block& block, int64_t x, int64_t y, int
     // 5. the children's origin, where the engine places them: the block's own corner (a child's
     // box already holds the margin, border and padding of its parent)
     const int64_t cx = left, cy = top;
-    if (block.scroll_area) {
+    if (block.objects().scroll_area) {
         // 3. what shows of a scroll area's content, cut at its box; the area itself adds nothing
         Extent inner;
         for (const auto& child : block.children)

@@ -151,7 +151,7 @@ TEST(HtmlWidgetBackgroundsX11, TheDocumentBackgroundCoversTheDialog)
     screen.dialog->load_html("<html><head><style>body { background-image: " + stripes() +
                                  " }</style></head><body></body></html>",
                              ".", false);
-    ASSERT_TRUE(screen.dialog->root.bg_image[0]);
+    ASSERT_TRUE(screen.dialog->root.objects().bg_image[0]);
     ASSERT_TRUE(qortest::show_and_wait(screen.window));
     const Picture p = qortest::read_window(screen.window);
     // tiles of 60 x 20: red, lime, blue stripes 20 wide

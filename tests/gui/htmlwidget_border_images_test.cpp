@@ -95,14 +95,14 @@ TEST(HtmlWidgetBorderImages, EqualValuesShareOneObject)
     while (!stack.empty()) {
         HtmlWidget::Block* b = stack.back();
         stack.pop_back();
-        if (b->border_image[0])
+        if (b->objects().border_image[0])
             boxes.push_back(b);
         for (auto& child : b->children)
             stack.push_back(child.get());
     }
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0]->border_image[0], boxes[1]->border_image[0]);
-    auto* shared = dynamic_cast<Border*>(boxes[0]->border_image[0].get());
+    EXPECT_EQ(boxes[0]->objects().border_image[0], boxes[1]->objects().border_image[0]);
+    auto* shared = dynamic_cast<Border*>(boxes[0]->objects().border_image[0].get());
     ASSERT_TRUE(shared);
     // made for one of them: the first box's border widths serve both
     EXPECT_TRUE(shared->box == boxes[0] || shared->box == boxes[1]);

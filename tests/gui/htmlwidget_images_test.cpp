@@ -209,8 +209,8 @@ TEST(HtmlWidgetImages, AnImageJoinsTheInnermostScrolledBoxAroundIt)
 // The engine's image object of the first image element of a subtree.
 const qorhtml::HtmlCore::Image* first_image(const qorhtml::HtmlCore::Block& block)
 {
-    if (block.image)
-        return block.image.get();
+    if (block.objects().image)
+        return block.objects().image.get();
     for (const auto& child : block.children)
         if (const auto* image = first_image(*child))
             return image;

@@ -297,7 +297,8 @@ TEST(HtmlMediaElements, ThePollFiresTheEndElementOnceWhenPlaybackEnds)
     m.load("<audio src=a.wav autoplay></audio><input type=audioend action='return 8'>"
            "<video src=v.mp4 autoplay width=40 height=30></video><input type=videoend action='return 7'>");
     // the video plays once drawn; here it is asked to play as a command would
-    dynamic_cast<HtmlWidget::HtmlVideo*>(first_of_type(&m.d->root, HtmlWidget::Block::VIDEO)->video)->start();
+    dynamic_cast<HtmlWidget::HtmlVideo*>(first_of_type(&m.d->root, HtmlWidget::Block::VIDEO)->objects().video)
+        ->start();
     EXPECT_EQ(clock.advance(499), 0);
     EXPECT_EQ(clock.advance(1), 2) << "both first polls at 0.5 s";
     EXPECT_EQ(clock.advance(100), 2) << "then every 0.1 s while playing";

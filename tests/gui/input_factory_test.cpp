@@ -303,8 +303,8 @@ TEST(InputFactory, PinKeysNeverNameADestroyedButton)
     EXPECT_EQ(d.pin_keys[0].first, r.input<HtmlWidget::HtmlButton>(0));
     // a button that goes alone takes its key with it
     HtmlWidget::Block* two = d.named_blocks.at("two");
-    d.delete_input(two->input);
-    two->input = nullptr;
+    d.delete_input(two->objects().input);
+    two->edit_objects().input = nullptr;
     ASSERT_EQ(d.pin_keys.size(), 2u);
     EXPECT_EQ(d.pin_keys[1].second, 'A');
     EXPECT_EQ(d.inputs.size(), 3u);

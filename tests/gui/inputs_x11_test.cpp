@@ -741,8 +741,8 @@ TEST(InputFactoryX11, PinTrainingAndSignatureElements)
     ASSERT_TRUE(training->keys);
     EXPECT_EQ(training->keys().size(), 2u);
     HtmlWidget::Block* k1 = d.named_blocks.at("k1");
-    d.delete_input(k1->input);
-    k1->input = nullptr;
+    d.delete_input(k1->objects().input);
+    k1->edit_objects().input = nullptr;
     const std::vector<qorgui::PinKey> keys = training->keys();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].code, '2');

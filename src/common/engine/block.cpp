@@ -93,31 +93,54 @@ HtmlCore::Block::Block(const Block& other)
       fixed_layout(other.fixed_layout), break_before(other.break_before), break_after(other.break_after),
       wrap_flags(other.wrap_flags), text_align(other.text_align), vertical_align(other.vertical_align),
       content_valign(other.content_valign), direction(other.direction), display(other.display),
-      overflow(other.overflow), core(other.core), parent(other.parent), text(other.text), font(other.font),
-      box(other.box), spacing_x(other.spacing_x), spacing_y(other.spacing_y), width_value(other.width_value),
-      height_value(other.height_value), x(other.x), y(other.y), width(other.width), height(other.height),
-      screen_x(other.screen_x), screen_y(other.screen_y), screen_w(other.screen_w), screen_h(other.screen_h),
-      content_width(other.content_width), content_height(other.content_height), ink_left(other.ink_left),
+      overflow(other.overflow), core(other.core), parent(other.parent), text(other.text),
+      background_color(other.background_color), font(other.font), box(other.box),
+      width_value(other.width_value), height_value(other.height_value), x(other.x), y(other.y),
+      width(other.width), height(other.height), screen_x(other.screen_x), screen_y(other.screen_y),
+      screen_w(other.screen_w), screen_h(other.screen_h), content_width(other.content_width),
+      content_height(other.content_height), ink_left(other.ink_left),
       last_width_request(other.last_width_request), last_height_request(other.last_height_request),
       last_pass(other.last_pass), extent_width(other.extent_width), extent_height(other.extent_height),
       baseline(other.baseline), z_level(other.z_level), attributes(other.attributes), colspan(other.colspan),
-      rowspan(other.rowspan), image(other.image), bg_image(other.bg_image), border_image(other.border_image)
+      rowspan(other.rowspan)
 {
     // The back-end objects and the children stay with the original, which alone returns them.
-    std::copy(std::begin(other.background_color), std::end(other.background_color), background_color);
     if (other.measures_)
         measures_.reset(new Measures(*other.measures_));
-    if (other.offsets_)
-        offsets_.reset(new Offsets(*other.offsets_));
+    if (other.rare_) {
+        rare_.reset(new Rare(*other.rare_));
+        Objects& objects = rare_->objects;
+        objects.input = nullptr;
+        objects.video = nullptr;
+        objects.audio = nullptr;
+        objects.scroll_area = nullptr;
+    }
 }
 
 const HtmlCore::Block::Offsets HtmlCore::Block::kNoOffsets;
+const HtmlCore::Block::Objects HtmlCore::Block::kNoObjects;
+const HtmlCore::Block::Spacing HtmlCore::Block::kNoSpacing;
+
+HtmlCore::Block::Rare& HtmlCore::Block::rare()
+{
+    if (!rare_)
+        rare_.reset(new Rare());
+    return *rare_;
+}
 
 HtmlCore::Block::Offsets& HtmlCore::Block::edit_offsets()
 {
-    if (!offsets_)
-        offsets_.reset(new Offsets());
-    return *offsets_;
+    return rare().offsets;
+}
+
+HtmlCore::Block::Objects& HtmlCore::Block::edit_objects()
+{
+    return rare().objects;
+}
+
+HtmlCore::Block::Spacing& HtmlCore::Block::edit_table_spacing()
+{
+    return rare().spacing;
 }
 
 const HtmlCore::Block::Measures HtmlCore::Block::kNoMeasures;
@@ -139,16 +162,19 @@ HtmlCore::Block::~Block()
 void HtmlCore::Block::release_backend_objects()
 {
     // Each pointer is taken off the Block before the back end sees it, so nothing is returned twice.
-    if (!video && !audio && !input && !scroll_area)
+    if (!rare_)
+        return;
+    Objects& objects = rare_->objects;
+    if (!objects.video && !objects.audio && !objects.input && !objects.scroll_area)
         return; // also keeps the root's construction off the engine's members, not yet made
-    Video* v = video;
-    Audio* a = audio;
-    Input* in = input;
-    ScrollArea* area = scroll_area;
-    video = nullptr;
-    audio = nullptr;
-    input = nullptr;
-    scroll_area = nullptr;
+    Video* v = objects.video;
+    Audio* a = objects.audio;
+    Input* in = objects.input;
+    ScrollArea* area = objects.scroll_area;
+    objects.video = nullptr;
+    objects.audio = nullptr;
+    objects.input = nullptr;
+    objects.scroll_area = nullptr;
     if (!core || core->work_->backend_gone) {
         // The back end's part of the object is already destroyed, so its delete operations cannot be
         // called; the objects may belong to someone else (a toolkit widget to its parent group), so the
@@ -179,10 +205,8 @@ void HtmlCore::Block::forget_name()
 void HtmlCore::Block::reset()
 {
     pieces.clear();
-    piece_text.clear();
     position = 0;
-    std::fill(std::begin(background_color), std::end(background_color), 0u);
-    spacing_x = spacing_y = 0;
+    background_color.clear();
     fixed_layout = 0;
     x = y = width = height = 0;
     screen_x = screen_y = screen_w = screen_h = 0;
@@ -193,9 +217,12 @@ void HtmlCore::Block::reset()
     content_valign = 0;
     break_before = break_after = 0;
     colspan = rowspan = 1;
-    image.reset();
-    bg_image.clear();
-    border_image.clear();
+    if (rare_) {
+        rare_->objects.image.reset();
+        rare_->objects.bg_image.clear();
+        rare_->objects.border_image.clear();
+        rare_->spacing = Spacing();
+    }
     // objects still held here are returned rather than dropped
     release_backend_objects();
     display = 0;
@@ -270,7 +297,7 @@ void HtmlCore::Block::paint_background(int px, int py, int pw, int ph)
     int s = core->state;
     if (s < 0 || s >= CSS::kStateCount)
         s = 0; // a state outside the five rows paints as normal
-    BGImage* image_s = bg_image[s].get();
+    BGImage* image_s = objects().bg_image[s].get();
     bool fill = !image_s || image_s->needs_fill();
     if (fill && (background_color[s] & 0xFF) != 0) {
         core->set_color(background_color[s]);

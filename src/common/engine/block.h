@@ -1,7 +1,10 @@
 #pragma once
 
 #include "common/css/css_value.h"
+#include "common/engine/attribute_map.h"
 #include "common/engine/html_backend.h"
+#include "common/engine/line_pieces.h"
+#include "common/engine/state_colors.h"
 #include "common/engine/state_slots.h"
 #include "common/geometry/size_request.h"
 
@@ -56,19 +59,7 @@ public:
         AUDIO = 32
     };
 
-    // A piece of a laid-out line, cut out of a text Block: it has the style of its text Block (font,
-    // box, colours, alignment, position, z level) and a text, place and size of its own. The fields
-    // keep the meaning of the same-named Block fields; its height is also its extent_height.
-    struct LinePiece {
-        int x = 0, y = 0;          // CSS pixels relative to the parent's margin box, as the text's siblings
-        int width = 0, height = 0; // justification widens a SPACE piece beyond its extent_width
-        int extent_width = 0;      // the measured width of its ink
-        int baseline = 0;          // from the top of the piece
-        int ink_left = 0;          // ink left of the pen origin
-        int screen_x = 0, screen_y = 0, screen_w = 0, screen_h = 0; // the device rectangle of its placement
-        uint32_t text = 0;      // offset of its NUL-terminated text in piece_text
-        unsigned char type = 0; // SPACE or FRAGMENT
-    };
+    using LinePiece = qorhtml::LinePiece;
 
     Block(HtmlCore* core, Block* parent, int type, const std::string& text, const InheritedStyle& style,
           const Attributes& attributes);
@@ -76,7 +67,7 @@ public:
     // name entry.
     Block(const Block& other);
     Block& operator=(const Block&) = delete;
-    virtual ~Block();
+    ~Block();
 
     // Returns every computed field to its value after construction, with a new default box.
     void reset();
@@ -104,11 +95,11 @@ public:
     struct Offsets {
         CSSValue top, right, bottom, left;
     };
-    const Offsets& offsets() const { return offsets_ ? *offsets_ : kNoOffsets; }
+    const Offsets& offsets() const { return rare_ ? rare_->offsets : kNoOffsets; }
     Offsets& edit_offsets();
 
     // The text of one of this Block's line pieces.
-    const char* piece_text_of(const LinePiece& piece) const { return piece_text.c_str() + piece.text; }
+    const char* piece_text_of(const LinePiece& piece) const { return pieces.text_of(piece); }
 
     // Changes the z level of a subtree.
     static void add_z(Block* block, int delta);
@@ -135,13 +126,11 @@ public:
     std::vector<boost::shared_ptr<Block>> children;
     // A text Block's share of the laid-out lines, in line order; made by inline layout, and drawn
     // (and dumped) where the text Block stands among its parent's children.
-    std::vector<LinePiece> pieces;
-    std::string piece_text; // the texts of the pieces, each ended by a NUL
+    LinePieces pieces;
     std::string text;
-    uint32_t background_color[CSS::kStateCount];
+    StateColors background_color; // per drawing state, 0 (transparent) until set
     boost::shared_ptr<FontStyle> font;
     boost::shared_ptr<CSSBox> box;
-    int spacing_x = 0, spacing_y = 0;
     CSSValue width_value, height_value;
     int x = 0, y = 0;
     int width = 0, height = 0;
@@ -153,15 +142,29 @@ public:
     int extent_width = 0, extent_height = 0;
     int baseline = -1;
     int z_level = 0;
-    Attributes attributes;
-    int colspan = 1, rowspan = 1;
-    Input* input = nullptr;
-    boost::shared_ptr<Image> image;
-    StateSlots<BGImage> bg_image;
-    StateSlots<BorderImage> border_image;
-    Video* video = nullptr;
-    Audio* audio = nullptr;
-    ScrollArea* scroll_area = nullptr;
+    AttributeMap attributes;
+    // a cell's spans: style clamps them to 1-1000 columns and 1-65534 rows
+    uint16_t colspan = 1, rowspan = 1;
+    // What the back end made for the Block: a control, a picture, background and border images per
+    // state, a video, a sound, a scroll area. Kept apart, as few Blocks have any: objects() answers
+    // none when none was made, edit_objects() makes the part.
+    struct Objects {
+        Input* input = nullptr;
+        boost::shared_ptr<Image> image;
+        StateSlots<BGImage> bg_image;
+        StateSlots<BorderImage> border_image;
+        Video* video = nullptr;
+        Audio* audio = nullptr;
+        ScrollArea* scroll_area = nullptr;
+    };
+    const Objects& objects() const { return rare_ ? rare_->objects : kNoObjects; }
+    Objects& edit_objects();
+    // A table's border spacing in CSS pixels, kept apart with the back end's objects.
+    struct Spacing {
+        int x = 0, y = 0;
+    };
+    const Spacing& table_spacing() const { return rare_ ? rare_->spacing : kNoSpacing; }
+    Spacing& edit_table_spacing();
     // What layout measured of the Block, remembered: its intrinsic widths (index 0 and 1) and the
     // requests they answer, and a table cell's measuring layout (the requests it was measured with
     // and the height it needed, which depend on nothing else). Kept apart, made when first measured;
@@ -179,15 +182,25 @@ private:
     friend class HtmlCore;
 
     static const Offsets kNoOffsets;
+    static const Objects kNoObjects;
+    static const Spacing kNoSpacing;
     static const Measures kNoMeasures;
-    std::unique_ptr<Offsets> offsets_;
+    // The parts few Blocks have, together: the back end's objects, the positioned offsets and a
+    // table's spacing.
+    struct Rare {
+        Objects objects;
+        Offsets offsets;
+        Spacing spacing;
+    };
+    Rare& rare();
+    std::unique_ptr<Rare> rare_;
     std::unique_ptr<Measures> measures_;
 
     // Where HtmlCore::draw last placed this Block and where its children go, in which of the
     // engine's placement generations (0: not placed by draw; place_block, the eager placement a back
     // end may call, leaves 0 behind). Copies and reset Blocks start unplaced.
     struct Placement {
-        uint64_t generation = 0;
+        uint32_t generation = 0;
         int x = 0, y = 0;             // the origin the Block was placed at
         int child_x = 0, child_y = 0; // the origin of its children, when has_children
         bool has_children = false;

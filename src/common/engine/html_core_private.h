@@ -60,7 +60,7 @@ struct HtmlCore::HtmlCorePrivate {
     int draw_depth = 0;
     // Blocks placed by draw carry the generation they were placed in; layout, clear and a new zoom
     // start a new one, so that the walk places every Block it meets again.
-    uint64_t generation = 1;
+    uint32_t generation = 1;
     bool layout_changed = true;
     float placed_zoom = 0.0f;
     // The children of large elements in runs the walk can pass over (keys are the elements).
@@ -95,7 +95,7 @@ struct HtmlCore::HtmlCorePrivate {
     // pointer is kept past this point.
     void note_layout();
     // Starts a new generation when the layout or the zoom changed since the last draw.
-    void sync_generation(const HtmlCore& core);
+    void sync_generation(HtmlCore& core);
     // Steps 2-4 of place_block for the Block alone (the caller resolves a fixed Block's origin): its
     // device rectangle and its object's geometry. Answers the origin of its children, or nothing
     // when place_block would not place them.

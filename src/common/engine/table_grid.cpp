@@ -29,8 +29,8 @@ TableGrid buildTableGrid(const HtmlBackend::Block& table)
             if (c >= kMaxTableColumns)
                 break;
             const unsigned cs =
-                std::min<unsigned>(unsigned(std::max(cell->colspan, 1)), kMaxTableColumns - c);
-            const unsigned rs = std::min<unsigned>(unsigned(std::max(cell->rowspan, 1)), rows_left);
+                std::min<unsigned>(unsigned(std::max<int>(cell->colspan, 1)), kMaxTableColumns - c);
+            const unsigned rs = std::min<unsigned>(unsigned(std::max<int>(cell->rowspan, 1)), rows_left);
             if (c + cs > grid.columns) {
                 grid.columns = c + cs;
                 free_from.resize(grid.columns, 0);

@@ -220,7 +220,7 @@ std::string blockLine(const Block& b, const Block::LinePiece* piece = nullptr)
     if (b.colspan != 1 || b.rowspan != 1)
         line += format(" span=%d,%d", b.colspan, b.rowspan);
     if (type == Block::TABLE)
-        line += format(" spacing=%d,%d", b.spacing_x, b.spacing_y);
+        line += format(" spacing=%d,%d", b.table_spacing().x, b.table_spacing().y);
     if (b.fixed_layout)
         line += " fixed";
     bool background = false;
@@ -232,24 +232,24 @@ std::string blockLine(const Block& b, const Block::LinePiece* piece = nullptr)
         dumpFont(line, *b.font);
     if (b.box)
         dumpBox(line, *b.box);
-    if (b.image)
-        line += format(" image=%dx%d", b.image->width(), b.image->height());
+    if (b.objects().image)
+        line += format(" image=%dx%d", b.objects().image->width(), b.objects().image->height());
     int bg_images = 0, border_images = 0;
     for (int s = 0; s < CSS::kStateCount; ++s) {
-        bg_images += b.bg_image[s] ? 1 : 0;
-        border_images += b.border_image[s] ? 1 : 0;
+        bg_images += b.objects().bg_image[s] ? 1 : 0;
+        border_images += b.objects().border_image[s] ? 1 : 0;
     }
     if (bg_images)
         line += format(" bg-images=%d", bg_images);
-    if (const HtmlCore::BGImage* bg = b.bg_image[0].get()) {
+    if (const HtmlCore::BGImage* bg = b.objects().bg_image[0].get()) {
         line += format(" bg-repeat=%d bg-pos=", bg->repeat) + value(bg->pos_x) + "," + value(bg->pos_y);
         if (bg->size_mode != 0 || bg->size_w != 0 || bg->size_h != 0)
             line += format(" bg-size=%d,%d,%d", bg->size_mode, bg->size_w, bg->size_h);
     }
     if (border_images)
         line += format(" border-images=%d", border_images);
-    if (b.input && !piece) {
-        auto* stub = dynamic_cast<const StubBackend::StubInput*>(b.input);
+    if (b.objects().input && !piece) {
+        auto* stub = dynamic_cast<const StubBackend::StubInput*>(b.objects().input);
         line += stub ? format(" input=%d", stub->kind) : std::string(" input");
         if (stub && !stub->options.empty()) {
             line += " options=";
@@ -259,16 +259,16 @@ std::string blockLine(const Block& b, const Block::LinePiece* piece = nullptr)
         if (stub && stub->selected >= 0)
             line += format(" selected=%d", stub->selected);
     }
-    if (b.scroll_area && !piece) {
-        line += format(" scroll=%d", b.scroll_area->mode);
-        auto* stub = dynamic_cast<const StubBackend::StubScrollArea*>(b.scroll_area);
+    if (b.objects().scroll_area && !piece) {
+        line += format(" scroll=%d", b.objects().scroll_area->mode);
+        auto* stub = dynamic_cast<const StubBackend::StubScrollArea*>(b.objects().scroll_area);
         if (stub && stub->mode_parameter >= 0)
             line += format(",%d", stub->mode_parameter);
     }
-    if (b.video && !piece)
+    if (b.objects().video && !piece)
         line += " video";
-    if (b.audio && !piece)
-        line += " audio=" + quoted(b.audio->src);
+    if (b.objects().audio && !piece)
+        line += " audio=" + quoted(b.objects().audio->src);
     for (const char* key : {"id", "class", "name", "formfeed"}) {
         auto it = b.attributes.find(key);
         if (it != b.attributes.end())

@@ -340,7 +340,7 @@ TEST(BandDraw, ObjectsGetTheirGeometryOnlyWhenItChanges)
         while (!stack.empty() && !input) {
             qorhtml::HtmlCore::Block* b = stack.back();
             stack.pop_back();
-            input = dynamic_cast<StubBackend::StubInput*>(b->input);
+            input = dynamic_cast<StubBackend::StubInput*>(b->objects().input);
             for (auto& child : b->children)
                 stack.push_back(child.get());
         }

@@ -415,7 +415,8 @@ TEST(BlockLayout, OverflowSetsTheExtent)
         EXPECT_EQ(20, a->height) << "case " << i;
         EXPECT_EQ(36, a->content_height) << "case " << i;
         EXPECT_EQ(cases[i].extent_height, a->extent_height) << "case " << i;
-        EXPECT_EQ(cases[i].scrollbars, a->scroll_area ? a->scroll_area->scrollbars : -1) << "case " << i;
+        EXPECT_EQ(cases[i].scrollbars, a->objects().scroll_area ? a->objects().scroll_area->scrollbars : -1)
+            << "case " << i;
     }
 }
 

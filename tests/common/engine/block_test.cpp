@@ -129,7 +129,7 @@ TEST(Block, PaintBackground)
         if (cases[i].image_repeat >= 0) {
             auto image = boost::make_shared<RecordingImage>(engine.calls);
             image->repeat = cases[i].image_repeat;
-            b.bg_image.set(0, image);
+            b.edit_objects().bg_image.set(0, image);
         }
         b.paint_background(1, 2, 3, 4);
         EXPECT_EQ(cases[i].calls, engine.calls) << "case " << i;
@@ -303,10 +303,10 @@ TEST(Block, CopyLeavesBackEndObjectsWithTheOriginal)
     engine.load("<input type=text name=n>", ".", true);
     qortest::dropLinePieces(engine.root);
     Block* input = engine.root.children[0].get();
-    ASSERT_NE(nullptr, input->input);
+    ASSERT_NE(nullptr, input->objects().input);
     {
         Block copy(*input);
-        EXPECT_EQ(nullptr, copy.input);
+        EXPECT_EQ(nullptr, copy.objects().input);
         EXPECT_EQ(input->font, copy.font);
         EXPECT_EQ(input, engine.named_blocks["n"]);
     }

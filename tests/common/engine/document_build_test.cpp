@@ -148,15 +148,15 @@ TEST(DocumentBuild, BodyStylesTheRoot)
     EXPECT_EQ(100, f.line_height.number);
     EXPECT_EQ(1, engine.root.direction);
     EXPECT_EQ(0x010203FFu, engine.root.background_color[3]);
-    ASSERT_TRUE(engine.root.bg_image[0]);
-    EXPECT_EQ(engine.root.bg_image[0], engine.root.bg_image[4]);
-    EXPECT_EQ(2, engine.root.bg_image[0]->size_mode);
+    ASSERT_TRUE(engine.root.objects().bg_image[0]);
+    EXPECT_EQ(engine.root.objects().bg_image[0], engine.root.objects().bg_image[4]);
+    EXPECT_EQ(2, engine.root.objects().bg_image[0]->size_mode);
     EXPECT_EQ(std::set<int>{0}, engine.z_levels);
 
     engine.load("<body>x</body>", ".", false);
     qortest::dropLinePieces(engine.root);
     EXPECT_EQ(0xFFFFFFFFu, engine.root.background_color[0]);
-    EXPECT_FALSE(engine.root.bg_image[0]);
+    EXPECT_FALSE(engine.root.objects().bg_image[0]);
 }
 
 TEST(DocumentBuild, OnlyTheFirstHeadStyleIsRead)
@@ -185,7 +185,7 @@ TEST(DocumentBuild, InputsAndHiddenValues)
     EXPECT_EQ((std::vector<std::string>{"a=1", "=", "b=2"}), engine.hidden_values);
     std::vector<int> kinds;
     for (auto& child : engine.root.children)
-        kinds.push_back(static_cast<StubBackend::StubInput*>(child->input)->kind);
+        kinds.push_back(static_cast<StubBackend::StubInput*>(child->objects().input)->kind);
     EXPECT_EQ((std::vector<int>{0, 9, 4, 8}), kinds);
     EXPECT_EQ(1u, engine.named_blocks.count("c"));
     EXPECT_EQ(0u, engine.named_blocks.count("b"));
@@ -281,7 +281,7 @@ TEST(DocumentBuild, SelectOptions)
         qortest::dropLinePieces(engine.root);
         Block* select = qortest::findType(engine.root, Block::SELECT);
         ASSERT_NE(nullptr, select) << "case " << i;
-        auto* input = static_cast<StubBackend::StubInput*>(select->input);
+        auto* input = static_cast<StubBackend::StubInput*>(select->objects().input);
         ASSERT_NE(nullptr, input) << "case " << i;
         EXPECT_EQ(cases[i].kind, input->kind) << "case " << i;
         EXPECT_EQ(cases[i].options, input->options) << "case " << i;
@@ -305,12 +305,12 @@ TEST(DocumentBuild, ButtonsScrollAreasAndMedia)
     const auto& kids = engine.root.children;
     ASSERT_EQ(9u, kids.size());
     EXPECT_EQ(Block::HIDDEN, kids[0]->type);
-    EXPECT_EQ(12, static_cast<StubBackend::StubInput*>(kids[0]->input)->kind);
+    EXPECT_EQ(12, static_cast<StubBackend::StubInput*>(kids[0]->objects().input)->kind);
     struct Area {
         int mode, parameter;
     } areas[] = {{4, 50}, {4, -1}, {7, 0}, {8, 7}};
     for (int i = 0; i < 4; ++i) {
-        auto* area = static_cast<StubBackend::StubScrollArea*>(kids[i + 1]->scroll_area);
+        auto* area = static_cast<StubBackend::StubScrollArea*>(kids[i + 1]->objects().scroll_area);
         ASSERT_NE(nullptr, area) << "area " << i;
         EXPECT_EQ(areas[i].mode, area->mode) << "area " << i;
         EXPECT_EQ(areas[i].parameter, area->mode_parameter) << "area " << i;
@@ -318,13 +318,13 @@ TEST(DocumentBuild, ButtonsScrollAreasAndMedia)
     }
     Block* td = qortest::findType(*kids[5], Block::TD);
     EXPECT_EQ(2, td->overflow);
-    EXPECT_EQ(nullptr, td->scroll_area);
+    EXPECT_EQ(nullptr, td->objects().scroll_area);
     EXPECT_EQ(0, kids[6]->overflow);
     // no video back end: a grey box keeping its other content
     EXPECT_EQ("div(\"z\")", qortest::shape(*kids[7]));
     EXPECT_EQ(0xA0A0A0FFu, kids[7]->background_color[4]);
-    ASSERT_NE(nullptr, kids[8]->audio);
-    EXPECT_EQ("a.wav", kids[8]->audio->src);
+    ASSERT_NE(nullptr, kids[8]->objects().audio);
+    EXPECT_EQ("a.wav", kids[8]->objects().audio->src);
     EXPECT_EQ(Block::AUDIO, kids[8]->type);
 }
 

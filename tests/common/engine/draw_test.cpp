@@ -224,9 +224,10 @@ TEST(DrawWalk, Cases)
         {"an image at its content box, a video, an hr shaded and plain",
          [](StubBackend& e) {
              Block* img = add(e, &e.root, Block::IMG, 4, 4, 20, 10);
-             img->image = e.create_image(img, "logo-20x10.png");
+             img->edit_objects().image = e.create_image(img, "logo-20x10.png");
              Block* video = add(e, &e.root, Block::VIDEO, 30, 4, 20, 10);
-             video->video = e.create_video("clip.mp4", {});
+             e.offer_video = true;
+             video->edit_objects().video = e.create_video("clip.mp4", {});
              Block* hr = add(e, &e.root, Block::HR, 0, 20, 100, 4);
              hr->font = boost::make_shared<qorhtml::HtmlCore::FontStyle>("times", 12, 0, 0x808080FF);
              Block* plain = add(e, &e.root, Block::HR, 0, 30, 100, 4, "noshade");
@@ -265,10 +266,11 @@ TEST(DrawWalk, Cases)
         {"controls and scroll areas paint themselves; a select paints no background",
          [](StubBackend& e) {
              Block* b = add(e, &e.root, Block::BUTTON, 0, 0, 50, 20);
-             b->input = e.create_input(b, 11, qorhtml::HtmlCore::InheritedStyle(), {}, nullptr);
+             b->edit_objects().input =
+                 e.create_input(b, 11, qorhtml::HtmlCore::InheritedStyle(), {}, nullptr);
              b->background_color[0] = 0xC0C0C0FF;
              Block* d = add(e, &e.root, Block::DIV, 0, 20, 50, 50);
-             d->scroll_area = e.create_scroll_area(d, 1, "");
+             d->edit_objects().scroll_area = e.create_scroll_area(d, 1, "");
              Block* sel = add(e, &e.root, Block::SELECT, 0, 80, 50, 20);
              sel->background_color[0] = 0xFFFFFFFF;
          },
@@ -278,13 +280,13 @@ TEST(DrawWalk, Cases)
         {"border and background images",
          [](StubBackend& e) {
              Block* d = add(e, &e.root, Block::DIV, 0, 0, 40, 40);
-             d->bg_image.set(0, e.create_bg_image("url(x.png)"));
+             d->edit_objects().bg_image.set(0, e.create_bg_image("url(x.png)"));
              solidBorder(d, 1);
              Block* framed = add(e, &e.root, Block::DIV, 0, 50, 40, 40);
              framed->background_color[0] = 0x00FF00FF;
              qorhtml::CSS::DeclarationTable table = {};
              table[0][qorhtml::CSS::BORDER_IMAGE_SOURCE] = "url(frame.png)";
-             framed->border_image.set(0, e.create_border_image(framed, table, 0));
+             framed->edit_objects().border_image.set(0, e.create_border_image(framed, table, 0));
          },
          "pass z=0\n"
          "push_paint_mask 0 0 40 40 widths 1 1 1 1 radii 0 0 0 0 0 0 0 0 colors #102030ff #102030ff "

@@ -87,7 +87,6 @@ void dropLinePieces(qorhtml::HtmlCore::Block& block)
                        [](const boost::shared_ptr<qorhtml::HtmlCore::Block>& c) { return linePiece(*c); }),
         children.end());
     block.pieces.clear();
-    block.piece_text.clear();
     for (auto& child : children)
         dropLinePieces(*child);
 }

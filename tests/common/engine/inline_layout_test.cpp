@@ -279,7 +279,7 @@ TEST(InlineLayout, RelayoutReplacesThePieces)
     EXPECT_EQ("aaa@0,0 bbb@0,12 ccc@0,24", pieces(*a));
     ASSERT_EQ(1u, a->children.size());
     EXPECT_EQ(3u, a->children[0]->pieces.size());
-    EXPECT_EQ(std::string("aaa\0bbb\0ccc\0", 12), a->children[0]->piece_text);
+    EXPECT_EQ(std::string("aaa\0bbb\0ccc\0", 12), a->children[0]->pieces.all_texts());
 }
 
 } // namespace

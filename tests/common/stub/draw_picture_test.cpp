@@ -37,7 +37,7 @@ void drawScene(StubBackend& engine)
     text->baseline = 8;
     text->font = boost::make_shared<qorhtml::HtmlCore::FontStyle>("sans", 10, 0, 0x00AA00FF);
     Block* img = addPlaced(engine, &engine.root, Block::IMG, 80, 5, 10, 10);
-    img->image = engine.create_image(img, "icon-10x10.png");
+    img->edit_objects().image = engine.create_image(img, "icon-10x10.png");
     engine.z_levels.insert(0);
     engine.current_z = 0;
     engine.draw_block(&engine.root);

@@ -235,12 +235,12 @@ void HtmlCore::load(const std::string& html, const std::string& base, bool body_
 
     const char* const* row = body.rows()[0];
     uint32_t background = row[CSS::BACKGROUND_COLOR] ? parse_color(row[CSS::BACKGROUND_COLOR]) : 0xFFFFFFFFu;
-    std::fill(std::begin(root.background_color), std::end(root.background_color), background);
+    root.background_color.fill(background);
     const char* image = row[CSS::BACKGROUND_IMAGE];
     if (image && !isKeyword(image, "none") && !isKeyword(image, "initial")) {
         boost::shared_ptr<BGImage> bg = create_bg_image(image);
         for (int s = 0; s < CSS::kStateCount; ++s)
-            root.bg_image.set(s, bg);
+            root.edit_objects().bg_image.set(s, bg);
         if (bg)
             bg->set_size(row[CSS::BACKGROUND_SIZE]);
     }
@@ -469,8 +469,7 @@ void DocumentBuild::addText(Level& level, const HtmlToken& token)
     }
     auto block = boost::make_shared<Block>(&level.core, level.parent, Block::TEXT, text, level.style,
                                            HtmlCore::Attributes());
-    std::copy(std::begin(level.style.background_color), std::end(level.style.background_color),
-              block->background_color);
+    block->background_color.assign(level.style.background_color);
     block->text_align = level.style.font.text_align;
     level.parent->children.push_back(block);
     share(level, *block);
@@ -593,8 +592,8 @@ void DocumentBuild::buildImage(Level& level, Element& element)
     HtmlCore::DeclarationTable& rows = element.rows();
     auto block = boost::make_shared<Block>(&core, level.parent, Block::IMG, std::string(), level.style,
                                            element.attributes);
-    block->image = core.create_image(block.get(), block->attributes["src"]);
-    if (!block->image) {
+    block->edit_objects().image = core.create_image(block.get(), block->attributes["src"]);
+    if (!block->objects().image) {
         // the picture cannot be shown: its alt text stands in its place
         block->type = Block::TEXT;
         block->text = block->attributes["alt"];
@@ -681,8 +680,8 @@ void DocumentBuild::buildInput(Level& level, Element& element)
     else if (dir != attributes.end() && dir->second == "ltr")
         style.direction = 1;
 
-    block->input = core.create_input(block.get(), kind, style, block->attributes, rows);
-    if (!block->input) {
+    block->edit_objects().input = core.create_input(block.get(), kind, style, block->attributes, rows);
+    if (!block->objects().input) {
         // declined: the element leaves nothing, its name entry included
         block.reset();
         restoreName(core, attributes, shadowed);
@@ -751,8 +750,8 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
             buildLevel(core, block.get(), level.tokenizer, record, element.tag);
     }
 
-    if (block->scroll_area && !element.self_closing)
-        block->scroll_area->end();
+    if (block->objects().scroll_area && !element.self_closing)
+        block->objects().scroll_area->end();
     if (type == Block::TABLE) {
         auto& rows_of = block->children;
         rows_of.erase(std::remove_if(rows_of.begin(), rows_of.end(),
@@ -774,7 +773,7 @@ void DocumentBuild::buildBlock(Level& level, Element& element, int type)
                     core.work_->style_pool->share_box(*cell);
     } else if (type == Block::SELECT) {
         finishSelect(core, block, record, rows);
-        if (!block->input) {
+        if (!block->objects().input) {
             // taken off its parent with its options
             block.reset();
             restoreName(core, element.attributes, shadowed);
@@ -801,8 +800,9 @@ void DocumentBuild::share(Level& level, Block& block)
 
 void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::DeclarationTable rows)
 {
-    block->scroll_area = core.create_scroll_area(block, block->overflow - 1, block->attributes["name"]);
-    if (!block->scroll_area)
+    block->edit_objects().scroll_area =
+        core.create_scroll_area(block, block->overflow - 1, block->attributes["name"]);
+    if (!block->objects().scroll_area)
         return;
     const char* value = rows[0][CSS::OVERFLOW];
     if (!value)
@@ -815,9 +815,9 @@ void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::Dec
     if (code <= 7) {
         // a ticker's number follows one white-space byte
         if (value[n] != 0)
-            block->scroll_area->set_mode(atoiClamped(value + n + 1));
+            block->objects().scroll_area->set_mode(atoiClamped(value + n + 1));
     } else {
-        block->scroll_area->set_mode(atoiClamped(value + n));
+        block->objects().scroll_area->set_mode(atoiClamped(value + n));
     }
 }
 
@@ -834,11 +834,11 @@ void DocumentBuild::prepareButton(Level& level, Block* block, InheritedStyle& re
 
     if (isKeyword(rows[0][CSS::VISIBILITY], "hidden")) {
         block->type = Block::HIDDEN;
-        block->input = core.create_input(block, 12, record, block->attributes, rows);
+        block->edit_objects().input = core.create_input(block, 12, record, block->attributes, rows);
         return;
     }
-    block->input = core.create_input(block, 11, record, block->attributes, rows);
-    if (!block->input) {
+    block->edit_objects().input = core.create_input(block, 11, record, block->attributes, rows);
+    if (!block->objects().input) {
         // no push button: an inline block showing the content with the button's borders
         block->type = Block::DIV;
         block->display = 3;
@@ -881,8 +881,8 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
         select->box = boost::make_shared<CSSBox>(*select->box);
         applyControlBorders(*select->box);
     }
-    select->input = core.create_input(select.get(), kind, record, select->attributes, rows);
-    if (!select->input) {
+    select->edit_objects().input = core.create_input(select.get(), kind, record, select->attributes, rows);
+    if (!select->objects().input) {
         // the select was attached before its content, so it stands at or near the end: look from there,
         // or a page of declined selects (every select on the printer) costs time quadratic in its length
         auto& siblings = select->parent->children;
@@ -900,13 +900,14 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
     int selected = -1;
     for (auto& option : children) {
         Block* child = option.get();
-        select->input->add_option(child->text, child->attributes["value"], child->attributes["action"]);
+        select->objects().input->add_option(child->text, child->attributes["value"],
+                                            child->attributes["action"]);
         if (child->attributes.count("selected"))
             selected = index;
         ++index;
     }
     if (selected >= 0)
-        select->input->select_option(selected);
+        select->objects().input->select_option(selected);
 }
 
 void DocumentBuild::finishMedia(HtmlCore& core, Block* block)
@@ -926,15 +927,15 @@ void DocumentBuild::finishMedia(HtmlCore& core, Block* block)
     }
     if (!src.empty()) {
         if (video)
-            block->video = core.create_video(src, block->attributes);
+            block->edit_objects().video = core.create_video(src, block->attributes);
         else
-            block->audio = core.create_audio(src, block->attributes);
+            block->edit_objects().audio = core.create_audio(src, block->attributes);
     }
-    if (block->video || block->audio)
+    if (block->objects().video || block->objects().audio)
         return;
     // no player: a grey box with the element's other content
     block->type = Block::DIV;
-    std::fill(std::begin(block->background_color), std::end(block->background_color), 0xA0A0A0FFu);
+    block->background_color.fill(0xA0A0A0FFu);
     auto& children = block->children;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [](const boost::shared_ptr<Block>& b) { return b->type == Block::SOURCE; }),

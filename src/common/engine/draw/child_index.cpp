@@ -29,7 +29,7 @@ bool paintsNothing(const Block& b)
         if (b.box->border_width(side) != 0)
             return false;
     for (int s = 0; s < CSS::kStateCount; ++s)
-        if (b.border_image[s] || b.bg_image[s] || (b.background_color[s] & 0xFF) != 0)
+        if (b.objects().border_image[s] || b.objects().bg_image[s] || (b.background_color[s] & 0xFF) != 0)
             return false;
     return true;
 }

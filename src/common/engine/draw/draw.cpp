@@ -187,9 +187,9 @@ void paintBox(HtmlCore& core, const Painted& b, int s)
 {
     const Block& style = *b.style;
     const CSSBox& box = *style.box;
-    HtmlCore::BGImage* bg = style.bg_image[s].get();
+    HtmlCore::BGImage* bg = style.objects().bg_image[s].get();
     const bool has_background = bg || (style.background_color[s] & 0xFF) != 0;
-    if (HtmlCore::BorderImage* border = style.border_image[s].get())
+    if (HtmlCore::BorderImage* border = style.objects().border_image[s].get())
         paintBorderImage(core, b, border, bg, has_background);
     else if (box.border_width(0) != 0 || box.border_width(1) != 0 || box.border_width(2) != 0 ||
              box.border_width(3) != 0 || has_background)
@@ -303,7 +303,7 @@ bool drawsChildren(const Block& b)
     case Block::AUDIO:
         return false;
     default:
-        return b.type > Block::HIDDEN && !b.scroll_area;
+        return b.type > Block::HIDDEN && !b.objects().scroll_area;
     }
 }
 
@@ -366,13 +366,13 @@ void HtmlCore::draw_block(Block* b)
     }
     // 4. a control paints itself and its content
     if (b->type == Block::BUTTON || b->type == Block::SELECT || b->type == Block::INPUT) {
-        if (b->input)
-            b->input->draw();
+        if (b->objects().input)
+            b->objects().input->draw();
         return;
     }
     // 5. so does a scroll area
-    if (b->scroll_area) {
-        b->scroll_area->attach_block(b);
+    if (b->objects().scroll_area) {
+        b->objects().scroll_area->attach_block(b);
         return;
     }
     const int s = stateIndex(state);
@@ -389,14 +389,14 @@ void HtmlCore::draw_block(Block* b)
         drawRule(*this, b, c, s);
         break;
     case Block::IMG:
-        if (b->image) {
-            b->image->attach(c.x, c.y);
-            b->image->draw();
+        if (b->objects().image) {
+            b->objects().image->attach(c.x, c.y);
+            b->objects().image->draw();
         }
         break;
     case Block::VIDEO:
-        if (b->video)
-            b->video->start();
+        if (b->objects().video)
+            b->objects().video->start();
         break;
     default:
         if (drawsChildren(*b))

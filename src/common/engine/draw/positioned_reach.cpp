@@ -56,7 +56,7 @@ std::optional<PositionedReach> reachOf(const Block& b, int depth, Reaches& out)
             continue;
         }
         const std::optional<PositionedReach> below =
-            c.scroll_area ? std::nullopt : reachOf(c, depth + 1, out);
+            c.objects().scroll_area ? std::nullopt : reachOf(c, depth + 1, out);
         if (c.position == 3) {
             PositionedReach anywhere;
             anywhere.everywhere = true;

@@ -175,8 +175,8 @@ void sizeBreak(HtmlCore& core, Block* b)
 // 8, img: the natural size, scaled to a given width or height keeping the aspect ratio
 void sizeImage(Block* b, const SizeRequest& cw, const SizeRequest& ch)
 {
-    int64_t iw = b->image ? b->image->width() : 0;
-    int64_t ih = b->image ? b->image->height() : 0;
+    int64_t iw = b->objects().image ? b->objects().image->width() : 0;
+    int64_t ih = b->objects().image ? b->objects().image->height() : 0;
     int64_t w = 0, h = 0;
     if (iw > 0 && ih > 0) {
         // an explicit size below 0 (border-box) stays for the outer size; the other side
@@ -203,12 +203,12 @@ void sizeImage(Block* b, const SizeRequest& cw, const SizeRequest& ch)
 void sizeControl(HtmlCore& core, Block* b, const SizeRequest& cw, const SizeRequest& ch)
 {
     int w, h, base;
-    if (b->input) {
+    if (b->objects().input) {
         core.set_font(*b->font);
-        int preferred_height = b->input->preferred_height();
-        w = cw.mode == 2 ? cw.px : b->input->preferred_width();
+        int preferred_height = b->objects().input->preferred_height();
+        w = cw.mode == 2 ? cw.px : b->objects().input->preferred_width();
         h = ch.mode == 2 ? ch.px : preferred_height;
-        base = addSat(b->input->baseline(), subSat(nonNegative(h), preferred_height) / 2);
+        base = addSat(b->objects().input->baseline(), subSat(nonNegative(h), preferred_height) / 2);
     } else {
         w = cw.mode == 2 ? cw.px : 0;
         h = ch.mode == 2 ? ch.px : 0;
@@ -312,7 +312,7 @@ void sizeBox(Block* b, const SizeRequest& W, const SizeRequest& H, const Content
             b->width = content.cw.px;
         else if (content.cw.mode == 0 && b->display == 2 && W.mode == 2)
             b->width = W.px; // a block fills the width it is offered
-        if (pass == 1 && isPercent(b->height_value) && b->scroll_area)
+        if (pass == 1 && isPercent(b->height_value) && b->objects().scroll_area)
             b->height = 0;
         else if (content.ch.mode == 2)
             b->height = content.ch.px;
@@ -393,18 +393,19 @@ void layoutContainer(HtmlCore& core, Block* b, const SizeRequest& W, const SizeR
         indent = core.text_width("m99. ");
     }
     // 9.2 scroll bars a scroll area always shows
-    if (b->scroll_area)
-        b->scroll_area->scrollbars = b->scroll_area->mode == 1 ? 3 : 0;
+    if (b->objects().scroll_area)
+        b->objects().scroll_area->scrollbars = b->objects().scroll_area->mode == 1 ? 3 : 0;
     // 9.3 inline content
     layoutContent(core, b, W, H, indent, pass);
     const int h0 = b->height;
     sizeBox(b, W, H, content, pass);
     // 9.5 scroll bars an automatic area needs
-    if (b->scroll_area && (b->scroll_area->mode == 2 || b->scroll_area->mode == 3)) {
+    if (b->objects().scroll_area &&
+        (b->objects().scroll_area->mode == 2 || b->objects().scroll_area->mode == 3)) {
         if (b->content_width > nonNegative(b->width))
-            b->scroll_area->scrollbars |= 2;
+            b->objects().scroll_area->scrollbars |= 2;
         if (b->content_height > nonNegative(b->height))
-            b->scroll_area->scrollbars |= 1;
+            b->objects().scroll_area->scrollbars |= 1;
     }
     // 9.6 list items move right by the indent
     if (indent != 0)

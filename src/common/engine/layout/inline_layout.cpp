@@ -39,6 +39,12 @@ bool keepsSpaces(const Block* owner)
     return owner && (owner->wrap_flags & 1) != 0;
 }
 
+// Hidden and absolutely or fixed positioned children have no part in the working text.
+bool inWorkingText(const Block* child)
+{
+    return !(child->type == Block::HIDDEN || child->position == 2 || child->position == 3);
+}
+
 bool collapsible(char32_t c, const Block* owner)
 {
     return c == kSpace && !keepsSpaces(owner);
@@ -78,7 +84,6 @@ void removeFragments(std::vector<boost::shared_ptr<Block>>& children)
         if (child->type != Block::TEXT)
             continue;
         child->pieces.clear();
-        child->piece_text.clear();
     }
 }
 
@@ -319,12 +324,23 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
         SizeRequest hc = h;
         layout(child, wc, hc, pass);
     }
-    // 4. the working text
+    // 4. the working text, its room taken at once (a text's bytes bound its code points): doubling
+    // would hold two copies of a long paragraph's text at once
+    size_t room = 0;
+    for (size_t i = 0; i < b->children.size(); ++i) {
+        const Block* child = b->children[i].get();
+        if (!inWorkingText(child))
+            continue;
+        room += (i > 0 && child->break_before ? 1 : 0) +
+                (child->type == Block::TEXT ? child->text.size() : 1) + (child->break_after ? 1 : 0);
+    }
     std::u32string text;
     std::vector<Block*> owners;
+    text.reserve(room);
+    owners.reserve(room);
     for (size_t i = 0; i < b->children.size(); ++i) {
         Block* child = b->children[i].get();
-        if (child->type == Block::HIDDEN || child->position == 2 || child->position == 3)
+        if (!inWorkingText(child))
             continue;
         if (i > 0 && child->break_before) {
             text.push_back(kBreakMarker);
@@ -348,35 +364,51 @@ void HtmlCore::layout_inline(Block* b, SizeRequest& w, SizeRequest& h, int pass)
             owners.push_back(child);
         }
     }
-    // 5. collapse spaces, each compared with the character before it in the text as built
-    std::u32string collapsed;
-    std::vector<Block*> collapsed_owners;
-    collapsed.reserve(text.size());
-    collapsed_owners.reserve(text.size());
+    // 5. collapse spaces, each compared with the character before it in the text as built; in
+    // place (a character is only ever written at or before its own index)
+    size_t kept = 0;
+    char32_t before = 0;
+    Block* before_owner = nullptr;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (i > 0 && text[i] == kSpace && text[i - 1] == kSpace && !keepsSpaces(owners[i]) &&
-            !keepsSpaces(owners[i - 1]))
+        const char32_t c = text[i];
+        Block* const owner = owners[i];
+        const bool drop =
+            i > 0 && c == kSpace && before == kSpace && !keepsSpaces(owner) && !keepsSpaces(before_owner);
+        before = c;
+        before_owner = owner;
+        if (drop)
             continue;
-        collapsed.push_back(text[i]);
-        collapsed_owners.push_back(owners[i]);
+        text[kept] = c;
+        owners[kept] = owner;
+        ++kept;
     }
-    // 6. break markers: a line break unless one is already there
-    text.clear();
-    owners.clear();
-    for (size_t i = 0; i < collapsed.size(); ++i) {
-        if (collapsed[i] != kBreakMarker) {
-            text.push_back(collapsed[i]);
-            owners.push_back(collapsed_owners[i]);
+    // 6. break markers: a line break unless one is already there (in place again: the kept text
+    // never outgrows what has been read)
+    const size_t collapsed_size = kept;
+    kept = 0;
+    for (size_t i = 0; i < collapsed_size; ++i) {
+        const char32_t c = text[i];
+        Block* const owner = owners[i];
+        if (c != kBreakMarker) {
+            text[kept] = c;
+            owners[kept] = owner;
+            ++kept;
             continue;
         }
-        while (!text.empty() && collapsible(text.back(), owners.back())) {
-            text.pop_back();
-            owners.pop_back();
-        }
-        if (text.empty() || text.back() == kNewline)
+        while (kept > 0 && collapsible(text[kept - 1], owners[kept - 1]))
+            --kept;
+        if (kept == 0 || text[kept - 1] == kNewline)
             continue;
-        text.push_back(kNewline);
-        owners.push_back(collapsed_owners[i]);
+        text[kept] = kNewline;
+        owners[kept] = owner;
+        ++kept;
+    }
+    text.resize(kept);
+    owners.resize(kept);
+    // a long paragraph's working text lives through the whole pass: give back what doubling left over
+    if (owners.capacity() - owners.size() > 4096) {
+        text.shrink_to_fit();
+        owners.shrink_to_fit();
     }
     // 7. shrink to the widest line, or align within the offered width
     const bool shrink_always = w.mode == 0 || (b->display == 3 && b->width_value.unit == 0);
@@ -530,15 +562,13 @@ int addPiece(Block* owner, bool spaces, const std::u32string& run, const LineMet
 {
     Block::LinePiece piece;
     piece.type = spaces ? Block::SPACE : Block::FRAGMENT;
-    piece.text = static_cast<uint32_t>(owner->piece_text.size());
-    owner->piece_text += ucs4ToUtf8(run);
-    owner->piece_text += '\0';
     piece.ink_left = m.left;
     piece.width = piece.extent_width = clampToInt(int64_t(m.left) + m.width + m.right);
     piece.height = addSat(orZero(m.ascent), orZero(m.descent));
     piece.baseline = orZero(m.ascent);
     piece.x = clampToInt(line_extent - piece.width);
-    owner->pieces.push_back(piece);
+    const std::string text = ucs4ToUtf8(run);
+    owner->pieces.push_back(piece, text.data(), text.size());
     return static_cast<int>(owner->pieces.size() - 1);
 }
 

@@ -110,7 +110,7 @@ int tableIntrinsicWidth(HtmlCore& core, Block& table, int index, const SizeReque
         }
         col[cell.column] = std::max(col[cell.column], v);
     }
-    const int64_t sx = table.spacing_x;
+    const int64_t sx = table.table_spacing().x;
     for (const TableGrid::Cell& cell : grid.cells) {
         Block* b = cell.block;
         if (b->colspan <= 1)
@@ -187,8 +187,8 @@ int HtmlCore::get_width(Block* b, int index, SizeRequest& request)
     } else if (type == Block::AUDIO || type == Block::HIDDEN) {
         w = 0;
     } else if (type == Block::IMG) {
-        int64_t iw = b->image ? b->image->width() : 0;
-        int64_t ih = b->image ? b->image->height() : 0;
+        int64_t iw = b->objects().image ? b->objects().image->width() : 0;
+        int64_t ih = b->objects().image ? b->objects().image->height() : 0;
         int64_t natural = iw;
         if (isPixels(b->width_value))
             natural = lengthOf(b->width_value);
@@ -210,7 +210,7 @@ int HtmlCore::get_width(Block* b, int index, SizeRequest& request)
             w = 1;
         } else {
             set_font(*b->font);
-            w = addSat(b->input ? b->input->preferred_width() : 0, edges);
+            w = addSat(b->objects().input ? b->objects().input->preferred_width() : 0, edges);
         }
     } else if (type == Block::SOURCE) {
         w = 0;

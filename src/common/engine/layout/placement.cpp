@@ -6,6 +6,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <vector>
+
 namespace qorhtml {
 
 // Placement: the laid-out tree (CSS pixels, positions relative to the parent) in device pixels at
@@ -84,12 +86,23 @@ bool HtmlCore::HtmlCorePrivate::reach_shows(HtmlCore& core, const Block& b)
     return !core.is_clipped(x, y, clampToInt(right - x), clampToInt(bottom - y));
 }
 
-void HtmlCore::HtmlCorePrivate::sync_generation(const HtmlCore& core)
+void HtmlCore::HtmlCorePrivate::sync_generation(HtmlCore& core)
 {
     if (!layout_changed && core.zoom == placed_zoom)
         return;
     note_layout();
-    ++generation;
+    if (++generation == 0) {
+        // the count went round: no Block may keep a generation that a later one could equal
+        std::vector<Block*> open{&core.root};
+        while (!open.empty()) {
+            Block* b = open.back();
+            open.pop_back();
+            b->placed_.generation = 0;
+            for (const auto& child : b->children)
+                open.push_back(child.get());
+        }
+        generation = 1;
+    }
     layout_changed = false;
     placed_zoom = core.zoom;
 }
@@ -112,9 +125,9 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
     int bx, by, bw, bh;
     switch (b->type) {
     case Block::BUTTON:
-        if (b->input) {
+        if (b->objects().input) {
             b->border_box(bx, by, bw, bh);
-            b->input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+            b->objects().input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
         }
         return Origin{b->screen_x, b->screen_y};
     case Block::SPACE:
@@ -122,27 +135,27 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
         return std::nullopt;
     case Block::INPUT:
     case Block::SELECT:
-        if (b->input) {
+        if (b->objects().input) {
             b->border_box(bx, by, bw, bh);
-            b->input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+            b->objects().input->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
         }
         return std::nullopt;
     case Block::IMG:
-        if (b->image) {
+        if (b->objects().image) {
             if (isSet(b->width_value) || isSet(b->height_value)) {
                 b->content_box(bx, by, bw, bh);
-                b->image->set_size(bx, by, nonNegative(bw), nonNegative(bh), z);
+                b->objects().image->set_size(bx, by, nonNegative(bw), nonNegative(bh), z);
             } else {
                 // natural size times the zoom, at the content box's corner
-                b->image->set_size(addSat(b->screen_x, zoomed(z, b->edge_width(3))),
-                                   addSat(b->screen_y, zoomed(z, b->edge_width(0))), -1, -1, z);
+                b->objects().image->set_size(addSat(b->screen_x, zoomed(z, b->edge_width(3))),
+                                             addSat(b->screen_y, zoomed(z, b->edge_width(0))), -1, -1, z);
             }
         }
         return std::nullopt;
     case Block::VIDEO:
-        if (b->video) {
+        if (b->objects().video) {
             b->content_box(bx, by, bw, bh);
-            b->video->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+            b->objects().video->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
         }
         return std::nullopt;
     default:
@@ -150,13 +163,13 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
     }
     if (b->type <= Block::HIDDEN || b->type == Block::AUDIO)
         return std::nullopt;
-    if (b->scroll_area) {
+    if (b->objects().scroll_area) {
         b->border_box(bx, by, bw, bh);
-        b->scroll_area->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
+        b->objects().scroll_area->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
         // the back end keeps the offsets in device pixels of the zoomed content (it rescales them
         // when the zoom changes), so they are not zoomed again here
-        return Origin{subSat(b->screen_x, round_to_int(b->scroll_area->scroll_x)),
-                      subSat(b->screen_y, round_to_int(b->scroll_area->scroll_y))};
+        return Origin{subSat(b->screen_x, round_to_int(b->objects().scroll_area->scroll_x)),
+                      subSat(b->screen_y, round_to_int(b->objects().scroll_area->scroll_y))};
     }
     return Origin{b->screen_x, b->screen_y};
 }
@@ -234,7 +247,7 @@ void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
         while (!stack.empty()) {
             Block* b = stack.back();
             stack.pop_back();
-            if (b->input || b->image || b->video || b->scroll_area)
+            if (b->objects().input || b->objects().image || b->objects().video || b->objects().scroll_area)
                 object_blocks.push_back(b);
             for (size_t i = b->children.size(); i-- > 0;)
                 stack.push_back(b->children[i].get());

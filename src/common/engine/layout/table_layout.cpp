@@ -397,8 +397,8 @@ void HtmlCore::layout_table(Block* table, SizeRequest& W, SizeRequest& H)
     const unsigned rows = grid.columns != 0 ? grid.rows : 0;
     // (the sums below stay far inside 64 bits: at most 1,000 columns and one row per tr Block, each
     // at most an int)
-    const int64_t sx = table->spacing_x;
-    const int64_t sy = table->spacing_y;
+    const int64_t sx = table->table_spacing().x;
+    const int64_t sy = table->table_spacing().y;
 
     ColumnMeasures columns = measureColumns(*this, *table, grid, W);
     widenForColumnSpans(*this, grid, W, sx, columns);

@@ -69,14 +69,18 @@ void applyBackgrounds(HtmlCore& core, Block* block, HtmlCore::DeclarationTable t
             block->background_color[s] = 0xC0C0C0FF;
         if (const char* image = row[CSS::BACKGROUND_IMAGE]) {
             if (isKeyword(image, "none") || isKeyword(image, "initial")) {
-                block->bg_image.set(s, nullptr);
+                if (block->objects().bg_image[s])
+                    block->edit_objects().bg_image.set(s, nullptr);
             } else {
-                block->bg_image.set(s, core.create_bg_image(image));
-                if (block->bg_image[s])
-                    block->bg_image[s]->set_size(row[CSS::BACKGROUND_SIZE]);
+                boost::shared_ptr<HtmlCore::BGImage> bg = core.create_bg_image(image);
+                // an element without a background image keeps no part for one
+                if (bg || block->objects().bg_image[s])
+                    block->edit_objects().bg_image.set(s, std::move(bg));
+                if (block->objects().bg_image[s])
+                    block->objects().bg_image[s]->set_size(row[CSS::BACKGROUND_SIZE]);
             }
         }
-        HtmlCore::BGImage* bg = block->bg_image[s].get();
+        HtmlCore::BGImage* bg = block->objects().bg_image[s].get();
         if (!bg)
             continue;
         bg->repeat = repeatCode(row[CSS::BACKGROUND_REPEAT], bg->repeat);
@@ -174,8 +178,12 @@ void applyWhiteSpace(HtmlCore::InheritedStyle& record, HtmlCore::DeclarationTabl
 
 void applyBorderImages(HtmlCore& core, Block* block, HtmlCore::DeclarationTable table)
 {
-    for (int s = 0; s < CSS::kStateCount; ++s)
-        block->border_image.set(s, core.create_border_image(block, table, s));
+    for (int s = 0; s < CSS::kStateCount; ++s) {
+        boost::shared_ptr<HtmlCore::BorderImage> border = core.create_border_image(block, table, s);
+        // an element without a border image keeps no part for one
+        if (border || block->objects().border_image[s])
+            block->edit_objects().border_image.set(s, std::move(border));
+    }
 }
 
 void applyDefaultBorders(CSSBox& box, int width, const uint32_t (&styles)[CSS::kStateCount], uint32_t color)
@@ -364,15 +372,16 @@ void finishTable(Block* table, HtmlCore::DeclarationTable declarations)
 
     if (isKeyword(row0[CSS::TABLE_LAYOUT], "fixed"))
         table->fixed_layout = 1;
-    table->spacing_x = table->spacing_y = spacing;
+    Block::Spacing& table_spacing = table->edit_table_spacing();
+    table_spacing.x = table_spacing.y = spacing;
     if (const char* value = row0[CSS::BORDER_SPACING]) {
         std::vector<std::string> words;
         splitWords(words, value);
         if (words.size() == 1) {
-            table->spacing_x = table->spacing_y = atoiClamped(words[0].c_str());
+            table_spacing.x = table_spacing.y = atoiClamped(words[0].c_str());
         } else if (words.size() >= 2) {
-            table->spacing_x = atoiClamped(words[0].c_str());
-            table->spacing_y = atoiClamped(words[1].c_str());
+            table_spacing.x = atoiClamped(words[0].c_str());
+            table_spacing.y = atoiClamped(words[1].c_str());
         }
     }
 
