@@ -1,6 +1,7 @@
-// The largest heap block requested while a probe is alive, from the sanitizer runtime's
-// allocation hook, so that it also sees what C libraries (giflib, libjpeg) allocate.
-// Without AddressSanitizer it measures nothing and says so.
+// Probes of the heap from the sanitizer runtime's allocation hook, so that they also see what C
+// libraries (giflib, libjpeg) allocate: the largest block requested while a probe is alive, and
+// the heap work done meanwhile (blocks and bytes requested). Without AddressSanitizer they measure
+// nothing and say so.
 #pragma once
 
 #include <atomic>
@@ -72,6 +73,60 @@ private:
         std::size_t seen = largest();
         while (size > seen && !largest().compare_exchange_weak(seen, size)) {
         }
+    }
+};
+
+// The number of heap blocks and the bytes requested while the probe is alive: work that a reader
+// copying its input again and again makes grow with the square of the input.
+class HeapWork {
+public:
+    HeapWork()
+    {
+        static const bool installed = install();
+        (void)installed;
+        blocks() = 0;
+        bytesRequested() = 0;
+        active() = true;
+    }
+    ~HeapWork() { active() = false; }
+    HeapWork(const HeapWork&) = delete;
+    HeapWork& operator=(const HeapWork&) = delete;
+
+    static bool measures() { return QOR_ALLOCATION_PROBE != 0; }
+    std::size_t calls() const { return blocks(); }
+    std::size_t bytes() const { return bytesRequested(); }
+
+private:
+    static bool install()
+    {
+#if QOR_ALLOCATION_PROBE
+        return __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+#else
+        return false;
+#endif
+    }
+    static std::atomic<std::size_t>& blocks()
+    {
+        static std::atomic<std::size_t> value{0};
+        return value;
+    }
+    static std::atomic<std::size_t>& bytesRequested()
+    {
+        static std::atomic<std::size_t> value{0};
+        return value;
+    }
+    static std::atomic<bool>& active()
+    {
+        static std::atomic<bool> value{false};
+        return value;
+    }
+    static void onFree(const volatile void*) {}
+    static void onMalloc(const volatile void*, std::size_t size)
+    {
+        if (!active())
+            return;
+        ++blocks();
+        bytesRequested() += size;
     }
 };
 
