@@ -78,7 +78,8 @@ stage setup scripts/setup.sh
 stage checks checks
 
 stage asan-build configure build/asan "${debug_flags[@]}" -DQOR_SANITIZE=ON -DQOR_BENCH=ON
-stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600 -LE 'x11|e2e'
+# Twice as many jobs as CPUs: a good part of this stage waits on sockets and peer processes.
+stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure -j"$((jobs * 2))" --timeout 600 -LE 'x11|e2e'
 # The screen layer's suites and the end-to-end runs on a private virtual X display, one test at a time.
 stage asan-x11 "${asan_env[@]}" \
   scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L 'x11|e2e'

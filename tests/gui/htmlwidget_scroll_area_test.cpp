@@ -216,6 +216,32 @@ TEST(ScrollArea, MotionPastANestedAreasEndMovesTheOuterAreaThenTheDialog)
     EXPECT_EQ(inner.scroll_x, 0.0f);
 }
 
+// The offsets are pixels of the zoomed content: a drag of 30 screen pixels moves what the area
+// holds by 30 screen pixels, wherever the dialog places it, at any zoom.
+TEST(ScrollArea, ContentFollowsThePointerAtEveryZoom)
+{
+    qorgui::ManualClock clock;
+    const float zooms[] = {1.0f, 1.5f, 2.0f};
+    for (size_t i = 0; i < sizeof zooms / sizeof zooms[0]; ++i) {
+        Region region;
+        TestDialog& d = *region.dialog;
+        d.zoom = zooms[i];
+        d.load_html(page(list("l", "auto", 100, 1000, "<input type='text' name='f'>")), ".", false);
+        Area& a = area_named(d, "l");
+        ASSERT_EQ(a.children(), 1) << "zoom " << zooms[i];
+        Fl_Widget* field = a.child(0);
+        d.place_block(&d.root, d.x(), d.y());
+        const int top = field->y();
+        pointer(a, FL_PUSH, 50, 300);
+        pointer(a, FL_DRAG, 50, 270);
+        ASSERT_EQ(a.scroll_y, 30.0f) << "zoom " << zooms[i];
+        // placed again as a layout or a move of the dialog does, outside the area's own drawing
+        d.place_block(&d.root, d.x(), d.y());
+        EXPECT_EQ(field->y(), top - 30) << "zoom " << zooms[i];
+        pointer(a, FL_RELEASE, 50, 270);
+    }
+}
+
 TEST(ScrollArea, IndicatorTimes)
 {
     struct Case {

@@ -198,6 +198,33 @@ TEST_F(DialogRoadTest, DialogsShowInTheirRegions)
     EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 45, 0x00ff00, 8));
 }
 
+// A "*.html" dialog without a body start tag shows its content, as the terminal does; a whole
+// document keeps its head's style sheet.
+TEST_F(DialogRoadTest, HtmlFilesWithoutTheirBodyShowTheirContent)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        unsigned colour;
+    };
+    const Case cases[] = {
+        {"bare.html", "<div style=\"height:600px;background-color:#ff0000\">x</div>", 0xff0000},
+        {"text.html", "x<div style=\"height:600px;background-color:#0000ff\">y</div>", 0x0000ff},
+        {"whole.html",
+         "<html><head><style>div{background-color:#00ff00}</style></head>"
+         "<body><div style=\"height:600px\">x</div></body></html>",
+         0x00ff00},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        open(dir.write(c.name, c.text));
+        ASSERT_TRUE(qortest::redraw_and_wait(*main_window)) << "case " << i;
+        const qortest::Picture shot = qortest::read_window(*main_window);
+        const int x = display_group->x() + display_group->w() / 2, y = display_group->y() + 100;
+        EXPECT_TRUE(qortest::expect_pixel(shot, x, y, c.colour, 8)) << "case " << i << ": " << c.name;
+    }
+}
+
 // Font size, separators and the style sheet: later dialogs take them.
 TEST_F(DialogRoadTest, ConfigValues)
 {

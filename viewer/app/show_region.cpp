@@ -33,14 +33,7 @@ namespace {
 int gNestedExits = 0;
 constexpr int kMaxNestedExits = 10;
 
-// A whole HTML document only for the extension exactly "html"; every other dialog is a fragment.
-bool isWholeDocument(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    return dot != std::string::npos && path.compare(dot + 1, std::string::npos, "html") == 0;
-}
-
-// A whole document goes to the terminal as its body's content only.
+// A whole document (named "*.html") goes to the terminal as its body's content only.
 std::string bodyContent(std::string text)
 {
     const size_t body = text.find("<body");
@@ -91,7 +84,7 @@ void mirrorOnTerminal(int index, int mode, const std::string& path, const std::s
     if (!(mode & kShowTerminal) || !terminal_connected)
         return;
     terminal_statistics = DialogStatistics();
-    const std::string sent = isWholeDocument(path) ? bodyContent(text) : text;
+    const std::string sent = has_html_extension(path) ? bodyContent(text) : text;
     std::lock_guard<std::mutex> lock(region_mutex);
     RegionView& region = regions[index];
     setTerminalProperties(region);
@@ -206,8 +199,8 @@ void show_region(int index, int mode)
     }
     pc_statistics = DialogStatistics();
     bool no_inputs = true;
-    Fl_Group* dialog =
-        create_dialog_widget(text, region.basedir, index, !isWholeDocument(path), region.values, &no_inputs);
+    Fl_Group* dialog = create_dialog_widget(text, region.basedir, index, !is_whole_document(path, text),
+                                            region.values, &no_inputs);
     {
         // the transport's receive thread reads the flag under the region mutex
         std::lock_guard<std::mutex> lock(region_mutex);

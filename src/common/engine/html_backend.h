@@ -114,7 +114,7 @@ public:
 
         int mode = 0;          // overflow code of the Block minus 1
         int scrollbars = 0;    // bit 0 vertical bar needed, bit 1 horizontal bar needed
-        float scroll_x = 0.0f; // CSS pixels scrolled
+        float scroll_x = 0.0f; // device pixels of the zoomed content scrolled
         float scroll_y = 0.0f;
     };
 

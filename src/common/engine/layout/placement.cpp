@@ -153,8 +153,10 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
     if (b->scroll_area) {
         b->border_box(bx, by, bw, bh);
         b->scroll_area->set_geometry(bx, by, nonNegative(bw), nonNegative(bh), z);
-        return Origin{subSat(b->screen_x, round_to_int(z * b->scroll_area->scroll_x)),
-                      subSat(b->screen_y, round_to_int(z * b->scroll_area->scroll_y))};
+        // the back end keeps the offsets in device pixels of the zoomed content (it rescales them
+        // when the zoom changes), so they are not zoomed again here
+        return Origin{subSat(b->screen_x, round_to_int(b->scroll_area->scroll_x)),
+                      subSat(b->screen_y, round_to_int(b->scroll_area->scroll_y))};
     }
     return Origin{b->screen_x, b->screen_y};
 }
