@@ -5,8 +5,10 @@
 # and dialogshot's pictures of the sample dialogs, tests/data/dialogs/<page>.screen.png, their pressed
 # and focused looks, <page>.looks.screen.png, and of pages after played events,
 # tests/data/dialogshot/*.screen.png) and the toolkit's font list (tests/data/fonts/fltk-fonts.txt) on
-# the virtual X display, and the printed sample receipts (tests/data/receipts/*.print.png) and the
-# Printer Output window (tests/data/viewer/printer_window.png); review the change with git diff.
+# the virtual X display, the printed sample receipts (tests/data/receipts/*.print.png), the receipt
+# of the end-to-end run with the request its printer receives (tests/e2e/receipt/data), the
+# Printer Output window (tests/data/viewer/printer_window.png), and the viewer road's screenshots and
+# printer window (tests/e2e/viewer/golden); review the change with git diff.
 #   scripts/regen-goldens.sh [build dir, default build/asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +22,11 @@ if [ -d src/prt ]; then
   QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/prt/prtrender_test \
     --gtest_filter='Prtrender.SampleReceipt:Prtrender.PicturesAndGreyBars'
   rm -f tests/data/receipts/*.actual.png
+fi
+if [ -d tests/e2e/receipt ]; then
+  cmake --build "$build" -j"$(nproc)" --target e2e_receipt_test
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" "$build"/tests/e2e/receipt/e2e_receipt_test --gtest_filter='ReceiptE2E.PrintURL'
+  rm -f tests/e2e/receipt/data/*.actual.*
 fi
 if [ -d src/gui/widgets ]; then
   cmake --build "$build" -j"$(nproc)" --target widgets_x11_test
@@ -49,5 +56,10 @@ if [ -d viewer/printer ]; then
     --gtest_filter='PrinterWindowTest.ShowsTheReceipt'
   rm -f tests/data/viewer/*.actual.png
 fi
+if [ -d tests/e2e/viewer ]; then
+  cmake --build "$build" -j"$(nproc)" --target viewer_road_e2e_test panelscope
+  QOR_REGEN_GOLDENS=1 QOR_SOURCE_DIR="$PWD" scripts/with-xvfb.sh "$build"/tests/e2e/viewer/viewer_road_e2e_test
+  rm -f tests/e2e/viewer/golden/*.actual.png
+fi
 git status --short tests/data/dialogs tests/data/dialogshot tests/data/scroll_areas tests/data/layout tests/data/widgets tests/data/fonts \
-  tests/data/receipts tests/data/viewer
+  tests/data/receipts tests/data/viewer tests/e2e/receipt/data tests/e2e/viewer/golden

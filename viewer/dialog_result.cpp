@@ -82,6 +82,14 @@ std::optional<qoripc::JSObject> action_result(const std::string& action)
     return std::nullopt;
 }
 
+std::optional<qoripc::JSObject> local_dialog_result(const std::string& action, qoripc::JSObject values)
+{
+    std::optional<qoripc::JSObject> result = action_result(action);
+    if (result && values.kind == qoripc::JSObject::kObject)
+        (*result)("value") = std::move(values);
+    return result;
+}
+
 void merge_result_values(const qoripc::JSObject& result, std::map<std::string, std::string>& values)
 {
     if (result.kind != qoripc::JSObject::kObject || !result.exists("value"))

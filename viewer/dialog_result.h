@@ -26,6 +26,10 @@ std::optional<qoripc::JSObject> script_exit_result(const std::string& exit_text)
 // the whole action is removed. Any other action gives nothing.
 std::optional<qoripc::JSObject> action_result(const std::string& action);
 
+// The result of a local dialog's action with the values of its named inputs: action_result, with
+// "value" when `values` is an object (null when no input has a name).
+std::optional<qoripc::JSObject> local_dialog_result(const std::string& action, qoripc::JSObject values);
+
 // Stores every member of the result's "value" object into `values` (strings as they are, other
 // members as their JSON text), replacing existing entries.
 void merge_result_values(const qoripc::JSObject& result, std::map<std::string, std::string>& values);

@@ -417,26 +417,6 @@ void HtmlWidget::deferred_scroll(void* data)
     }
 }
 
-HtmlWidget::Video* HtmlWidget::create_video(const std::string&, const Attributes&)
-{
-    return nullptr;
-}
-
-void HtmlWidget::delete_video(Video* video)
-{
-    delete video;
-}
-
-HtmlWidget::Audio* HtmlWidget::create_audio(const std::string&, const Attributes&)
-{
-    return nullptr;
-}
-
-void HtmlWidget::delete_audio(Audio* audio)
-{
-    delete audio;
-}
-
 HtmlWidget::ScrollArea* HtmlWidget::create_scroll_area(Block* block, int mode, const std::string& name)
 {
     // the group becomes the toolkit's current one: the box's widgets join it until end()
@@ -462,16 +442,6 @@ void HtmlWidget::delete_input(Input* input)
 void HtmlWidget::set_hidden_value(const std::string& name, const std::string& value)
 {
     hidden_values[name] = value;
-}
-
-bool HtmlWidget::video_available() const
-{
-    return false;
-}
-
-bool HtmlWidget::audio_available() const
-{
-    return false;
 }
 
 void HtmlWidget::get_origin(int& x, int& y)

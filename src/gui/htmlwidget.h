@@ -44,15 +44,15 @@ public:
     class HtmlBorderImage; // htmlwidget_border_images.h
     class HtmlImage;       // htmlwidget_images.h
     class AnimatedImage;   // htmlwidget_images.h
-    class HtmlAudio;
-    class HtmlVideo;
+    class HtmlAudio;       // htmlwidget_media.h
+    class HtmlVideo;       // htmlwidget_media.h
+    class HtmlPluginInput; // html_plugin_input.h
     class HtmlPin;         // html_pin.h
     class HtmlPinTraining; // html_pin.h
     class HtmlSignature;   // html_signature.h
 
-    // The timeout, idle-timeout, video-end and audio-end elements: an action bound to an event
-    // of the dialog itself, without a widget and outside `inputs`.
-    class HtmlSpecialInput : public Input {
+    // An element without a widget: it takes no room, draws nothing and has no options.
+    class WidgetlessInput : public Input {
     public:
         void set_geometry(int, int, int, int, float) override {}
         int preferred_width() const override { return 0; }
@@ -60,6 +60,12 @@ public:
         int baseline() const override { return 0; }
         void add_option(const std::string&, const std::string&, const std::string&) override {}
         void draw() override {}
+    };
+
+    // The timeout, idle-timeout, video-end and audio-end elements: an action bound to an event
+    // of the dialog itself, outside `inputs`.
+    class HtmlSpecialInput : public WidgetlessInput {
+    public:
         std::string value() const override { return std::string(); }
 
         bool active = false; // the document holds such an element

@@ -50,16 +50,4 @@ void stop_pin(HtmlWidget::Input* pin)
         entry->stop();
 }
 
-void video_command(HtmlWidget::HtmlVideo*, const std::string&) {}
-
-void audio_command(HtmlWidget::HtmlAudio*, const std::string&) {}
-
-// No audio player on this platform: the volume is 0 and setting it does nothing.
-int audio_volume()
-{
-    return 0;
-}
-
-void set_audio_volume(int) {}
-
 } // namespace qorgui

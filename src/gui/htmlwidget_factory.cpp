@@ -15,6 +15,7 @@
 #include "gui/html_choices.h"
 #include "gui/html_menu.h"
 #include "gui/html_pin.h"
+#include "gui/html_plugin_input.h"
 #include "gui/html_signature.h"
 #include "gui/html_text_input.h"
 #include "gui/textinput/key_codes.h"
@@ -56,6 +57,7 @@ enum Kind : int {
     kMenuList = 14,
     kDropDown = 15,
     kSignature = 16,
+    kPlugin = 17,
     kRange = 18,
 };
 
@@ -379,6 +381,16 @@ Input* make_signature(HtmlWidget& dialog, Block* block, const Attributes& attrib
     return register_input(dialog, input, attributes, true);
 }
 
+// A plugin element (kind 17): no widget; it joins the list without the focus.
+Input* make_plugin(HtmlWidget& dialog, const Attributes& attributes)
+{
+    auto* input = new HtmlWidget::HtmlPluginInput(&dialog, text_of(attributes, "plugin"));
+    input->set_name(text_of(attributes, "name"));
+    input->set_value(text_of(attributes, "value"));
+    input->set_action(text_of(attributes, "action"));
+    return register_input(dialog, input, attributes, false);
+}
+
 } // namespace
 
 HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const InheritedStyle& style,
@@ -421,8 +433,10 @@ HtmlWidget::Input* HtmlWidget::create_input(Block* block, int kind, const Inheri
         return make_pin(*this, block, style, attributes, table);
     case kSignature:
         return make_signature(*this, block, attributes, table);
+    case kPlugin:
+        return make_plugin(*this, attributes);
     default:
-        // plug-ins come with their own widgets; "none" and unknown codes make nothing
+        // "none" and unknown codes make nothing
         return nullptr;
     }
 }

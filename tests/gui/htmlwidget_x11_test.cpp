@@ -412,8 +412,8 @@ TEST_P(DialogShot, MatchesGolden)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
-                         ::testing::Values("amount", "choices", "fields", "menu", "message", "pin", "receipt",
-                                           "summary"));
+                         ::testing::Values("amount", "choices", "fields", "keypad", "menu", "message", "pin",
+                                           "receipt", "summary"));
 
 } // namespace
 

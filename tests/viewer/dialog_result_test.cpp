@@ -83,6 +83,27 @@ TEST(DialogResult, ActionTexts)
         EXPECT_EQ(dumped(action_result(cases[i].action)), cases[i].want) << "case " << i;
 }
 
+// A local action carries the values only when some input has a name (an object, maybe empty).
+TEST(DialogResult, LocalActionsCarryTheValues)
+{
+    struct Case {
+        const char* action;
+        const char* values; // JSON, "" for null
+        const char* want;
+    };
+    const Case cases[] = {
+        {"return 0", "{\"amount\":\"1250\",\"tip\":\"5\"}",
+         "{\"result\":0,\"value\":{\"amount\":\"1250\",\"tip\":\"5\"}}"},
+        {"load n.html", "{}", "{\"result\":-200,\"url\":\"n.html\",\"value\":{}}"},
+        {"return 2", "", "{\"result\":2}"},
+        {"focus next", "{\"a\":\"1\"}", "none"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const qoripc::JSObject values = *cases[i].values ? parsed(cases[i].values) : qoripc::JSObject();
+        EXPECT_EQ(dumped(local_dialog_result(cases[i].action, values)), cases[i].want) << "case " << i;
+    }
+}
+
 TEST(DialogResult, ValuesAndQuery)
 {
     Values values{{"a", "old"}, {"keep", "k"}};

@@ -1,214 +1,34 @@
+#include "panelscope_process.h"
+
 #include "common/base/ini_file.h"
 #include "gui/service/fake_display.h"
 #include "ipc/json.h"
 #include "support/gui/gui_test_support.h"
-#include "support/loopback_socket.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
-
-// panelscope as the user runs it, each start a process of its own on the display of
-// scripts/with-xvfb.sh, with its settings in a temporary APPDATA and its command port on a free
-// port (QOR_COMMAND_PORT), so that suites run side by side. Processes are stopped by their pid.
+// panelscope as processes: the command line, the single instance and its command port, the
+// settings, screenshots through the port (helpers in panelscope_process.h).
 namespace {
 
+using qortest::cmdportClient;
+using qortest::Instance;
+using qortest::listeners;
+using qortest::otherWindow;
 using qortest::ProcessResult;
 using qortest::shellQuote;
 using qortest::TempDir;
-
-constexpr double kDeadline = 30.0;
-
-// Polls `done` every 20 ms until it holds or the deadline passes.
-bool waitFor(const std::function<bool()>& done, double seconds = kDeadline)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-int freePort()
-{
-    return qortest::LoopbackSocket(qortest::LoopbackSocket::kNotListening).port();
-}
-
-// The listening sockets on a port, as `ss -ltn` shows them ("127.0.0.1:5898" ...).
-std::vector<std::string> listeners(int port)
-{
-    const ProcessResult ss = qortest::runCommand("ss -Hltn");
-    std::vector<std::string> out;
-    std::istringstream lines(ss.out);
-    std::string line;
-    const std::string suffix = ":" + std::to_string(port);
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string state, recvq, sendq, local;
-        words >> state >> recvq >> sendq >> local;
-        if (local.size() > suffix.size() &&
-            local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
-            out.push_back(local);
-    }
-    return out;
-}
-
-// One user's viewer: its settings folder, its port and the working folders of its starts.
-class ViewerUser {
-public:
-    ViewerUser() : port(freePort()) {}
-
-    // The environment of a start: APPDATA, the port, the log on standard error.
-    std::string env() const
-    {
-        const std::string settings =
-            settingsEnv.empty() ? "APPDATA=" + shellQuote(appdata.path()) : settingsEnv;
-        return settings + " QOR_COMMAND_PORT=" + std::to_string(port) +
-               " GUI_LOGMASK=255 LSAN_OPTIONS=suppressions=" +
-               shellQuote(qortest::sourcePath("tests/data/viewer/lsan.supp"));
-    }
-    // A start that ends by itself: its exit code, standard output, and standard error in `err`.
-    ProcessResult run(const std::string& args, const std::string& cwd, std::string* err = nullptr) const
-    {
-        const std::string errFile = work.path() + "/run.err";
-        ProcessResult result =
-            qortest::runCommand("cd " + shellQuote(cwd) + " && " + env() + " " + shellQuote(PANELSCOPE) +
-                                " " + args + " 2>" + shellQuote(errFile));
-        if (err)
-            *err = qortest::readFile(errFile);
-        return result;
-    }
-    std::string settingsFile() const { return appdata.path() + "/panelscope.ini"; }
-    // The settings' environment: APPDATA unless other variables are given (then without it).
-    std::string settingsEnv = "";
-
-    TempDir appdata;
-    TempDir work;
-    int port;
-};
-
-// A running instance, stopped by its pid when the object goes.
-class Instance {
-public:
-    Instance(const ViewerUser& user, const std::string& args, const std::string& cwd)
-    {
-        log_ = user.work.path() + "/instance" + std::to_string(++count_) + ".err";
-        const std::string command = "cd " + shellQuote(cwd) + " && exec env " + user.env() + " " +
-                                    shellQuote(PANELSCOPE) + " " + args + " >" + shellQuote(log_ + ".out") +
-                                    " 2>" + shellQuote(log_);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setpgid(0, 0);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        port_ = user.port;
-    }
-    ~Instance() { stop(); }
-
-    // Waits until the instance listens on its port.
-    bool listening() const
-    {
-        return waitFor([&] { return !listeners(port_).empty() || exited(); }) && !listeners(port_).empty();
-    }
-    // Waits until the log holds `needle`.
-    bool logged(const std::string& needle) const
-    {
-        return waitFor([&] { return log().find(needle) != std::string::npos; });
-    }
-    std::string log() const { return qortest::readFile(log_); }
-    std::string out() const { return qortest::readFile(log_ + ".out"); }
-    // The exit code once the process ended (waits up to the deadline), -1 when it did not end.
-    int exitCode()
-    {
-        if (!status_)
-            waitFor([&] { return exited(); });
-        return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
-    }
-    // The X window of the instance, found by its title; 0 when it does not come.
-    unsigned long window(const std::string& title) const
-    {
-        unsigned long id = 0;
-        waitFor([&] {
-            const ProcessResult found =
-                qortest::runCommand("xdotool search --name " + shellQuote("^" + title + "$"));
-            id = std::strtoul(found.out.c_str(), nullptr, 10);
-            return id != 0;
-        });
-        return id;
-    }
-    void stop()
-    {
-        if (pid_ <= 0 || status_)
-            return;
-        ::kill(-pid_, SIGTERM);
-        if (!waitFor([&] { return exited(); }, 10)) {
-            ::kill(-pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            status_ = status;
-        }
-    }
-
-private:
-    bool exited() const
-    {
-        if (status_)
-            return true;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_)
-            status_ = status;
-        return status_.has_value();
-    }
-
-    static inline int count_ = 0;
-    pid_t pid_ = -1;
-    int port_ = 0;
-    std::string log_;
-    mutable std::optional<int> status_;
-};
-
-// A visible window of the toolkit other than `main` (a box or dialog it opened); 0 when none comes.
-unsigned long otherWindow(unsigned long main)
-{
-    unsigned long other = 0;
-    waitFor([&] {
-        const ProcessResult windows = qortest::runCommand("xdotool search --onlyvisible --class FLTK");
-        for (const std::string& line : qortest::splitLines(windows.out))
-            if (std::strtoul(line.c_str(), nullptr, 10) != main)
-                other = std::strtoul(line.c_str(), nullptr, 10);
-        return other != 0;
-    });
-    return other;
-}
-
-ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "")
-{
-    return qortest::runCommand(prefix + "/usr/bin/python3 " +
-                               shellQuote(qortest::sourcePath("tests/peers/cmdport_client.py")) + " --port " +
-                               std::to_string(port) + " " + args);
-}
+using qortest::ViewerUser;
+using qortest::waitFor;
 
 // A device file whose window title is unique to the test.
 std::string device(const TempDir& dir, const std::string& name)

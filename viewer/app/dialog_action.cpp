@@ -11,12 +11,10 @@ void dialog_action_cb(Fl_Widget* widget, void* data)
     auto* dialog = dynamic_cast<qorgui::HtmlWidget*>(widget);
     if (!dialog)
         return;
-    std::optional<qoripc::JSObject> result = action_result(qorgui::dialog_action(*dialog));
+    std::optional<qoripc::JSObject> result =
+        local_dialog_result(qorgui::dialog_action(*dialog), qorgui::dialog_values(*dialog));
     if (!result)
         return;
-    qoripc::JSObject values = qorgui::dialog_values(*dialog);
-    if (values.kind == qoripc::JSObject::kObject)
-        (*result)("value") = std::move(values);
     const int index = static_cast<int>(reinterpret_cast<intptr_t>(data));
     if (index < 0 || index >= static_cast<int>(regions.size()))
         return;

@@ -296,6 +296,8 @@ boost::shared_ptr<HtmlCore::BorderImage> StubBackend::create_border_image(Block*
 
 HtmlCore::Video* StubBackend::create_video(const std::string&, const Attributes&)
 {
+    if (!offer_video)
+        return nullptr;
     return new StubVideo(log_, geometry_);
 }
 
@@ -306,6 +308,8 @@ void StubBackend::delete_video(Video* video)
 
 HtmlCore::Audio* StubBackend::create_audio(const std::string& src, const Attributes&)
 {
+    if (!offer_audio)
+        return nullptr;
     return new StubAudio(src);
 }
 

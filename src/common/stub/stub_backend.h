@@ -77,7 +77,7 @@ public:
     StubBackend(int width, int height);
     ~StubBackend() override;
 
-    // Knobs: what the back end declines or offers.
+    // Knobs: what the back end declines or offers (without a player a medium gets no object).
     bool decline_inputs = false;
     bool decline_scroll_areas = false;
     bool offer_video = false;

@@ -226,6 +226,7 @@ TEST(DrawWalk, Cases)
              Block* img = add(e, &e.root, Block::IMG, 4, 4, 20, 10);
              img->image = e.create_image(img, "logo-20x10.png");
              Block* video = add(e, &e.root, Block::VIDEO, 30, 4, 20, 10);
+             e.offer_video = true;
              video->video = e.create_video("clip.mp4", {});
              Block* hr = add(e, &e.root, Block::HR, 0, 20, 100, 4);
              hr->font = boost::make_shared<qorhtml::HtmlCore::FontStyle>("times", 12, 0, 0x808080FF);

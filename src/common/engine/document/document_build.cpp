@@ -912,22 +912,23 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
 void DocumentBuild::finishMedia(HtmlCore& core, Block* block)
 {
     bool video = block->type == Block::VIDEO;
-    if (video ? core.video_available() : core.audio_available()) {
-        std::string src = block->attributes["src"];
-        if (src.empty()) {
-            for (auto& child : block->children) {
-                if (child->type == Block::SOURCE) {
-                    src = child->text;
-                    break;
-                }
+    // The back end is asked for every medium with a source, also when it reports no player: a
+    // back end without players still has to see the element fail, so that the page's end input
+    // (videoend, audioend) fires after the load instead of leaving the dialog waiting for good.
+    std::string src = block->attributes["src"];
+    if (src.empty()) {
+        for (auto& child : block->children) {
+            if (child->type == Block::SOURCE) {
+                src = child->text;
+                break;
             }
         }
-        if (!src.empty()) {
-            if (video)
-                block->video = core.create_video(src, block->attributes);
-            else
-                block->audio = core.create_audio(src, block->attributes);
-        }
+    }
+    if (!src.empty()) {
+        if (video)
+            block->video = core.create_video(src, block->attributes);
+        else
+            block->audio = core.create_audio(src, block->attributes);
     }
     if (block->video || block->audio)
         return;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "support/test_support.h"
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// panelscope as the user runs it, each start a process of its own on the display of
+// scripts/with-xvfb.sh, with its settings in a temporary APPDATA and its command port on a free
+// port (QOR_COMMAND_PORT), so that suites run side by side. Processes are stopped by their pid.
+// The program is the suite's PANELSCOPE (a compile definition of each suite that uses this file).
+namespace qortest {
+
+// A free TCP port on the loopback address.
+int freePort();
+
+// The listening sockets on a port, as `ss -ltn` shows them ("127.0.0.1:5898" ...).
+std::vector<std::string> listeners(int port);
+
+// One user's viewer: its settings folder, its port and the working folders of its starts.
+class ViewerUser {
+public:
+    ViewerUser();
+
+    // The environment of a start: APPDATA, the port, the log mask, the log on standard error.
+    std::string env() const;
+    // A start that ends by itself (else it is stopped after 60 s, exit code 124): its exit code,
+    // standard output, and standard error in `err`.
+    ProcessResult run(const std::string& args, const std::string& cwd, std::string* err = nullptr) const;
+    std::string settingsFile() const { return appdata.path() + "/panelscope.ini"; }
+
+    // The settings' environment: APPDATA unless other variables are given (then without it).
+    std::string settingsEnv;
+    // GUI_LOGMASK of every start.
+    int logMask = 255;
+    // Further variables (NAME=value words, quoted) of every start.
+    std::string extraEnv;
+
+    TempDir appdata;
+    TempDir work;
+    int port;
+};
+
+// A running instance, stopped by its pid (its process group: SIGTERM, then SIGKILL) when the
+// object goes.
+class Instance {
+public:
+    Instance(const ViewerUser& user, const std::string& args, const std::string& cwd);
+    ~Instance() { stop(); }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // Waits until the instance listens on its port.
+    bool listening() const;
+    // Waits until the log holds `needle` (from byte `from` on).
+    bool logged(const std::string& needle, size_t from = 0) const;
+    // Standard error (the log) and standard output so far.
+    std::string log() const;
+    std::string out() const;
+    // The exit code once the process ended (waits up to the deadline), -1 when it did not end.
+    int exitCode();
+    // Whether the process has ended.
+    bool exited() const;
+    // The X window of the instance, found by its title; 0 when it does not come.
+    unsigned long window(const std::string& title) const;
+    pid_t pid() const { return pid_; }
+    void stop();
+
+private:
+    static inline int count_ = 0;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string log_;
+    mutable std::optional<int> status_;
+};
+
+// A visible window of the toolkit other than `main` (a box or dialog it opened); 0 when none comes.
+unsigned long otherWindow(unsigned long main);
+
+// tests/peers/cmdport_client.py on the port with the arguments, behind `prefix` (a command).
+ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "");
+
+} // namespace qortest
