@@ -42,9 +42,12 @@ public:
 void removeTree()
 {
     unlink(gIni.c_str());
-    const std::string model = gIni.substr(0, gIni.rfind('/'));
-    rmdir(model.c_str());
-    rmdir(model.substr(0, model.rfind('/')).c_str());
+    // <temp>/www/K480, <temp>/www, <temp>
+    std::string dir = gIni;
+    for (int level = 0; level < 3; ++level) {
+        dir.erase(dir.rfind('/'));
+        rmdir(dir.c_str());
+    }
 }
 
 void setUp()
