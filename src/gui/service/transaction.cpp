@@ -1,11 +1,10 @@
 #include "gui/service/transaction.h"
 
 #include "common/base/log.h"
+#include "gui/service/id_counter.h"
 #include "gui/service/task_queue.h"
 #include "gui/service/test_seams.h"
 #include "ipc/json.h"
-
-#include <climits>
 
 namespace qorgui {
 
@@ -24,8 +23,7 @@ TransactionList& transactionList()
     return *list;
 }
 
-std::mutex gIdLock;
-int32_t gNextId = 0;
+IdCounter gTransactionIds;
 
 // The task-queue job that hands one event to a callback.
 struct DeliveryJob {
@@ -44,11 +42,7 @@ void runDelivery(void* argument)
 
 int32_t UITransaction::nextId()
 {
-    std::lock_guard<std::mutex> lock(gIdLock);
-    const int32_t id = gNextId;
-    // compared before the step: the counter never overflows, and ids never turn negative
-    gNextId = id == INT_MAX ? 0 : id + 1;
-    return id;
+    return gTransactionIds.take();
 }
 
 std::shared_ptr<UITransaction> UITransaction::create(int32_t display, int32_t region,
@@ -176,8 +170,7 @@ namespace seams {
 
 void setNextTransactionId(int32_t next)
 {
-    std::lock_guard<std::mutex> lock(gIdLock);
-    gNextId = next < 0 ? 0 : next;
+    gTransactionIds.reset(next);
 }
 
 } // namespace seams

@@ -12,7 +12,6 @@
 
 #include <FL/Fl.H>
 
-#include <climits>
 #include <vector>
 
 namespace qorgui {
@@ -100,11 +99,7 @@ std::shared_ptr<qoripc::IPC> ViewerTransport::openLink()
 
 int ViewerTransport::takeMessageId()
 {
-    std::lock_guard<std::mutex> lock(idLock_);
-    const int32_t id = nextMessageId_;
-    // compared before the step: the counter never overflows, and ids never turn negative
-    nextMessageId_ = id == INT_MAX ? 0 : id + 1;
-    return id;
+    return messageIds_.take();
 }
 
 int ViewerTransport::send(int, const qoripc::JSObject& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/service/id_counter.h"
 #include "gui/service/transport.h"
 #include "ipc/json.h"
 
@@ -66,8 +67,7 @@ private:
     std::shared_ptr<qoripc::IPC> link_;
     TerminalRegions regions_;
 
-    std::mutex idLock_;
-    int32_t nextMessageId_ = 0;
+    IdCounter messageIds_;
 
     std::atomic<int> lastDirectId_{-1}; // the last request that was not a "form"
 };

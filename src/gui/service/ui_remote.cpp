@@ -3,6 +3,7 @@
 #include "common/base/log.h"
 #include "common/base/string_helpers.h"
 #include "gui/service/dialog_requests.h"
+#include "gui/service/id_counter.h"
 #include "gui/service/log_redact.h"
 #include "gui/service/replies.h"
 #include "gui/service/request_builders.h"
@@ -14,7 +15,6 @@
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -65,8 +65,7 @@ private:
     std::vector<DisplayEndpoint> displays_;
     std::vector<Slot> slots_;
 
-    std::mutex idLock_;
-    int32_t nextMessageId_ = 0;
+    IdCounter messageIds_;
 
     std::mutex sendLock_;
 
@@ -168,11 +167,7 @@ void RemoteTransport::connect(int display)
 
 int RemoteTransport::takeMessageId()
 {
-    std::lock_guard<std::mutex> lock(idLock_);
-    const int32_t id = nextMessageId_;
-    // compared before the step: the counter never overflows, and ids never turn negative
-    nextMessageId_ = id == INT_MAX ? 0 : id + 1;
-    return id;
+    return messageIds_.take();
 }
 
 int RemoteTransport::send(int display, const qoripc::JSObject& request)

@@ -4,6 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace qoripc {
+class TCP;
+}
 
 namespace qortest {
 
@@ -27,6 +32,26 @@ public:
 
 private:
     FakeDisplay() = default;
+};
+
+// A TCP listener at host:port whose queue is full: a connection to it is neither accepted nor
+// refused, so a connect ends only at its own time bound. ready() is false when it could not be set
+// up (or a probe connection still got through).
+class UnansweredListener {
+public:
+    UnansweredListener(const std::string& host, int port);
+    UnansweredListener(const UnansweredListener&) = delete;
+    UnansweredListener& operator=(const UnansweredListener&) = delete;
+    ~UnansweredListener();
+
+    bool ready() const { return ready_; }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = -1;
+    bool ready_ = false;
+    std::vector<std::unique_ptr<qoripc::TCP>> fillers_;
 };
 
 } // namespace qortest

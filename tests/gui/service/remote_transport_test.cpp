@@ -274,6 +274,24 @@ TEST_F(RemoteTest, NoDisplayServerAtAllGivesMinus14AfterThirtyAttempts)
     EXPECT_EQ(pauses().size(), 58u);
 }
 
+TEST_F(RemoteTest, EachConnectionAttemptEndsAtItsBound)
+{
+    // a display server that never answers: without the bound the first attempt would wait for the
+    // system's own connection timeout, minutes
+    const qortest::UnansweredListener silent("127.0.0.1", 0);
+    ASSERT_TRUE(silent.ready());
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    seams::setConnectTimeoutMs(10);
+    use(":" + std::to_string(silent.port() - 5900));
+    qoripc::JSObject info;
+    EXPECT_EQ(uiGetTerminalInfo(0, info), -14);
+    EXPECT_EQ(pauses().size(), 29u);
+    const std::string where = "127.0.0.1:" + std::to_string(silent.port());
+    EXPECT_EQ(log.count("failed to connect to " + where + " (retry in 1 sec)\n"), 29) << log.text();
+    EXPECT_EQ(log.count("failed to connect to " + where + "\n"), 1);
+}
+
 TEST_P(BothEndpoints, ALinkThatEndsFailsOnlyItsDisplaysRequestsAndIsMadeAgain)
 {
     const std::string silent = R"({"action":"form","steps":[{"none":true}]})";

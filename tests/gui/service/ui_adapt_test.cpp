@@ -329,6 +329,21 @@ TEST_F(UiAdaptTest, ASilentTerminalEndsASynchronousCallAtTheBound)
     EXPECT_EQ(setSyncWaitLimit(-1), 50);
 }
 
+TEST_F(UiAdaptTest, AConnectionToASilentTerminalEndsAtItsBound)
+{
+    // a terminal whose queue is full neither accepts nor refuses: without the bound the viewer's
+    // request would wait for the system's own connection timeout, minutes
+    const std::string silentHost = qortest::FakeDisplay::ownLoopbackHost();
+    const qortest::UnansweredListener silent(silentHost, 5900);
+    ASSERT_TRUE(silent.ready());
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
+    seams::setConnectTimeoutMs(10);
+    setTerminalAddress(silentHost);
+    EXPECT_EQ(uiLayout(oneRegion(), 1), -14);
+    EXPECT_EQ(log.count("failed to connect to " + silentHost + ":5900\n"), 1) << log.text();
+}
+
 // Starts joinable threads (the task-queue worker) but refuses detached ones (receive threads).
 int refuseDetached(pthread_t* thread, void* (*body)(void*), void* arg, bool detached)
 {
