@@ -23,9 +23,9 @@ void log_missing(const char* function, const std::string& library)
 
 } // namespace
 
-HtmlWidget::HtmlPluginInput::HtmlPluginInput(HtmlWidget* owner, const std::string& spec) : owner(owner)
+HtmlWidget::HtmlPluginInput::HtmlPluginInput(HtmlWidget* owner, const std::string& attribute) : owner(owner)
 {
-    const PluginSpec parsed = parse_plugin_spec(spec);
+    const PluginCall parsed = parse_plugin_attribute(attribute);
     const std::optional<InputPlugin> plugin = find_input_plugin(parsed.library);
     if (!plugin) {
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "Could not find input plugin %s\n",

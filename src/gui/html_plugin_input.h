@@ -12,10 +12,10 @@ namespace qorgui {
 // becomes the element's value and runs its action, once. No widget, no room on the page.
 class HtmlWidget::HtmlPluginInput : public HtmlWidget::WidgetlessInput {
 public:
-    // `spec` is the element's "plugin" attribute: the plugin's name, then white space and the
+    // `attribute` is the element's "plugin" attribute: the plugin's name, then white space and the
     // argument text. A plugin that is missing, lacks a function or does not start leaves the
     // element inert (the first two are logged).
-    HtmlPluginInput(HtmlWidget* owner, const std::string& spec);
+    HtmlPluginInput(HtmlWidget* owner, const std::string& attribute);
     // Stops polling, ends a started plugin (finished or not) and leaves the owner's input list.
     ~HtmlPluginInput() override;
     HtmlPluginInput(const HtmlPluginInput&) = delete;

@@ -76,9 +76,9 @@ struct PluginDialog {
     qortest::ActionRecorder recorder;
 };
 
-std::string plugin_element(const std::string& spec, const std::string& action = "return 5")
+std::string plugin_element(const std::string& attribute, const std::string& action = "return 5")
 {
-    return "<input type=plugin name=card value=0 plugin='" + spec + "' action='" + action + "'>";
+    return "<input type=plugin name=card value=0 plugin='" + attribute + "' action='" + action + "'>";
 }
 
 TEST(HtmlPluginInput, AMissingPluginIsLoggedOnceAndKeepsTheElementsTexts)

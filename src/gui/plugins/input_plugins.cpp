@@ -68,16 +68,16 @@ std::string plugin_of_file(const std::string& file)
 
 } // namespace
 
-PluginSpec parse_plugin_spec(const std::string& spec)
+PluginCall parse_plugin_attribute(const std::string& attribute)
 {
-    PluginSpec result;
-    const size_t end = std::find_if_not(spec.begin(), spec.end(), name_char) - spec.begin();
-    result.plugin = spec.substr(0, end);
+    PluginCall result;
+    const size_t end = std::find_if_not(attribute.begin(), attribute.end(), name_char) - attribute.begin();
+    result.plugin = attribute.substr(0, end);
     result.library = key_of(result.plugin);
     const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    auto at = std::find_if(spec.begin(), spec.end(), space);
-    at = std::find_if_not(at, spec.end(), space);
-    result.argument.assign(at, spec.end());
+    auto at = std::find_if(attribute.begin(), attribute.end(), space);
+    at = std::find_if_not(at, attribute.end(), space);
+    result.argument.assign(at, attribute.end());
     return result;
 }
 

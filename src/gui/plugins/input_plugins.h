@@ -25,10 +25,10 @@ struct InputPlugin {
 // What a "plugin" attribute names: the plugin (the longest leading run of letters, digits, '-' and
 // '_'), its registry key "plugins/input_<plugin>.so", and the argument text (what follows the
 // first white space after the name, that white space skipped; empty without white space).
-struct PluginSpec {
+struct PluginCall {
     std::string plugin, library, argument;
 };
-PluginSpec parse_plugin_spec(const std::string& spec);
+PluginCall parse_plugin_attribute(const std::string& attribute);
 
 // Enters a plugin under "plugins/input_<name>.so", replacing an entry of that key. The name must be
 // a non-empty run of [A-Za-z0-9_-]; false (nothing entered) otherwise.

@@ -37,10 +37,10 @@ bool copy_file(const std::string& from, const std::string& to)
     return !bytes.empty() && qortest::writeFile(to, bytes);
 }
 
-TEST(InputPluginSpec, NameStopsAtTheFirstOtherCharacterArgumentFollowsTheFirstWhiteSpace)
+TEST(InputPluginAttribute, NameStopsAtTheFirstOtherCharacterArgumentFollowsTheFirstWhiteSpace)
 {
     struct Case {
-        const char* spec;
+        const char* attribute;
         const char* library;
         const char* argument;
     };
@@ -57,9 +57,9 @@ TEST(InputPluginSpec, NameStopsAtTheFirstOtherCharacterArgumentFollowsTheFirstWh
         {"../../etc/x y", "plugins/input_.so", "y"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const qorgui::PluginSpec spec = qorgui::parse_plugin_spec(cases[i].spec);
-        EXPECT_EQ(spec.library, cases[i].library) << "case " << i;
-        EXPECT_EQ(spec.argument, cases[i].argument) << "case " << i;
+        const qorgui::PluginCall call = qorgui::parse_plugin_attribute(cases[i].attribute);
+        EXPECT_EQ(call.library, cases[i].library) << "case " << i;
+        EXPECT_EQ(call.argument, cases[i].argument) << "case " << i;
     }
 }
 
