@@ -311,11 +311,11 @@ TEST_P(BothEndpoints, ALinkThatEndsFailsOnlyItsDisplaysRequestsAndIsMadeAgain)
     int resultA = 0, resultB = 0;
     std::thread waitA([&] {
         Values v;
-        resultA = uiInvokeWait(a, v, -1);
+        resultA = uiInvokeWait(a, v, qortest::kThreadDeadlineMs);
     });
     std::thread waitB([&] {
         Values v;
-        resultB = uiInvokeWait(b, v, -1);
+        resultB = uiInvokeWait(b, v, qortest::kThreadDeadlineMs);
     });
     fake0->stop();
     waitA.join();
@@ -417,7 +417,7 @@ TEST_F(RemoteTest, FourThreadsSendWhileTheDisplayClosesAfterSomeFrames)
             for (int i = 0; i < 8; ++i) {
                 const int txn = uiInvokeAsync(0, t, {}, "<p>x</p>", nullptr, nullptr);
                 Values values;
-                const int r = txn < 0 ? txn : uiInvokeWait(txn, values, -1);
+                const int r = txn < 0 ? txn : uiInvokeWait(txn, values, qortest::kThreadDeadlineMs);
                 EXPECT_TRUE(r == 0 || r == -14) << r;
                 ++(r == 0 ? answered : failed);
             }

@@ -8,6 +8,8 @@ namespace qortest {
 
 // How long a test waits for another thread before it fails.
 constexpr std::chrono::seconds kThreadDeadline{20};
+// The same in milliseconds, for the service's bounded waits (a reply that never comes fails with -13).
+constexpr int kThreadDeadlineMs = int(std::chrono::milliseconds(kThreadDeadline).count());
 
 // A one-way gate: threads wait until it opens (or the deadline passes).
 class Gate {

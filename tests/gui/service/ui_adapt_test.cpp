@@ -308,6 +308,8 @@ TEST_F(UiAdaptTest, TheEndOfTheLinkEndsAWaitingLayoutAndTheNextSendReconnects)
 {
     auto fake = connect(R"({"action":"layout","steps":[{"none":true}]})");
     ASSERT_TRUE(fake);
+    // bounded, so that a lost end fails with -13 instead of hanging the join
+    setSyncWaitLimit(qortest::kThreadDeadlineMs);
     int result = 0;
     std::thread waiter([&] { result = uiLayout(oneRegion(), 1); });
     ASSERT_TRUE(fake->waitForRecords(1));
@@ -318,6 +320,25 @@ TEST_F(UiAdaptTest, TheEndOfTheLinkEndsAWaitingLayoutAndTheNextSendReconnects)
     ASSERT_TRUE(fake->ready());
     EXPECT_EQ(uiLayout(oneRegion(), 1), 0); // on a new link
     EXPECT_EQ(actions(*fake), "0:layout#1");
+}
+
+TEST_F(UiAdaptTest, ADialogWhoseLinkEndedBeforeItsWaitStillGetsTheEnd)
+{
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
+    const auto fake = connect(R"({"action":"form","steps":[{"none":true}]})");
+    ASSERT_TRUE(fake);
+    clearLastFormMessageId();
+    const int txn = uiInvokeAsync(0, 1, {}, "<p>x</p>", nullptr, nullptr);
+    ASSERT_GE(txn, 0);
+    const int messageId = lastFormMessageId();
+    ASSERT_TRUE(fake->waitForRecords(1));
+    // the receive thread fails the pending request before its caller starts to wait
+    setTerminalAddress("");
+    const std::string ended = "recv message (req_id=" + std::to_string(messageId) + "): -14\n";
+    ASSERT_TRUE(qortest::waitFor([&] { return log.count(ended) == 1; })) << log.text();
+    Values values;
+    EXPECT_EQ(uiInvokeWait(txn, values, qortest::kThreadDeadlineMs), -14);
 }
 
 TEST_F(UiAdaptTest, ASilentTerminalEndsASynchronousCallAtTheBound)
@@ -397,6 +418,9 @@ TEST_F(UiAdaptTest, SendsRaceDisconnectsAndReconnects)
 {
     const auto fake = connect();
     ASSERT_TRUE(fake);
+    // every wait is bounded: a reply or a -14 that never comes fails here with -13 instead of
+    // holding the run until the harness gives up
+    setSyncWaitLimit(qortest::kThreadDeadlineMs);
     std::atomic<bool> stop{false};
     std::vector<std::thread> senders;
     for (int t = 0; t < 3; ++t)
@@ -404,7 +428,7 @@ TEST_F(UiAdaptTest, SendsRaceDisconnectsAndReconnects)
             while (!stop.load()) {
                 const int txn = uiInvokeAsync(0, t, {}, "<p>x</p>", nullptr, nullptr);
                 Values values;
-                const int r = txn < 0 ? txn : uiInvokeWait(txn, values, -1);
+                const int r = txn < 0 ? txn : uiInvokeWait(txn, values, qortest::kThreadDeadlineMs);
                 EXPECT_TRUE(r == -15 || r == -14) << r;
             }
         });
@@ -414,9 +438,11 @@ TEST_F(UiAdaptTest, SendsRaceDisconnectsAndReconnects)
             EXPECT_TRUE(r == 0 || r == -14 || r == -15) << r;
         }
     });
-    for (int i = 0; i < 10; ++i) {
+    // a failure stops and joins the threads before it is reported
+    bool recorded = true;
+    for (int i = 0; i < 10 && recorded; ++i) {
         setTerminalAddress(host);
-        ASSERT_TRUE(fake->waitForRecords(fake->records().size() + 3));
+        recorded = fake->waitForRecords(fake->records().size() + 3);
         setTerminalAddress("");
     }
     stop = true;
@@ -424,6 +450,7 @@ TEST_F(UiAdaptTest, SendsRaceDisconnectsAndReconnects)
     for (std::thread& t : senders)
         t.join();
     layouts.join();
+    EXPECT_TRUE(recorded);
 }
 
 } // namespace
