@@ -86,7 +86,10 @@ stage asan-x11 "${asan_env[@]}" \
 
 stage tsan-build configure build/tsan "${debug_flags[@]}" -DQOR_TSAN=ON
 stage tsan-test env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600
+  ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -LE 'x11|e2e'
+# The threaded suites that need a display (X11 and THREADS), on a private virtual X display.
+stage tsan-x11 env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  scripts/with-xvfb.sh ctest --test-dir build/tsan --output-on-failure -j1 --timeout 600 -L 'x11|e2e'
 
 # The terminal program is 32-bit ARM: the same suites cross-built for armhf, run under qemu-arm.
 stage armhf-build configure build/armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" \

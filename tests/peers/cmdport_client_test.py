@@ -56,6 +56,19 @@ def client(port, *args):
     return out.returncode, out.stdout.strip()
 
 
+def serve_and_run(serve, *args, backlog=1):
+    """Runs serve(listening socket) on a thread while the client runs with args; its result."""
+    sock = socket.socket()
+    sock.bind(("127.0.0.1", 0))
+    sock.listen(backlog)
+    thread = threading.Thread(target=serve, args=(sock,))
+    thread.start()
+    result = client(sock.getsockname()[1], *args)
+    thread.join()
+    sock.close()
+    return result
+
+
 class CmdportClientTest(unittest.TestCase):
     def test_frame_and_reply(self):
         server = Server(12 + 12, reply=HEADER.pack(0x504E5343, 4 + 16, 7) + b'{"model":"none"}')
@@ -76,12 +89,9 @@ class CmdportClientTest(unittest.TestCase):
 
     def test_trickle_after_a_burst(self):
         """The header at once, then the payload one byte at a time, at least the interval apart."""
-        sock = socket.socket()
-        sock.bind(("127.0.0.1", 0))
-        sock.listen(1)
         arrivals = []
 
-        def serve():
+        def serve(sock):
             conn, _ = sock.accept()
             conn.settimeout(10)
             got = 0
@@ -94,12 +104,7 @@ class CmdportClientTest(unittest.TestCase):
             conn.sendall(HEADER.pack(0x504E5343, 4, 0))
             conn.close()
 
-        thread = threading.Thread(target=serve)
-        thread.start()
-        code, line = client(sock.getsockname()[1], "--json", "{ }", "--trickle", "0.2", "--burst", "12",
-                            "--elapsed")
-        thread.join()
-        sock.close()
+        code, line = serve_and_run(serve, "--json", "{ }", "--trickle", "0.2", "--burst", "12", "--elapsed")
         self.assertEqual(code, 0)
         self.assertEqual([size for _, size in arrivals], [12, 1, 1, 1])
         for (earlier, _), (later, _) in zip(arrivals, arrivals[1:]):
@@ -108,47 +113,31 @@ class CmdportClientTest(unittest.TestCase):
         self.assertGreaterEqual(float(line.split()[-1]), 0.45)
 
     def test_trickle_stops_when_the_server_closes(self):
-        sock = socket.socket()
-        sock.bind(("127.0.0.1", 0))
-        sock.listen(1)
-
-        def serve():
+        def serve(sock):
             conn, _ = sock.accept()
             conn.recv(1)
             conn.close()
 
-        thread = threading.Thread(target=serve)
-        thread.start()
-        code, line = client(sock.getsockname()[1], "--trickle", "0.1", "--elapsed")
-        thread.join()
-        sock.close()
+        code, line = serve_and_run(serve, "--trickle", "0.1", "--elapsed")
         self.assertEqual(code, 0)
         self.assertRegex(line, r"^closed \d+\.\d\d$")
         self.assertLess(float(line.split()[1]), 1.0)  # not the 16 bytes' 1.5 s
 
     def test_idle_connections_stay_silent(self):
-        sock = socket.socket()
-        sock.bind(("127.0.0.1", 0))
-        sock.listen(8)
         received = []
 
-        def serve():
+        def serve(sock):
             conns = [sock.accept()[0] for _ in range(4)]
             for conn in conns:
                 conn.settimeout(10)
-            frame = read_all(conns[3], 12 + 4)
+            received.append(read_all(conns[3], 12 + 4))
             conns[3].sendall(HEADER.pack(0x504E5343, 4, 0))
-            received.append(frame)
             for conn in conns[:3]:
                 received.append(read_all(conn, 1))  # the end of the connection, nothing before it
                 conn.close()
             conns[3].close()
 
-        thread = threading.Thread(target=serve)
-        thread.start()
-        code, line = client(sock.getsockname()[1], "--idle", "3")
-        thread.join()
-        sock.close()
+        code, line = serve_and_run(serve, "--idle", "3", backlog=8)
         self.assertEqual((code, line), (0, "reply 0 504E5343"))
         self.assertEqual(received, [HEADER.pack(0x504E5343, 8, 0) + b"null", b"", b"", b""])
 

@@ -210,6 +210,17 @@ TEST_F(MainWindowTest, SelectDevice)
     EXPECT_EQ(main_window->w(), 480);
     EXPECT_EQ(device_path, def);
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_device", ""), def);
+
+    // a device that does not load is told and neither taken nor remembered
+    const std::string missing = dir.path() + "/missing.def";
+    set_file_asker([&](const FileQuestion&) { return std::optional<std::string>(missing); });
+    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuSelectDevice)));
+    set_file_asker(nullptr);
+    EXPECT_EQ(ask.alerts(),
+              std::vector<std::string>{"Failed to open " + missing + ": No such file or directory"});
+    EXPECT_STREQ(main_window->label(), "Wide");
+    EXPECT_EQ(device_path, def);
+    EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_device", ""), def);
 }
 
 TEST_F(MainWindowTest, DebugLogs)
