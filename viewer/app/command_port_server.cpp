@@ -1,7 +1,6 @@
 #include "command_port_server.h"
 
 #include "common/base/log.h"
-#include "common/base/timespec.h"
 #include "common/fs/path.h"
 #include "gui/service/transport.h"
 #include "gui/widgets/timer.h"
@@ -62,12 +61,6 @@ bool peerIsOurUser(int fd)
     return uid && *uid == ::getuid();
 }
 
-int64_t nowMs()
-{
-    const qorhtml::TimeSpec t = qorgui::monotonic_now();
-    return t.sec * 1000 + t.nsec / 1000000;
-}
-
 struct Connection {
     Connection(std::unique_ptr<qoripc::IPC> l, int64_t accepted_ms) : link(std::move(l)), request(accepted_ms)
     {
@@ -98,7 +91,7 @@ void inputCb(int fd, void* data);
 void armLimit(Connection& connection)
 {
     qorgui::remove_timeout(limitCb, &connection);
-    const int64_t left = std::max<int64_t>(0, connection.request.deadline_ms() - nowMs());
+    const int64_t left = std::max<int64_t>(0, connection.request.deadline_ms() - qorgui::monotonic_ms());
     qorgui::add_timeout(static_cast<double>(left) / 1000.0, limitCb, &connection);
 }
 
@@ -193,7 +186,7 @@ void inputCb(int fd, void* data)
         refuse(connection, got == 0 ? "closed before the request was whole" : "read failed");
         return;
     }
-    const int64_t now = nowMs();
+    const int64_t now = qorgui::monotonic_ms();
     // a limit passed while the loop was busy elsewhere counts, whatever came since
     if (request.expired(now)) {
         refuse(connection, lateReason(request));
@@ -233,7 +226,7 @@ void admit(std::unique_ptr<qoripc::IPC> link)
             });
         refuse(nearest->get(), "too many connections");
     }
-    p.arriving.push_back(std::make_unique<Connection>(std::move(link), nowMs()));
+    p.arriving.push_back(std::make_unique<Connection>(std::move(link), qorgui::monotonic_ms()));
     Connection& connection = *p.arriving.back();
     Fl::add_fd(connection.link->getFD(), FL_READ, inputCb, &connection);
     armLimit(connection);

@@ -167,12 +167,6 @@ Rearm& rearmOf(int region_id)
     return rearm;
 }
 
-int64_t nowMs()
-{
-    const qorhtml::TimeSpec t = qorgui::monotonic_now();
-    return t.sec * 1000 + t.nsec / 1000000;
-}
-
 void rearmCb(void* data)
 {
     const int index = find_region_index(regions, static_cast<Rearm*>(data)->region_id);
@@ -185,7 +179,8 @@ void rearmCb(void* data)
 void rearmTerminal(int index, ResultSource source)
 {
     Rearm& rearm = rearmOf(regions[index].id);
-    const int64_t pause = source == ResultSource::Terminal ? rearm.pacing.pause_after_answer(nowMs()) : 0;
+    const int64_t pause =
+        source == ResultSource::Terminal ? rearm.pacing.pause_after_answer(qorgui::monotonic_ms()) : 0;
     if (pause == 0) {
         show_region(index, kShowTerminal);
         return;
@@ -203,7 +198,7 @@ void terminal_dialog_sent(int region_id)
 {
     Rearm& rearm = rearmOf(region_id);
     qorgui::remove_timeout(rearmCb, &rearm);
-    rearm.pacing.sent(nowMs());
+    rearm.pacing.sent(qorgui::monotonic_ms());
 }
 
 void region_dialog_shown(int region_id)
