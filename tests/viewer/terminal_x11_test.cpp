@@ -261,6 +261,23 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
         EXPECT_LE(sent.size(), 12u) << "case " << i;
         EXPECT_EQ(prints() - printsBefore, sends())
             << "case " << i << ": one print for each time it went out";
+        if (c.answer_ms == 0) {
+            // the region shows a dialog anew while a pause runs: it goes out at once, the pending
+            // send is dropped and the pauses start again at 1 s
+            const int shown = sends();
+            take_dialog_path(page);
+            ASSERT_EQ(sends(), shown + 1) << "case " << i;
+            const int64_t at = now();
+            ASSERT_TRUE(
+                qortest::wait_until([&] { return log.count("handle result: ") - answersBefore > shown; }));
+            while (sends() == shown + 1 && now() - at <= 9000)
+                clock.advance(10);
+            EXPECT_EQ(now() - at, 1000) << "case " << i;
+            EXPECT_EQ(sends(), shown + 2) << "case " << i;
+            // its answer too, before the link goes: none is left for the next case
+            ASSERT_TRUE(qortest::wait_until(
+                [&] { return log.count("handle result: ") - answersBefore > shown + 1; }));
+        }
         disconnect_from_terminal();
     }
     EXPECT_TRUE(ask.alerts().empty());
