@@ -51,7 +51,7 @@ qor_layer(ui_adapt            IN src/gui/service/ui_adapt.*        USES qorgui F
 qor_layer(qorprt              IN src/prt                           USES qorengine qorbarcode qorgif FreeType)
 qor_layer(qorprtclient        IN src/prt/client                    USES qorgui)
 # the display-free halves of the screen's widgets take FLTK's event and key numbers (its headers only)
-qor_layer(qortextinput        IN src/gui/textinput                 USES qorengine FLTK)
+qor_layer(qortextinput        IN src/gui/textinput                 USES qorstyle FLTK)
 qor_layer(qorwidgets          IN src/gui/widgets                   USES qortextinput qorimage X11)
 qor_layer(qorscreenimages     IN src/gui/images                    USES qorwidgets qorgif)
 qor_layer(qorpin              IN src/gui/pin                       USES qoripc FLTK)
@@ -63,7 +63,7 @@ qor_layer(qorsignature        IN src/gui/signature                 USES qorimage
 qor_layer(qorinputplugins     IN src/gui/plugins                   USES qorbase dl)
 qor_layer(qorhtmlwidget       IN src/gui                           USES qorengine qorscreenimages qorbarcode qorpintimeouts
                                                                         qorsignature qorinputplugins)
-qor_layer(qorviewer           IN viewer                            USES qoripc PNG)
+qor_layer(qorviewer           IN viewer                            USES qoripc qorimage)
 qor_layer(qorviewertools      IN viewer/tools                      USES qorviewer qorwidgets)
 qor_layer(qorviewerpinpad     IN viewer/tools/pin_pad_window.*     USES qorwidgets qorpin)
 qor_layer(qorviewerprinter    IN viewer/printer                    USES qorviewer qorprt qortemplate qorwidgets)
