@@ -3,6 +3,7 @@
 // 800 x 480. show_region of the sample dialogs until their first drawing. A second
 // start is a whole process, from its launch until it has handed its command line to the running
 // instance and ended. Both need a display: run through scripts/with-xvfb.sh.
+#include "viewer/app/viewer.h"
 #include "common/image/png_io.h"
 #include "support/loopback_socket.h"
 #include "viewer/app/device_window.h"
@@ -10,9 +11,8 @@
 #include "viewer/app/open_request.h"
 #include "viewer/app/screenshot.h"
 #include "viewer/app/show_region.h"
-#include "viewer/png_file.h"
-#include "viewer/region_view.h"
-#include "viewer/viewer_state.h"
+#include "viewer/files/png_file.h"
+#include "viewer/files/region_view.h"
 
 #include <benchmark/benchmark.h>
 

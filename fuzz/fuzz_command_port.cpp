@@ -1,8 +1,8 @@
 // The command port: a byte stream into the frame reader in pieces the input chooses (and into the
 // timed reader with the times it chooses), the request parser on the payload, the reply, and the
 // kernel's socket table reader on the same bytes.
-#include "viewer/command_port.h"
-#include "viewer/command_port_peer.h"
+#include "viewer/port/command_port.h"
+#include "viewer/port/command_port_peer.h"
 
 #include "ipc/json.h"
 

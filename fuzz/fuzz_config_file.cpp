@@ -1,9 +1,9 @@
 // The viewer's reading of a gui.ini and its [layout]: the sections from a file, and the input as a
 // layout body rebuilt into a region table with a stand-in for the toolkit's groups.
 #include "quiet_ask.h"
-#include "viewer/gui_config.h"
-#include "viewer/region_layout.h"
-#include "viewer/region_view.h"
+#include "viewer/files/gui_config.h"
+#include "viewer/files/region_layout.h"
+#include "viewer/files/region_view.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
 // Test-data files: the viewer's reader, then the data file editor's path through its tables and
 // the writer, whose file must read back to what the tables held.
 #include "quiet_ask.h"
-#include "viewer/dat_file.h"
-#include "viewer/dat_file_contents.h"
-#include "viewer/map_rows.h"
-#include "viewer/menu_rows.h"
-#include "viewer/return_rows.h"
+#include "viewer/testdata/dat_file.h"
+#include "viewer/testdata/dat_file_contents.h"
+#include "viewer/testdata/map_rows.h"
+#include "viewer/testdata/menu_rows.h"
+#include "viewer/testdata/return_rows.h"
 
 #include "common/base/ini_file.h"
 #include "common/catalog.h"

@@ -1,7 +1,7 @@
 // Device definition files: the reader, then the layout of the window, display and keys for a
 // picture whose size the input's first bytes choose.
 #include "quiet_ask.h"
-#include "viewer/device_file.h"
+#include "viewer/files/device_file.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // text and an element's action.
 #include "common/fs/path.h"
 #include "ipc/json.h"
-#include "viewer/dialog_result.h"
+#include "viewer/results/dialog_result.h"
 
 #include <cstddef>
 #include <cstdint>

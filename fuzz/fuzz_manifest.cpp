@@ -1,7 +1,7 @@
 // Application manifests, JSON or INI, beside a fixed application tree: the reader, the directory
 // search, the flash directory and the start values.
 #include "quiet_ask.h"
-#include "viewer/manifest.h"
+#include "viewer/files/manifest.h"
 
 #include "common/fs/path.h"
 

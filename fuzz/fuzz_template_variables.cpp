@@ -1,5 +1,5 @@
 // The data file editor's variable scan over arbitrary dialog text, and its import into a table.
-#include "viewer/template_variables.h"
+#include "viewer/testdata/template_variables.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/base/log.h"
-#include "viewer/ask.h"
+#include "viewer/files/ask.h"
 
 #include <ftw.h>
 #include <unistd.h>

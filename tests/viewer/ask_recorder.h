@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/ask.h"
+#include "viewer/files/ask.h"
 
 #include <deque>
 #include <string>

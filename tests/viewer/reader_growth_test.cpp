@@ -9,12 +9,12 @@
 #include "common/image/largest_allocation.h"
 #include "ipc/json.h"
 #include "support/test_support.h"
-#include "viewer/command_port.h"
-#include "viewer/dat_file.h"
-#include "viewer/dialog_result.h"
-#include "viewer/gui_config.h"
-#include "viewer/region_layout.h"
-#include "viewer/template_variables.h"
+#include "viewer/files/gui_config.h"
+#include "viewer/files/region_layout.h"
+#include "viewer/port/command_port.h"
+#include "viewer/results/dialog_result.h"
+#include "viewer/testdata/dat_file.h"
+#include "viewer/testdata/template_variables.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "open_request.h"
 #include "screenshot.h"
 #include "terminal_connect.h"
-#include "viewer/command_line.h"
-#include "viewer/command_port.h"
-#include "viewer/command_port_peer.h"
+#include "viewer/port/command_line.h"
+#include "viewer/port/command_port.h"
+#include "viewer/port/command_port_peer.h"
 
 #include <FL/Fl.H>
 

@@ -5,11 +5,11 @@
 #include "main_window.h"
 #include "open_request.h"
 #include "terminal_connect.h"
-#include "viewer/ask.h"
-#include "viewer/region_layout.h"
-#include "viewer/region_view.h"
-#include "viewer/viewer_settings.h"
-#include "viewer/viewer_state.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/region_layout.h"
+#include "viewer/files/region_view.h"
+#include "viewer/files/viewer_settings.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Choice.H>

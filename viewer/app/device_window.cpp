@@ -3,9 +3,9 @@
 #include "gui/images/image_loader.h"
 #include "main_window.h"
 #include "result_handler.h"
-#include "viewer/ask.h"
-#include "viewer/device_file.h"
-#include "viewer/viewer_state.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/device_file.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>

@@ -2,7 +2,7 @@
 
 #include "gui/dialog_values.h"
 #include "gui/htmlwidget.h"
-#include "viewer/region_view.h"
+#include "viewer/files/region_view.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "gui/htmlwidget.h"
 #include "gui/widgets/timer.h"
 #include "result_handler.h"
-#include "viewer/region_view.h"
-#include "viewer/viewer_state.h"
+#include "viewer.h"
+#include "viewer/files/region_view.h"
 
 #include <FL/Fl_Group.H>
 

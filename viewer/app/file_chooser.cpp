@@ -1,7 +1,7 @@
 #include "file_chooser.h"
 
 #include "common/fs/path.h"
-#include "viewer/ask.h"
+#include "viewer/files/ask.h"
 
 #include <fcntl.h>
 #include <unistd.h>

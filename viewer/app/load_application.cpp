@@ -5,13 +5,13 @@
 #include "file_chooser.h"
 #include "main_window.h"
 #include "show_region.h"
-#include "viewer/ask.h"
-#include "viewer/dialog_files.h"
-#include "viewer/manifest.h"
-#include "viewer/region_view.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/dialog_files.h"
+#include "viewer/files/manifest.h"
+#include "viewer/files/region_view.h"
+#include "viewer/files/viewer_settings.h"
 #include "viewer/tools/value_editor.h"
-#include "viewer/viewer_settings.h"
-#include "viewer/viewer_state.h"
 
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>

@@ -13,16 +13,16 @@
 #include "screenshot.h"
 #include "show_region.h"
 #include "terminal_connect.h"
-#include "viewer/ask.h"
-#include "viewer/debug_log_file.h"
-#include "viewer/dialog_files.h"
-#include "viewer/performance_report.h"
-#include "viewer/region_view.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/debug_log_file.h"
+#include "viewer/files/dialog_files.h"
+#include "viewer/files/region_view.h"
+#include "viewer/files/viewer_settings.h"
+#include "viewer/results/performance_report.h"
 #include "viewer/tools/console.h"
 #include "viewer/tools/dat_file_editor.h"
 #include "viewer/tools/value_editor.h"
-#include "viewer/viewer_settings.h"
-#include "viewer/viewer_state.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

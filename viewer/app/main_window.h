@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/device_file.h"
+#include "viewer/files/device_file.h"
 
 #include <array>
 #include <string>

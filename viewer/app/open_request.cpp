@@ -6,11 +6,11 @@
 #include "gui/widgets/timer.h"
 #include "main_window.h"
 #include "show_region.h"
-#include "viewer/command_port.h"
-#include "viewer/dialog_files.h"
-#include "viewer/region_view.h"
-#include "viewer/viewer_settings.h"
-#include "viewer/viewer_state.h"
+#include "viewer.h"
+#include "viewer/files/dialog_files.h"
+#include "viewer/files/region_view.h"
+#include "viewer/files/viewer_settings.h"
+#include "viewer/port/command_port.h"
 
 #include <optional>
 

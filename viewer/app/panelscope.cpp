@@ -17,10 +17,10 @@
 #include "open_request.h"
 #include "screenshot.h"
 #include "terminal_connect.h"
-#include "viewer/command_line.h"
-#include "viewer/command_port.h"
-#include "viewer/viewer_settings.h"
-#include "viewer/viewer_state.h"
+#include "viewer.h"
+#include "viewer/files/viewer_settings.h"
+#include "viewer/port/command_line.h"
+#include "viewer/port/command_port.h"
 #include "viewer_hooks.h"
 
 #include <FL/Fl.H>

@@ -7,12 +7,12 @@
 #include "gui/widgets/timer.h"
 #include "main_window.h"
 #include "show_region.h"
-#include "viewer/ask.h"
-#include "viewer/dialog_files.h"
-#include "viewer/rearm_pacing.h"
-#include "viewer/region_view.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/dialog_files.h"
+#include "viewer/files/region_view.h"
+#include "viewer/results/rearm_pacing.h"
 #include "viewer/tools/value_editor.h"
-#include "viewer/viewer_state.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>

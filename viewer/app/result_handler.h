@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/dialog_result.h"
+#include "viewer/results/dialog_result.h"
 
 class Fl_Widget;
 

@@ -5,9 +5,9 @@
 #include "common/fs/path.h"
 #include "file_chooser.h"
 #include "main_window.h"
-#include "viewer/png_file.h"
-#include "viewer/screenshot_name.h"
-#include "viewer/viewer_settings.h"
+#include "viewer/files/png_file.h"
+#include "viewer/files/screenshot_name.h"
+#include "viewer/files/viewer_settings.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>

@@ -11,13 +11,13 @@
 #include "gui/service/ui_adapt.h"
 #include "main_window.h"
 #include "result_handler.h"
-#include "viewer/ask.h"
-#include "viewer/dat_file.h"
-#include "viewer/dialog_files.h"
-#include "viewer/region_view.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/dialog_files.h"
+#include "viewer/files/region_view.h"
+#include "viewer/testdata/dat_file.h"
 #include "viewer/tools/console.h"
 #include "viewer/tools/value_editor.h"
-#include "viewer/viewer_state.h"
 #include "viewer_hooks.h"
 
 #include <FL/Fl_Group.H>

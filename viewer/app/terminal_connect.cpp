@@ -10,10 +10,10 @@
 #include "main_window.h"
 #include "result_handler.h"
 #include "show_region.h"
-#include "viewer/ask.h"
-#include "viewer/region_view.h"
-#include "viewer/viewer_settings.h"
-#include "viewer/viewer_state.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/region_view.h"
+#include "viewer/files/viewer_settings.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>

@@ -3,13 +3,13 @@
 #include "common/catalog.h"
 #include "common/fs/path.h"
 #include "common/script/jsproc.h"
-#include "viewer/dialog_files.h"
-#include "viewer/print_url.h"
+#include "viewer.h"
+#include "viewer/files/dialog_files.h"
+#include "viewer/files/print_url.h"
+#include "viewer/files/region_view.h"
 #include "viewer/printer/printer_window.h"
-#include "viewer/region_view.h"
-#include "viewer/script_log_text.h"
+#include "viewer/results/script_log_text.h"
 #include "viewer/tools/console.h"
-#include "viewer/viewer_state.h"
 
 #include <optional>
 

@@ -7,7 +7,7 @@
 #include "common/template/html_substitute.h"
 #include "paper_view.h"
 #include "prt/htmlprint.h"
-#include "viewer/ask.h"
+#include "viewer/files/ask.h"
 
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/console_text.h"
+#include "viewer/results/console_text.h"
 
 #include <FL/Fl_Text_Buffer.H>
 

@@ -7,8 +7,8 @@
 #include "common/base/format.h"
 #include "common/fs/path.h"
 #include "common/fs/read_file.h"
-#include "viewer/ask.h"
-#include "viewer/template_variables.h"
+#include "viewer/files/ask.h"
+#include "viewer/testdata/template_variables.h"
 
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>

@@ -2,7 +2,7 @@
 
 #include "file_question.h"
 
-#include "viewer/dat_file_contents.h"
+#include "viewer/testdata/dat_file_contents.h"
 
 #include <FL/Fl_Text_Buffer.H>
 

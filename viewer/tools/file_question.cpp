@@ -1,6 +1,6 @@
 #include "file_question.h"
 
-#include "viewer/ask.h"
+#include "viewer/files/ask.h"
 
 #include <FL/Fl_Native_File_Chooser.H>
 

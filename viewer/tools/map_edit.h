@@ -2,7 +2,7 @@
 
 #include "row_table.h"
 
-#include "viewer/map_rows.h"
+#include "viewer/testdata/map_rows.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "row_table.h"
 
-#include "viewer/menu_rows.h"
+#include "viewer/testdata/menu_rows.h"
 
 #include <vector>
 

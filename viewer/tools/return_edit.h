@@ -2,7 +2,7 @@
 
 #include "row_table.h"
 
-#include "viewer/return_rows.h"
+#include "viewer/testdata/return_rows.h"
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
 #include "row_table.h"
 
-#include "viewer/ask.h"
-#include "viewer/map_rows.h"
-#include "viewer/menu_rows.h"
-#include "viewer/return_rows.h"
+#include "viewer/files/ask.h"
+#include "viewer/testdata/map_rows.h"
+#include "viewer/testdata/menu_rows.h"
+#include "viewer/testdata/return_rows.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -2,7 +2,7 @@
 
 #include "map_edit.h"
 
-#include "viewer/dat_file.h"
+#include "viewer/testdata/dat_file.h"
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>

@@ -18,8 +18,8 @@
 #include "gui/widgets/manual_clock.h"
 #include "support/gui/gui_test_support.h"
 #include "support/test_support.h"
-#include "viewer/dialog_result.h"
-#include "viewer/gui_config.h"
+#include "viewer/files/gui_config.h"
+#include "viewer/results/dialog_result.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

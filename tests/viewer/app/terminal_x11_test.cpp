@@ -1,0 +1,455 @@
+// The viewer connected to a terminal: the test display server, a process of its own on a loopback
+// address of its own at port 5900, plays the terminal. The layout on connecting, dialogs mirrored
+// with the viewer's settings, the terminal's answers reaching the region on the main thread (through
+// the toolkit's wake-up queue), the dialog shown there again, and a silent terminal.
+#include "common/script/jsproc.h"
+#include "common/template/script_handler.h"
+#include "gui/service/fake_display.h"
+#include "gui/service/test_seams.h"
+#include "gui/service/ui_adapt.h"
+#include "gui/service/waits.h"
+#include "gui/widgets/manual_clock.h"
+#include "ipc/json.h"
+#include "support/gui/gui_test_support.h"
+#include "support/log_capture.h"
+#include "viewer/app/button_images.h"
+#include "viewer/app/config_file.h"
+#include "viewer/app/device_window.h"
+#include "viewer/app/main_window.h"
+#include "viewer/app/show_region.h"
+#include "viewer/app/terminal_connect.h"
+#include "viewer/app/viewer.h"
+#include "viewer/app/viewer_hooks.h"
+#include "viewer/files/region_view.h"
+#include "viewer/tools/console.h"
+#include "viewer_x11_support.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Image.H>
+#include <FL/Fl_Output.H>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qortest::FakeDisplay;
+
+// How often `needle` occurs in `text`.
+int count(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+class TerminalTest : public qortest::ViewerWindowTest {
+protected:
+    void SetUp() override
+    {
+        ViewerWindowTest::SetUp();
+        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region();
+        install_terminal_transport();
+        qorgui::seams::setConnectTimeoutMs(2000);
+    }
+    void TearDown() override
+    {
+        disconnect_from_terminal();
+        ViewerWindowTest::TearDown();
+    }
+    // Runs the toolkit's loop until done() or the deadline; done() at the end.
+    static bool runUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            Fl::wait(0.05);
+        return done();
+    }
+    // The i-th request the fake recorded, parsed.
+    static qoripc::JSObject request(const FakeDisplay& fake, size_t i)
+    {
+        qoripc::JSObject parsed;
+        parsed.parse(fake.records().at(i).payload.c_str());
+        return parsed;
+    }
+    // The k-th request with that action the fake recorded, parsed (null when there is none).
+    static qoripc::JSObject requestOf(const FakeDisplay& fake, const std::string& action, size_t k)
+    {
+        for (size_t i = 0; i < fake.records().size(); ++i) {
+            const qoripc::JSObject r = request(fake, i);
+            if (r("action").getString() == action && k-- == 0)
+                return r;
+        }
+        return qoripc::JSObject();
+    }
+    // The actions the fake recorded, in order, without the terminal information (asked once per
+    // process, when the display's properties are first made).
+    static std::string actionsButInfo(const FakeDisplay& fake)
+    {
+        std::string out;
+        for (size_t i = 0; i < fake.records().size(); ++i) {
+            const std::string action = request(fake, i)("action").getString();
+            if (action != "info")
+                out += (out.empty() ? "" : ",") + action;
+        }
+        return out;
+    }
+    // The actions the fake recorded, in order.
+    static std::string actions(const FakeDisplay& fake)
+    {
+        std::string out;
+        for (size_t i = 0; i < fake.records().size(); ++i) {
+            const qoripc::JSObject r = request(fake, i);
+            out += (out.empty() ? "" : ",") + r("action").getString();
+        }
+        return out;
+    }
+};
+
+TEST_F(TerminalTest, ConnectingSendsTheLayoutAndMirrorsTheShownDialog)
+{
+    // the style sheet beside the gui.ini, a picture beside the dialog: the terminal gets both inline
+    dir.write("dialogs.css", "body { color: #123456; }");
+    config_path = dir.path() + "/gui.ini";
+    viewer_config.stylesheet = "dialogs.css";
+    qortest::write_picture(dir, "logo.png", 4, 3);
+    const std::string page = dir.write(
+        "page.html", "<html><head><title>t</title></head><body class=\"b\"><img src=\"logo.png\"><input "
+                     "name=\"amount\"></body></html>");
+    take_dialog_path(page);
+
+    std::string host;
+    const auto fake = FakeDisplay::onOwnLoopback(5900, "", host);
+    ASSERT_TRUE(fake);
+    connect_to_terminal(host);
+    EXPECT_TRUE(ask.alerts().empty());
+    EXPECT_TRUE(terminal_connected);
+    EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalTick));
+    ASSERT_TRUE(fake->waitForRecords(3));
+    // the display's properties are made on the first connection: they ask what terminal it is
+    ASSERT_EQ(actions(*fake), "info,layout,form");
+    const qoripc::JSObject layout = request(*fake, 1);
+    EXPECT_EQ(layout("region").dump(), R"([{"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":0}])");
+    EXPECT_EQ(layout("keep_display").dump(), "false");
+    EXPECT_TRUE(layout.exists("region_path"));
+
+    const qoripc::JSObject form = request(*fake, 2);
+    const std::string text = form("text").getString();
+    EXPECT_EQ(text.find("<head>"), std::string::npos) << text; // only the body's content
+    EXPECT_EQ(text.find("body"), std::string::npos) << text;
+    EXPECT_NE(text.find("<img src=\"data:image/png;base64,"), std::string::npos) << text;
+    EXPECT_NE(text.find("<input name=\"amount\">"), std::string::npos) << text;
+    EXPECT_EQ(form("timeout").getInt(), 2147483647);
+    EXPECT_EQ(form("default_font").getString(), viewer_config.dialog_font_name);
+    EXPECT_EQ(form("default_font_size").getInt(), viewer_config.dialog_font_size);
+    EXPECT_EQ(form("decimal_separator").getString(), viewer_config.decimal_separator);
+    EXPECT_EQ(form("thousands_separator").getString(), viewer_config.thousands_separator);
+    EXPECT_EQ(form("keymap").getString(), viewer_config.keymap);
+    EXPECT_EQ(form("statistics").dump(), "true");
+    EXPECT_EQ(form("css").getString(), dir.path() + "/dialogs.css");
+    EXPECT_NE(form("cssdata").getString().find("#123456"), std::string::npos) << form.dump();
+    EXPECT_EQ(form("reg_id").getInt(), 0);
+    std::lock_guard<std::mutex> lock(region_mutex);
+    EXPECT_EQ(regions[0].msg_id, 2);
+    EXPECT_GE(regions[0].txn, 0);
+}
+
+// Updates and the final answer reach the region; from -299 up the dialog goes out again, -300 does
+// not send it again.
+TEST_F(TerminalTest, TheTerminalsAnswersReachTheRegion)
+{
+    const std::string page = dir.write("page.htm", "<input name=\"amount\">");
+    std::string host;
+    const auto fake = FakeDisplay::onOwnLoopback(
+        5900,
+        R"({"action":"form","times":1,"steps":[{"reply":{"result":-303}},{"reply":{"result":-300}}]}
+{"action":"form","times":1,"steps":[{"reply":{"result":-299}}]}
+{"action":"form","steps":[{"none":true}]})",
+        host);
+    ASSERT_TRUE(fake);
+    take_dialog_path(page);
+    connect_to_terminal(host);
+    ASSERT_TRUE(runUntil([] { return regions[0].result == R"({"result":-300})"; })) << regions[0].result;
+    EXPECT_STREQ(result_output->value(), R"({"result":-300})");
+    EXPECT_EQ(send_terminal_layout(), 0);
+    EXPECT_EQ(actions(*fake), "info,layout,form,layout"); // nothing sent again before it
+
+    show_region(0, kShowTerminal);
+    ASSERT_TRUE(runUntil([&] { return fake->records().size() >= 6; }));
+    EXPECT_EQ(actions(*fake), "info,layout,form,layout,form,form"); // sent again after -299
+    EXPECT_EQ(regions[0].result, R"({"result":-299})");
+}
+
+// A terminal that answers every dialog at once (with 0, then with -1) gets the dialog again after
+// 1, 2 and 4 s of the viewer's clock, not as fast as the link carries it, and the dialog's script
+// prints once for each time it goes out; one whose answers take 2 s gets it again at each answer.
+TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
+{
+    struct Case {
+        const char* scenario;
+        int answer_ms;              // how long the terminal takes, on the viewer's clock
+        std::vector<int64_t> sends; // when the dialog went out within 10 s (ms after the first)
+    };
+    const std::vector<Case> cases = {
+        {"", 0, {0, 1000, 3000, 7000}}, // the display's own answer {"result":0}
+        {R"({"action":"form","steps":[{"reply":{"result":-1}}]})", 0, {0, 1000, 3000, 7000}},
+        // the answer comes half a second later in real time too: never in the same turn of the loop as
+        // the send it answers, so the viewer's clock has moved on by then
+        {R"({"action":"form","steps":[{"after_ms":500,"reply":{"result":0}}]})",
+         2000,
+         {0, 2000, 4000, 6000, 8000, 10000}},
+    };
+    config_path = dir.path() + "/conf/gui.ini"; // the print directory: <dir>/print
+    dir.write("print/print.css", "");
+    qorhtml::register_script_handler("js", js::processScript, nullptr);
+    install_script_sinks();
+    Console& console = open_console();
+    // the receipt's own script tells the console that it was printed
+    const std::string page =
+        dir.write("conf/page.htm",
+                  "<?js printer.printHTML('<' + '?js console.log(\"printed;\") ?' + '>' + '<p>R</p>'); ?>"
+                  "<input name=\"amount\">");
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        qorgui::ManualClock clock;
+        const auto now = [] {
+            const qorhtml::TimeSpec t = qorgui::monotonic_now();
+            return t.sec * 1000 + t.nsec / 1000000;
+        };
+        const auto prints = [&] {
+            std::unique_ptr<char, decltype(&std::free)> text(console.buffer.text(), std::free);
+            return count(text.get(), "printed;");
+        };
+        std::string host;
+        const auto fake = FakeDisplay::onOwnLoopback(5900, c.scenario, host);
+        ASSERT_TRUE(fake) << "case " << i;
+        take_dialog_path(page);
+        const int printsBefore = prints();
+        const int sendsBefore = log.count("\"action\":\"form\"");
+        const int answersBefore = log.count("handle result: ");
+        const auto sends = [&] { return log.count("\"action\":\"form\"") - sendsBefore; };
+        connect_to_terminal(host);
+        ASSERT_EQ(sends(), 1) << "case " << i;
+        const int64_t start = now();
+        std::vector<int64_t> sent = {0};
+        for (;;) {
+            // the terminal's answer to the latest send, after its time
+            const int answers = sends();
+            clock.advance(c.answer_ms);
+            ASSERT_TRUE(qortest::wait_until([&] {
+                return log.count("handle result: ") - answersBefore >= answers;
+            })) << "case "
+                << i;
+            // the viewer's time goes on until the dialog goes out again
+            while (sends() == answers && now() - start <= 10000)
+                clock.advance(10);
+            if (now() - start > 10000)
+                break;
+            ASSERT_EQ(sends(), answers + 1) << "case " << i;
+            sent.push_back(now() - start);
+        }
+        EXPECT_EQ(sent, c.sends) << "case " << i;
+        EXPECT_LE(sent.size(), 12u) << "case " << i;
+        EXPECT_EQ(prints() - printsBefore, sends())
+            << "case " << i << ": one print for each time it went out";
+        if (c.answer_ms == 0) {
+            // the region shows a dialog anew while a pause runs: it goes out at once, the pending
+            // send is dropped and the pauses start again at 1 s
+            const int shown = sends();
+            take_dialog_path(page);
+            ASSERT_EQ(sends(), shown + 1) << "case " << i;
+            const int64_t at = now();
+            ASSERT_TRUE(
+                qortest::wait_until([&] { return log.count("handle result: ") - answersBefore > shown; }));
+            while (sends() == shown + 1 && now() - at <= 9000)
+                clock.advance(10);
+            EXPECT_EQ(now() - at, 1000) << "case " << i;
+            EXPECT_EQ(sends(), shown + 2) << "case " << i;
+            // its answer too, before the link goes: none is left for the next case
+            ASSERT_TRUE(qortest::wait_until(
+                [&] { return log.count("handle result: ") - answersBefore > shown + 1; }));
+        }
+        disconnect_from_terminal();
+    }
+    EXPECT_TRUE(ask.alerts().empty());
+    js::setLogCallback(nullptr, nullptr);
+    js::setLogAtCallback(nullptr, nullptr);
+    js::setNotifyCallback(nullptr, nullptr);
+    qorhtml::register_script_handler("js", nullptr, nullptr);
+}
+
+// The terminal's final answer is handled as every result: it becomes the region's result, its
+// values are merged, and the next dialog (by the return map, or a "load" of the terminal) is shown
+// locally and on the terminal with those values.
+TEST_F(TerminalTest, AnAnswerBecomesTheResultAndOpensTheNextDialog)
+{
+    struct Case {
+        const char* reply;
+        const char* name; // the value the next dialog goes out with
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {R"({"result":4,"value":{"amount":"12"}})", "amount", "12"},
+        {R"({"result":-200,"url":"next.htm?x=1","value":{"amount":"7"}})", "x", "1"},
+    };
+    const std::string page = dir.write("page.htm", "<input name=\"amount\">");
+    dir.write("page.dat", "[return]\n4=next.htm\n");
+    const std::string next = dir.write("next.htm", "<p>next dialog</p><input name=\"x\">");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        std::string host;
+        const auto fake = FakeDisplay::onOwnLoopback(
+            5900,
+            std::string(R"({"action":"form","text":"amount","times":1,"steps":[{"reply":)") + c.reply +
+                R"(}]}
+{"action":"form","steps":[{"none":true}]})",
+            host);
+        ASSERT_TRUE(fake) << "case " << i;
+        take_dialog_path(page);
+        Fl_Widget_Tracker first(regions[0].group->child(0));
+        connect_to_terminal(host);
+        ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,form,form"; }))
+            << "case " << i << ": " << actions(*fake);
+        EXPECT_EQ(regions[0].result, c.reply) << "case " << i;
+        EXPECT_STREQ(result_output->value(), c.reply) << "case " << i;
+        EXPECT_EQ(regions[0].url, next) << "case " << i;
+        EXPECT_TRUE(first.deleted()) << "case " << i; // the local dialog was replaced
+        const qoripc::JSObject form = requestOf(*fake, "form", 1);
+        EXPECT_NE(form("text").getString().find("next dialog"), std::string::npos) << "case " << i;
+        EXPECT_EQ(form("value")(c.name).getString(), c.value) << "case " << i << ": " << form.dump();
+        EXPECT_TRUE(ask.alerts().empty()) << "case " << i;
+        disconnect_from_terminal();
+        regions[0].values.clear();
+    }
+}
+
+// A configuration loaded while connected sends its layout (corners as written); a layout cut short
+// by a bad line is not sent; a terminal that has gone (-14) or does not answer in time (-13) is
+// dropped as on connecting.
+TEST_F(TerminalTest, AConfigurationLoadedWhileConnectedSendsItsLayout)
+{
+    struct Case {
+        const char* gui_ini;
+        const char* second_layout; // the terminal's steps for the layout after the connecting one
+        const char* sent;          // the layout's regions, "" when none is sent
+        bool connected;            // still connected afterwards
+        const char* alert;         // %p: the gui.ini, %h: the terminal
+        int bound_ms = 10000;      // how long the viewer waits for the terminal's answer
+    };
+    const std::vector<Case> cases = {
+        {"[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n", R"([{"reply":{"result":0}}])",
+         R"([{"bottom":39,"flags":0,"id":1,"left":0,"right":-1,"top":0},)"
+         R"({"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":40}])",
+         true, ""},
+        {"[input]\ndecimal_separator=.\n", R"([{"reply":{"result":0}}])",
+         R"([{"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":0}])", true, ""},
+        {"[layout]\n0=0 0 -1 -1\n1 =0 0 9 9\n", R"([{"reply":{"result":0}}])", "", true,
+         "An error occurred while reading %p [layout] section!"},
+        {"[layout]\n0=0 0 -1 -1\n", R"([{"close":true}])",
+         R"([{"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":0}])", false, "Failed to connect to %h"},
+        {"[layout]\n0=0 0 -1 -1\n", R"([{"none":true}])",
+         R"([{"bottom":-1,"flags":0,"id":0,"left":0,"right":-1,"top":0}])", false, "Failed to connect to %h",
+         100},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ask.shown.clear();
+        std::string host;
+        const auto fake = FakeDisplay::onOwnLoopback(
+            5900,
+            std::string(R"({"action":"layout","times":1,"steps":[{"reply":{"result":0}}]}
+{"action":"layout","times":1,"steps":)") +
+                c.second_layout + "}",
+            host);
+        ASSERT_TRUE(fake) << "case " << i;
+        qorgui::setSyncWaitLimit(10000);
+        connect_to_terminal(host);
+        ASSERT_TRUE(terminal_connected) << "case " << i;
+        ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout"; })) << "case " << i;
+        qorgui::setSyncWaitLimit(c.bound_ms);
+        const std::string path = dir.write("gui.ini", c.gui_ini);
+        read_config_file(path);
+        qorgui::setSyncWaitLimit(10000);
+
+        std::string alert = c.alert;
+        if (alert.find("%p") != std::string::npos)
+            alert.replace(alert.find("%p"), 2, path);
+        if (alert.find("%h") != std::string::npos)
+            alert.replace(alert.find("%h"), 2, host);
+        EXPECT_EQ(ask.alerts(), alert.empty() ? std::vector<std::string>{} : std::vector<std::string>{alert})
+            << "case " << i;
+        EXPECT_EQ(terminal_connected, c.connected) << "case " << i;
+        EXPECT_EQ(connect_button->image(),
+                  button_image(c.connected ? ButtonImage::TerminalTick : ButtonImage::TerminalCross))
+            << "case " << i;
+        EXPECT_EQ(qorgui::viewerTransport()->address(), c.connected ? host : "") << "case " << i;
+        if (*c.sent) {
+            ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,layout"; })) << "case " << i;
+            EXPECT_EQ(requestOf(*fake, "layout", 1)("region").dump(), c.sent) << "case " << i;
+        } else {
+            // a layout sent now comes right after the connecting one: nothing went out between
+            EXPECT_EQ(send_terminal_layout(), 0) << "case " << i;
+            ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,layout"; })) << "case " << i;
+        }
+        disconnect_from_terminal();
+        install_default_region();
+    }
+}
+
+// A dialog without inputs does not follow the terminal.
+TEST_F(TerminalTest, ADialogWithoutInputsIgnoresTheTerminal)
+{
+    const std::string page = dir.write("page.htm", "<p>no inputs</p>");
+    std::string host;
+    const auto fake =
+        FakeDisplay::onOwnLoopback(5900, R"({"action":"form","steps":[{"reply":{"result":4}}]})", host);
+    ASSERT_TRUE(fake);
+    take_dialog_path(page);
+    connect_to_terminal(host);
+    ASSERT_TRUE(fake->waitForRecords(3));
+    EXPECT_EQ(send_terminal_layout(), 0); // the form's reply was read before the layout's
+    Fl::wait(0.05);
+    EXPECT_EQ(regions[0].result, "None");
+}
+
+// No address: -14 before any message id is taken, so the first request to a terminal later still
+// goes out with id 0.
+TEST_F(TerminalTest, NoAddressUsesNoMessageId)
+{
+    connect_to_terminal("");
+    EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Failed to connect to "});
+    EXPECT_FALSE(terminal_connected);
+    std::string host;
+    const auto fake = FakeDisplay::onOwnLoopback(5900, "", host);
+    ASSERT_TRUE(fake);
+    connect_to_terminal(host);
+    EXPECT_TRUE(terminal_connected);
+    ASSERT_TRUE(fake->waitForRecords(1));
+    EXPECT_EQ(fake->records()[0].id, 0);
+}
+
+// A terminal that never answers the layout: the call ends at the bound and the viewer disconnects.
+TEST_F(TerminalTest, ASilentTerminalIsDroppedAtTheBound)
+{
+    std::string host;
+    const auto fake =
+        FakeDisplay::onOwnLoopback(5900, R"({"action":"layout","steps":[{"none":true}]})", host);
+    ASSERT_TRUE(fake);
+    qorgui::setSyncWaitLimit(100);
+    connect_to_terminal(host);
+    EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Failed to connect to " + host});
+    EXPECT_FALSE(terminal_connected);
+    EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalCross));
+    EXPECT_EQ(qorgui::viewerTransport()->address(), "");
+}
+
+} // namespace

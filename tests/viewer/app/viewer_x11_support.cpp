@@ -1,0 +1,133 @@
+#include "viewer_x11_support.h"
+
+#include "common/image/png_io.h"
+#include "gui/service/transport.h"
+#include "gui/service/ui_adapt.h"
+#include "support/gui/gui_test_support.h"
+#include "viewer/app/main_window.h"
+#include "viewer/app/viewer.h"
+#include "viewer/files/region_view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Shared_Image.H>
+#include <FL/x.H>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace qortest {
+
+namespace {
+
+// The settings of this process live in a folder of their own, removed at the end.
+class AppdataEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        dir_ = std::make_unique<TempDir>();
+        ::setenv("APPDATA", dir_->path().c_str(), 1);
+    }
+    void TearDown() override { dir_.reset(); }
+    const std::string& path() const { return dir_->path(); }
+
+private:
+    std::unique_ptr<TempDir> dir_;
+};
+
+AppdataEnvironment* const appdata =
+    static_cast<AppdataEnvironment*>(::testing::AddGlobalTestEnvironment(new AppdataEnvironment));
+
+struct Pending {
+    std::function<Fl_Window*()> find;
+    std::function<void(Fl_Window*)> act;
+};
+
+void checkPending(void* data)
+{
+    auto* pending = static_cast<Pending*>(data);
+    Fl_Window* window = pending->find();
+    if (!window || !window->shown())
+        return;
+    Fl::remove_check(checkPending, data);
+    std::unique_ptr<Pending> owned(pending);
+    owned->act(window);
+}
+
+} // namespace
+
+const std::string& appdata_dir()
+{
+    return appdata->path();
+}
+
+void ViewerWindowTest::SetUp()
+{
+    // The settings of the test process live in a folder of its own, never in the user's file nor
+    // in one that another test process saves at the same time.
+    static TempDir settings_dir;
+    ::setenv("APPDATA", settings_dir.path().c_str(), 1);
+    set_viewer_ask(&ask);
+    qorgui::setTransport(qorgui::viewerTransport());
+    Fl::lock();
+    fl_register_images();
+    build_main_window();
+    ASSERT_TRUE(show_and_wait(*main_window));
+}
+
+void ViewerWindowTest::TearDown()
+{
+    regions.clear();
+    current_region = 0;
+    destroy_main_window();
+    Fl::flush();
+    set_viewer_ask(nullptr);
+}
+
+std::string write_picture(const TempDir& dir, const std::string& name, int w, int h, unsigned rgb)
+{
+    qorhtml::RGBA colour;
+    colour.r = static_cast<unsigned char>(rgb >> 16);
+    colour.g = static_cast<unsigned char>(rgb >> 8);
+    colour.b = static_cast<unsigned char>(rgb);
+    colour.a = 255;
+    qorhtml::matrix<qorhtml::RGBA> pixels(static_cast<unsigned>(w), static_cast<unsigned>(h), colour);
+    std::string png;
+    EXPECT_TRUE(qorhtml::writePNG(png, pixels));
+    return dir.write(name, png);
+}
+
+void when_shown(std::function<Fl_Window*()> find, std::function<void(Fl_Window*)> act)
+{
+    Fl::add_check(checkPending, new Pending{std::move(find), std::move(act)});
+}
+
+std::string xwininfo_size(unsigned long xid)
+{
+    Fl::flush();
+    if (fl_display)
+        XSync(fl_display, False);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", xid);
+    const ProcessResult info = runCommand(std::string("xwininfo -id ") + id);
+    std::istringstream lines(info.out);
+    std::string line, width, height;
+    while (std::getline(lines, line)) {
+        if (line.find("  Width: ") == 0)
+            width = line.substr(9);
+        if (line.find("  Height: ") == 0)
+            height = line.substr(10);
+    }
+    return width + "x" + height;
+}
+
+std::string identify(const std::string& path)
+{
+    return runCommand("identify -format '%w %h %z %[colorspace]' " + shellQuote(path)).out;
+}
+
+} // namespace qortest

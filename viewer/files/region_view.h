@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/catalog.h"
+#include "viewer/testdata/menu_entry.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class Fl_Group;
+
+// The viewer's record of one display region, in [layout] order.
+struct RegionView {
+    int id = 0;      // region id from the [layout] line, as the terminal and the command port use it
+    int left = 0;    // edges in display pixels as written; negative ones count from the right or
+    int top = 0;     // bottom edge, right and bottom inclusive
+    int right = -1;  //
+    int bottom = -1; //
+    // The region's group inside the display group, owned by the display group; null for the
+    // records after a bad [layout] line, which nothing may show a dialog in.
+    Fl_Group* group = nullptr;
+    std::string url;             // the region's dialog file
+    int64_t stamp = 0;           // dialog_mtime when the region last took up its dialog path
+    std::string basedir;         // directory of the dialog: base of its references and of the next dialog
+    std::string result = "None"; // the "Result:" text while the region is chosen
+    int password_char = 42;      // the dialog widget's integer properties 0 to 4
+    bool pin_auto_enter = false;
+    bool pin_clear_all = false;
+    int pin_bypass_key = 0;
+    int pin_algorithm = 10;
+    std::map<int, std::string> returns;        // next dialog per return code, from the test data
+    std::map<std::string, std::string> values; // the region's template values
+    std::string text;                          // text template from the test data
+    std::vector<MenuEntry> menu;               // menu template from the test data
+    int selected = -1000;                      // preselected menu entry (-1000: none)
+    qorhtml::Catalog catalog;                  // the region's language texts
+    std::string language;                      // two-letter language code
+    std::string root; // directory of the dialog the user last opened here: a terminal loads only below it
+    int txn = -1;     // transaction of the last dialog sent to the terminal (-1: none); under region_mutex
+    // message id of that dialog's request (-1: nothing went out): the terminal's replies carry it;
+    // under region_mutex
+    int msg_id = -1;
+    bool no_inputs = true; // the local dialog has no input element
+};
+
+// The region table, the index of the chosen region and the mutex that guards the table against
+// the terminal transport's receive thread. The main thread changes the table only under the mutex.
+extern std::vector<RegionView> regions;
+extern int current_region;
+extern std::mutex region_mutex;
+
+// The index of the first region with that id, -1 when none.
+int find_region_index(const std::vector<RegionView>& table, int id);
+
+// The indices of the regions with that id that can show a dialog, in table order: a record left
+// without a group by a bad [layout] line is skipped.
+std::vector<int> showable_regions(const std::vector<RegionView>& table, int id);
