@@ -89,10 +89,9 @@ void mirrorOnTerminal(int index, int mode, const std::string& path, const std::s
     {
         std::lock_guard<std::mutex> lock(region_mutex);
         setTerminalProperties(region);
-        // the reply is matched by the message id of this request, stored before any reply is read
-        qorgui::clearLastFormMessageId();
-        region.txn = qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr);
-        region.msg_id = qorgui::lastFormMessageId();
+        // the terminal's replies are matched by the message id of this request
+        region.txn = qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr,
+                                           &region.msg_id);
     }
     terminal_dialog_sent(region.id);
 }

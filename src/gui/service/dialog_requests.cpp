@@ -66,7 +66,7 @@ std::optional<PageExit> parsePageExit(const std::string& exitText)
 int invokeAsync(int display, int region, const std::shared_ptr<UIProperties>& properties,
                 const std::string& basedir, const UIValues& values, const std::string& head,
                 const std::string& text, std::string& scriptError, UICB callback, void* userData,
-                int32_t txnId)
+                int32_t txnId, int* messageId)
 {
     std::string headOut = head;
     std::string textOut = text;
@@ -83,7 +83,7 @@ int invokeAsync(int display, int region, const std::shared_ptr<UIProperties>& pr
     if (ok) {
         const qoripc::JSObject request = formRequest(headOut, textOut, region, *current, base, values);
         if (txnId < 0)
-            return startTransaction(display, region, current, values, request, callback, userData);
+            return startTransaction(display, region, current, values, request, callback, userData, messageId);
         return continueTransaction(txnId, request);
     }
 
@@ -107,16 +107,18 @@ int invokeAsync(int display, int region, const std::shared_ptr<UIProperties>& pr
 }
 
 int uiInvokeAsync(int display, int region, const UIValues& values, const std::string& text, UICB callback,
-                  void* userData)
+                  void* userData, int* messageId)
 {
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    if (messageId)
+        *messageId = -1;
     if (display < 0 || display >= uiDisplayCount())
         return kResultBadDisplay;
     const std::shared_ptr<UIProperties> properties = getProperties(display);
     std::string head, body;
     splitPage(text, head, body);
     return invokeAsync(display, region, properties, properties->resource_path, values, head, body,
-                       threadContext()->script_error, callback, userData, -1);
+                       threadContext()->script_error, callback, userData, -1, messageId);
 }
 
 int uiInvokeAsync(int region, const UIValues& values, const std::string& text, UICB callback, void* userData)
@@ -125,15 +127,18 @@ int uiInvokeAsync(int region, const UIValues& values, const std::string& text, U
 }
 
 int startTransaction(int display, int region, const std::shared_ptr<UIProperties>& properties,
-                     const UIValues& values, const qoripc::JSObject& request, UICB callback, void* userData)
+                     const UIValues& values, const qoripc::JSObject& request, UICB callback, void* userData,
+                     int* messageId)
 {
     const std::shared_ptr<UITransaction> transaction = UITransaction::create(
         display, region, properties, values, memberText(request("basedir")), callback, userData);
-    const int messageId = sendRecorded(*transaction, request, region, false);
-    if (messageId < 0) {
+    const int sent = sendRecorded(*transaction, request, region, false);
+    if (sent < 0) {
         UITransaction::remove(transaction->id);
-        return messageId;
+        return sent;
     }
+    if (messageId)
+        *messageId = sent;
     return transaction->id;
 }
 

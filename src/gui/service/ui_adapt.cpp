@@ -23,9 +23,6 @@ const char* const kLogSource = "ui_adapt.cpp";
 constexpr unsigned short kTerminalPort = 5900;
 constexpr int kDialogBusy = -8;
 
-// the message id of the last "form" this thread sent, for the viewer's region record
-thread_local int tLastFormMessageId = -1;
-
 int awakePoster(void (*job)(void*), void* data)
 {
     return Fl::awake(job, data);
@@ -129,8 +126,6 @@ int ViewerTransport::send(int, const qoripc::JSObject& request)
     if (qorhtml::dbgLogWanted(qorhtml::kLogInfo))
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo, "send message (req_id=%d): %s\n", messageId,
                         redactForLog(text).c_str());
-    if (form)
-        tLastFormMessageId = messageId;
     return messageId;
 }
 
@@ -165,16 +160,9 @@ void ViewerTransport::receive(const std::shared_ptr<qoripc::IPC>& link)
 
 void ViewerTransport::handleDialogReply(int messageId, const std::string& payload)
 {
-    std::function<std::optional<int>(int)> findRegion;
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        findRegion = regions_.findRegion;
-    }
-    const std::optional<int> region = findRegion ? findRegion(messageId) : std::nullopt;
-    if (!region)
-        return;
+    // the reply is only read here; which region it belongs to is asked on the main thread
     auto record = std::make_unique<RegionReply>();
-    record->region = *region;
+    record->messageId = messageId;
     if (record->reply.parse(payload.c_str()) < 0)
         return;
     const std::optional<int> result = replyNumber(record->reply);
@@ -182,7 +170,7 @@ void ViewerTransport::handleDialogReply(int messageId, const std::string& payloa
         return;
     if (gPoster.load()(deliverNotification, record.get()) != 0) {
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError,
-                        "reply of region %d dropped: the main thread's queue is full\n", *region);
+                        "reply to request %d dropped: the main thread's queue is full\n", messageId);
         return;
     }
     record.release(); // the queued job frees it
@@ -215,13 +203,14 @@ void ViewerTransport::setRegions(TerminalRegions regions)
 
 void ViewerTransport::deliver(const RegionReply& reply)
 {
-    std::function<void(int, const qoripc::JSObject&)> handleResult;
+    TerminalRegions regions;
     {
         std::lock_guard<std::mutex> lock(stateLock_);
-        handleResult = regions_.handleResult;
+        regions = regions_;
     }
-    if (handleResult)
-        handleResult(reply.region, reply.reply);
+    const std::optional<int> region = regions.findRegion ? regions.findRegion(reply.messageId) : std::nullopt;
+    if (region && regions.handleResult)
+        regions.handleResult(*region, reply.reply);
 }
 
 std::shared_ptr<ViewerTransport> viewerTransport()
@@ -234,16 +223,6 @@ std::shared_ptr<ViewerTransport> viewerTransport()
 void setTerminalAddress(const std::string& address)
 {
     viewerTransport()->setAddress(address);
-}
-
-int lastFormMessageId()
-{
-    return tLastFormMessageId;
-}
-
-void clearLastFormMessageId()
-{
-    tLastFormMessageId = -1;
 }
 
 void deliverNotification(void* regionReply)

@@ -18,17 +18,17 @@ class IPC;
 
 namespace qorgui {
 
-// A terminal's reply to a mirrored dialog, on its way to the viewer's main thread: owned by the
-// queued job, which frees it.
+// A terminal's reply to a mirrored dialog with the message id of the request it answers, on its way
+// to the viewer's main thread: owned by the queued job, which frees it.
 struct RegionReply {
-    int region = -1;
+    int messageId = -1;
     qoripc::JSObject reply;
 };
 
-// What the viewer tells the transport about its regions. findRegion runs on the receive thread
-// (it takes the viewer's region mutex): the id of the region whose last mirrored dialog went out
-// with that message id, or nothing when no region waits for it (or it must not get the reply).
-// handleResult runs on the main thread with a region id and the terminal's reply.
+// What the viewer tells the transport about its regions; both run on the main thread, for a reply
+// that the receive thread posted there (the receive thread never touches the viewer). findRegion:
+// the id of the region whose last mirrored dialog went out with that message id, or nothing when no
+// region waits for it (or it must not get the reply). handleResult: that region id and the reply.
 struct TerminalRegions {
     std::function<std::optional<int>(int messageId)> findRegion;
     std::function<void(int region, const qoripc::JSObject& reply)> handleResult;
@@ -37,8 +37,8 @@ struct TerminalRegions {
 // The viewer's transport: every request of the service goes to the one terminal whose address the
 // user entered, on one TCP link to its port 5900 with a receive thread of its own. Until an address
 // is set, or while no link can be made, every send fails with -14 before a message id is taken.
-// Lock order: the region mutex, the transaction-list lock, then the transport mutex (held while a
-// link is opened and a frame written), the message-id and state locks.
+// Lock order: the transaction-list lock, then the transport mutex (held while a link is opened and a
+// frame written), the message-id and state locks.
 class ViewerTransport : public Transport, public std::enable_shared_from_this<ViewerTransport> {
 public:
     int displayCount() override { return 1; }
@@ -52,7 +52,7 @@ public:
 
     // The receive loop of one link (the receive thread's body).
     void receive(const std::shared_ptr<qoripc::IPC>& link);
-    // Hands a region reply to the viewer's handleResult (main thread).
+    // Hands a region reply to the viewer (main thread): handleResult with the region findRegion names.
     void deliver(const RegionReply& reply);
 
 private:
@@ -78,12 +78,7 @@ std::shared_ptr<ViewerTransport> viewerTransport();
 // Drops the link, if any, and keeps `address` for the next request; "" disconnects.
 void setTerminalAddress(const std::string& address);
 
-// The message id of the last "form" the calling thread sent through the viewer transport, -1 when
-// none since the last clear. The viewer clears it before it mirrors a dialog and reads it after.
-int lastFormMessageId();
-void clearLastFormMessageId();
-
-// The main thread's job for one region reply: hands it to the viewer's handleResult, then frees it.
+// The main thread's job for one region reply: hands it to the viewer, then frees it.
 void deliverNotification(void* regionReply);
 
 // How a region reply is queued for the main thread: Fl::awake by default; 0, or -1 when the queue

@@ -102,9 +102,13 @@ std::string freshHost()
 }
 
 // The viewer's side in a test: regions as (message id of the last mirrored dialog, region id,
-// no_inputs), and the replies handleResult got, as "region:result".
+// no_inputs), and the replies handleResult got, as "region:result". Both hooks must run on the
+// thread that runs the queued jobs (the test's, as the viewer's main thread), never on the
+// receive thread.
 struct FakeViewer {
     std::mutex mutex;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> offMainThread{false};
     struct Region {
         int id;
         int msgId;
@@ -116,6 +120,8 @@ struct FakeViewer {
     TerminalRegions hooks()
     {
         return {[this](int messageId) -> std::optional<int> {
+                    if (std::this_thread::get_id() != mainThread)
+                        offMainThread = true;
                     std::lock_guard<std::mutex> lock(mutex);
                     for (const Region& r : regions)
                         if (r.msgId == messageId) {
@@ -126,19 +132,19 @@ struct FakeViewer {
                     return std::nullopt;
                 },
                 [this](int region, const qoripc::JSObject& reply) {
+                    if (std::this_thread::get_id() != mainThread)
+                        offMainThread = true;
                     std::lock_guard<std::mutex> lock(mutex);
                     results.push_back(std::to_string(region) + ":" + std::to_string(replyResult(reply)));
                 }};
     }
-    // Mirrors a dialog of a region as the viewer does: the message id stored beside the region.
+    // Mirrors a dialog of a region as the viewer does: the message id of its request stored beside
+    // the region.
     int mirror(size_t index, const std::string& text = "<p>x</p>", UICB callback = nullptr,
                void* user = nullptr)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        clearLastFormMessageId();
-        const int txn = uiInvokeAsync(0, regions[index].id, {}, text, callback, user);
-        regions[index].msgId = lastFormMessageId();
-        return txn;
+        return uiInvokeAsync(0, regions[index].id, {}, text, callback, user, &regions[index].msgId);
     }
     std::vector<std::string> got()
     {
@@ -253,7 +259,8 @@ TEST_F(UiAdaptTest, MirroredDialogRepliesGoToTheirRegionOnTheMainThread)
 {"action":"form","steps":[{"reply":{"result":1}}]})",
         host);
     ASSERT_TRUE(fake);
-    // regions 2 to 5 get replies that never reach the viewer; 7 has no inputs; the last record's id is -1
+    // regions 2 to 5 get replies that never reach the main thread; 7 has no inputs and the last
+    // record's id is -1: theirs reach it and are dropped there
     viewer.regions = {{1, -1, false}, {2, -1, false}, {3, -1, false}, {4, -1, false},
                       {5, -1, false}, {6, -1, false}, {7, -1, true},  {-1, -1, false}};
     setTerminalAddress(host);
@@ -271,9 +278,10 @@ TEST_F(UiAdaptTest, MirroredDialogRepliesGoToTheirRegionOnTheMainThread)
     EXPECT_EQ(uiLayout(oneRegion(), 1), 0);
     EXPECT_EQ(actions(*fake),
               "0:form#0,0:form#1,0:form#2,0:form#3,0:form#4,0:form#5,0:form#6,0:form#7,0:layout#8");
-    ASSERT_TRUE(runJobs(3));
+    ASSERT_TRUE(runJobs(5));
     EXPECT_EQ(queuedJobs(), 0u);
     EXPECT_EQ(viewer.got(), (std::vector<std::string>{"1:-303", "1:2", "6:7"}));
+    EXPECT_FALSE(viewer.offMainThread);
 }
 
 TEST_F(UiAdaptTest, TheRightRegionAfterTheCountersParted)
@@ -289,8 +297,10 @@ TEST_F(UiAdaptTest, TheRightRegionAfterTheCountersParted)
     EXPECT_EQ(viewer.mirror(0), -14);
     EXPECT_EQ(viewer.regions[0].msgId, -1);
     setTerminalAddress(host);
-    const int ended = uiInvokeAsync(0, 1, {}, "<?exit return 3?>", nullptr, nullptr);
+    int none = 0;
+    const int ended = uiInvokeAsync(0, 1, {}, "<?exit return 3?>", nullptr, nullptr, &none);
     EXPECT_GE(ended, 0); // a transaction without a request, if the page ends itself
+    EXPECT_EQ(none, -1);
     const int pending = viewer.mirror(1);
     ASSERT_GE(pending, 0);
     Values values;
@@ -328,10 +338,9 @@ TEST_F(UiAdaptTest, ADialogWhoseLinkEndedBeforeItsWaitStillGetsTheEnd)
     qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
     const auto fake = connect(R"({"action":"form","steps":[{"none":true}]})");
     ASSERT_TRUE(fake);
-    clearLastFormMessageId();
-    const int txn = uiInvokeAsync(0, 1, {}, "<p>x</p>", nullptr, nullptr);
+    int messageId = -1;
+    const int txn = uiInvokeAsync(0, 1, {}, "<p>x</p>", nullptr, nullptr, &messageId);
     ASSERT_GE(txn, 0);
-    const int messageId = lastFormMessageId();
     ASSERT_TRUE(fake->waitForRecords(1));
     // the receive thread fails the pending request before its caller starts to wait
     setTerminalAddress("");
@@ -398,7 +407,10 @@ TEST_F(UiAdaptTest, AFullWakeUpQueueDropsTheReplyWithALine)
     }
     ASSERT_GE(viewer.mirror(0), 0);
     EXPECT_EQ(uiLayout(oneRegion(), 1), 0); // the form's reply was read before the layout's
-    EXPECT_EQ(log.count("reply of region 1 dropped: the main thread's queue is full\n"), 1) << log.text();
+    EXPECT_EQ(log.count("reply to request " + std::to_string(viewer.regions[0].msgId) +
+                        " dropped: the main thread's queue is full\n"),
+              1)
+        << log.text();
     EXPECT_EQ(queuedJobs(), 0u);
 }
 
