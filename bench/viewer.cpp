@@ -6,11 +6,12 @@
 #include "viewer/app/viewer.h"
 #include "common/image/png_io.h"
 #include "support/loopback_socket.h"
+#include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/open_request.h"
+#include "viewer/app/region_dialog.h"
 #include "viewer/app/screenshot.h"
-#include "viewer/app/show_region.h"
 #include "viewer/files/png_file.h"
 #include "viewer/files/region_view.h"
 
@@ -32,6 +33,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace panelscope;
 
 namespace {
 
@@ -60,7 +63,7 @@ void writeFile(const std::string& path, const std::string& text)
 }
 
 // A device whose display is w x h over a plain picture, showing the sample menu dialog.
-void buildViewer(int w, int h)
+void buildViewer(Viewer& viewer, int w, int h)
 {
     const std::string dir = workDir();
     qorhtml::matrix<qorhtml::RGBA> picture(static_cast<unsigned>(w + 40), static_cast<unsigned>(h + 40));
@@ -72,14 +75,14 @@ void buildViewer(int w, int h)
                                       "width=" +
                                       std::to_string(w) + "\nheight=" + std::to_string(h) + "\n");
     fl_register_images();
-    build_main_window();
-    main_window->show();
-    read_device_file(dir + "/bench.def");
-    install_default_region();
+    build_main_window(viewer);
+    viewer.main_window->show();
+    read_device_file(viewer, dir + "/bench.def");
+    install_default_region(viewer);
     const std::string page = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs/menu.html";
-    open_request(nullptr, nullptr, nullptr, &page);
+    open_request(viewer, nullptr, nullptr, nullptr, &page);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(main_window->shown() && main_window->visible() && !main_window->damage()) &&
+    while (!(viewer.main_window->shown() && viewer.main_window->visible() && !viewer.main_window->damage()) &&
            std::chrono::steady_clock::now() < deadline)
         Fl::wait(0.01);
 }
@@ -90,17 +93,18 @@ void BM_Screenshot(benchmark::State& state)
         return;
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
-    buildViewer(w, h);
+    Viewer viewer;
+    buildViewer(viewer, w, h);
     const std::string target = workDir() + "/shot.png";
     std::vector<unsigned char> rgb;
     int width = 0, height = 0;
     for (auto _ : state) {
-        capture_display_group(rgb, width, height);
+        capture_display_group(viewer, rgb, width, height);
         write_png_file(target, rgb.data(), width, height);
     }
     state.counters["pixels"] = width * height;
-    destroy_main_window();
-    regions.clear();
+    destroy_main_window(viewer);
+    viewer.regions.clear();
     Fl::wait(0);
 }
 BENCHMARK(BM_Screenshot)->Args({240, 320})->Args({800, 480})->Unit(benchmark::kMillisecond);
@@ -172,18 +176,19 @@ void BM_ShowRegion(benchmark::State& state)
     static const char* const kDialogs[] = {"amount",  "choices", "keypad",  "menu",
                                            "message", "pin",     "receipt", "summary"};
     const std::string name = kDialogs[state.range(0)];
-    buildViewer(240, 320);
-    regions[0].url = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs/" + name + ".html";
-    regions[0].basedir = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs";
+    Viewer viewer;
+    buildViewer(viewer, 240, 320);
+    viewer.regions[0].url = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs/" + name + ".html";
+    viewer.regions[0].basedir = std::string(QOR_SOURCE_DIR) + "/tests/data/dialogs";
     double css = 0, html = 0, draw = 0;
     for (auto _ : state) {
-        show_region(0, kShowLocal);
+        show_region(viewer, 0, kShowLocal);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pc_statistics.draw.sec == 0 && std::chrono::steady_clock::now() < deadline)
+        while (viewer.pc_statistics.draw.sec == 0 && std::chrono::steady_clock::now() < deadline)
             Fl::wait(0.001);
-        css += millis(pc_statistics.css - pc_statistics.start);
-        html += millis(pc_statistics.html - pc_statistics.css);
-        draw += millis(pc_statistics.draw - pc_statistics.html);
+        css += millis(viewer.pc_statistics.css - viewer.pc_statistics.start);
+        html += millis(viewer.pc_statistics.html - viewer.pc_statistics.css);
+        draw += millis(viewer.pc_statistics.draw - viewer.pc_statistics.html);
     }
     const double n = static_cast<double>(state.iterations());
     state.SetLabel(name);
@@ -191,8 +196,8 @@ void BM_ShowRegion(benchmark::State& state)
     state.counters["html_ms"] = html / n;
     state.counters["draw_ms"] = draw / n;
     state.counters["total_ms"] = (css + html + draw) / n;
-    destroy_main_window();
-    regions.clear();
+    destroy_main_window(viewer);
+    viewer.regions.clear();
     Fl::wait(0);
 }
 BENCHMARK(BM_ShowRegion)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 const bool kFontsSet = [] {

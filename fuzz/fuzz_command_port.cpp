@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace panelscope;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 void rebuild(const std::string& body, QuietAsk& ask)

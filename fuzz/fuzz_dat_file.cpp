@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 // The editor's fields as its tables leave them.

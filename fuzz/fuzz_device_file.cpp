@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace panelscope;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QuietAsk ask;

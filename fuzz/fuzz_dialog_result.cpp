@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+using namespace panelscope;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);

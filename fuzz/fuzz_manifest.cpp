@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace panelscope;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QuietAsk ask;

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 // The scan reports unbalanced brackets on standard error; the fuzzer's own output goes there too.

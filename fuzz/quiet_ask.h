@@ -12,7 +12,7 @@
 #include <vector>
 
 // What the viewer's fuzz targets share: an Ask that counts instead of showing, and a quiet log.
-class QuietAsk : public Ask {
+class QuietAsk : public panelscope::Ask {
 public:
     QuietAsk()
     {

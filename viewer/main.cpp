@@ -4,5 +4,5 @@
 int main(int argc, char** argv)
 {
     // the desktop PIN pad opens centred over the viewer's window
-    return panelscope_main(argc, argv, pin_pad_set_owner);
+    return panelscope::panelscope_main(argc, argv, panelscope::pin_pad_set_owner);
 }

@@ -10,7 +10,7 @@ namespace qortest {
 
 // An Ask that writes down what the viewer shows ("alert: ...", "message: ...", "choice: ...") and
 // answers questions from a script; a question beyond the script counts as closed (-1).
-class AskRecorder : public Ask {
+class AskRecorder : public panelscope::Ask {
 public:
     void alert(const std::string& text) override;
     void message(const std::string& text) override;

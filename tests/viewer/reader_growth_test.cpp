@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 std::string repeat(size_t n, const std::function<std::string(size_t)>& piece)

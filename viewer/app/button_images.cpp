@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace panelscope {
+
 namespace {
 
 // One letter per pixel; '.' is transparent.
@@ -127,3 +129,5 @@ Fl_RGB_Image* button_image(ButtonImage which)
     }
     return nullptr;
 }
+
+} // namespace panelscope

@@ -2,6 +2,8 @@
 
 class Fl_RGB_Image;
 
+namespace panelscope {
+
 // The pictures on the main window's buttons, RGBA (depth 4), built from pixel data in this
 // program on first use and kept for the life of the process.
 enum class ButtonImage {
@@ -13,3 +15,5 @@ enum class ButtonImage {
 };
 
 Fl_RGB_Image* button_image(ButtonImage which);
+
+} // namespace panelscope

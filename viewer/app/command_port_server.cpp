@@ -28,7 +28,22 @@
 #include <optional>
 #include <vector>
 
+namespace panelscope {
+
+// One connection of the port, with its request as it arrives.
+struct CommandPortConnection {
+    CommandPortConnection(CommandPortServer& s, std::unique_ptr<qoripc::IPC> l, int64_t accepted_ms)
+        : server(s), link(std::move(l)), request(accepted_ms)
+    {
+    }
+    CommandPortServer& server;
+    std::unique_ptr<qoripc::IPC> link;
+    CommandPortRequestReader request;
+};
+
 namespace {
+
+using Connection = CommandPortConnection;
 
 constexpr double kScreenshotDelay = 0.1;
 // The second start's wait for the first bytes of the answer.
@@ -61,30 +76,6 @@ bool peerIsOurUser(int fd)
     return uid && *uid == ::getuid();
 }
 
-struct Connection {
-    Connection(std::unique_ptr<qoripc::IPC> l, int64_t accepted_ms) : link(std::move(l)), request(accepted_ms)
-    {
-    }
-    std::unique_ptr<qoripc::IPC> link;
-    CommandPortRequestReader request;
-};
-
-// The connections whose request is arriving, each read by the toolkit's descriptor watch only when
-// input is there and cut by a timeout at its limit, and the whole requests waiting their turn. No
-// read ever waits, so a slow or silent peer holds neither the window nor another peer.
-struct Port {
-    std::vector<std::unique_ptr<Connection>> arriving;
-    std::deque<std::unique_ptr<Connection>> whole;
-    bool serving = false;
-};
-
-// Lives to the end of the process: a descriptor watch or timeout may still name a connection.
-Port& port()
-{
-    static Port* const instance = new Port;
-    return *instance;
-}
-
 void limitCb(void* data);
 void inputCb(int fd, void* data);
 
@@ -100,7 +91,7 @@ std::unique_ptr<Connection> takeArriving(Connection* connection)
 {
     Fl::remove_fd(connection->link->getFD());
     qorgui::remove_timeout(limitCb, connection);
-    auto& arriving = port().arriving;
+    auto& arriving = connection->server.arriving;
     for (auto it = arriving.begin(); it != arriving.end(); ++it) {
         if (it->get() == connection) {
             std::unique_ptr<Connection> taken = std::move(*it);
@@ -124,7 +115,7 @@ const std::string* pointer(const std::optional<std::string>& text)
     return text ? &*text : nullptr;
 }
 
-void serve(qoripc::IPC& link, const CommandPortFrameReader& frame)
+void serve(Viewer& viewer, qoripc::IPC& link, const CommandPortFrameReader& frame)
 {
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo, "command port request: %s\n",
                     frame.payload().c_str());
@@ -133,32 +124,31 @@ void serve(qoripc::IPC& link, const CommandPortFrameReader& frame)
         std::printf("%s\n", request.terminal->c_str());
         std::fflush(stdout);
     }
-    open_request(pointer(request.device), pointer(request.config), pointer(request.region),
+    open_request(viewer, pointer(request.device), pointer(request.config), pointer(request.region),
                  pointer(request.url));
     qoripc::JSObject info;
     const int result = request.check_terminal ? qorgui::uiGetTerminalInfo(0, info) : 0;
-    drop_silent_terminal(result);
+    drop_silent_terminal(viewer, result);
     link.write_msg(kCommandPortType, frame.id(), command_port_reply(request.check_terminal, result, info));
     // the name is used as it stands, from this process's working directory; the file is a PNG
     if (request.screenshot)
-        qorgui::add_timeout(kScreenshotDelay, write_screenshot, new std::string(*request.screenshot));
+        write_screenshot_later(viewer, kScreenshotDelay, *request.screenshot);
 }
 
 // One request at a time, in the order they became whole: a box that a request opens runs the event
 // loop, and a second request served inside it would change the window under the first one's feet.
 // Requests that become whole meanwhile wait; the outer call serves them when the first is done.
-void serveWhole()
+void serveWhole(CommandPortServer& server)
 {
-    Port& p = port();
-    if (p.serving)
+    if (server.serving)
         return;
-    p.serving = true;
-    while (!p.whole.empty()) {
-        const std::unique_ptr<Connection> next = std::move(p.whole.front());
-        p.whole.pop_front();
-        serve(*next->link, next->request.frame());
+    server.serving = true;
+    while (!server.whole.empty()) {
+        const std::unique_ptr<Connection> next = std::move(server.whole.front());
+        server.whole.pop_front();
+        serve(server.viewer, *next->link, next->request.frame());
     }
-    p.serving = false;
+    server.serving = false;
 }
 
 // Why a connection is cut at its limit.
@@ -198,10 +188,12 @@ void inputCb(int fd, void* data)
     case CommandPortFrameReader::State::Refused:
         refuse(connection, "not a request frame");
         return;
-    case CommandPortFrameReader::State::Complete:
-        port().whole.push_back(takeArriving(connection));
-        serveWhole();
+    case CommandPortFrameReader::State::Complete: {
+        CommandPortServer& server = connection->server;
+        server.whole.push_back(takeArriving(connection));
+        serveWhole(server);
         return;
+    }
     case CommandPortFrameReader::State::Reading:
         if (request.deadline_ms() != deadline)
             armLimit(*connection);
@@ -211,34 +203,42 @@ void inputCb(int fd, void* data)
 
 // Watches a new connection; at the bound the arriving connection nearest its limit makes room, or
 // when every connection is a whole request waiting its turn, the new one is closed at once.
-void admit(std::unique_ptr<qoripc::IPC> link)
+void admit(CommandPortServer& server, std::unique_ptr<qoripc::IPC> link)
 {
-    Port& p = port();
-    if (p.arriving.size() + p.whole.size() >= kMaxConnections) {
-        if (p.arriving.empty()) {
+    if (server.arriving.size() + server.whole.size() >= kMaxConnections) {
+        if (server.arriving.empty()) {
             qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning,
                             "command port: request refused (too many connections)\n");
             return;
         }
-        const auto nearest =
-            std::min_element(p.arriving.begin(), p.arriving.end(), [](const auto& a, const auto& b) {
-                return a->request.deadline_ms() < b->request.deadline_ms();
-            });
+        const auto nearest = std::min_element(
+            server.arriving.begin(), server.arriving.end(),
+            [](const auto& a, const auto& b) { return a->request.deadline_ms() < b->request.deadline_ms(); });
         refuse(nearest->get(), "too many connections");
     }
-    p.arriving.push_back(std::make_unique<Connection>(std::move(link), qorgui::monotonic_ms()));
-    Connection& connection = *p.arriving.back();
+    server.arriving.push_back(std::make_unique<Connection>(server, std::move(link), qorgui::monotonic_ms()));
+    Connection& connection = *server.arriving.back();
     Fl::add_fd(connection.link->getFD(), FL_READ, inputCb, &connection);
     armLimit(connection);
 }
 
 } // namespace
 
+CommandPortServer::CommandPortServer(Viewer& v, qoripc::TCP& l) : viewer(v), listener(l) {}
+
+CommandPortServer::~CommandPortServer()
+{
+    for (const std::unique_ptr<Connection>& connection : arriving) {
+        Fl::remove_fd(connection->link->getFD());
+        qorgui::remove_timeout(limitCb, connection.get());
+    }
+}
+
 void command_port_cb(int, void* data)
 {
-    auto* listener = static_cast<qoripc::TCP*>(data);
+    auto& server = *static_cast<CommandPortServer*>(data);
     for (int i = 0; i < kAcceptsPerTurn; ++i) {
-        std::unique_ptr<qoripc::IPC> link(listener->accept(0));
+        std::unique_ptr<qoripc::IPC> link(server.listener.accept(0));
         if (!link)
             return;
         if (!peerIsOurUser(link->getFD())) {
@@ -246,7 +246,7 @@ void command_port_cb(int, void* data)
                             "command port: a connection of another user closed unread\n");
             continue;
         }
-        admit(std::move(link));
+        admit(server, std::move(link));
     }
 }
 
@@ -266,3 +266,5 @@ int command_port_client(const CommandLine& line, qoripc::TCP& link)
     }
     return 0;
 }
+
+} // namespace panelscope

@@ -1,12 +1,10 @@
-#include "show_region.h"
+#include "dialog_widget.h"
 
 #include "common/css/css.h"
 #include "common/fs/path.h"
 #include "gui/htmlwidget.h"
 #include "gui/widgets/timer.h"
-#include "result_handler.h"
 #include "viewer.h"
-#include "viewer/files/region_view.h"
 
 #include <FL/Fl_Group.H>
 
@@ -14,6 +12,8 @@
 
 #include <cctype>
 #include <cstdint>
+
+namespace panelscope {
 
 namespace {
 
@@ -29,13 +29,14 @@ std::string lowerCase(std::string text)
 
 // The dialog's style sheet: the application's app.css in application mode, else the gui.ini's
 // sheet beside the gui.ini, else an empty one.
-void loadStyleSheet(qorgui::HtmlWidget& dialog)
+void loadStyleSheet(const Viewer& viewer, qorgui::HtmlWidget& dialog)
 {
-    if (app_mode) {
-        dialog.set_property(2003, qorhtml::dirName(app_resource_dir));
-        dialog.load_css_file(qorhtml::joinPath(app_resource_dir, "app.css"));
-    } else if (!viewer_config.stylesheet.empty()) {
-        dialog.load_css_file(qorhtml::joinPath(qorhtml::dirName(config_path), viewer_config.stylesheet));
+    if (viewer.app_mode) {
+        dialog.set_property(2003, qorhtml::dirName(viewer.app_resource_dir));
+        dialog.load_css_file(qorhtml::joinPath(viewer.app_resource_dir, "app.css"));
+    } else if (!viewer.config.stylesheet.empty()) {
+        dialog.load_css_file(
+            qorhtml::joinPath(qorhtml::dirName(viewer.config_path), viewer.config.stylesheet));
     } else {
         dialog.css = boost::make_shared<qorhtml::CSS>();
     }
@@ -44,31 +45,34 @@ void loadStyleSheet(qorgui::HtmlWidget& dialog)
 
 } // namespace
 
-Fl_Group* create_dialog_widget(const std::string& text, const std::string& basedir, int index, bool fragment,
-                               std::map<std::string, std::string> values, bool* no_inputs)
+Fl_Group* create_dialog_widget(Viewer& viewer, const std::string& text, const std::string& basedir, int index,
+                               bool fragment, std::map<std::string, std::string> values, bool* no_inputs,
+                               void (*action)(Fl_Widget*, void*))
 {
     Fl_Group* saved = Fl_Group::current();
     Fl_Group::current(nullptr);
     auto* group = new Fl_Group(0, 0, kDialogWidth, kDialogHeight);
     auto* dialog = new qorgui::HtmlWidget(0, 0, kDialogWidth, kDialogHeight);
     dialog->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(index)));
-    dialog->callback(dialog_action_cb);
+    dialog->callback(action);
     dialog->stats_hook = dialog_statistics_cb;
-    dialog->default_font = lowerCase(viewer_config.dialog_font_name);
-    dialog->default_font_size = viewer_config.dialog_font_size;
-    dialog->set_property(2000, viewer_config.decimal_separator);
-    dialog->set_property(2001, viewer_config.thousands_separator);
-    dialog->set_property(2002, viewer_config.keymap);
-    dialog->set_property(2004, app_flash_dir);
-    if (index >= 0 && index < static_cast<int>(regions.size())) {
-        const RegionView& region = regions[index];
+    dialog->stats_data = &viewer;
+    const ViewerConfig& config = viewer.config;
+    dialog->default_font = lowerCase(config.dialog_font_name);
+    dialog->default_font_size = config.dialog_font_size;
+    dialog->set_property(2000, config.decimal_separator);
+    dialog->set_property(2001, config.thousands_separator);
+    dialog->set_property(2002, config.keymap);
+    dialog->set_property(2004, viewer.app_flash_dir);
+    if (index >= 0 && index < static_cast<int>(viewer.regions.size())) {
+        const RegionView& region = viewer.regions[index];
         dialog->set_property(0, region.password_char);
         dialog->set_property(1, region.pin_auto_enter ? 1 : 0);
         dialog->set_property(2, region.pin_clear_all ? 1 : 0);
         dialog->set_property(3, region.pin_bypass_key);
         dialog->set_property(4, region.pin_algorithm);
     }
-    loadStyleSheet(*dialog);
+    loadStyleSheet(viewer, *dialog);
     dialog->load_html(text, basedir, fragment);
     group->resizable(dialog);
     group->end();
@@ -89,3 +93,16 @@ void focus_dialog(Fl_Group* dialog)
         if (auto* widget = dynamic_cast<qorgui::HtmlWidget*>(dialog->child(0)))
             widget->focus_first_input();
 }
+
+void dialog_statistics_cb(qorgui::HtmlWidget* widget, void* data)
+{
+    if (!widget || !data)
+        return;
+    DialogStatistics& statistics = static_cast<Viewer*>(data)->pc_statistics;
+    statistics.start = widget->stamps.start;
+    statistics.css = widget->stamps.css;
+    statistics.html = widget->stamps.html;
+    statistics.draw = widget->stamps.draw;
+}
+
+} // namespace panelscope

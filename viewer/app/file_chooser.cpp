@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace panelscope {
+
 namespace {
 
 FileAsker& currentAsker()
@@ -53,3 +55,5 @@ bool choose_file(std::string& path, const std::string& start_dir, const char* fi
     path = *chosen;
     return true;
 }
+
+} // namespace panelscope

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace panelscope {
+
 // The file chooser of the main window's commands. Each command that needs a file asks here and then
 // acts on the path in a function of its own, which tests call directly.
 
@@ -15,3 +17,5 @@ FileAsker set_file_asker(FileAsker asker);
 // `path`. A file to open must be readable: otherwise alert "Can't read %s: %s" and false.
 bool choose_file(std::string& path, const std::string& start_dir, const char* filter, const char* title,
                  bool save);
+
+} // namespace panelscope

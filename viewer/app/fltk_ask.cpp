@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace panelscope {
+
 namespace {
 
 constexpr int kMargin = 10;
@@ -109,3 +111,5 @@ Fl_Window* open_question_box()
 {
     return gOpenBox;
 }
+
+} // namespace panelscope

@@ -2,9 +2,13 @@
 
 #include <string>
 
+namespace panelscope {
+
+struct Viewer;
+
 // File/Load Application: asks for a manifest ("Load App", starting in the "default_dir" setting)
 // and loads it.
-void load_application();
+void load_application(Viewer& viewer);
 
 // Runs the application of the manifest at `path` in region 0: application mode on (also when the
 // load then fails, with the title suffix), the manifest's directory remembered as "default_dir",
@@ -12,4 +16,6 @@ void load_application();
 // dialogs' style sheet made app.css of its resource directory (locally and on the terminal), region
 // 0's values seeded with its identity and configuration, and its desktop dialog shown. Every
 // failure is one alert and ends the command.
-void load_application(const std::string& path);
+void load_application(Viewer& viewer, const std::string& path);
+
+} // namespace panelscope

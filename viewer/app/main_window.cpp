@@ -9,9 +9,8 @@
 #include "file_chooser.h"
 #include "gui/service/hooks.h"
 #include "load_application.h"
-#include "result_handler.h"
+#include "region_dialog.h"
 #include "screenshot.h"
-#include "show_region.h"
 #include "terminal_connect.h"
 #include "viewer.h"
 #include "viewer/files/ask.h"
@@ -19,6 +18,7 @@
 #include "viewer/files/dialog_files.h"
 #include "viewer/files/region_view.h"
 #include "viewer/files/viewer_settings.h"
+#include "viewer/results/dialog_result.h"
 #include "viewer/results/performance_report.h"
 #include "viewer/tools/console.h"
 #include "viewer/tools/dat_file_editor.h"
@@ -37,29 +37,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 
-Fl_Double_Window* main_window = nullptr;
-Fl_Menu_Bar* main_menu = nullptr;
-Fl_Choice* region_chooser = nullptr;
-Fl_Input* dialog_path_input = nullptr;
-Fl_Button* reload_button = nullptr;
-Fl_Button* browse_button = nullptr;
-Fl_Button* connect_button = nullptr;
-Fl_Output* result_output = nullptr;
-Fl_Button* screenshot_button = nullptr;
-Fl_Box* shape_box = nullptr;
-Fl_Group* display_group = nullptr;
-std::array<Fl_Button*, kDeviceKeyCount> key_buttons{};
+namespace panelscope {
 
 namespace {
 
 constexpr int kInitialWidth = 240;
 constexpr int kInitialHeight = 320;
 constexpr int kRow = 25;
-
-// The log file of Tools/Debug logs while it is on.
-FILE* gDebugLog = nullptr;
 
 // The menu entries in the order they are added.
 struct MenuEntrySpec {
@@ -94,173 +79,139 @@ void remember(const char* key, const std::string& value)
     save_viewer_settings();
 }
 
-void selectDeviceCommand()
+void selectDeviceCommand(Viewer& viewer)
 {
     std::string path;
     if (choose_file(path, qorhtml::dirName(setting("default_device", "")), "Device definition\t*.def\n",
                     "Select Device", false))
-        select_device(path);
+        select_device(viewer, path);
 }
 
-void loadConfigurationCommand()
+void loadConfigurationCommand(Viewer& viewer)
 {
     std::string path;
     if (choose_file(path, setting("default_dir", ""), "GUI configuration\t*.ini\n", "Load Configuration",
                     false))
-        load_configuration(path);
+        load_configuration(viewer, path);
 }
 
-void debugLogsCommand()
+void debugLogsCommand(Viewer& viewer)
 {
-    Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(main_menu->mvalue());
+    Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(viewer.main_menu->mvalue());
     if (!item)
         return;
     if (!item->value()) {
-        stop_debug_log();
+        stop_debug_log(viewer);
         return;
     }
     std::string path;
     if (!choose_file(path, setting("default_png_dir", "."), "Log file\t*.{txt,log}\n", "Select log file",
                      true) ||
-        !start_debug_log(path))
+        !start_debug_log(viewer, path))
         item->clear();
 }
 
 // The values the value editor starts with: the current region's (none without a valid region).
-std::map<std::string, std::string> currentRegionValues()
+std::map<std::string, std::string> currentRegionValues(const Viewer& viewer)
 {
-    std::lock_guard<std::mutex> lock(region_mutex);
-    if (current_region < 0 || current_region >= static_cast<int>(regions.size()))
+    if (viewer.current_region < 0 || viewer.current_region >= static_cast<int>(viewer.regions.size()))
         return {};
-    return regions[current_region].values;
+    return viewer.regions[viewer.current_region].values;
 }
 
-void showAbout()
+void showAbout(const Viewer& viewer)
 {
     message_format(viewer_ask(), "panelscope version %d.%d.%d%s\n\nDevice: %s\nConfig: %s", 2, 20, 1, "",
-                   device_path.c_str(), config_path.c_str());
+                   viewer.device_path.c_str(), viewer.config_path.c_str());
 }
 
 } // namespace
 
-Fl_Double_Window* build_main_window()
+Fl_Double_Window* build_main_window(Viewer& viewer)
 {
     Fl_Group::current(nullptr);
-    main_window = new Fl_Double_Window(kInitialWidth, kInitialHeight);
-    main_window->callback(main_window_cb);
+    auto* window = new Fl_Double_Window(kInitialWidth, kInitialHeight);
+    viewer.main_window = window;
+    window->callback(main_window_cb, &viewer);
     // the controls keep their places: read_device_file lays the window out itself
-    main_window->resizable(nullptr);
+    window->resizable(nullptr);
 
-    main_menu = new Fl_Menu_Bar(0, 0, kInitialWidth, kRow);
+    viewer.main_menu = new Fl_Menu_Bar(0, 0, kInitialWidth, kRow);
     for (const MenuEntrySpec& entry : kMenuEntries)
-        main_menu->add(entry.label, entry.shortcut, menu_cb, reinterpret_cast<void*>(intptr_t(entry.number)),
-                       entry.flags);
+        viewer.main_menu->add(entry.label, entry.shortcut, menu_cb,
+                              reinterpret_cast<void*>(intptr_t(entry.number)), entry.flags);
 
-    region_chooser = new Fl_Choice(0, kRow, 95, kRow);
-    region_chooser->down_box(FL_BORDER_BOX);
-    region_chooser->callback(region_choice_cb);
+    viewer.region_chooser = new Fl_Choice(0, kRow, 95, kRow);
+    viewer.region_chooser->down_box(FL_BORDER_BOX);
+    viewer.region_chooser->callback(region_choice_cb);
 
-    dialog_path_input = new Fl_Input(95, kRow, kInitialWidth - 170, kRow);
-    dialog_path_input->when(FL_WHEN_ENTER_KEY_ALWAYS);
-    dialog_path_input->callback(url_input_cb);
+    viewer.dialog_path_input = new Fl_Input(95, kRow, kInitialWidth - 170, kRow);
+    viewer.dialog_path_input->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    viewer.dialog_path_input->callback(url_input_cb);
 
-    reload_button = new Fl_Button(kInitialWidth - 75, kRow, kRow, kRow);
-    reload_button->image(button_image(ButtonImage::Reload));
-    reload_button->callback(url_input_cb);
+    viewer.reload_button = new Fl_Button(kInitialWidth - 75, kRow, kRow, kRow);
+    viewer.reload_button->image(button_image(ButtonImage::Reload));
+    viewer.reload_button->callback(url_input_cb);
 
-    browse_button = new Fl_Button(kInitialWidth - 50, kRow, kRow, kRow, "...");
-    browse_button->callback(load_html_cb, main_window);
+    viewer.browse_button = new Fl_Button(kInitialWidth - 50, kRow, kRow, kRow, "...");
+    viewer.browse_button->callback(load_html_cb, window);
 
-    connect_button = new Fl_Button(kInitialWidth - kRow, kRow, kRow, kRow);
-    connect_button->image(button_image(ButtonImage::TerminalCross));
-    connect_button->callback(connect_button_cb);
+    viewer.connect_button = new Fl_Button(kInitialWidth - kRow, kRow, kRow, kRow);
+    viewer.connect_button->image(button_image(ButtonImage::TerminalCross));
+    viewer.connect_button->callback(connect_button_cb);
 
-    result_output = new Fl_Output(95, 2 * kRow, kInitialWidth - 95, kRow, "Result:");
-    result_output->color(16);
-    result_output->callback(result_output_cb);
-    result_output->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    viewer.result_output = new Fl_Output(95, 2 * kRow, kInitialWidth - 95, kRow, "Result:");
+    viewer.result_output->color(16);
+    viewer.result_output->callback(result_output_cb);
+    viewer.result_output->when(FL_WHEN_ENTER_KEY_ALWAYS);
 
-    screenshot_button = new Fl_Button(0, 2 * kRow, kRow, kRow);
-    screenshot_button->image(button_image(ButtonImage::Camera));
-    screenshot_button->deimage(button_image(ButtonImage::CameraInactive));
-    screenshot_button->callback(screenshot_button_cb, main_window);
+    viewer.screenshot_button = new Fl_Button(0, 2 * kRow, kRow, kRow);
+    viewer.screenshot_button->image(button_image(ButtonImage::Camera));
+    viewer.screenshot_button->deimage(button_image(ButtonImage::CameraInactive));
+    viewer.screenshot_button->callback(screenshot_button_cb, window);
 
-    main_window->end();
-    return main_window;
+    window->end();
+    return window;
 }
 
-void destroy_main_window()
+void destroy_main_window(Viewer& viewer)
 {
-    delete main_window;
-    main_window = nullptr;
-    main_menu = nullptr;
-    region_chooser = nullptr;
-    dialog_path_input = nullptr;
-    reload_button = browse_button = connect_button = screenshot_button = nullptr;
-    result_output = nullptr;
-    shape_box = nullptr;
-    display_group = nullptr;
-    key_buttons.fill(nullptr);
-    forget_device_picture();
+    delete viewer.main_window;
+    viewer.main_window = nullptr;
+    viewer.main_menu = nullptr;
+    viewer.region_chooser = nullptr;
+    viewer.dialog_path_input = nullptr;
+    viewer.reload_button = viewer.browse_button = viewer.connect_button = viewer.screenshot_button = nullptr;
+    viewer.result_output = nullptr;
+    viewer.shape_box = nullptr;
+    viewer.display_group = nullptr;
+    viewer.key_buttons.fill(nullptr);
+    forget_device_picture(viewer);
 }
 
-void place_controls(int width)
+void menu_cb(Fl_Widget* widget, void* entry)
 {
-    main_menu->resize(0, 0, width, kRow);
-    region_chooser->resize(0, kRow, 95, kRow);
-    dialog_path_input->resize(95, kRow, width - 170, kRow);
-    reload_button->resize(width - 75, kRow, kRow, kRow);
-    browse_button->resize(width - 50, kRow, kRow, kRow);
-    connect_button->resize(width - kRow, kRow, kRow, kRow);
-    result_output->resize(95, 2 * kRow, width - 95, kRow);
-    screenshot_button->resize(0, 2 * kRow, kRow, kRow);
-}
-
-void install_default_region()
-{
-    current_region = 0;
-    {
-        std::lock_guard<std::mutex> lock(region_mutex);
-        regions.assign(1, RegionView());
-        display_group->clear();
-        display_group->begin();
-        regions[0].id = 0;
-        regions[0].group =
-            new Fl_Group(display_group->x(), display_group->y(), display_group->w(), display_group->h());
-        regions[0].group->end();
-        display_group->resizable(regions[0].group);
-        region_chooser->clear();
-        region_chooser->add("0");
-        display_group->end();
-    }
-    region_chooser->value(current_region);
-    dialog_path_input->value("");
-    result_output->value("None");
-    region_choice_cb(region_chooser, nullptr);
-}
-
-void menu_cb(Fl_Widget*, void* entry)
-{
+    Viewer& viewer = viewer_of(widget);
     switch (static_cast<int>(reinterpret_cast<intptr_t>(entry))) {
     case kMenuSelectDevice:
-        selectDeviceCommand();
+        selectDeviceCommand(viewer);
         break;
     case kMenuLoadConfiguration:
-        loadConfigurationCommand();
+        loadConfigurationCommand(viewer);
         break;
     case kMenuLoadHtml:
-        load_html_cb(nullptr, main_window);
+        load_html_cb(nullptr, viewer.main_window);
         break;
     case kMenuLoadApplication:
-        load_application();
+        load_application(viewer);
         break;
     case kMenuQuit:
         std::exit(0);
     case kMenuPerformance:
-        viewer_ask().message(performance_report(pc_statistics, terminal_statistics));
+        viewer_ask().message(performance_report(viewer.pc_statistics, viewer.terminal_statistics));
         break;
     case kMenuValueEditor:
-        open_value_editor(currentRegionValues());
+        open_value_editor(currentRegionValues(viewer));
         break;
     case kMenuDataFileEditor:
         open_data_file_editor();
@@ -269,10 +220,10 @@ void menu_cb(Fl_Widget*, void* entry)
         open_console();
         break;
     case kMenuDebugLogs:
-        debugLogsCommand();
+        debugLogsCommand(viewer);
         break;
     case kMenuAbout:
-        showAbout();
+        showAbout(viewer);
         break;
     default:
         break;
@@ -287,82 +238,70 @@ void main_window_cb(Fl_Widget*, void*)
     std::exit(0);
 }
 
-void region_choice_cb(Fl_Widget*, void*)
+void region_choice_cb(Fl_Widget* widget, void*)
 {
-    if (current_region >= 0 && current_region < static_cast<int>(regions.size())) {
-        RegionView& old = regions[current_region];
-        old.url = dialog_path_input->value();
-        old.stamp = dialog_mtime(old.url);
-        old.result = result_output->value();
-        take_editor_values(old.values);
-    }
-    const int chosen = region_chooser->value();
-    if (chosen < 0 || chosen >= static_cast<int>(regions.size()))
-        return;
-    current_region = chosen;
-    dialog_path_input->value(regions[chosen].url.c_str());
-    result_output->value(regions[chosen].result.c_str());
-    show_editor_values(regions[chosen].values);
+    take_region_choice(viewer_of(widget));
 }
 
 void url_input_cb(Fl_Widget* widget, void*)
 {
+    Viewer& viewer = viewer_of(widget);
     // the input calls back for Enter and keypad Enter alike; only Enter (or the button) loads
-    if (widget != reload_button && Fl::event_key() != FL_Enter)
+    if (widget != viewer.reload_button && Fl::event_key() != FL_Enter)
         return;
-    take_dialog_path(dialog_path_input->value());
+    take_dialog_path(viewer, viewer.dialog_path_input->value());
 }
 
-void take_dialog_path(const std::string& path)
+void take_dialog_path(Viewer& viewer, const std::string& path)
 {
-    if (current_region < 0 || current_region >= static_cast<int>(regions.size()))
+    if (viewer.current_region < 0 || viewer.current_region >= static_cast<int>(viewer.regions.size()))
         return;
-    RegionView& region = regions[current_region];
+    RegionView& region = viewer.regions[viewer.current_region];
     region.url = path;
     region.stamp = dialog_mtime(path);
     region.result = "None";
-    result_output->value("None");
+    viewer.result_output->value("None");
     if (path.empty()) {
         region.basedir.clear();
         return;
     }
     region.basedir = qorhtml::dirName(path);
     region.root = region.basedir;
-    show_region(current_region, kShowLocal | kShowTerminal);
+    show_region(viewer, viewer.current_region, kShowLocal | kShowTerminal);
 }
 
-void load_html_cb(Fl_Widget*, void*)
+void load_html_cb(Fl_Widget*, void* window)
 {
+    Viewer& viewer = viewer_of(static_cast<Fl_Widget*>(window));
     std::string path;
     if (choose_file(path, setting("default_dir", "."), "HTML file\t*.{html,tmpl}\n", "Load HTML file", false))
-        load_html_file(path);
+        load_html_file(viewer, path);
 }
 
-void load_html_file(const std::string& path)
+void result_output_cb(Fl_Widget* widget, void*)
 {
-    app_mode = false;
-    app_flash_dir.clear();
-    if (const char* label = main_window->label()) {
+    const auto* output = static_cast<Fl_Output*>(widget);
+    if (!output)
+        return;
+    viewer_ask().message(result_message(output->value() ? output->value() : ""));
+}
+
+void load_html_file(Viewer& viewer, const std::string& path)
+{
+    viewer.app_mode = false;
+    viewer.app_flash_dir.clear();
+    if (const char* label = viewer.main_window->label()) {
         const std::string title = label;
         const size_t cut = title.find(" (");
         if (cut != std::string::npos)
-            main_window->copy_label(title.substr(0, cut).c_str());
+            viewer.main_window->copy_label(title.substr(0, cut).c_str());
     }
     remember("default_dir", qorhtml::dirName(path));
-    dialog_path_input->value(path.c_str());
-    take_dialog_path(path);
+    viewer.dialog_path_input->value(path.c_str());
+    take_dialog_path(viewer, path);
 }
 
-void select_device(const std::string& path)
-{
-    // a device that did not load is not taken: every later start would come up empty with it
-    if (!read_device_file(path))
-        return;
-    device_path = path;
-    remember("default_device", path);
-}
-
-bool start_debug_log(const std::string& path)
+bool start_debug_log(Viewer& viewer, const std::string& path)
 {
     // kept in memory only: saved with the next save of the settings
     viewer_settings().set("Config", "default_png_dir", qorhtml::dirName(path));
@@ -371,20 +310,22 @@ bool start_debug_log(const std::string& path)
         message_format(viewer_ask(), "Cannot create %s\n", path.c_str());
         return false;
     }
-    FILE* old = gDebugLog;
+    FILE* old = viewer.debug_log;
     qorhtml::dbgLogSetFile(file);
-    gDebugLog = file;
+    viewer.debug_log = file;
     if (old)
         std::fclose(old);
     qorgui::uiSetLogMask(qorhtml::kLogMaskAll);
     return true;
 }
 
-void stop_debug_log()
+void stop_debug_log(Viewer& viewer)
 {
     qorgui::uiSetLogMask(qorhtml::kLogMaskNone);
     qorhtml::dbgLogSetFile(stderr);
-    if (gDebugLog)
-        std::fclose(gDebugLog);
-    gDebugLog = nullptr;
+    if (viewer.debug_log)
+        std::fclose(viewer.debug_log);
+    viewer.debug_log = nullptr;
 }
+
+} // namespace panelscope

@@ -1,44 +1,18 @@
 #pragma once
 
-#include "viewer/files/device_file.h"
-
-#include <array>
 #include <string>
 
-class Fl_Box;
-class Fl_Button;
-class Fl_Choice;
 class Fl_Double_Window;
-class Fl_Group;
-class Fl_Input;
-class Fl_Menu_Bar;
-class Fl_Output;
 class Fl_Widget;
-class Fl_Window;
+
+namespace panelscope {
+
+struct Viewer;
 
 // The viewer's main window: a row of controls on top, then the terminal's shape picture with its
 // display group (the parent of the region groups) and invisible buttons over the printed keys.
-// Built once; main thread only.
-extern Fl_Double_Window* main_window;
-extern Fl_Menu_Bar* main_menu;
-extern Fl_Choice* region_chooser;
-extern Fl_Input* dialog_path_input;
-extern Fl_Button* reload_button;
-extern Fl_Button* browse_button;
-extern Fl_Button* connect_button;
-extern Fl_Output* result_output;
-extern Fl_Button* screenshot_button;
-// Made by the first read_device_file; null before.
-extern Fl_Box* shape_box;
-extern Fl_Group* display_group;
-// The key buttons in the order of kDeviceKeys.
-extern std::array<Fl_Button*, kDeviceKeyCount> key_buttons;
-
-// What a key button carries as its user data: the window and the key's virtual-key code.
-struct KeyButtonRecord {
-    Fl_Window* window = nullptr;
-    int code = 0;
-};
+// Built once; its widgets are the viewer's (Viewer::main_window and the members after it), and its
+// user data is the viewer. Main thread only.
 
 // The numbers of the main menu's entries (the user data of each entry).
 enum MenuEntryNumber {
@@ -55,32 +29,28 @@ enum MenuEntryNumber {
     kMenuDebugLogs = 10,
 };
 
-// Builds the window (240 x 320) with its menu bar and controls; the globals above point into it.
-Fl_Double_Window* build_main_window();
-// Deletes the window and empties the globals (tests build a fresh one per case).
-void destroy_main_window();
-// Moves the controls for a window `width` pixels wide.
-void place_controls(int width);
+// Builds the window (240 x 320) with its menu bar and controls into `viewer`.
+Fl_Double_Window* build_main_window(Viewer& viewer);
+// Deletes the window and forgets its widgets (tests build a fresh one per case).
+void destroy_main_window(Viewer& viewer);
 
-// Start-up: one region 0 over the whole display group, chosen in the region chooser.
-void install_default_region();
-
-// Toolkit callbacks of the window.
+// Toolkit callbacks of the window; each finds the viewer through the window.
 void menu_cb(Fl_Widget* widget, void* entry);
 void main_window_cb(Fl_Widget* widget, void* data);
 void region_choice_cb(Fl_Widget* widget, void* data);
 void url_input_cb(Fl_Widget* widget, void* data);
-void load_html_cb(Fl_Widget* widget, void* data);
+void load_html_cb(Fl_Widget* widget, void* window);
+// The "Result:" output: shows the result it holds in a message box.
+void result_output_cb(Fl_Widget* widget, void* data);
 
 // What the commands do once they have their file.
-// File/Select Device: reads the device file and, when it loaded, takes it as the device in use
-// and remembers it in the settings.
-void select_device(const std::string& path);
 // File/Load HTML: leaves application mode and shows the dialog in the current region.
-void load_html_file(const std::string& path);
+void load_html_file(Viewer& viewer, const std::string& path);
 // Tools/Debug logs: sends the log to the file (the GUI log mask 255); false after "Cannot create
 // %s\n". stop_debug_log puts the log back on standard error.
-bool start_debug_log(const std::string& path);
-void stop_debug_log();
+bool start_debug_log(Viewer& viewer, const std::string& path);
+void stop_debug_log(Viewer& viewer);
 // The URL input's dialog becomes the current region's and is shown.
-void take_dialog_path(const std::string& path);
+void take_dialog_path(Viewer& viewer, const std::string& path);
+
+} // namespace panelscope

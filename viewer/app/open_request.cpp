@@ -3,16 +3,17 @@
 #include "common/base/ini_file.h"
 #include "common/fs/path.h"
 #include "config_file.h"
+#include "device_window.h"
 #include "gui/widgets/timer.h"
-#include "main_window.h"
-#include "show_region.h"
+#include "region_dialog.h"
 #include "viewer.h"
 #include "viewer/files/dialog_files.h"
 #include "viewer/files/region_view.h"
-#include "viewer/files/viewer_settings.h"
 #include "viewer/port/command_port.h"
 
 #include <optional>
+
+namespace panelscope {
 
 namespace {
 
@@ -20,46 +21,44 @@ constexpr double kReloadSeconds = 5.0;
 
 } // namespace
 
-void use_configuration(const std::string& path)
-{
-    config_path = path;
-    viewer_settings().set("Config", "default_config", path);
-    save_viewer_settings();
-}
-
-void open_request(const std::string* device, const std::string* config, const std::string* region,
-                  const std::string* url)
+void open_request(Viewer& viewer, const std::string* device, const std::string* config,
+                  const std::string* region, const std::string* url)
 {
     const std::string dir = qorhtml::currentDir();
     if (device)
-        select_device(qorhtml::joinPath(dir, *device));
+        select_device(viewer, qorhtml::joinPath(dir, *device));
     if (config) {
         const std::string path = qorhtml::joinPath(dir, *config);
-        read_config_file(path);
-        use_configuration(path);
+        read_config_file(viewer, path);
+        use_configuration(viewer, path);
     }
     if (!url || url->empty())
         return;
     const int id = request_region_id(region ? std::optional<std::string>(*region) : std::nullopt);
     const std::string path = qorhtml::joinPath(dir, *url);
-    for (int i : showable_regions(regions, id)) {
-        regions[i].url = path;
-        regions[i].stamp = dialog_mtime(path);
-        regions[i].basedir = qorhtml::dirName(path);
-        regions[i].root = regions[i].basedir;
-        show_region(i, kShowLocal | kShowTerminal);
+    for (int i : showable_regions(viewer.regions, id)) {
+        RegionView& shown = viewer.regions[i];
+        shown.url = path;
+        shown.stamp = dialog_mtime(path);
+        shown.basedir = qorhtml::dirName(path);
+        shown.root = shown.basedir;
+        show_region(viewer, i, kShowLocal | kShowTerminal);
     }
 }
 
 void reload_timer_cb(void* data)
 {
     qorgui::repeat_timeout(kReloadSeconds, reload_timer_cb, data);
-    for (size_t i = 0; i < regions.size(); ++i) {
-        const int64_t stamp = dialog_mtime(regions[i].url);
-        if (stamp == regions[i].stamp)
+    Viewer& viewer = *static_cast<Viewer*>(data);
+    for (size_t i = 0; i < viewer.regions.size(); ++i) {
+        RegionView& region = viewer.regions[i];
+        const int64_t stamp = dialog_mtime(region.url);
+        if (stamp == region.stamp)
             continue;
-        regions[i].stamp = stamp;
-        if (!regions[i].url.empty())
-            show_region(static_cast<int>(i), kShowLocal | kShowTerminal | kShowQuiet);
+        region.stamp = stamp;
+        if (!region.url.empty())
+            show_region(viewer, static_cast<int>(i), kShowLocal | kShowTerminal | kShowQuiet);
     }
 }
+
+} // namespace panelscope

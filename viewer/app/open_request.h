@@ -2,16 +2,19 @@
 
 #include <string>
 
+namespace panelscope {
+
+struct Viewer;
+
 // Applies a device, a configuration, a region and a dialog to the running viewer, as the command
 // line and the command port ask; null where nothing was given. Relative paths count from the
 // working directory of this process. The dialog is shown in every region with that id (decimal,
 // 0 when no region is given).
-void open_request(const std::string* device, const std::string* config, const std::string* region,
-                  const std::string* url);
+void open_request(Viewer& viewer, const std::string* device, const std::string* config,
+                  const std::string* region, const std::string* url);
 
 // Every 5 seconds: a region whose dialog file or test-data file changed shows its dialog again,
-// quietly. A toolkit timeout callback (re-arms itself).
+// quietly. A toolkit timeout callback (data: the Viewer; re-arms itself).
 void reload_timer_cb(void* data);
 
-// Makes `path` the configuration in use and remembers it in the settings.
-void use_configuration(const std::string& path);
+} // namespace panelscope

@@ -32,6 +32,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace panelscope {
+
 namespace {
 
 constexpr double kReloadSeconds = 5.0;
@@ -69,38 +71,40 @@ int checkTerminal()
 }
 
 // The first instance: the window, the device and the first dialog, then the event loop.
-int runInstance(int argc, char** argv, const CommandLine& line, void (*window_built)(Fl_Window*))
+int runInstance(Viewer& viewer, int argc, char** argv, const CommandLine& line,
+                void (*window_built)(Fl_Window*))
 {
     qoripc::TCP port;
     // a port taken by another program leaves the viewer without a command port, silently
     const bool listen_ok = port.listen(command_port_number(), "127.0.0.1");
+    CommandPortServer server(viewer, port);
     fl_register_images();
     Fl::lock();
 
-    build_main_window();
+    build_main_window(viewer);
     if (window_built)
-        window_built(main_window);
-    main_window->show(argc, argv);
+        window_built(viewer.main_window);
+    viewer.main_window->show(argc, argv);
 
-    device_alerts_on_stderr(line.screenshot.has_value());
-    device_path = viewer_settings().get("Config", "default_device", "k480_shape.def");
+    viewer.device_alerts_on_stderr = line.screenshot.has_value();
+    viewer.device_path = viewer_settings().get("Config", "default_device", "k480_shape.def");
     // a device named on the command line comes next: only its own problems are told
-    read_device_file(device_path, line.device ? DeviceAlerts::Silent : DeviceAlerts::Shown);
-    config_path = viewer_settings().get("Config", "default_config", "");
-    install_default_region();
+    read_device_file(viewer, viewer.device_path, line.device ? DeviceAlerts::Silent : DeviceAlerts::Shown);
+    viewer.config_path = viewer_settings().get("Config", "default_config", "");
+    install_default_region(viewer);
     qorhtml::register_script_handler("js", js::processScript, nullptr);
     install_script_sinks();
     // no configuration chosen yet: the default region stays, without a "Cannot read file" alert
-    if (!config_path.empty())
-        read_config_file(config_path);
+    if (!viewer.config_path.empty())
+        read_config_file(viewer, viewer.config_path);
 
-    open_request(pointer(line.device), pointer(line.config), pointer(line.region), pointer(line.url));
+    open_request(viewer, pointer(line.device), pointer(line.config), pointer(line.region), pointer(line.url));
 
     if (listen_ok)
-        Fl::add_fd(port.getFD(), FL_READ, command_port_cb, &port);
-    qorgui::add_timeout(kReloadSeconds, reload_timer_cb);
+        Fl::add_fd(port.getFD(), FL_READ, command_port_cb, &server);
+    qorgui::add_timeout(kReloadSeconds, reload_timer_cb, &viewer);
     if (line.screenshot)
-        qorgui::add_timeout(kScreenshotDelay, write_screenshot, new std::string(*line.screenshot));
+        write_screenshot_later(viewer, kScreenshotDelay, *line.screenshot);
     const int result = Fl::run();
     if (listen_ok)
         Fl::remove_fd(port.getFD());
@@ -135,7 +139,10 @@ int panelscope_main(int argc, char** argv, void (*window_built)(Fl_Window*))
         int i = 1;
         Fl::arg(2, dummy, i);
     }
-    install_terminal_transport();
+    // the program's state, handed to its windows and commands (the window's Quit ends the process
+    // with it in place)
+    Viewer viewer;
+    install_terminal_transport(viewer);
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
                     "**** Startup: PanelScope %d.%d.%d %s %s ****\n", 2, 20, 1, __DATE__, __TIME__);
 
@@ -146,5 +153,7 @@ int panelscope_main(int argc, char** argv, void (*window_built)(Fl_Window*))
     }
     if (line.check_terminal)
         return checkTerminal();
-    return runInstance(argc, argv, line, window_built);
+    return runInstance(viewer, argc, argv, line, window_built);
 }
+
+} // namespace panelscope

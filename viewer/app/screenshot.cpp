@@ -4,7 +4,8 @@
 #include "common/base/log.h"
 #include "common/fs/path.h"
 #include "file_chooser.h"
-#include "main_window.h"
+#include "gui/widgets/timer.h"
+#include "viewer.h"
 #include "viewer/files/png_file.h"
 #include "viewer/files/screenshot_name.h"
 #include "viewer/files/viewer_settings.h"
@@ -19,30 +20,36 @@
 #include <algorithm>
 #include <memory>
 
-void screenshot_button_cb(Fl_Widget* button, void* window)
+namespace panelscope {
+
+void screenshot_button_cb(Fl_Widget* button, void*)
 {
+    Viewer& viewer = viewer_of(button);
     button->deactivate();
     Fl::check();
-    choose_screenshot_file(static_cast<Fl_Widget*>(window));
+    choose_screenshot_file(viewer);
     button->activate();
-    if (main_window)
-        main_window->redraw();
+    if (viewer.main_window)
+        viewer.main_window->redraw();
 }
 
-void choose_screenshot_file(Fl_Widget*)
+void choose_screenshot_file(Viewer& viewer)
 {
     IniFile& settings = viewer_settings();
     const std::string start = settings.get("Config", "default_png_dir", ".");
-    std::string name = proposed_screenshot_name(dialog_path_input ? dialog_path_input->value() : "");
+    std::string name =
+        proposed_screenshot_name(viewer.dialog_path_input ? viewer.dialog_path_input->value() : "");
     if (!choose_file(name, start, "PNG Image\t*.png\n", "Filename", true))
         return;
     settings.set("Config", "default_png_dir", qorhtml::dirName(name));
     save_viewer_settings();
-    Fl::awake(write_screenshot, new std::string(name));
+    Fl::awake(write_screenshot, new ScreenshotRequest{&viewer, name});
 }
 
-bool capture_display_group(std::vector<unsigned char>& rgb, int& width, int& height)
+bool capture_display_group(const Viewer& viewer, std::vector<unsigned char>& rgb, int& width, int& height)
 {
+    Fl_Double_Window* main_window = viewer.main_window;
+    Fl_Group* display_group = viewer.display_group;
     if (!main_window || !display_group || display_group->w() <= 0 || display_group->h() <= 0)
         return false;
     fl_open_display();
@@ -69,16 +76,23 @@ bool capture_display_group(std::vector<unsigned char>& rgb, int& width, int& hei
     return true;
 }
 
-void write_screenshot(void* name)
+void write_screenshot(void* request)
 {
-    std::unique_ptr<std::string> file(static_cast<std::string*>(name));
+    std::unique_ptr<ScreenshotRequest> shot(static_cast<ScreenshotRequest*>(request));
     std::vector<unsigned char> rgb;
     int width = 0;
     int height = 0;
-    if (!capture_display_group(rgb, width, height)) {
+    if (!capture_display_group(*shot->viewer, rgb, width, height)) {
         qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogError,
-                        "screenshot %s not written: no display group\n", file->c_str());
+                        "screenshot %s not written: no display group\n", shot->file.c_str());
         return;
     }
-    write_png_file(*file, rgb.data(), width, height);
+    write_png_file(shot->file, rgb.data(), width, height);
 }
+
+void write_screenshot_later(Viewer& viewer, double seconds, const std::string& file)
+{
+    qorgui::add_timeout(seconds, write_screenshot, new ScreenshotRequest{&viewer, file});
+}
+
+} // namespace panelscope

@@ -7,9 +7,7 @@
 #include "gui/service/ui_adapt.h"
 #include "gui/service/ui_region.h"
 #include "gui/service/waits.h"
-#include "main_window.h"
-#include "result_handler.h"
-#include "show_region.h"
+#include "region_dialog.h"
 #include "viewer.h"
 #include "viewer/files/ask.h"
 #include "viewer/files/region_view.h"
@@ -19,9 +17,10 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Output.H>
 
 #include <vector>
+
+namespace panelscope {
 
 namespace {
 
@@ -29,154 +28,157 @@ constexpr int kTimedOut = -13;
 constexpr int kNotSent = -14;
 constexpr int kSyncWaitMs = 10000;
 
-Fl_Window* gAddressDialog = nullptr;
-Fl_Input* gAddressInput = nullptr;
-bool gAccepted = false;
+// The address dialog's answer while it is open: the user data of its callbacks.
+struct AddressAnswer {
+    Viewer& viewer;
+    Fl_Input* input = nullptr;
+    bool accepted = false;
+};
 
-void showConnected(bool connected)
+void showConnected(Viewer& viewer, bool connected)
 {
-    terminal_connected = connected;
-    connect_button->image(button_image(connected ? ButtonImage::TerminalTick : ButtonImage::TerminalCross));
-    connect_button->redraw();
+    viewer.terminal_connected = connected;
+    viewer.connect_button->image(
+        button_image(connected ? ButtonImage::TerminalTick : ButtonImage::TerminalCross));
+    viewer.connect_button->redraw();
 }
 
-void accept(Fl_Widget* widget)
+void accept(Fl_Widget* widget, void* data)
 {
-    terminal_address_text = gAddressInput->value();
-    gAccepted = true;
+    auto* answer = static_cast<AddressAnswer*>(data);
+    answer->viewer.terminal_address_text = answer->input->value();
+    answer->accepted = true;
     widget->window()->hide();
 }
 
 } // namespace
 
-void connect_button_cb(Fl_Widget*, void*)
+void connect_button_cb(Fl_Widget* widget, void*)
 {
-    if (terminal_connected) {
-        disconnect_from_terminal();
+    Viewer& viewer = viewer_of(widget);
+    if (viewer.terminal_connected) {
+        disconnect_from_terminal(viewer);
         return;
     }
-    showConnected(true);
+    showConnected(viewer, true);
     std::string address = viewer_settings().get("Config", "default_terminal", "");
-    if (!ask_terminal_address(address)) {
-        showConnected(false);
+    if (!ask_terminal_address(viewer, address)) {
+        showConnected(viewer, false);
         return;
     }
-    connect_to_terminal(address);
+    connect_to_terminal(viewer, address);
 }
 
-bool ask_terminal_address(std::string& address)
+bool ask_terminal_address(Viewer& viewer, std::string& address)
 {
-    terminal_address_text = address;
-    gAccepted = false;
+    viewer.terminal_address_text = address;
+    AddressAnswer answer{viewer};
     Fl_Group* saved = Fl_Group::current();
     Fl_Group::current(nullptr);
     Fl_Double_Window dialog(330, 100);
     auto* input = new Fl_Input(25, 25, 280, 25, "Terminal address:");
     input->align(FL_ALIGN_TOP_LEFT);
     input->when(FL_WHEN_ENTER_KEY_ALWAYS);
-    input->callback(terminal_input_cb);
-    input->value(terminal_address_text.c_str());
+    input->callback(terminal_input_cb, &answer);
+    input->value(viewer.terminal_address_text.c_str());
     auto* cancel = new Fl_Button(25, 60, 105, 25, "Cancel");
-    cancel->callback(terminal_cancel_cb);
+    cancel->callback(terminal_cancel_cb, &answer);
     auto* connect = new Fl_Button(200, 60, 105, 25, "Connect");
-    connect->callback(terminal_connect_cb);
+    connect->callback(terminal_connect_cb, &answer);
     dialog.end();
     dialog.set_modal();
     Fl_Group::current(saved);
 
-    gAddressDialog = &dialog;
-    gAddressInput = input;
+    answer.input = input;
+    viewer.address_dialog = &dialog;
     // the window button hides the dialog without an answer: a cancel
     dialog.show();
     while (dialog.shown())
         Fl::wait();
-    gAddressDialog = nullptr;
-    gAddressInput = nullptr;
-    if (gAccepted)
-        address = terminal_address_text;
-    return gAccepted;
+    viewer.address_dialog = nullptr;
+    if (answer.accepted)
+        address = viewer.terminal_address_text;
+    return answer.accepted;
 }
 
-void terminal_cancel_cb(Fl_Widget* widget, void*)
+void terminal_cancel_cb(Fl_Widget* widget, void* data)
 {
-    gAccepted = false;
+    static_cast<AddressAnswer*>(data)->accepted = false;
     widget->window()->hide();
 }
 
-void terminal_input_cb(Fl_Widget* widget, void*)
+void terminal_input_cb(Fl_Widget* widget, void* data)
 {
-    accept(widget);
+    accept(widget, data);
 }
 
-void terminal_connect_cb(Fl_Widget* widget, void*)
+void terminal_connect_cb(Fl_Widget* widget, void* data)
 {
-    accept(widget);
+    accept(widget, data);
 }
 
-Fl_Window* open_terminal_address_dialog()
+void connect_to_terminal(Viewer& viewer, const std::string& address)
 {
-    return gAddressDialog;
-}
-
-void connect_to_terminal(const std::string& address)
-{
-    showConnected(true);
+    showConnected(viewer, true);
     qorgui::setTerminalAddress(address);
     viewer_settings().set("Config", "default_terminal", address);
     save_viewer_settings();
-    if (!send_layout_or_drop())
+    if (!send_layout_or_drop(viewer))
         return;
-    for (size_t i = 0; i < regions.size(); ++i)
-        if (!regions[i].url.empty())
-            show_region(static_cast<int>(i), kShowTerminal | kShowQuiet);
+    for (size_t i = 0; i < viewer.regions.size(); ++i)
+        if (!viewer.regions[i].url.empty())
+            show_region(viewer, static_cast<int>(i), kShowTerminal | kShowQuiet);
 }
 
-void disconnect_from_terminal()
+void disconnect_from_terminal(Viewer& viewer)
 {
-    terminal_statistics = DialogStatistics();
-    showConnected(false);
+    viewer.terminal_statistics = DialogStatistics();
+    showConnected(viewer, false);
     qorgui::setTerminalAddress("");
 }
 
-bool send_layout_or_drop()
+bool send_layout_or_drop(Viewer& viewer)
 {
     const std::string address = qorgui::viewerTransport()->address();
-    const int sent = send_terminal_layout();
+    const int sent = send_terminal_layout(viewer);
     // a terminal that does not answer in time is treated like one that cannot be reached
     if (sent != kNotSent && sent != kTimedOut)
         return true;
-    showConnected(false);
+    showConnected(viewer, false);
     qorgui::setTerminalAddress("");
     alert_format(viewer_ask(), "Failed to connect to %s", address.c_str());
     return false;
 }
 
-int send_terminal_layout()
+int send_terminal_layout(const Viewer& viewer)
 {
     std::vector<qorgui::UIRegion> layout;
-    for (const RegionView& region : regions)
+    for (const RegionView& region : viewer.regions)
         layout.push_back({region.id, region.left, region.top, region.right, region.bottom, 0});
     return qorgui::uiLayout(layout.empty() ? nullptr : layout.data(), static_cast<int>(layout.size()));
 }
 
-void drop_silent_terminal(int result)
+void drop_silent_terminal(Viewer& viewer, int result)
 {
-    if (result == kTimedOut && terminal_connected)
-        disconnect_from_terminal();
+    if (result == kTimedOut && viewer.terminal_connected)
+        disconnect_from_terminal(viewer);
 }
 
-void install_terminal_transport()
+void install_terminal_transport(Viewer& viewer)
 {
     qorgui::setTransport(qorgui::viewerTransport());
-    qorgui::viewerTransport()->setRegions({find_terminal_region, terminal_result_cb});
+    qorgui::viewerTransport()->setRegions(
+        {[&viewer](int message_id) { return find_terminal_region(viewer, message_id); },
+         [&viewer](int region_id, const qoripc::JSObject& reply) {
+             terminal_result_cb(viewer, region_id, reply);
+         }});
     // a silent terminal must not freeze the viewer's main thread in a synchronous call
     qorgui::setSyncWaitLimit(kSyncWaitMs);
 }
 
-std::optional<int> find_terminal_region(int message_id)
+std::optional<int> find_terminal_region(const Viewer& viewer, int message_id)
 {
-    std::lock_guard<std::mutex> lock(region_mutex);
-    for (const RegionView& region : regions) {
+    for (const RegionView& region : viewer.regions) {
         if (region.msg_id != message_id)
             continue;
         // only a region whose local dialog takes input follows the terminal's answers
@@ -187,7 +189,9 @@ std::optional<int> find_terminal_region(int message_id)
     return std::nullopt;
 }
 
-void terminal_result_cb(int region_id, const qoripc::JSObject& reply)
+void terminal_result_cb(Viewer& viewer, int region_id, const qoripc::JSObject& reply)
 {
-    handle_result(region_id, reply, ResultSource::Terminal);
+    handle_result(viewer, region_id, reply, ResultSource::Terminal);
 }
+
+} // namespace panelscope

@@ -1,14 +1,18 @@
 #include "viewer.h"
 
-std::string device_path;
-std::string config_path;
-ViewerConfig viewer_config;
-DialogStatistics pc_statistics;
-DialogStatistics terminal_statistics;
-bool app_mode = false;
-std::string app_flash_dir;
-std::string app_resource_dir;
-std::string terminal_model_id;
-std::string display_code;
-bool terminal_connected = false;
-std::string terminal_address_text;
+#include "viewer/printer/printer_window.h"
+
+#include <FL/Fl_Window.H>
+
+namespace panelscope {
+
+Viewer::Viewer() = default;
+
+Viewer::~Viewer() = default;
+
+Viewer& viewer_of(Fl_Widget* widget)
+{
+    return *static_cast<Viewer*>(widget->top_window()->user_data());
+}
+
+} // namespace panelscope

@@ -11,7 +11,10 @@
 #include "viewer/results/script_log_text.h"
 #include "viewer/tools/console.h"
 
+#include <memory>
 #include <optional>
+
+namespace panelscope {
 
 namespace {
 
@@ -19,29 +22,31 @@ constexpr int kPrintPathRefused = -23;
 constexpr int kUnknownPrinterProperty = -21;
 constexpr int kPrinterDots = 384;
 
-// kept for the process: at exit the toolkit's display may already be gone
-PrinterWindow* gPrinterWindow = nullptr;
-
 RegionView* regionOf(void* user)
 {
-    return static_cast<RegionView*>(user);
+    return user ? static_cast<HookUser*>(user)->region : nullptr;
 }
 
-PrinterWindow& printerWindow()
+Viewer* viewerOf(void* user)
 {
-    if (!gPrinterWindow)
-        gPrinterWindow = new PrinterWindow();
-    return *gPrinterWindow;
+    return user ? static_cast<HookUser*>(user)->viewer : nullptr;
 }
 
-std::string printDir()
+PrinterWindow& printerWindow(Viewer& viewer)
 {
-    return qorhtml::joinPath(hook_base_dir(), "../print");
+    if (!viewer.printer_window)
+        viewer.printer_window = std::make_unique<PrinterWindow>();
+    return *viewer.printer_window;
 }
 
-std::string printStyleSheet()
+std::string printDir(const Viewer& viewer)
 {
-    return qorhtml::joinPath(printDir(), "print.css");
+    return qorhtml::joinPath(hook_base_dir(viewer), "../print");
+}
+
+std::string printStyleSheet(const Viewer& viewer)
+{
+    return qorhtml::joinPath(printDir(viewer), "print.css");
 }
 
 // The file of a print path below the print directory with its text (empty when it cannot be
@@ -50,41 +55,42 @@ struct PrintFile {
     std::string dir;
     std::string text;
 };
-std::optional<PrintFile> readPrintFile(const std::string& url)
+std::optional<PrintFile> readPrintFile(const Viewer& viewer, const std::string& url)
 {
     const std::optional<std::string> relative = print_url_path(url);
     if (!relative)
         return std::nullopt;
-    const std::string path = qorhtml::joinPath(printDir(), *relative);
+    const std::string path = qorhtml::joinPath(printDir(viewer), *relative);
     PrintFile file{qorhtml::dirName(path), std::string()};
     if (!read_text_file(path, file.text))
         file.text.clear();
     return file;
 }
 
-int printFrom(const std::string& doc_dir, const std::string& html,
+int printFrom(Viewer& viewer, const std::string& doc_dir, const std::string& html,
               const std::map<std::string, std::string>& values, bool landscape)
 {
-    PrinterWindow& window = printerWindow();
-    window.set_basedir(hook_base_dir());
-    window.print(doc_dir, html, printStyleSheet(), values, landscape);
+    PrinterWindow& window = printerWindow(viewer);
+    window.set_basedir(hook_base_dir(viewer));
+    window.print(doc_dir, html, printStyleSheet(viewer), values, landscape);
     window.show();
     return 0;
 }
 
-int pageFrom(const std::string& doc_dir, const std::string& html,
+int pageFrom(Viewer& viewer, const std::string& doc_dir, const std::string& html,
              const std::map<std::string, std::string>& values, std::string& out)
 {
-    PrinterWindow& window = printerWindow();
-    window.set_basedir(hook_base_dir());
-    window.print_page(doc_dir, html, printStyleSheet(), values, out);
+    PrinterWindow& window = printerWindow(viewer);
+    window.set_basedir(hook_base_dir(viewer));
+    window.print_page(doc_dir, html, printStyleSheet(viewer), values, out);
     return 0;
 }
 
 int hookSetLanguage(void* user, const std::string& code)
 {
     RegionView* region = regionOf(user);
-    if (!region)
+    const Viewer* viewer = viewerOf(user);
+    if (!region || !viewer)
         return -1;
     if (!qorhtml::isLanguageCode(code)) {
         region->language.clear();
@@ -92,7 +98,7 @@ int hookSetLanguage(void* user, const std::string& code)
         return 0;
     }
     region->language = code;
-    return region->catalog.load(qorhtml::joinPath(hook_base_dir(), code + ".ctlg")) ? 0 : -1;
+    return region->catalog.load(qorhtml::joinPath(hook_base_dir(*viewer), code + ".ctlg")) ? 0 : -1;
 }
 
 std::string hookGetLanguage(void* user)
@@ -110,24 +116,31 @@ std::string hookGetText(void* user, const std::string& key, const std::string& d
 }
 
 // the script file system's root: only an application has one
-std::string hookResourceDir(void*)
+std::string hookResourceDir(void* user)
 {
-    return app_mode ? app_flash_dir : std::string();
+    const Viewer* viewer = viewerOf(user);
+    return viewer && viewer->app_mode ? viewer->app_flash_dir : std::string();
 }
 
-int hookPrintHtml(void*, const std::string& html, const std::map<std::string, std::string>& values,
+int hookPrintHtml(void* user, const std::string& html, const std::map<std::string, std::string>& values,
                   bool landscape)
 {
-    return printFrom(printDir(), html, values, landscape);
+    Viewer* viewer = viewerOf(user);
+    if (!viewer)
+        return -1;
+    return printFrom(*viewer, printDir(*viewer), html, values, landscape);
 }
 
-int hookPrintUrl(void*, const std::string& url, const std::map<std::string, std::string>& values,
+int hookPrintUrl(void* user, const std::string& url, const std::map<std::string, std::string>& values,
                  bool landscape)
 {
-    const std::optional<PrintFile> file = readPrintFile(url);
+    Viewer* viewer = viewerOf(user);
+    if (!viewer)
+        return -1;
+    const std::optional<PrintFile> file = readPrintFile(*viewer, url);
     if (!file)
         return kPrintPathRefused;
-    return printFrom(file->dir, file->text, values, landscape);
+    return printFrom(*viewer, file->dir, file->text, values, landscape);
 }
 
 int hookPrinterProperty(void*, const char* name, int* value)
@@ -139,34 +152,43 @@ int hookPrinterProperty(void*, const char* name, int* value)
     return 0;
 }
 
-bool hookPrintDisabled(void*)
+bool hookPrintDisabled(void* user)
 {
-    return app_mode;
+    const Viewer* viewer = viewerOf(user);
+    return viewer && viewer->app_mode;
 }
 
-int hookGetHtml(void*, const std::string& html, const std::map<std::string, std::string>& values,
+int hookGetHtml(void* user, const std::string& html, const std::map<std::string, std::string>& values,
                 std::string& out)
 {
-    return pageFrom(printDir(), html, values, out);
+    Viewer* viewer = viewerOf(user);
+    if (!viewer)
+        return -1;
+    return pageFrom(*viewer, printDir(*viewer), html, values, out);
 }
 
-int hookGetHtmlUrl(void*, const std::string& url, const std::map<std::string, std::string>& values,
+int hookGetHtmlUrl(void* user, const std::string& url, const std::map<std::string, std::string>& values,
                    std::string& out)
 {
-    const std::optional<PrintFile> file = readPrintFile(url);
+    Viewer* viewer = viewerOf(user);
+    if (!viewer)
+        return -1;
+    const std::optional<PrintFile> file = readPrintFile(*viewer, url);
     if (!file)
         return kPrintPathRefused;
-    return pageFrom(file->dir, file->text, values, out);
+    return pageFrom(*viewer, file->dir, file->text, values, out);
 }
 
-std::string hookModuleDir(void*)
+std::string hookModuleDir(void* user)
 {
-    return qorhtml::joinPath(hook_base_dir(), "../modules");
+    const Viewer* viewer = viewerOf(user);
+    return viewer ? qorhtml::joinPath(hook_base_dir(*viewer), "../modules") : std::string();
 }
 
-std::string hookIncludeDir(void*)
+std::string hookIncludeDir(void* user)
 {
-    return hook_base_dir();
+    const Viewer* viewer = viewerOf(user);
+    return viewer ? hook_base_dir(*viewer) : std::string();
 }
 
 void consoleLog(void* user, const char* text)
@@ -181,14 +203,14 @@ void appLog(void* user, const std::string* app_id, int level, const std::vector<
 
 } // namespace
 
-std::string hook_base_dir()
+std::string hook_base_dir(const Viewer& viewer)
 {
-    return app_mode ? app_resource_dir : qorhtml::dirName(config_path);
+    return viewer.app_mode ? viewer.app_resource_dir : qorhtml::dirName(viewer.config_path);
 }
 
-PrinterWindow* printer_output_window()
+PrinterWindow* printer_output_window(Viewer& viewer)
 {
-    return gPrinterWindow;
+    return viewer.printer_window.get();
 }
 
 qorhtml::ExtContext viewer_hook_table()
@@ -239,3 +261,5 @@ void install_script_sinks()
     js::setLogAtCallback(appLog, nullptr);
     js::setNotifyCallback(notification_sink, nullptr);
 }
+
+} // namespace panelscope

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace panelscope {
+
 namespace {
 
 StderrAsk& fallbackAsk()
@@ -70,3 +72,5 @@ void message_format(Ask& ask, const char* format, ...)
     ask.message(formatText(format, args));
     va_end(args);
 }
+
+} // namespace panelscope

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace panelscope {
+
 // How the viewer's plain logic talks to the user: alerts, messages and questions. The desktop
 // program puts the toolkit's boxes behind it; tests put a recorder with scripted answers.
 class Ask {
@@ -34,3 +36,5 @@ void set_viewer_ask(Ask* ask);
 // An alert or a message whose text is formatted printf-style.
 void alert_format(Ask& ask, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void message_format(Ask& ask, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+} // namespace panelscope

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace panelscope {
+
 namespace {
 
 constexpr int kOverwrite = 0;
@@ -27,3 +29,5 @@ FILE* open_debug_log_file(const std::string& path, Ask& ask)
     }
     return file;
 }
+
+} // namespace panelscope

@@ -2,6 +2,8 @@
 
 #include "common/base/string_helpers.h"
 
+namespace panelscope {
+
 namespace {
 
 // Whether the text is an optional sign followed by at least one digit and nothing else.
@@ -28,3 +30,5 @@ std::optional<int> exact_int(const std::string& text)
         return std::nullopt;
     return leading_int(text);
 }
+
+} // namespace panelscope

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace panelscope {
+
 const std::array<DeviceKey, kDeviceKeyCount> kDeviceKeys = {{
     {"terminal_key_0", 48},      {"terminal_key_1", 49},      {"terminal_key_2", 50},
     {"terminal_key_3", 51},      {"terminal_key_4", 52},      {"terminal_key_5", 53},
@@ -247,3 +249,5 @@ bool load_device_picture(const DeviceDefinition& device, bool have_picture, cons
     alert_format(ask, "Can't read default shape (%s).", kDefaultPicture);
     return false;
 }
+
+} // namespace panelscope

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace panelscope {
+
 class Ask;
 
 // Device definition files (".def"): the terminal's name, model, shape picture, display rectangle
@@ -117,3 +119,5 @@ using PictureLoader = std::function<bool(const std::string& path)>;
 // read default shape (%s)." when no picture could be had: the device is then not laid out.
 bool load_device_picture(const DeviceDefinition& device, bool have_picture, const PictureLoader& load,
                          Ask& ask);
+
+} // namespace panelscope

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace panelscope {
+
 namespace {
 
 int64_t modificationTime(const std::string& path, bool& exists)
@@ -90,3 +92,5 @@ bool is_whole_document(const std::string& path, const std::string& text)
     }
     return false;
 }
+
+} // namespace panelscope

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace panelscope {
+
 class Ask;
 
 // The viewer's readers of dialog files, its readability test and the change stamp that the reload
@@ -39,3 +41,5 @@ bool is_whole_document(const std::string& path, const std::string& text);
 // that of its test-data file (the path up to its last '.', or the whole path without one, and
 // ".dat"), the latter only when it exists. 64 bits: two current times overflow an int.
 int64_t dialog_mtime(const std::string& path);
+
+} // namespace panelscope

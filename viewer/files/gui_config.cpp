@@ -4,6 +4,8 @@
 #include "common/base/ini_file.h"
 #include "decimal_int.h"
 
+namespace panelscope {
+
 bool read_config_sections(const std::string& path, ViewerConfig& config, std::string& layout, Ask& ask)
 {
     const IniFile ini(path);
@@ -38,3 +40,5 @@ bool read_config_sections(const std::string& path, ViewerConfig& config, std::st
     layout = ini.section("layout");
     return true;
 }
+
+} // namespace panelscope

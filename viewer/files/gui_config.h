@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace panelscope {
+
 class Ask;
 
 // What the viewer takes from a gui.ini besides its layout, with the values it starts with.
@@ -22,3 +24,5 @@ struct ViewerConfig {
 // and gives false with nothing changed; a syntax error alerts and what was read is applied. A font
 // size below 1 (or not a number in the int range) alerts and keeps the size.
 bool read_config_sections(const std::string& path, ViewerConfig& config, std::string& layout, Ask& ask);
+
+} // namespace panelscope

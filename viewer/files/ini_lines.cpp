@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace panelscope {
+
 std::vector<IniLine> section_lines(const IniFile& ini, const std::string& section)
 {
     std::vector<IniLine> lines;
@@ -42,3 +44,5 @@ std::map<std::string, std::string> last_values(const std::vector<IniLine>& lines
         values[line.key] = qorhtml::trim(line.value);
     return values;
 }
+
+} // namespace panelscope

@@ -6,6 +6,8 @@
 
 class IniFile;
 
+namespace panelscope {
+
 // One key line of an INI section: the trimmed text before the first "=" and the text after it
 // as stored (not trimmed).
 struct IniLine {
@@ -22,3 +24,5 @@ std::map<std::string, std::string> first_values(const std::vector<IniLine>& line
 
 // The same with the last line of a repeated key counting, as in IniFile::getSection.
 std::map<std::string, std::string> last_values(const std::vector<IniLine>& lines);
+
+} // namespace panelscope

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+namespace panelscope {
+
 namespace {
 
 // Configuration texts handed to dialogs as values; a larger file is not read.
@@ -138,3 +140,5 @@ std::string app_mode_title(const std::string& title)
         return title;
     return title + " (HB App Mode)";
 }
+
+} // namespace panelscope

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+namespace panelscope {
+
 class Ask;
 
 // Application manifests (".mft"): JSON, or INI when the file is not JSON, naming the application
@@ -45,3 +47,5 @@ std::map<std::string, std::string> application_values(const Manifest& manifest, 
 // The main window title in application mode: " (HB App Mode)" appended unless the title already
 // holds " (".
 std::string app_mode_title(const std::string& title);
+
+} // namespace panelscope

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace panelscope {
+
 namespace {
 
 void logFailure(const std::string& name, const char* reason)
@@ -62,3 +64,5 @@ bool write_png_file(const std::string& name, const unsigned char* rgb, int width
     }
     return ok;
 }
+
+} // namespace panelscope

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace panelscope {
+
 std::optional<std::string> print_url_path(const std::string& url)
 {
     std::string path = url;
@@ -17,3 +19,5 @@ std::optional<std::string> print_url_path(const std::string& url)
         return std::nullopt;
     return path;
 }
+
+} // namespace panelscope

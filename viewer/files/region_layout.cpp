@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace panelscope {
+
 namespace {
 
 // One "%d": white space, an optional sign, at least one digit.
@@ -135,3 +137,5 @@ LayoutOutcome apply_layout(const std::string& path, const std::string& body, int
         current = 0;
     return outcome;
 }
+
+} // namespace panelscope

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-class Ask;
 class Fl_Group;
+
+namespace panelscope {
+
+class Ask;
 struct RegionView;
 
 // The [layout] section of a gui.ini: one line "id=left top right bottom" per region.
@@ -62,12 +65,14 @@ struct LayoutOutcome {
     std::vector<int> chooser_ids; // the ids the region chooser lists, in table order
 };
 
-// Rebuilds the region table from a [layout] body (the caller holds region_mutex and has emptied and
-// opened the display group). No records (an empty body, or only blank and comment lines) gives
-// one region 0 over the whole display. Otherwise one record per line, a group for each line read;
+// Rebuilds the region table from a [layout] body (the caller has emptied and opened the display
+// group). No records (an empty body, or only blank and comment lines) gives one region 0 over the
+// whole display. Otherwise one record per line, a group for each line read;
 // a bad line alerts "An error occurred while reading %s [layout] section!" and ends the layout;
 // without a bad line the first region with id 0 becomes current, else "No default region defined in
 // %s!" is alerted. `current` is then kept only while it indexes the table, else 0.
 LayoutOutcome apply_layout(const std::string& path, const std::string& body, int display_x, int display_y,
                            int W, int H, std::vector<RegionView>& table, int& current,
                            const RegionGroupMaker& make_group, Ask& ask);
+
+} // namespace panelscope

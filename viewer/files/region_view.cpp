@@ -1,8 +1,6 @@
 #include "region_view.h"
 
-std::vector<RegionView> regions;
-int current_region = 0;
-std::mutex region_mutex;
+namespace panelscope {
 
 int find_region_index(const std::vector<RegionView>& table, int id)
 {
@@ -20,3 +18,5 @@ std::vector<int> showable_regions(const std::vector<RegionView>& table, int id)
             out.push_back(static_cast<int>(i));
     return out;
 }
+
+} // namespace panelscope

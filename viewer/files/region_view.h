@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 class Fl_Group;
+
+namespace panelscope {
 
 // The viewer's record of one display region, in [layout] order.
 struct RegionView {
@@ -38,18 +39,11 @@ struct RegionView {
     qorhtml::Catalog catalog;                  // the region's language texts
     std::string language;                      // two-letter language code
     std::string root; // directory of the dialog the user last opened here: a terminal loads only below it
-    int txn = -1;     // transaction of the last dialog sent to the terminal (-1: none); under region_mutex
-    // message id of that dialog's request (-1: nothing went out): the terminal's replies carry it;
-    // under region_mutex
+    int txn = -1;     // transaction of the last dialog sent to the terminal (-1: none)
+    // message id of that dialog's request (-1: nothing went out): the terminal's replies carry it
     int msg_id = -1;
     bool no_inputs = true; // the local dialog has no input element
 };
-
-// The region table, the index of the chosen region and the mutex that guards the table against
-// the terminal transport's receive thread. The main thread changes the table only under the mutex.
-extern std::vector<RegionView> regions;
-extern int current_region;
-extern std::mutex region_mutex;
 
 // The index of the first region with that id, -1 when none.
 int find_region_index(const std::vector<RegionView>& table, int id);
@@ -57,3 +51,5 @@ int find_region_index(const std::vector<RegionView>& table, int id);
 // The indices of the regions with that id that can show a dialog, in table order: a record left
 // without a group by a bad [layout] line is skipped.
 std::vector<int> showable_regions(const std::vector<RegionView>& table, int id);
+
+} // namespace panelscope

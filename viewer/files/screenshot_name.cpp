@@ -1,5 +1,7 @@
 #include "screenshot_name.h"
 
+namespace panelscope {
+
 std::string proposed_screenshot_name(const std::string& dialog_path)
 {
     const size_t slash = dialog_path.find_last_of("/\\");
@@ -9,3 +11,5 @@ std::string proposed_screenshot_name(const std::string& dialog_path)
         name.erase(dot);
     return name + ".png";
 }
+
+} // namespace panelscope

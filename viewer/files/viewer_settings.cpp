@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+namespace panelscope {
+
 namespace {
 
 constexpr const char* kFileName = "panelscope.ini";
@@ -98,3 +100,5 @@ bool save_viewer_settings()
 {
     return save_settings_file(viewer_settings());
 }
+
+} // namespace panelscope

@@ -3,8 +3,11 @@
 #include <memory>
 #include <string>
 
-class Ask;
 class IniFile;
+
+namespace panelscope {
+
+class Ask;
 
 // The viewer's per-user settings file panelscope.ini, section [Config]: default_device,
 // default_config, default_dir, default_png_dir, default_terminal.
@@ -29,3 +32,5 @@ IniFile& viewer_settings();
 
 // Saves the process-wide settings with save_settings_file.
 bool save_viewer_settings();
+
+} // namespace panelscope

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace panelscope {
+
 namespace {
 
 std::optional<std::string>* valueOption(CommandLine& line, const char* arg)
@@ -105,3 +107,5 @@ std::optional<std::string> reply_model(const std::string& payload)
         return std::nullopt;
     return value("model").getString();
 }
+
+} // namespace panelscope

@@ -8,6 +8,8 @@ namespace qoripc {
 class JSObject;
 }
 
+namespace panelscope {
+
 // The command line of panelscope: --device, --config, --region, --screenshot, --check-terminal,
 // --version, the toolkit's display options and a final dialog path.
 
@@ -51,3 +53,5 @@ qoripc::JSObject forward_request(const CommandLine& line, const std::string& cwd
 
 // The "model" member of the running instance's reply, as text; nothing when the payload has none.
 std::optional<std::string> reply_model(const std::string& payload);
+
+} // namespace panelscope

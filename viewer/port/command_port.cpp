@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace panelscope {
+
 namespace {
 
 uint32_t bigEndian(const unsigned char* p)
@@ -132,3 +134,5 @@ std::string command_port_reply(bool check_terminal, int info_result, qoripc::JSO
         info("model") = "none";
     return info.dump();
 }
+
+} // namespace panelscope

@@ -9,6 +9,8 @@ namespace qoripc {
 class JSObject;
 }
 
+namespace panelscope {
+
 // The single-instance command port: one JSON request and at most one reply per connection on
 // 127.0.0.1:5898, each in one frame: a 12-byte big-endian header (type "PNSC", payload length + 4,
 // id) and the payload.
@@ -97,3 +99,5 @@ int request_region_id(const std::optional<std::string>& region);
 // The reply payload: with check_terminal the terminal information (its "model" set to "none" when
 // `info_result` is not 0), else empty.
 std::string command_port_reply(bool check_terminal, int info_result, qoripc::JSObject info);
+
+} // namespace panelscope

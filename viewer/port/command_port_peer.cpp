@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+namespace panelscope {
+
 namespace {
 
 // The socket table of a busy machine stays far below this.
@@ -77,3 +79,5 @@ std::optional<uint32_t> peer_uid(const TcpEndpoint& peer, const TcpEndpoint& loc
         return std::nullopt;
     return peer_uid_from_tcp_table(table, peer, local);
 }
+
+} // namespace panelscope

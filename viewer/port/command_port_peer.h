@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace panelscope {
+
 // The user of the other end of a loopback TCP connection, read from the kernel's socket table
 // (/proc/net/tcp): the command port serves only peers that run as the viewer's own user.
 
@@ -20,3 +22,5 @@ std::optional<uint32_t> peer_uid_from_tcp_table(const std::string& table, const 
 
 // The same read from /proc/net/tcp.
 std::optional<uint32_t> peer_uid(const TcpEndpoint& peer, const TcpEndpoint& local);
+
+} // namespace panelscope

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace panelscope {
+
 RowSpan visible_rows(int y, int rows, int view_top, int view_bottom)
 {
     // in 64 bits: y + rows passes INT_MAX for a tall picture scrolled far down
@@ -12,3 +14,5 @@ RowSpan visible_rows(int y, int rows, int view_top, int view_bottom)
         return {};
     return {static_cast<int>(top - y), static_cast<int>(bottom - top)};
 }
+
+} // namespace panelscope

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstring>
 
+namespace panelscope {
+
 namespace {
 
 constexpr unsigned char kBlack = 0x00;
@@ -213,3 +215,5 @@ std::string PrinterWidget::module_dir(void* user)
     const PrinterWidget* widget = widgetOf(user);
     return widget ? qorhtml::joinPath(widget->basedir_, "../modules") : std::string();
 }
+
+} // namespace panelscope

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+namespace panelscope {
+
 // The simulated receipt printer's paper: every print runs the receipt's template instructions with
 // the widget's own hooks, lays it out with the print renderer at 384 dots and keeps the bands as one
 // grey picture (0x00 black, 0xFF white, one byte a dot) that the widget shows. The widget is as
@@ -111,3 +113,5 @@ private:
     qorhtml::Catalog catalog_;
     qorhtml::matrix<unsigned char> paper_;
 };
+
+} // namespace panelscope

@@ -5,6 +5,8 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Scroll.H>
 
+namespace panelscope {
+
 namespace {
 
 constexpr int kWindowWidth = 400;
@@ -52,3 +54,5 @@ void PrinterWindow::print_page(const std::string& doc_dir, const std::string& ht
 {
     widget->html_page(doc_dir, html, css_path, values, out);
 }
+
+} // namespace panelscope

@@ -4,6 +4,9 @@
 #include <string>
 
 class Fl_Double_Window;
+
+namespace panelscope {
+
 class PrinterWidget;
 
 // The simulated printer's window, "Printer Output": the paper of the last receipt in a scroll area
@@ -30,3 +33,5 @@ public:
     Fl_Double_Window* window = nullptr;
     PrinterWidget* widget = nullptr;
 };
+
+} // namespace panelscope

@@ -1,5 +1,7 @@
 #include "console_text.h"
 
+namespace panelscope {
+
 std::string ConsoleText::append(const char* text)
 {
     std::string piece;
@@ -27,3 +29,5 @@ void ConsoleText::clear()
     text_.clear();
     column_ = 0;
 }
+
+} // namespace panelscope

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace panelscope {
+
 // The text of the JavaScript console: appended pieces with long lines broken, so that no line is
 // longer than 254 characters. The console window shows what append hands back.
 class ConsoleText {
@@ -21,3 +23,5 @@ private:
     std::string text_;
     size_t column_ = 0; // characters since the last line break
 };
+
+} // namespace panelscope

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace panelscope {
+
 namespace {
 
 bool isNumber(const qoripc::JSObject& value)
@@ -143,3 +145,5 @@ std::string result_message(const std::string& json_text)
     }
     return text;
 }
+
+} // namespace panelscope

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace panelscope {
+
 // The plain rules of a dialog's result: where it came from, its code, the next dialog and the
 // values it carries. The toolkit side (handle_result) applies them to the region record.
 
@@ -47,3 +49,5 @@ bool terminal_url_allowed(const std::string& dialog, const std::string& basedir,
 // (-15 when the text holds no code), for -200 "\nload URL: " and the URL, then "\nValues:\n" and
 // one name=value line per member of "value".
 std::string result_message(const std::string& json_text);
+
+} // namespace panelscope

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace panelscope {
+
 namespace {
 
 bool started(const DialogStatistics& stats)
@@ -43,3 +45,5 @@ std::string performance_report(const DialogStatistics& pc, const DialogStatistic
         text += "No dialog";
     return text;
 }
+
+} // namespace panelscope

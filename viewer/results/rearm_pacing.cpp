@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace panelscope {
+
 void RearmPacing::sent(int64_t now_ms)
 {
     sent_ = true;
@@ -18,3 +20,5 @@ int64_t RearmPacing::pause_after_answer(int64_t now_ms)
     pause_ms_ = pause_ms_ == 0 ? kFirstPauseMs : std::min(pause_ms_ * 2, kLongestPauseMs);
     return pause_ms_;
 }
+
+} // namespace panelscope

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace panelscope {
+
 // How soon a region's dialog goes to the terminal again after an answer that re-arms it. A
 // terminal whose answers wait for its user sees it again at once; one that answers at once (a busy
 // or broken terminal, a test display) would otherwise get it again as fast as the link carries it,
@@ -27,3 +29,5 @@ private:
     int64_t sent_ms_ = 0;
     int64_t pause_ms_ = 0; // the last pause, 0 after a slow answer
 };
+
+} // namespace panelscope

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace panelscope {
+
 namespace {
 
 // The application log's level names, index = level.
@@ -43,3 +45,5 @@ std::string notification_text(const char* to, const char* notification, const ch
     return "Send notification '" + std::string(orEmpty(notification)) + "' to '" + orEmpty(to) +
            "'\nData: " + orEmpty(data) + "\nFlags: " + hex + "\n";
 }
+
+} // namespace panelscope

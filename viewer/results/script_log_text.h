@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace panelscope {
+
 // The console blocks of the script host's application log and notification calls.
 
 // One application log record: at level 3 ("APP_ERROR") the error code, error name and message
@@ -13,3 +15,5 @@ std::string app_log_text(int level, const std::vector<std::string>& texts);
 
 // A notification the viewer only shows: name, destination, data and flags.
 std::string notification_text(const char* to, const char* notification, const char* data, unsigned flags);
+
+} // namespace panelscope

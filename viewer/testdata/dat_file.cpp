@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace panelscope {
+
 namespace {
 
 bool onlySignsAndDigits(const std::string& text)
@@ -160,3 +162,5 @@ void merge_test_values(std::map<std::string, std::string>& region_values,
             region_values.emplace(entry.first, decode_value_brackets(entry.second));
     }
 }
+
+} // namespace panelscope

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-class Ask;
-
 namespace qorhtml {
 class Catalog;
 }
+
+namespace panelscope {
+
+class Ask;
 
 // Test data files: the ".dat" beside a dialog with its values, return codes, catalog, text and
 // menu templates, in INI syntax.
@@ -38,3 +40,5 @@ std::string decode_value_brackets(const std::string& value);
 // added.
 void merge_test_values(std::map<std::string, std::string>& region_values,
                        const std::map<std::string, std::string>& test_values, bool dat_priority);
+
+} // namespace panelscope

@@ -7,6 +7,8 @@
 #include "viewer/files/ask.h"
 #include "viewer/files/ini_lines.h"
 
+namespace panelscope {
+
 namespace {
 
 // A value whose leading and trailing blanks are written as octal escapes: the reader trims blanks
@@ -143,3 +145,5 @@ bool write_dat_file(const std::string& path, const DatFileContents& contents, As
         out.add("template_menu", "selected", contents.selected);
     return out.save(path, ask);
 }
+
+} // namespace panelscope

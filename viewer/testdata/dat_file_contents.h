@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace panelscope {
+
 class Ask;
 
 // What the data file editor holds of a test-data file, as text: the editor's fields without its
@@ -31,3 +33,5 @@ bool open_dat_file(const std::string& path, DatFileContents& contents, Ask& ask)
 // hold (a line break in a value; in a key "=", a tab, a leading "[" or ";", blanks at its ends), or a
 // failed write, alerts "Failed to write %s\n" and leaves the old file as it was.
 bool write_dat_file(const std::string& path, const DatFileContents& contents, Ask& ask);
+
+} // namespace panelscope

@@ -1,5 +1,7 @@
 #include "leading_zeros.h"
 
+namespace panelscope {
+
 std::string strip_leading_zeros(const std::string& text)
 {
     size_t from = 0;
@@ -7,3 +9,5 @@ std::string strip_leading_zeros(const std::string& text)
         ++from;
     return text.substr(from);
 }
+
+} // namespace panelscope

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace panelscope {
+
 std::string MapRow::normalize(int, const std::string& text)
 {
     return text;
@@ -30,3 +32,5 @@ void MapRows::set_values(const std::map<std::string, std::string>& values)
     std::stable_sort(entries.begin(), entries.end(), compare_rows_by_name);
     assign(std::move(entries));
 }
+
+} // namespace panelscope

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+namespace panelscope {
+
 // A row of the name/value table.
 struct MapRow {
     std::string name;
@@ -28,3 +30,5 @@ public:
     // The entries ordered by name.
     void set_values(const std::map<std::string, std::string>& values);
 };
+
+} // namespace panelscope

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+namespace panelscope {
+
 std::string MenuRow::normalize(int col, const std::string& text)
 {
     if (col == 0)
@@ -81,3 +83,5 @@ bool MenuMovePress::release(MenuRows& rows)
     pressed = armed = false;
     return swapped;
 }
+
+} // namespace panelscope

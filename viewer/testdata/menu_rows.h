@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace panelscope {
+
 // A row of the menu table: the entry's value, text and options.
 struct MenuRow {
     std::string value;
@@ -53,3 +55,5 @@ public:
     int row = 0;
     int col = 0;
 };
+
+} // namespace panelscope

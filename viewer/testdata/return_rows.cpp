@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace panelscope {
+
 std::string ReturnRow::normalize(int col, const std::string& text)
 {
     return col == 0 ? strip_leading_zeros(text) : text;
@@ -33,3 +35,5 @@ void ReturnRows::set_returns(const std::map<std::string, std::string>& returns)
     std::stable_sort(entries.begin(), entries.end(), compare_rows_by_code);
     assign(std::move(entries));
 }
+
+} // namespace panelscope

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+namespace panelscope {
+
 // A row of the return-code table: the code and the dialog loaded for it.
 struct ReturnRow {
     std::string code;
@@ -29,3 +31,5 @@ public:
     // of their keys.
     void set_returns(const std::map<std::string, std::string>& returns);
 };
+
+} // namespace panelscope

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace panelscope {
+
 template <class Row> RowModel<Row>::RowModel() : rows(1) {}
 
 template <class Row> bool RowModel<Row>::editable(int row, int col) const
@@ -70,3 +72,5 @@ template <class Row> void RowModel<Row>::assign(std::vector<Row> entries)
 template class RowModel<ReturnRow>;
 template class RowModel<MapRow>;
 template class RowModel<MenuRow>;
+
+} // namespace panelscope

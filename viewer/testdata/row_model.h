@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace panelscope {
+
 class Ask;
 
 // The rows behind the viewer's table editors, without the toolkit: a vector of rows whose last
@@ -52,3 +54,5 @@ protected:
     // Replaces the rows by `entries` followed by the empty row.
     void assign(std::vector<Row> entries);
 };
+
+} // namespace panelscope

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace panelscope {
+
 namespace {
 
 // Instructions whose first word is a variable name; each ends with its blank.
@@ -147,3 +149,5 @@ void import_template_variables(std::map<std::string, std::string>& variables, co
     for (const std::string& name : names)
         variables.emplace(name, std::string());
 }
+
+} // namespace panelscope

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+namespace panelscope {
+
 // Collects the variable names of a dialog text between `begin` and `end`: the variable of every
 // instruction that reads one ("<?var x?>", "<?ifeq x ...?>", the second word of "<?barcodevar"),
 // and the name attribute of every tag (the variables of an attribute that is itself made of
@@ -15,3 +17,5 @@ bool scan_template_variables(std::set<std::string>& names, const char* begin, co
 // read as blanks, the names scanned, and every name that `variables` lacks added with an empty
 // value (existing values stay).
 void import_template_variables(std::map<std::string, std::string>& variables, const std::string& dialog_text);
+
+} // namespace panelscope

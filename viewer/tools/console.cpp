@@ -7,6 +7,8 @@
 
 #include <thread>
 
+namespace panelscope {
+
 namespace {
 
 // Made on first use (on the toolkit's thread) and kept to the end of the process.
@@ -92,3 +94,5 @@ void console_append(const char* text)
     if (wake)
         Fl::awake();
 }
+
+} // namespace panelscope

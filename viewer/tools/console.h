@@ -8,6 +8,8 @@ class Fl_Double_Window;
 class Fl_Text_Display;
 class Fl_Widget;
 
+namespace panelscope {
+
 // The JavaScript console: what scripts log and send and the errors of template passes, with long
 // lines broken after 254 characters. Built once by Tools/JavaScript console and kept; Close hides
 // it, and text still arrives while it is hidden.
@@ -45,3 +47,5 @@ Console& open_console();
 // The sinks' way in: appends `text` to the console when one exists (dropped otherwise), under the
 // toolkit's lock, so that script threads may call it too.
 void console_append(const char* text);
+
+} // namespace panelscope

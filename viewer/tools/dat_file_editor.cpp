@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 
+namespace panelscope {
+
 namespace {
 
 constexpr const char* kUntitled = "Untitled";
@@ -251,3 +253,5 @@ DatFileEditor& open_data_file_editor()
     theEditor->show();
     return *theEditor;
 }
+
+} // namespace panelscope

@@ -12,6 +12,9 @@ class Fl_Double_Window;
 class Fl_Input;
 class Fl_Int_Input;
 class Fl_Widget;
+
+namespace panelscope {
+
 class MapEdit;
 class MenuEdit;
 class ReturnEdit;
@@ -84,3 +87,5 @@ std::string file_name_part(const std::string& path);
 DatFileEditor* data_file_editor();
 // Tools/Data file editor: makes the editor on the first call, then shows it.
 DatFileEditor& open_data_file_editor();
+
+} // namespace panelscope

@@ -4,6 +4,8 @@
 
 #include <FL/Fl_Native_File_Chooser.H>
 
+namespace panelscope {
+
 std::optional<std::string> native_file_question(const FileQuestion& question)
 {
     Fl_Native_File_Chooser chooser(question.save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
@@ -26,3 +28,5 @@ std::optional<std::string> native_file_question(const FileQuestion& question)
         return std::nullopt;
     }
 }
+
+} // namespace panelscope

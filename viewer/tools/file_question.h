@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace panelscope {
+
 // A file chooser's question, as the data file editor asks it.
 struct FileQuestion {
     const char* title = "";
@@ -19,3 +21,5 @@ using FileAsker = std::function<std::optional<std::string>(const FileQuestion&)>
 
 // The toolkit's native file chooser; a chooser error alerts "Error: %s" with its message.
 std::optional<std::string> native_file_question(const FileQuestion& question);
+
+} // namespace panelscope

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+namespace panelscope {
+
 std::optional<NavStep> kbd_nav_step(int key, bool shift)
 {
     switch (key) {
@@ -33,3 +35,5 @@ template <class T> int KbdNavWidget<T>::handle(int event)
 
 template class KbdNavWidget<Fl_Input>;
 template class KbdNavWidget<Fl_Int_Input>;
+
+} // namespace panelscope

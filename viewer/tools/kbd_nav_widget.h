@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace panelscope {
+
 // One step between the cells of a table editor: dx cells across, dy rows down.
 struct NavStep {
     int dx = 0;
@@ -30,3 +32,5 @@ public:
 
 extern template class KbdNavWidget<Fl_Input>;
 extern template class KbdNavWidget<Fl_Int_Input>;
+
+} // namespace panelscope

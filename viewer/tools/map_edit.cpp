@@ -1,5 +1,7 @@
 #include "map_edit.h"
 
+namespace panelscope {
+
 MapEdit::MapEdit(int x, int y, int w, int h, const char* label) : RowTable(x, y, w, h, label)
 {
     input = make_field<Fl_Input>();
@@ -36,3 +38,5 @@ const char* MapEdit::header(int col) const
 {
     return col == 0 ? "Name" : "Value";
 }
+
+} // namespace panelscope

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+namespace panelscope {
+
 // The table of names and values ("Name", "Value"): the value editor's and the data file editor's
 // variables.
 class MapEdit : public RowTable<MapRows> {
@@ -27,3 +29,5 @@ protected:
     std::vector<Fl_Input*> fields() const override;
     const char* header(int col) const override;
 };
+
+} // namespace panelscope

@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+namespace panelscope {
+
 namespace {
 
 constexpr int kUpColumn = 3;
@@ -133,3 +135,5 @@ const char* MenuEdit::header(int col) const
     static const char* const kHeaders[] = {"Value", "Text", "Options", "", ""};
     return col >= 0 && col < 5 ? kHeaders[col] : "";
 }
+
+} // namespace panelscope

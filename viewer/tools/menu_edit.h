@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace panelscope {
+
 // The table of menu entries ("Value", "Text", "Options") with two move cells per row: column 3
 // moves the row up, column 4 down, when the pointer is released inside the cell it was pushed on.
 class MenuEdit : public RowTable<MenuRows> {
@@ -35,3 +37,5 @@ protected:
     void cell_pushed(int row, int col) override;
     void draw_cell(TableContext context, int row, int col, int x, int y, int w, int h) override;
 };
+
+} // namespace panelscope

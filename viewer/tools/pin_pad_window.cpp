@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace panelscope {
+
 namespace {
 
 constexpr int kWidth = 150;
@@ -154,3 +156,5 @@ extern "C" void pin_pad_set_max_digits(int n)
 {
     pad.max_digits = std::clamp(n, 0, kMaxDigits);
 }
+
+} // namespace panelscope

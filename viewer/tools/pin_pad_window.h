@@ -4,6 +4,8 @@ class Fl_Input;
 class Fl_Widget;
 class Fl_Window;
 
+namespace panelscope {
+
 // The desktop PIN pad: the viewer's definition of the pad functions of gui/pin/pin_pad.h. The
 // first poll of an entry opens a small window (a masked field labelled "PIN" and "Cancel") where
 // the user types the PIN; polls report only how many characters it holds, and Enter or Cancel ends
@@ -21,3 +23,5 @@ Fl_Input* pin_pad_input();
 void pin_input_cb(Fl_Widget* input, void* data);
 // "Cancel": the entry is cancelled.
 void pin_cancel_cb(Fl_Widget* button, void* data);
+
+} // namespace panelscope

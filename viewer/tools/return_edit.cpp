@@ -1,5 +1,7 @@
 #include "return_edit.h"
 
+namespace panelscope {
+
 ReturnEdit::ReturnEdit(int x, int y, int w, int h, const char* label) : RowTable(x, y, w, h, label)
 {
     code_input = make_field<Fl_Int_Input>();
@@ -37,3 +39,5 @@ const char* ReturnEdit::header(int col) const
 {
     return col == 0 ? "Return" : "Load URL";
 }
+
+} // namespace panelscope

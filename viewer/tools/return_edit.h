@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+namespace panelscope {
+
 // The table of return codes and the dialogs loaded for them ("Return", "Load URL").
 class ReturnEdit : public RowTable<ReturnRows> {
 public:
@@ -27,3 +29,5 @@ protected:
     std::vector<Fl_Input*> fields() const override;
     const char* header(int col) const override;
 };
+
+} // namespace panelscope

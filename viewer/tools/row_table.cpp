@@ -9,6 +9,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
+namespace panelscope {
+
 namespace {
 
 constexpr int kRowHeight = 25;
@@ -226,3 +228,5 @@ template KbdNavWidget<Fl_Int_Input>* RowTable<ReturnRows>::make_field<Fl_Int_Inp
 template KbdNavWidget<Fl_Input>* RowTable<MapRows>::make_field<Fl_Input>();
 template KbdNavWidget<Fl_Input>* RowTable<MenuRows>::make_field<Fl_Input>();
 template KbdNavWidget<Fl_Int_Input>* RowTable<MenuRows>::make_field<Fl_Int_Input>();
+
+} // namespace panelscope

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace panelscope {
+
 // What the three table editors share: an Fl_Table over a row model of qorviewer (ReturnRows,
 // MapRows or MenuRows) whose last row is the empty row for new entries, hidden input fields moved
 // over a cell to edit it, keyboard navigation between the cells and the commit step of the model.
@@ -63,3 +65,5 @@ protected:
     static void input_cb(Fl_Widget* widget, void* table);
     static void nav_cb(void* table, int dx, int dy);
 };
+
+} // namespace panelscope

@@ -8,6 +8,8 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
 
+namespace panelscope {
+
 namespace {
 
 constexpr int kWidth = 320;
@@ -95,3 +97,5 @@ void merge_dat_values(std::map<std::string, std::string>& region_values,
     if (!dat_values.empty())
         show_editor_values(region_values);
 }
+
+} // namespace panelscope

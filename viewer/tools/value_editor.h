@@ -6,6 +6,9 @@
 class Fl_Check_Button;
 class Fl_Double_Window;
 class Fl_Widget;
+
+namespace panelscope {
+
 class MapEdit;
 
 // The Value Editor: the current region's values in a MapEdit, and whether the values of a
@@ -49,3 +52,5 @@ bool dat_values_have_priority();
 // the table shows the result when there were test values.
 void merge_dat_values(std::map<std::string, std::string>& region_values,
                       const std::map<std::string, std::string>& dat_values);
+
+} // namespace panelscope

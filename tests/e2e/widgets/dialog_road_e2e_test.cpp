@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using qortest::runCommand;

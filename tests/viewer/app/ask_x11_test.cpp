@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // The box's buttons from left to right.

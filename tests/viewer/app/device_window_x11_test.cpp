@@ -1,4 +1,5 @@
 #include "support/gui/gui_test_support.h"
+#include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/screenshot.h"
@@ -16,6 +17,8 @@
 
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 using qortest::ViewerWindowTest;
@@ -26,11 +29,11 @@ std::string box(const Fl_Widget* w)
            std::to_string(w->h()) + (w->visible() ? "" : " hidden") + (w->active() ? "" : " inactive");
 }
 
-Fl_Button* key(const char* section)
+Fl_Button* key(const Viewer& viewer, const char* section)
 {
     for (size_t i = 0; i < kDeviceKeys.size(); ++i)
         if (std::string(section) == kDeviceKeys[i].section)
-            return key_buttons[i];
+            return viewer.key_buttons[i];
     return nullptr;
 }
 
@@ -55,15 +58,16 @@ TEST_F(DeviceWindowTest, GeometryFollowsThePicture)
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const std::string name = "p" + std::to_string(i);
         qortest::write_picture(dir, name + ".png", cases[i].w, cases[i].h);
-        read_device_file(dir.write(name + ".def", "[terminal]\nname=T" + std::to_string(i) +
-                                                      "\nimage=" + name + ".png\n" + kDisplay));
-        EXPECT_EQ(qortest::xwininfo_size(fl_xid(main_window)), cases[i].window) << "case " << i;
-        EXPECT_EQ(box(shape_box), cases[i].shape) << "case " << i;
-        EXPECT_EQ(box(display_group), cases[i].display) << "case " << i;
-        EXPECT_EQ(main_window->label(), "T" + std::to_string(i)) << "case " << i;
+        read_device_file(viewer, dir.write(name + ".def", "[terminal]\nname=T" + std::to_string(i) +
+                                                              "\nimage=" + name + ".png\n" + kDisplay));
+        EXPECT_EQ(qortest::xwininfo_size(fl_xid(viewer.main_window)), cases[i].window) << "case " << i;
+        EXPECT_EQ(box(viewer.shape_box), cases[i].shape) << "case " << i;
+        EXPECT_EQ(box(viewer.display_group), cases[i].display) << "case " << i;
+        EXPECT_EQ(viewer.main_window->label(), "T" + std::to_string(i)) << "case " << i;
         // the controls follow the width
-        EXPECT_EQ(main_menu->w(), main_window->w()) << "case " << i;
-        EXPECT_EQ(box(connect_button), std::to_string(main_window->w() - 25) + ",25 25x25") << "case " << i;
+        EXPECT_EQ(viewer.main_menu->w(), viewer.main_window->w()) << "case " << i;
+        EXPECT_EQ(box(viewer.connect_button), std::to_string(viewer.main_window->w() - 25) + ",25 25x25")
+            << "case " << i;
     }
     EXPECT_TRUE(ask.shown.empty()) << ask.shown[0];
 }
@@ -71,7 +75,8 @@ TEST_F(DeviceWindowTest, GeometryFollowsThePicture)
 TEST_F(DeviceWindowTest, KeysAndCorrections)
 {
     qortest::write_picture(dir, "p.png", 200, 400);
-    read_device_file(dir.write("k.def", "[terminal]\nimage=p.png\n"
+    read_device_file(viewer,
+                     dir.write("k.def", "[terminal]\nimage=p.png\n"
                                         "[terminal_display]\nx_pos=-5\ny_pos=10\nwidth=500\nheight=50\n"
                                         "[terminal_key_1]\nx_pos=20\ny_pos=30\nwidth=40\nheight=20\n"
                                         "[terminal_key_2]\ny_pos=30\nwidth=40\nheight=20\n"
@@ -88,35 +93,35 @@ TEST_F(DeviceWindowTest, KeysAndCorrections)
             // the y bound is the shape box's bottom in the window: 75 beyond the picture
             "message: y_pos defined to 480 for terminal_key_5 in " + path + "! It will be corrected to 75.",
         }));
-    EXPECT_EQ(box(display_group), "50,85 250x50");
-    EXPECT_EQ(box(key("terminal_key_1")), "70,105 40x20");
-    EXPECT_EQ(box(key("terminal_key_2")), "50,75 1x1 hidden inactive"); // no x_pos: hidden
-    EXPECT_EQ(box(key("terminal_key_3")), "57,75 0x0");                 // only x_pos: 0 x 0
-    EXPECT_EQ(box(key("terminal_key_4")), "50,545 0x0"); // 470 lies below the 400-pixel picture
-    EXPECT_EQ(box(key("terminal_key_5")), "50,150 0x0");
-    EXPECT_EQ(box(key("terminal_key_return")), "50,75 1x1 hidden inactive");
-    EXPECT_EQ(main_window->label(), std::string("Unknown"));
+    EXPECT_EQ(box(viewer.display_group), "50,85 250x50");
+    EXPECT_EQ(box(key(viewer, "terminal_key_1")), "70,105 40x20");
+    EXPECT_EQ(box(key(viewer, "terminal_key_2")), "50,75 1x1 hidden inactive"); // no x_pos: hidden
+    EXPECT_EQ(box(key(viewer, "terminal_key_3")), "57,75 0x0");                 // only x_pos: 0 x 0
+    EXPECT_EQ(box(key(viewer, "terminal_key_4")), "50,545 0x0"); // 470 lies below the 400-pixel picture
+    EXPECT_EQ(box(key(viewer, "terminal_key_5")), "50,150 0x0");
+    EXPECT_EQ(box(key(viewer, "terminal_key_return")), "50,75 1x1 hidden inactive");
+    EXPECT_EQ(viewer.main_window->label(), std::string("Unknown"));
     // the key buttons draw nothing and never take the focus
-    EXPECT_EQ(key("terminal_key_1")->box(), FL_NO_BOX);
-    EXPECT_FALSE(key("terminal_key_1")->visible_focus());
-    const auto* record = static_cast<KeyButtonRecord*>(key("terminal_key_cancel")->user_data());
+    EXPECT_EQ(key(viewer, "terminal_key_1")->box(), FL_NO_BOX);
+    EXPECT_FALSE(key(viewer, "terminal_key_1")->visible_focus());
+    const auto* record = static_cast<KeyButtonRecord*>(key(viewer, "terminal_key_cancel")->user_data());
     EXPECT_EQ(record->code, 27);
-    EXPECT_EQ(record->window, main_window);
+    EXPECT_EQ(record->window, viewer.main_window);
 }
 
 TEST_F(DeviceWindowTest, ModelTable)
 {
     qortest::write_picture(dir, "p.png", 300, 300);
     const char* const body = "\nimage=p.png\n[terminal_display]\nx_pos=0\n";
-    read_device_file(dir.write("a.def", std::string("[terminal]\nmodel_id=K480") + body));
-    EXPECT_EQ(terminal_model_id, "K480");
-    EXPECT_EQ(display_code, "240x320C15T");
-    read_device_file(dir.write("b.def", std::string("[terminal]\nmodel_id=Heron") + body));
-    EXPECT_EQ(display_code, "800x480C13T");
+    read_device_file(viewer, dir.write("a.def", std::string("[terminal]\nmodel_id=K480") + body));
+    EXPECT_EQ(viewer.terminal_model_id, "K480");
+    EXPECT_EQ(viewer.display_code, "240x320C15T");
+    read_device_file(viewer, dir.write("b.def", std::string("[terminal]\nmodel_id=Heron") + body));
+    EXPECT_EQ(viewer.display_code, "800x480C13T");
     // a model the table does not know keeps the previous display code
-    read_device_file(dir.write("c.def", std::string("[terminal]\nmodel_id=X1") + body));
-    EXPECT_EQ(terminal_model_id, "X1");
-    EXPECT_EQ(display_code, "800x480C13T");
+    read_device_file(viewer, dir.write("c.def", std::string("[terminal]\nmodel_id=X1") + body));
+    EXPECT_EQ(viewer.terminal_model_id, "X1");
+    EXPECT_EQ(viewer.display_code, "800x480C13T");
 }
 
 // Without [terminal_display] the display group hides at (shape x, 75), 1 x 1, and a screenshot
@@ -124,13 +129,13 @@ TEST_F(DeviceWindowTest, ModelTable)
 TEST_F(DeviceWindowTest, NoDisplaySection)
 {
     qortest::write_picture(dir, "p.png", 200, 300);
-    read_device_file(dir.write("k.def", "[terminal]\nimage=p.png\n"));
+    read_device_file(viewer, dir.write("k.def", "[terminal]\nimage=p.png\n"));
     EXPECT_EQ(ask.alerts(),
               std::vector<std::string>{"[terminal_display] section is missing or incorrect in " + dir.path() +
                                        "/k.def!"});
-    EXPECT_EQ(box(display_group), "50,75 1x1 hidden inactive");
+    EXPECT_EQ(box(viewer.display_group), "50,75 1x1 hidden inactive");
     const std::string shot = dir.path() + "/shot.png";
-    write_screenshot(new std::string(shot));
+    write_screenshot(new ScreenshotRequest{&viewer, shot});
     EXPECT_EQ(qortest::identify(shot), "1 1 8 sRGB");
 }
 
@@ -139,18 +144,19 @@ TEST_F(DeviceWindowTest, NoDisplaySection)
 TEST_F(DeviceWindowTest, DisplayBelowTheWindow)
 {
     qortest::write_picture(dir, "p.png", 300, 200);
-    read_device_file(dir.write("k.def", "[terminal]\nimage=p.png\n"
+    read_device_file(viewer,
+                     dir.write("k.def", "[terminal]\nimage=p.png\n"
                                         "[terminal_display]\nx_pos=10\ny_pos=250\nwidth=100\nheight=20\n"));
     EXPECT_TRUE(ask.shown.empty());
-    EXPECT_EQ(main_window->h(), 275);
-    EXPECT_EQ(box(display_group), "10,325 100x20");
-    install_default_region();
-    regions[0].group->begin();
+    EXPECT_EQ(viewer.main_window->h(), 275);
+    EXPECT_EQ(box(viewer.display_group), "10,325 100x20");
+    install_default_region(viewer);
+    viewer.regions[0].group->begin();
     new Fl_Box(FL_FLAT_BOX, 10, 325, 100, 20, nullptr);
-    regions[0].group->child(0)->color(fl_rgb_color(0, 200, 0));
-    regions[0].group->end();
+    viewer.regions[0].group->child(0)->color(fl_rgb_color(0, 200, 0));
+    viewer.regions[0].group->end();
     const std::string shot = dir.path() + "/shot.png";
-    write_screenshot(new std::string(shot));
+    write_screenshot(new ScreenshotRequest{&viewer, shot});
     EXPECT_EQ(qortest::identify(shot), "100 20 8 sRGB");
     EXPECT_EQ(
         qortest::runCommand("convert " + qortest::shellQuote(shot) + " -format '%[pixel:p{99,19}]' info:")
@@ -163,29 +169,30 @@ TEST_F(DeviceWindowTest, DisplayBelowTheWindow)
 TEST_F(DeviceWindowTest, FailuresKeepTheWindow)
 {
     qortest::write_picture(dir, "p.png", 200, 300);
-    EXPECT_TRUE(read_device_file(dir.write("k.def", "[terminal]\nimage=p.png\n" + std::string(kDisplay))));
-    const std::string before = box(main_window) + box(display_group);
-    EXPECT_FALSE(read_device_file(dir.path() + "/missing.def"));
-    EXPECT_EQ(box(main_window) + box(display_group), before);
+    EXPECT_TRUE(
+        read_device_file(viewer, dir.write("k.def", "[terminal]\nimage=p.png\n" + std::string(kDisplay))));
+    const std::string before = box(viewer.main_window) + box(viewer.display_group);
+    EXPECT_FALSE(read_device_file(viewer, dir.path() + "/missing.def"));
+    EXPECT_EQ(box(viewer.main_window) + box(viewer.display_group), before);
     EXPECT_EQ(ask.shown, std::vector<std::string>{"alert: Failed to open " + dir.path() +
                                                   "/missing.def: No such file or directory"});
     // unless nobody asked for that device
     ask.shown.clear();
-    EXPECT_FALSE(read_device_file(dir.path() + "/missing.def", DeviceAlerts::Silent));
+    EXPECT_FALSE(read_device_file(viewer, dir.path() + "/missing.def", DeviceAlerts::Silent));
     EXPECT_TRUE(ask.shown.empty());
 
     // neither the picture nor the default shape (the working directory has no k480_shape.png)
-    EXPECT_FALSE(
-        read_device_file(dir.write("bad.def", "[terminal]\nimage=nothing.png\n" + std::string(kDisplay))));
-    EXPECT_EQ(box(main_window) + box(display_group), before);
+    EXPECT_FALSE(read_device_file(
+        viewer, dir.write("bad.def", "[terminal]\nimage=nothing.png\n" + std::string(kDisplay))));
+    EXPECT_EQ(box(viewer.main_window) + box(viewer.display_group), before);
     ASSERT_EQ(ask.shown.size(), 3u);
     EXPECT_EQ(ask.shown[0],
               "message: Can't read nothing.png: No such file or directory. Using default shape instead.");
     EXPECT_EQ(ask.shown[1], "message: No shape defined yet. Using default shape instead.");
     EXPECT_EQ(ask.shown[2], "alert: Can't read default shape (k480_shape.png).");
-    EXPECT_EQ(device_picture(), nullptr);
-    EXPECT_EQ(shape_box->image(), nullptr);
-    EXPECT_TRUE(qortest::redraw_and_wait(*main_window));
+    EXPECT_EQ(viewer.device_picture, nullptr);
+    EXPECT_EQ(viewer.shape_box->image(), nullptr);
+    EXPECT_TRUE(qortest::redraw_and_wait(*viewer.main_window));
 
     // a picture that claims 20000 x 20000 pixels is refused before anything of its size is made
     qortest::runPython(
@@ -197,11 +204,11 @@ TEST_F(DeviceWindowTest, FailuresKeepTheWindow)
         "20000, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(b'\\0' * 100)) + chunk(b'IEND', b''))\n",
         "", qortest::shellQuote(dir.path() + "/huge.png"));
     ask.shown.clear();
-    read_device_file(dir.write("huge.def", "[terminal]\nimage=huge.png\n" + std::string(kDisplay)));
+    read_device_file(viewer, dir.write("huge.def", "[terminal]\nimage=huge.png\n" + std::string(kDisplay)));
     EXPECT_EQ(ask.shown,
               (std::vector<std::string>{"message: No shape defined yet. Using default shape instead.",
                                         "alert: Can't read default shape (k480_shape.png)."}));
-    EXPECT_EQ(box(main_window) + box(display_group), before);
+    EXPECT_EQ(box(viewer.main_window) + box(viewer.display_group), before);
 }
 
 } // namespace

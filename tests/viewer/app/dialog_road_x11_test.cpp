@@ -7,10 +7,10 @@
 #include "support/log_capture.h"
 #include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
+#include "viewer/app/key_buttons.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/open_request.h"
-#include "viewer/app/result_handler.h"
-#include "viewer/app/show_region.h"
+#include "viewer/app/region_dialog.h"
 #include "viewer/app/viewer.h"
 #include "viewer/files/region_view.h"
 #include "viewer/tools/console.h"
@@ -24,6 +24,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Text_Buffer.H>
 
@@ -32,6 +33,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using namespace panelscope;
 
 namespace {
 
@@ -74,8 +77,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
-        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region();
+        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region(viewer);
         qorhtml::register_script_handler("exit", exitHandler, nullptr);
         qorhtml::register_script_handler("fail", failHandler, nullptr);
     }
@@ -86,7 +89,7 @@ protected:
         ViewerWindowTest::TearDown();
     }
     // Opens a dialog in region 0 as the URL input does.
-    void open(const std::string& path) { take_dialog_path(path); }
+    void open(const std::string& path) { take_dialog_path(viewer, path); }
     // The dialog text of the last "refresh dialog" line.
     static std::string lastShownText(const std::string& log)
     {
@@ -97,16 +100,17 @@ protected:
         return log.substr(start, log.find("\"}", start) - start);
     }
     std::string config(const std::string& body) { return dir.write("gui.ini", body); }
-    static Fl_Widget* dialogOf(int index)
+    Fl_Widget* dialogOf(int index)
     {
-        return regions[index].group->children() ? regions[index].group->child(0) : nullptr;
+        return viewer.regions[index].group->children() ? viewer.regions[index].group->child(0) : nullptr;
     }
 };
 
 // [layout] tables: groups, the growing region, the chosen region and the chooser.
 TEST_F(DialogRoadTest, LayoutTable)
 {
-    const int X = display_group->x(), Y = display_group->y(), W = display_group->w(), H = display_group->h();
+    const int X = viewer.display_group->x(), Y = viewer.display_group->y(), W = viewer.display_group->w(),
+              H = viewer.display_group->h();
     struct Region {
         int id, x, y, w, h;
         bool grows;
@@ -135,33 +139,34 @@ TEST_F(DialogRoadTest, LayoutTable)
         const Case& c = cases[i];
         ask.shown.clear();
         const std::string path = config(std::string("[layout]\n") + c.layout);
-        read_config_file(path);
+        read_config_file(viewer, path);
         std::vector<std::string> alerts = c.alerts;
         for (std::string& alert : alerts)
             alert.replace(alert.find("%p"), 2, path);
         EXPECT_EQ(ask.alerts(), alerts) << "case " << i;
-        ASSERT_EQ(regions.size(), c.want.size()) << "case " << i;
+        ASSERT_EQ(viewer.regions.size(), c.want.size()) << "case " << i;
         for (size_t r = 0; r < c.want.size(); ++r) {
             const Region& want = c.want[r];
-            EXPECT_EQ(regions[r].id, want.id) << "case " << i << " region " << r;
+            EXPECT_EQ(viewer.regions[r].id, want.id) << "case " << i << " region " << r;
             if (want.w == 0) {
-                EXPECT_EQ(regions[r].group, nullptr) << "case " << i << " region " << r;
+                EXPECT_EQ(viewer.regions[r].group, nullptr) << "case " << i << " region " << r;
                 continue;
             }
-            ASSERT_NE(regions[r].group, nullptr) << "case " << i << " region " << r;
-            const Fl_Group* g = regions[r].group;
+            ASSERT_NE(viewer.regions[r].group, nullptr) << "case " << i << " region " << r;
+            const Fl_Group* g = viewer.regions[r].group;
             EXPECT_EQ(std::vector<int>({g->x(), g->y(), g->w(), g->h()}),
                       std::vector<int>({want.x, want.y, want.w, want.h}))
                 << "case " << i << " region " << r;
-            EXPECT_EQ(display_group->resizable() == g, want.grows) << "case " << i << " region " << r;
+            EXPECT_EQ(viewer.display_group->resizable() == g, want.grows) << "case " << i << " region " << r;
             ASSERT_EQ(g->children(), 1) << "case " << i;
             EXPECT_EQ(g->child(0)->box(), FL_FLAT_BOX) << "case " << i;
         }
-        EXPECT_EQ(current_region, c.current) << "case " << i;
-        const int entries = region_chooser->size() ? region_chooser->size() - 1 : 0;
+        EXPECT_EQ(viewer.current_region, c.current) << "case " << i;
+        const int entries = viewer.region_chooser->size() ? viewer.region_chooser->size() - 1 : 0;
         ASSERT_EQ(entries, static_cast<int>(c.want.size()) - (c.want[0].w == 0)) << "case " << i;
-        for (int r = 0; r + 1 < region_chooser->size(); ++r)
-            EXPECT_EQ(std::string(region_chooser->text(r)), std::to_string(c.want[r].id)) << "case " << i;
+        for (int r = 0; r + 1 < viewer.region_chooser->size(); ++r)
+            EXPECT_EQ(std::string(viewer.region_chooser->text(r)), std::to_string(c.want[r].id))
+                << "case " << i;
     }
 }
 
@@ -169,7 +174,7 @@ TEST_F(DialogRoadTest, LayoutTable)
 // follows the return map replaces only its own region's dialog.
 TEST_F(DialogRoadTest, DialogsShowInTheirRegions)
 {
-    read_config_file(config("[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));
+    read_config_file(viewer, config("[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));
     const std::string body = "<html><body style=\"margin:0\"><div "
                              "style=\"height:600px;background-color:#%s\">x</div></body></html>";
     auto page = [&](const char* name, const char* colour) {
@@ -181,19 +186,19 @@ TEST_F(DialogRoadTest, DialogsShowInTheirRegions)
     page("green.html", "00ff00");
     const std::string zero = "0", one = "1";
     const std::string red = page("red.html", "ff0000"), blue = page("blue.html", "0000ff");
-    open_request(nullptr, nullptr, &zero, &red);
-    open_request(nullptr, nullptr, &one, &blue);
-    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
-    const int x = display_group->x() + 5, y = display_group->y();
-    qortest::Picture shot = qortest::read_window(*main_window);
+    open_request(viewer, nullptr, nullptr, &zero, &red);
+    open_request(viewer, nullptr, nullptr, &one, &blue);
+    ASSERT_TRUE(qortest::redraw_and_wait(*viewer.main_window));
+    const int x = viewer.display_group->x() + 5, y = viewer.display_group->y();
+    qortest::Picture shot = qortest::read_window(*viewer.main_window);
     EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 5, 0x0000ff, 8)) << "region 1: the band on top";
     EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 35, 0x0000ff, 8));
     EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 45, 0xff0000, 8)) << "region 0 below it";
-    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + display_group->h() - 5, 0xff0000, 8));
+    EXPECT_TRUE(qortest::expect_pixel(shot, x, y + viewer.display_group->h() - 5, 0xff0000, 8));
 
-    handle_result(0, json("4"), ResultSource::LocalAction);
-    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
-    shot = qortest::read_window(*main_window);
+    handle_result(viewer, 0, json("4"), ResultSource::LocalAction);
+    ASSERT_TRUE(qortest::redraw_and_wait(*viewer.main_window));
+    shot = qortest::read_window(*viewer.main_window);
     EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 5, 0x0000ff, 8));
     EXPECT_TRUE(qortest::expect_pixel(shot, x, y + 45, 0x00ff00, 8));
 }
@@ -218,9 +223,10 @@ TEST_F(DialogRoadTest, HtmlFilesWithoutTheirBodyShowTheirContent)
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         open(dir.write(c.name, c.text));
-        ASSERT_TRUE(qortest::redraw_and_wait(*main_window)) << "case " << i;
-        const qortest::Picture shot = qortest::read_window(*main_window);
-        const int x = display_group->x() + display_group->w() / 2, y = display_group->y() + 100;
+        ASSERT_TRUE(qortest::redraw_and_wait(*viewer.main_window)) << "case " << i;
+        const qortest::Picture shot = qortest::read_window(*viewer.main_window);
+        const int x = viewer.display_group->x() + viewer.display_group->w() / 2,
+                  y = viewer.display_group->y() + 100;
         EXPECT_TRUE(qortest::expect_pixel(shot, x, y, c.colour, 8)) << "case " << i << ": " << c.name;
     }
 }
@@ -228,46 +234,48 @@ TEST_F(DialogRoadTest, HtmlFilesWithoutTheirBodyShowTheirContent)
 // Font size, separators and the style sheet: later dialogs take them.
 TEST_F(DialogRoadTest, ConfigValues)
 {
-    read_config_file(config(
-        "[font]\nname=DejaVu Serif\nsize=20\n[input]\ndecimal_separator=.\n[stylesheet]\ncss=a.css\n"));
-    EXPECT_EQ(viewer_config.dialog_font_size, 20);
-    EXPECT_EQ(viewer_config.decimal_separator, ".");
-    EXPECT_EQ(viewer_config.stylesheet, "a.css");
+    read_config_file(
+        viewer,
+        config(
+            "[font]\nname=DejaVu Serif\nsize=20\n[input]\ndecimal_separator=.\n[stylesheet]\ncss=a.css\n"));
+    EXPECT_EQ(viewer.config.dialog_font_size, 20);
+    EXPECT_EQ(viewer.config.decimal_separator, ".");
+    EXPECT_EQ(viewer.config.stylesheet, "a.css");
     const std::string path = config("[font]\nsize=abc\n");
-    read_config_file(path);
+    read_config_file(viewer, path);
     EXPECT_EQ(ask.alerts().back(),
               "An error occurred while reading " + path +
                   " font size (0)! The font size will not be changed, so it's still 20.");
-    EXPECT_EQ(viewer_config.decimal_separator, ",");
-    EXPECT_EQ(viewer_config.thousands_separator, ".");
-    EXPECT_EQ(viewer_config.stylesheet, "");
+    EXPECT_EQ(viewer.config.decimal_separator, ",");
+    EXPECT_EQ(viewer.config.thousands_separator, ".");
+    EXPECT_EQ(viewer.config.stylesheet, "");
     ask.shown.clear();
-    read_config_file(dir.path() + "/missing.ini");
+    read_config_file(viewer, dir.path() + "/missing.ini");
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Cannot read file " + dir.path() + "/missing.ini"});
-    EXPECT_EQ(regions.size(), 1u);
+    EXPECT_EQ(viewer.regions.size(), 1u);
 }
 
 // The two crash routes of a bad layout: a dialog opened in region 0 and an old index beyond the table.
 TEST_F(DialogRoadTest, BadLayoutsStaySafe)
 {
     const std::string page = dir.write("page.html", "<p>x</p>");
-    read_config_file(config("[layout]\n0=0 0 -1 39\nbad=line\n0=0 40 -1 -1\n"));
-    ASSERT_EQ(regions.size(), 3u);
-    EXPECT_EQ(regions[1].group, nullptr);
+    read_config_file(viewer, config("[layout]\n0=0 0 -1 39\nbad=line\n0=0 40 -1 -1\n"));
+    ASSERT_EQ(viewer.regions.size(), 3u);
+    EXPECT_EQ(viewer.regions[1].group, nullptr);
     const std::string zero = "0";
-    open_request(nullptr, nullptr, &zero, &page);
+    open_request(viewer, nullptr, nullptr, &zero, &page);
     EXPECT_NE(dialogOf(0), nullptr);
-    EXPECT_EQ(regions[2].url, "");
+    EXPECT_EQ(viewer.regions[2].url, "");
 
-    read_config_file(config("[layout]\n1=0 0 -1 9\n0=0 10 -1 19\n2=0 20 -1 29\n3=0 30 -1 -1\n"));
-    current_region = 3;
-    region_chooser->value(3);
-    read_config_file(config("[layout]\n5=0 0 -1 -1\n"));
-    EXPECT_EQ(current_region, 0);
+    read_config_file(viewer, config("[layout]\n1=0 0 -1 9\n0=0 10 -1 19\n2=0 20 -1 29\n3=0 30 -1 -1\n"));
+    viewer.current_region = 3;
+    viewer.region_chooser->value(3);
+    read_config_file(viewer, config("[layout]\n5=0 0 -1 -1\n"));
+    EXPECT_EQ(viewer.current_region, 0);
     open_value_editor(Values{});
-    menu_cb(nullptr, reinterpret_cast<void*>(intptr_t(kMenuValueEditor)));
-    take_dialog_path(page);
-    EXPECT_EQ(regions[0].url, page);
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuValueEditor)));
+    take_dialog_path(viewer, page);
+    EXPECT_EQ(viewer.regions[0].url, page);
 }
 
 // The test-data path and what a dialog without one gets.
@@ -278,17 +286,17 @@ TEST_F(DialogRoadTest, TestDataPaths)
     dir.write("plain/page", "<p>x</p>");
     const std::string cwd = qorhtml::currentDir();
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-    regions[0].returns = {{9, "old"}};
-    regions[0].text = "old";
+    viewer.regions[0].returns = {{9, "old"}};
+    viewer.regions[0].text = "old";
     open("plain/page");
-    EXPECT_TRUE(regions[0].returns.empty());
-    EXPECT_EQ(regions[0].text, "");
-    EXPECT_EQ(regions[0].selected, 0);
+    EXPECT_TRUE(viewer.regions[0].returns.empty());
+    EXPECT_EQ(viewer.regions[0].text, "");
+    EXPECT_EQ(viewer.regions[0].selected, 0);
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
 
     open(dir.write("dlg.old/page", "<p>x</p>"));
-    EXPECT_EQ(regions[0].returns, (std::map<int, std::string>{{1, "from-dlg.html"}}));
-    EXPECT_EQ(regions[0].selected, 4);
+    EXPECT_EQ(viewer.regions[0].returns, (std::map<int, std::string>{{1, "from-dlg.html"}}));
+    EXPECT_EQ(viewer.regions[0].selected, 4);
 
     dir.write("caps.dat", "[value]\nv=caps\n");
     qortest::LogCapture log(dir.path() + "/log.txt");
@@ -302,20 +310,20 @@ TEST_F(DialogRoadTest, TestValuesPriorityAndBrackets)
     dir.write("page.dat", "[value]\na=dat\nb=(<(x)>)\n");
     const std::string page = dir.write("page.html", "<p><?var a?> <?var b?></p>");
     qortest::LogCapture log(dir.path() + "/log.txt");
-    regions[0].values = {{"a", "mine"}};
+    viewer.regions[0].values = {{"a", "mine"}};
     open(page);
-    EXPECT_EQ(regions[0].values, (Values{{"a", "dat"}, {"b", "[x]"}}));
+    EXPECT_EQ(viewer.regions[0].values, (Values{{"a", "dat"}, {"b", "[x]"}}));
     EXPECT_EQ(lastShownText(log.text()), "<p>dat [x]</p>");
 
     ValueEditor& editor = open_value_editor(Values{{"a", "editor"}});
     ASSERT_FALSE(editor.priority->value());
-    show_region(0, kShowLocal);
-    EXPECT_EQ(regions[0].values, (Values{{"a", "editor"}, {"b", "[x]"}}));
+    show_region(viewer, 0, kShowLocal);
+    EXPECT_EQ(viewer.regions[0].values, (Values{{"a", "editor"}, {"b", "[x]"}}));
     EXPECT_EQ(lastShownText(log.text()), "<p>editor [x]</p>");
 
     editor.priority->value(1);
-    show_region(0, kShowLocal);
-    EXPECT_EQ(regions[0].values.at("a"), "dat");
+    show_region(viewer, 0, kShowLocal);
+    EXPECT_EQ(viewer.regions[0].values.at("a"), "dat");
 }
 
 // Script exits: results handled at once, bad exits alerted, the nesting limit.
@@ -339,15 +347,15 @@ TEST_F(DialogRoadTest, ScriptExits)
         dir.write("ex.dat", "[return]\n5=next.html\n");
         const std::string page = dir.write("ex.html", std::string("<p><?exit ") + cases[i].exit + "?></p>");
         open(page);
-        EXPECT_EQ(regions[0].result, cases[i].result) << "case " << i;
-        EXPECT_EQ(result_output->value(), std::string(cases[i].result)) << "case " << i;
+        EXPECT_EQ(viewer.regions[0].result, cases[i].result) << "case " << i;
+        EXPECT_EQ(viewer.result_output->value(), std::string(cases[i].result)) << "case " << i;
         if (cases[i].alert)
             EXPECT_EQ(ask.alerts(), std::vector<std::string>{cases[i].alert}) << "case " << i;
         else
             EXPECT_TRUE(ask.alerts().empty()) << "case " << i;
         const bool followed =
             std::string(cases[i].exit) == "return 5" || std::string(cases[i].exit) == "load next.html";
-        EXPECT_EQ(regions[0].url, followed ? dir.path() + "/next.html" : page) << "case " << i;
+        EXPECT_EQ(viewer.regions[0].url, followed ? dir.path() + "/next.html" : page) << "case " << i;
     }
 
     // every dialog of the chain loads the next during its pass: the eleventh exit is refused
@@ -367,10 +375,10 @@ TEST_F(DialogRoadTest, TerminalOnlyWithoutTerminal)
     dir.write("t.dat", "[return]\n3=x.html\n");
     open_console();
     dir.write("t.html", "<p><?fail quiet?></p>");
-    ASSERT_FALSE(terminal_connected);
-    show_region(0, kShowTerminal);
-    EXPECT_EQ(regions[0].returns, (std::map<int, std::string>{{3, "x.html"}}));
-    EXPECT_EQ(regions[0].result, "-16") << "the pass ran";
+    ASSERT_FALSE(viewer.terminal_connected);
+    show_region(viewer, 0, kShowTerminal);
+    EXPECT_EQ(viewer.regions[0].returns, (std::map<int, std::string>{{3, "x.html"}}));
+    EXPECT_EQ(viewer.regions[0].result, "-16") << "the pass ran";
     EXPECT_EQ(dialogOf(0), shown);
 }
 
@@ -379,8 +387,8 @@ TEST_F(DialogRoadTest, FailedPassAndBarcodes)
 {
     open_console();
     open(dir.write("bad.html", "<p><?fail script broke?></p>"));
-    EXPECT_EQ(regions[0].result, "-16");
-    EXPECT_STREQ(result_output->value(), "-16");
+    EXPECT_EQ(viewer.regions[0].result, "-16");
+    EXPECT_STREQ(viewer.result_output->value(), "-16");
     char* text = console()->buffer.text();
     EXPECT_NE(std::string(text).find("script broke"), std::string::npos) << text;
     std::free(text);
@@ -391,7 +399,7 @@ TEST_F(DialogRoadTest, FailedPassAndBarcodes)
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Invalid barcode(s)"});
     EXPECT_EQ(dialogOf(0), before) << "nothing shown";
     ask.shown.clear();
-    show_region(0, kShowLocal | kShowQuiet);
+    show_region(viewer, 0, kShowLocal | kShowQuiet);
     EXPECT_TRUE(ask.alerts().empty());
 }
 
@@ -460,32 +468,32 @@ TEST_F(DialogRoadTest, HandleResultTable)
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         open(start);
-        regions[0].returns = {{5, "five.html"}, {-304, "r.html"}};
-        regions[0].values.clear();
+        viewer.regions[0].returns = {{5, "five.html"}, {-304, "r.html"}};
+        viewer.regions[0].values.clear();
         qortest::LogCapture log(dir.path() + "/log" + std::to_string(i) + ".txt");
-        handle_result(0, json(c.result), c.source);
+        handle_result(viewer, 0, json(c.result), c.source);
         const std::string want = c.url[0] == '/' ? c.url : dir.path() + "/d/" + c.url;
-        EXPECT_EQ(regions[0].url, want) << "case " << i;
-        EXPECT_EQ(result_output->value(), std::string(c.output)) << "case " << i;
+        EXPECT_EQ(viewer.regions[0].url, want) << "case " << i;
+        EXPECT_EQ(viewer.result_output->value(), std::string(c.output)) << "case " << i;
         for (const auto& value : c.values)
-            EXPECT_EQ(regions[0].values[value.first], value.second) << "case " << i;
+            EXPECT_EQ(viewer.regions[0].values[value.first], value.second) << "case " << i;
         const std::string text = log.text();
         EXPECT_NE(text.find(c.log), std::string::npos) << "case " << i << "\n" << text;
         EXPECT_EQ(text.find("4711"), std::string::npos) << "case " << i << ": a value reached the log";
     }
     // in application mode the application's tree is the root
     open(start);
-    app_mode = true;
-    app_resource_dir = dir.path() + "/d/res";
-    handle_result(0, json("{\"result\":-200,\"url\":\"../next.html\"}"), ResultSource::Terminal);
-    EXPECT_EQ(regions[0].url, start) << "above the application's tree";
-    handle_result(0, json("{\"result\":-200,\"url\":\"next.html\"}"), ResultSource::Terminal);
-    EXPECT_EQ(regions[0].url, dir.path() + "/d/next.html");
-    app_mode = false;
+    viewer.app_mode = true;
+    viewer.app_resource_dir = dir.path() + "/d/res";
+    handle_result(viewer, 0, json("{\"result\":-200,\"url\":\"../next.html\"}"), ResultSource::Terminal);
+    EXPECT_EQ(viewer.regions[0].url, start) << "above the application's tree";
+    handle_result(viewer, 0, json("{\"result\":-200,\"url\":\"next.html\"}"), ResultSource::Terminal);
+    EXPECT_EQ(viewer.regions[0].url, dir.path() + "/d/next.html");
+    viewer.app_mode = false;
 
     ask.shown.clear();
-    handle_result(0, json("-18"), ResultSource::Terminal);
-    handle_result(7, json("-18"), ResultSource::Terminal);
+    handle_result(viewer, 0, json("-18"), ResultSource::Terminal);
+    handle_result(viewer, 7, json("-18"), ResultSource::Terminal);
     EXPECT_EQ(ask.alerts(), std::vector<std::string>(2, "The dialog cannot be shown due to violating\n"
                                                         "security restrictions"));
 }
@@ -494,14 +502,14 @@ TEST_F(DialogRoadTest, HandleResultTable)
 TEST_F(DialogRoadTest, ResultOutputAndStatistics)
 {
     handle_result(
-        0,
+        viewer, 0,
         json("{\"result\":2,\"value\":{\"a\":\"1\"},\"statistics\":{\"start\":{\"s\":1,\"ns\":2},"
              "\"css\":{\"s\":3,\"ns\":4},\"html\":{\"s\":5,\"ns\":6},\"draw\":{\"s\":7,\"ns\":8}}}"),
         ResultSource::Terminal);
-    EXPECT_EQ(terminal_statistics.draw.sec, 7);
-    EXPECT_EQ(terminal_statistics.css.nsec, 4);
+    EXPECT_EQ(viewer.terminal_statistics.draw.sec, 7);
+    EXPECT_EQ(viewer.terminal_statistics.css.nsec, 4);
     ask.shown.clear();
-    result_output_cb(result_output, nullptr);
+    result_output_cb(viewer.result_output, nullptr);
     EXPECT_EQ(ask.shown, std::vector<std::string>{"message: Result: 2\n\nValues:\na=1\n"});
 }
 
@@ -532,8 +540,8 @@ TEST_F(DialogRoadTest, DialogActions)
         dialog->action_text = cases[i].action;
         // the result replaces the dialog from inside its own callback
         dialog->do_callback();
-        EXPECT_EQ(regions[0].result, cases[i].result) << "case " << i;
-        EXPECT_EQ(regions[0].url, dir.path() + "/" + cases[i].url) << "case " << i;
+        EXPECT_EQ(viewer.regions[0].result, cases[i].result) << "case " << i;
+        EXPECT_EQ(viewer.regions[0].url, dir.path() + "/" + cases[i].url) << "case " << i;
     }
 }
 
@@ -571,9 +579,9 @@ TEST_F(DialogRoadTest, RadiosReportOnlyTheCheckedOne)
         driver.press(x, y);
         // the result may replace the dialog: nothing of it is touched afterwards
         driver.release(x, y);
-        EXPECT_EQ(regions[0].result, cases[i].result) << "case " << i;
-        regions[0].values.clear();
-        regions[0].result = "None";
+        EXPECT_EQ(viewer.regions[0].result, cases[i].result) << "case " << i;
+        viewer.regions[0].values.clear();
+        viewer.regions[0].result = "None";
     }
 }
 
@@ -600,20 +608,20 @@ private:
 // A click on the key 5 reaches the display group as a shortcut "5" while a text input has the focus.
 TEST_F(DialogRoadTest, KeyButtonsSendShortcuts)
 {
-    Fl_Group* group = regions[0].group;
+    Fl_Group* group = viewer.regions[0].group;
     group->begin();
     auto* input = new Fl_Input(group->x() + 10, group->y() + 10, 100, 25);
     auto* recorder = new KeyRecorder(group->x() + 10, group->y() + 50, 10, 10, false);
     group->end();
-    main_window->redraw();
+    viewer.main_window->redraw();
     Fl::focus(input);
     Fl_Button* five = nullptr;
-    for (Fl_Button* button : key_buttons)
+    for (Fl_Button* button : viewer.key_buttons)
         if (button && static_cast<KeyButtonRecord*>(button->user_data())->code == 53)
             five = button;
     ASSERT_NE(five, nullptr);
     toolstest::EventCounter counter;
-    ASSERT_TRUE(toolstest::click(*main_window, five->x() + five->w() / 2, five->y() + five->h() / 2));
+    ASSERT_TRUE(toolstest::click(*viewer.main_window, five->x() + five->w() / 2, five->y() + five->h() / 2));
     ASSERT_FALSE(recorder->seen.empty());
     EXPECT_EQ(recorder->seen.back(), std::to_string(FL_SHORTCUT) + ":53:5");
 
@@ -621,7 +629,7 @@ TEST_F(DialogRoadTest, KeyButtonsSendShortcuts)
     auto* taker = new KeyRecorder(group->x() + 10, group->y() + 80, 10, 10, true);
     group->add(taker);
     Fl::focus(taker);
-    KeyButtonRecord f10{main_window, 121};
+    KeyButtonRecord f10{viewer.main_window, 121};
     Fl::e_keysym = 'q';
     recorder->seen.clear();
     key_button_cb(five, &f10);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using Values = std::map<std::string, std::string>;
@@ -43,10 +45,10 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
-        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region();
-        read_config_file(dir.write("conf/gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));
-        title = main_window->label();
+        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region(viewer);
+        read_config_file(viewer, dir.write("conf/gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));
+        title = viewer.main_window->label();
         apps = qorhtml::joinPath(dir.path(), "apps");
         dir.write("apps/shop/default/desk.html", "<html><body>default <?var hb_appId?></body></html>");
         dir.write("apps/shop.mft",
@@ -62,44 +64,45 @@ protected:
 TEST_F(LoadApplicationTest, RunsTheDesktopDialog)
 {
     dir.write("apps/shop/confApp.json", "{\"tax\":19}\n");
-    regions[find_region_index(regions, 1)].values["kept"] = "1";
-    regions[find_region_index(regions, 0)].values["old"] = "gone";
-    load_application(manifest("shop.mft"));
+    viewer.regions[find_region_index(viewer.regions, 1)].values["kept"] = "1";
+    viewer.regions[find_region_index(viewer.regions, 0)].values["old"] = "gone";
+    load_application(viewer, manifest("shop.mft"));
     EXPECT_EQ(ask.alerts(), std::vector<std::string>());
-    EXPECT_TRUE(app_mode);
-    EXPECT_EQ(std::string(main_window->label()), title + " (HB App Mode)");
+    EXPECT_TRUE(viewer.app_mode);
+    EXPECT_EQ(std::string(viewer.main_window->label()), title + " (HB App Mode)");
     EXPECT_EQ(viewer_settings().get("Config", "default_dir", ""), apps);
 
-    const int index = find_region_index(regions, 0);
-    EXPECT_EQ(current_region, index);
-    EXPECT_EQ(region_chooser->value(), index);
+    const int index = find_region_index(viewer.regions, 0);
+    EXPECT_EQ(viewer.current_region, index);
+    EXPECT_EQ(viewer.region_chooser->value(), index);
     const std::string desktop = qorhtml::joinPath(apps, "shop/default/desk.html");
-    EXPECT_EQ(std::string(dialog_path_input->value()), desktop);
-    EXPECT_EQ(std::string(result_output->value()), "None");
-    const RegionView& region = regions[index];
+    EXPECT_EQ(std::string(viewer.dialog_path_input->value()), desktop);
+    EXPECT_EQ(std::string(viewer.result_output->value()), "None");
+    const RegionView& region = viewer.regions[index];
     EXPECT_EQ(region.url, desktop);
     EXPECT_EQ(region.basedir, qorhtml::dirName(desktop));
     EXPECT_EQ(region.values, (Values{{"hb_appId", "shop"},
                                      {"hb_appVersion", "1.2"},
                                      {"hb_terminalSerialNo", "00000000000"},
                                      {"hb_confApp", "{\"tax\":19}\n"}}));
-    EXPECT_EQ(regions[find_region_index(regions, 1)].values, (Values{{"kept", "1"}}));
-    EXPECT_EQ(app_resource_dir, qorhtml::dirName(desktop));
-    EXPECT_EQ(app_flash_dir, qorhtml::joinPath(apps, "flash/shop"));
-    EXPECT_TRUE(isDirectory(app_flash_dir));
+    EXPECT_EQ(viewer.regions[find_region_index(viewer.regions, 1)].values, (Values{{"kept", "1"}}));
+    EXPECT_EQ(viewer.app_resource_dir, qorhtml::dirName(desktop));
+    EXPECT_EQ(viewer.app_flash_dir, qorhtml::joinPath(apps, "flash/shop"));
+    EXPECT_TRUE(isDirectory(viewer.app_flash_dir));
     ASSERT_NE(region.group, nullptr);
     EXPECT_EQ(region.group->children(), 1) << "the desktop dialog replaced the region's box";
     // the hooks now answer for the application
+    HookUser user{&viewer, nullptr};
     const qorhtml::ExtContext hooks = viewer_hook_table();
-    EXPECT_EQ(hooks.getAppDir(nullptr), app_flash_dir);
-    EXPECT_EQ(hooks.getModuleDir(nullptr), qorhtml::joinPath(apps, "shop/modules"));
+    EXPECT_EQ(hooks.getAppDir(&user), viewer.app_flash_dir);
+    EXPECT_EQ(hooks.getModuleDir(&user), qorhtml::joinPath(apps, "shop/modules"));
 
     // loaded again: still one suffix; File/Load HTML leaves the mode
-    load_application(manifest("shop.mft"));
-    EXPECT_EQ(std::string(main_window->label()), title + " (HB App Mode)");
-    load_html_file(desktop);
-    EXPECT_FALSE(app_mode);
-    EXPECT_EQ(std::string(main_window->label()), title);
+    load_application(viewer, manifest("shop.mft"));
+    EXPECT_EQ(std::string(viewer.main_window->label()), title + " (HB App Mode)");
+    load_html_file(viewer, desktop);
+    EXPECT_FALSE(viewer.app_mode);
+    EXPECT_EQ(std::string(viewer.main_window->label()), title);
 }
 
 // The application's style sheet is that of every dialog of it: the local dialog draws with it, and
@@ -107,17 +110,17 @@ TEST_F(LoadApplicationTest, RunsTheDesktopDialog)
 TEST_F(LoadApplicationTest, TheApplicationsStyleSheetHereAndOnTheTerminal)
 {
     const std::string sheet = dir.write("apps/shop/default/app.css", "body { background-color: #00ff00 }\n");
-    install_terminal_transport();
+    install_terminal_transport(viewer);
     std::string host;
     // the terminal keeps the dialog open: no answer, nothing sent again
     const auto fake =
         qortest::FakeDisplay::onOwnLoopback(5900, R"({"action":"form","steps":[{"none":true}]})", host);
     ASSERT_TRUE(fake);
-    connect_to_terminal(host);
-    ASSERT_TRUE(terminal_connected);
-    load_application(manifest("shop.mft"));
+    connect_to_terminal(viewer, host);
+    ASSERT_TRUE(viewer.terminal_connected);
+    load_application(viewer, manifest("shop.mft"));
     EXPECT_EQ(ask.alerts(), std::vector<std::string>());
-    EXPECT_EQ(viewer_config.stylesheet, sheet);
+    EXPECT_EQ(viewer.config.stylesheet, sheet);
 
     qoripc::JSObject form;
     ASSERT_TRUE(qortest::wait_until([&] {
@@ -132,11 +135,11 @@ TEST_F(LoadApplicationTest, TheApplicationsStyleSheetHereAndOnTheTerminal)
     EXPECT_EQ(sent("css").getString(), sheet);
     EXPECT_EQ(sent("cssdata").getString(), "body { background-color: #00ff00 }\n");
 
-    const RegionView& region = regions[find_region_index(regions, 0)];
-    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
-    EXPECT_TRUE(qortest::expect_pixel(qortest::read_window(*main_window), region.group->x() + 5,
+    const RegionView& region = viewer.regions[find_region_index(viewer.regions, 0)];
+    ASSERT_TRUE(qortest::redraw_and_wait(*viewer.main_window));
+    EXPECT_TRUE(qortest::expect_pixel(qortest::read_window(*viewer.main_window), region.group->x() + 5,
                                       region.group->y() + 5, 0x00ff00));
-    disconnect_from_terminal();
+    disconnect_from_terminal(viewer);
 }
 
 // An INI manifest works like the JSON one; the model's directory wins over "default".
@@ -145,11 +148,11 @@ TEST_F(LoadApplicationTest, IniManifestAndModelDirectory)
     dir.write("apps/shop/K480/desk.html", "<html><body>model</body></html>");
     dir.write("apps/shop/confOwner.json", "{\"owner\":\"me\"}");
     dir.write("apps/shop.ini.mft", "[application]\nid=shop\nversion=2\n[desktop]\nfile=desk.html\n");
-    load_application(manifest("shop.ini.mft"));
+    load_application(viewer, manifest("shop.ini.mft"));
     EXPECT_EQ(ask.alerts(), std::vector<std::string>());
-    EXPECT_EQ(app_resource_dir, qorhtml::joinPath(apps, "shop/K480"));
-    EXPECT_EQ(std::string(dialog_path_input->value()), qorhtml::joinPath(apps, "shop/K480/desk.html"));
-    const RegionView& region = regions[find_region_index(regions, 0)];
+    EXPECT_EQ(viewer.app_resource_dir, qorhtml::joinPath(apps, "shop/K480"));
+    EXPECT_EQ(std::string(viewer.dialog_path_input->value()), qorhtml::joinPath(apps, "shop/K480/desk.html"));
+    const RegionView& region = viewer.regions[find_region_index(viewer.regions, 0)];
     EXPECT_EQ(region.values.at("hb_appVersion"), "2");
     EXPECT_EQ(region.values.at("hb_confOwner"), "{\"owner\":\"me\"}");
     EXPECT_EQ(region.values.count("hb_confApp"), 0u);
@@ -179,21 +182,21 @@ TEST_F(LoadApplicationTest, FailuresLeaveAppModeOn)
         if (cases[i].text)
             dir.write(std::string("apps/") + cases[i].name, cases[i].text);
         ask.shown.clear();
-        load_application(manifest(cases[i].name));
+        load_application(viewer, manifest(cases[i].name));
         EXPECT_EQ(ask.alerts(), std::vector<std::string>({cases[i].alert})) << "case " << i;
-        EXPECT_TRUE(app_mode) << "case " << i;
-        EXPECT_EQ(std::string(main_window->label()), title + " (HB App Mode)") << "case " << i;
+        EXPECT_TRUE(viewer.app_mode) << "case " << i;
+        EXPECT_EQ(std::string(viewer.main_window->label()), title + " (HB App Mode)") << "case " << i;
     }
 
     // a layout without region 0
-    read_config_file(dir.write("conf/one.ini", "[layout]\n1=0 0 -1 -1\n"));
-    app_mode = false;
+    read_config_file(viewer, dir.write("conf/one.ini", "[layout]\n1=0 0 -1 -1\n"));
+    viewer.app_mode = false;
     ask.shown.clear();
-    load_application(manifest("shop.mft"));
+    load_application(viewer, manifest("shop.mft"));
     ASSERT_FALSE(ask.alerts().empty());
     EXPECT_EQ(ask.alerts().back(),
               "Region 0 does not exist. Please update the configuration or select another one");
-    EXPECT_TRUE(app_mode);
+    EXPECT_TRUE(viewer.app_mode);
 }
 
 } // namespace

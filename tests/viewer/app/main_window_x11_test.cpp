@@ -5,6 +5,7 @@
 #include "gui/widgets/manual_clock.h"
 #include "support/gui/gui_test_support.h"
 #include "viewer/app/button_images.h"
+#include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/file_chooser.h"
 #include "viewer/app/main_window.h"
@@ -34,6 +35,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using qortest::ViewerWindowTest;
@@ -44,13 +47,13 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
-        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region();
+        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region(viewer);
     }
     // The dialog group shown in a region (each show replaces the one before), null when none.
-    static Fl_Widget* dialogOf(int index)
+    Fl_Widget* dialogOf(int index)
     {
-        return regions[index].group->children() ? regions[index].group->child(0) : nullptr;
+        return viewer.regions[index].group->children() ? viewer.regions[index].group->child(0) : nullptr;
     }
 };
 
@@ -62,9 +65,9 @@ TEST_F(MainWindowTest, MenuEntries)
         intptr_t number;
     };
     std::vector<Entry> entries;
-    const Fl_Menu_Item* items = main_menu->menu();
+    const Fl_Menu_Item* items = viewer.main_menu->menu();
     std::vector<std::string> path;
-    for (int i = 0; i < main_menu->size(); ++i) {
+    for (int i = 0; i < viewer.main_menu->size(); ++i) {
         const Fl_Menu_Item& item = items[i];
         if (!item.label()) {
             if (!path.empty())
@@ -101,14 +104,14 @@ TEST_F(MainWindowTest, MenuEntries)
 
 TEST_F(MainWindowTest, AboutAndPerformance)
 {
-    device_path = "/d/k.def";
-    config_path = "/c/gui.ini";
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuAbout)));
-    pc_statistics.start = {10, 0};
-    pc_statistics.css = {10, 5000000};
-    pc_statistics.html = {10, 7000000};
-    pc_statistics.draw = {10, 20000000};
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuPerformance)));
+    viewer.device_path = "/d/k.def";
+    viewer.config_path = "/c/gui.ini";
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuAbout)));
+    viewer.pc_statistics.start = {10, 0};
+    viewer.pc_statistics.css = {10, 5000000};
+    viewer.pc_statistics.html = {10, 7000000};
+    viewer.pc_statistics.draw = {10, 20000000};
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuPerformance)));
     EXPECT_EQ(ask.shown,
               (std::vector<std::string>{
                   "message: panelscope version 2.20.1\n\nDevice: /d/k.def\nConfig: /c/gui.ini",
@@ -118,62 +121,62 @@ TEST_F(MainWindowTest, AboutAndPerformance)
 // Escape reaches the window as a shortcut and is ignored (a close would end this process).
 TEST_F(MainWindowTest, EscapeNeverCloses)
 {
-    qorgui::EventDriver(main_window).key_down(FL_Escape, "\033");
+    qorgui::EventDriver(viewer.main_window).key_down(FL_Escape, "\033");
     Fl::check();
-    EXPECT_TRUE(main_window->shown());
-    EXPECT_TRUE(main_window->visible());
+    EXPECT_TRUE(viewer.main_window->shown());
+    EXPECT_TRUE(viewer.main_window->visible());
 }
 
 TEST_F(MainWindowTest, DialogPathInputAndRegionChooser)
 {
     const std::string page = dir.write("dlg/page.html", "<p>x</p>");
-    dialog_path_input->value(page.c_str());
-    dialog_path_input->take_focus();
-    qorgui::EventDriver driver(main_window);
+    viewer.dialog_path_input->value(page.c_str());
+    viewer.dialog_path_input->take_focus();
+    qorgui::EventDriver driver(viewer.main_window);
     driver.key_down(FL_KP_Enter, "\r"); // keypad Enter does not load
-    EXPECT_EQ(regions[0].url, "");
+    EXPECT_EQ(viewer.regions[0].url, "");
     EXPECT_EQ(dialogOf(0), nullptr);
     driver.key_down(FL_Enter, "\r");
-    EXPECT_EQ(regions[0].url, page);
-    EXPECT_EQ(regions[0].basedir, dir.path() + "/dlg");
-    EXPECT_EQ(regions[0].result, "None");
+    EXPECT_EQ(viewer.regions[0].url, page);
+    EXPECT_EQ(viewer.regions[0].basedir, dir.path() + "/dlg");
+    EXPECT_EQ(viewer.regions[0].result, "None");
     ASSERT_NE(dialogOf(0), nullptr);
     const Fl_Widget* first = dialogOf(0);
-    EXPECT_EQ(first->x(), display_group->x());
-    EXPECT_EQ(first->w(), display_group->w());
+    EXPECT_EQ(first->x(), viewer.display_group->x());
+    EXPECT_EQ(first->w(), viewer.display_group->w());
 
     // the reload button shows it again, a new dialog group in place of the old one
-    reload_button->do_callback();
-    EXPECT_EQ(regions[0].group->children(), 1);
+    viewer.reload_button->do_callback();
+    EXPECT_EQ(viewer.regions[0].group->children(), 1);
     EXPECT_TRUE(ask.shown.empty());
 
     // an empty path shows nothing and clears the base directory
-    dialog_path_input->value("");
-    reload_button->do_callback();
-    EXPECT_EQ(regions[0].basedir, "");
+    viewer.dialog_path_input->value("");
+    viewer.reload_button->do_callback();
+    EXPECT_EQ(viewer.regions[0].basedir, "");
 
     // choosing a region stores the input and result of the old one and shows the new one's
-    regions.resize(2);
-    regions[1].id = 7;
-    regions[1].url = "/x/other.html";
-    regions[1].result = "{\"result\":3}";
-    region_chooser->add("7");
-    dialog_path_input->value("/kept.html");
-    result_output->value("5");
-    region_chooser->value(1);
-    region_choice_cb(region_chooser, nullptr);
-    EXPECT_EQ(current_region, 1);
-    EXPECT_EQ(regions[0].url, "/kept.html");
-    EXPECT_EQ(regions[0].result, "5");
-    EXPECT_EQ(std::string(dialog_path_input->value()), "/x/other.html");
-    EXPECT_EQ(std::string(result_output->value()), "{\"result\":3}");
+    viewer.regions.resize(2);
+    viewer.regions[1].id = 7;
+    viewer.regions[1].url = "/x/other.html";
+    viewer.regions[1].result = "{\"result\":3}";
+    viewer.region_chooser->add("7");
+    viewer.dialog_path_input->value("/kept.html");
+    viewer.result_output->value("5");
+    viewer.region_chooser->value(1);
+    region_choice_cb(viewer.region_chooser, nullptr);
+    EXPECT_EQ(viewer.current_region, 1);
+    EXPECT_EQ(viewer.regions[0].url, "/kept.html");
+    EXPECT_EQ(viewer.regions[0].result, "5");
+    EXPECT_EQ(std::string(viewer.dialog_path_input->value()), "/x/other.html");
+    EXPECT_EQ(std::string(viewer.result_output->value()), "{\"result\":3}");
 }
 
 TEST_F(MainWindowTest, LoadHtmlLeavesApplicationMode)
 {
-    app_mode = true;
-    app_flash_dir = "/apps/flash";
-    main_window->copy_label("K480 sample terminal (HB App Mode)");
+    viewer.app_mode = true;
+    viewer.app_flash_dir = "/apps/flash";
+    viewer.main_window->copy_label("K480 sample terminal (HB App Mode)");
     const std::string page = dir.write("pages/menu.html", "<p>menu</p>");
     set_file_asker([&](const FileQuestion& question) {
         EXPECT_EQ(question.directory, ".");
@@ -183,13 +186,13 @@ TEST_F(MainWindowTest, LoadHtmlLeavesApplicationMode)
         EXPECT_FALSE(question.save);
         return std::optional<std::string>(page);
     });
-    browse_button->do_callback();
+    viewer.browse_button->do_callback();
     set_file_asker(nullptr);
-    EXPECT_FALSE(app_mode);
-    EXPECT_EQ(app_flash_dir, "");
-    EXPECT_STREQ(main_window->label(), "K480 sample terminal");
-    EXPECT_EQ(std::string(dialog_path_input->value()), page);
-    EXPECT_EQ(regions[0].url, page);
+    EXPECT_FALSE(viewer.app_mode);
+    EXPECT_EQ(viewer.app_flash_dir, "");
+    EXPECT_STREQ(viewer.main_window->label(), "K480 sample terminal");
+    EXPECT_EQ(std::string(viewer.dialog_path_input->value()), page);
+    EXPECT_EQ(viewer.regions[0].url, page);
     EXPECT_NE(dialogOf(0), nullptr);
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_dir", ""), dir.path() + "/pages");
 }
@@ -204,21 +207,21 @@ TEST_F(MainWindowTest, SelectDevice)
         EXPECT_STREQ(question.title, "Select Device");
         return std::optional<std::string>(def);
     });
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuSelectDevice)));
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuSelectDevice)));
     set_file_asker(nullptr);
-    EXPECT_STREQ(main_window->label(), "Wide");
-    EXPECT_EQ(main_window->w(), 480);
-    EXPECT_EQ(device_path, def);
+    EXPECT_STREQ(viewer.main_window->label(), "Wide");
+    EXPECT_EQ(viewer.main_window->w(), 480);
+    EXPECT_EQ(viewer.device_path, def);
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_device", ""), def);
 
     // a device that does not load is told and neither taken nor remembered
     const std::string bad = dir.write("bad.def", "[terminal\n");
     set_file_asker([&](const FileQuestion&) { return std::optional<std::string>(bad); });
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuSelectDevice)));
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuSelectDevice)));
     set_file_asker(nullptr);
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{bad + ": Syntax error in line 1"});
-    EXPECT_STREQ(main_window->label(), "Wide");
-    EXPECT_EQ(device_path, def);
+    EXPECT_STREQ(viewer.main_window->label(), "Wide");
+    EXPECT_EQ(viewer.device_path, def);
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_device", ""), def);
 }
 
@@ -226,29 +229,29 @@ TEST_F(MainWindowTest, DebugLogs)
 {
     const std::string path = dir.path() + "/debug.log";
     qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGui);
-    ASSERT_TRUE(start_debug_log(path));
+    ASSERT_TRUE(start_debug_log(viewer, path));
     EXPECT_EQ(qorhtml::dbgLogGuiMask.load(), 255);
     qorhtml::dbgLog("panelscope", 1, qorhtml::kLogDebug, "into the file\n");
-    stop_debug_log();
+    stop_debug_log(viewer);
     EXPECT_EQ(qorhtml::dbgLogGuiMask.load(), 0);
     EXPECT_NE(qortest::readFile(path).find("into the file"), std::string::npos);
     // the folder is kept in memory only, until another setting is saved
     EXPECT_EQ(viewer_settings().get("Config", "default_png_dir", ""), dir.path());
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_png_dir", "unsaved"), "unsaved");
 
-    EXPECT_FALSE(start_debug_log(dir.path() + "/no/such/debug.log"));
+    EXPECT_FALSE(start_debug_log(viewer, dir.path() + "/no/such/debug.log"));
     EXPECT_EQ(ask.shown.back(), "message: Cannot create " + dir.path() + "/no/such/debug.log\n");
 
     // the toggle entry is cleared again when no file is chosen
     set_file_asker([](const FileQuestion&) { return std::optional<std::string>(); });
     const Fl_Menu_Item* logs = nullptr;
-    for (int i = 0; i < main_menu->size(); ++i)
-        if (main_menu->menu()[i].user_data() == reinterpret_cast<void*>(intptr_t(kMenuDebugLogs)))
-            logs = &main_menu->menu()[i];
+    for (int i = 0; i < viewer.main_menu->size(); ++i)
+        if (viewer.main_menu->menu()[i].user_data() == reinterpret_cast<void*>(intptr_t(kMenuDebugLogs)))
+            logs = &viewer.main_menu->menu()[i];
     ASSERT_NE(logs, nullptr);
-    main_menu->value(logs);
+    viewer.main_menu->value(logs);
     const_cast<Fl_Menu_Item*>(logs)->set();
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuDebugLogs)));
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuDebugLogs)));
     EXPECT_FALSE(logs->value());
     set_file_asker(nullptr);
 }
@@ -257,28 +260,28 @@ TEST_F(MainWindowTest, DebugLogs)
 // region's values and follows the region chooser.
 TEST_F(MainWindowTest, ToolWindows)
 {
-    regions[0].values = {{"amount", "12"}};
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuValueEditor)));
+    viewer.regions[0].values = {{"amount", "12"}};
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuValueEditor)));
     ASSERT_NE(value_editor(), nullptr);
     EXPECT_TRUE(value_editor()->window->shown());
     std::map<std::string, std::string> rows;
     EXPECT_TRUE(take_editor_values(rows));
     EXPECT_EQ(rows, (std::map<std::string, std::string>{{"amount", "12"}}));
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuConsole)));
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuConsole)));
     ASSERT_NE(console(), nullptr);
     EXPECT_TRUE(console()->window->shown());
-    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuDataFileEditor)));
+    menu_cb(viewer.main_menu, reinterpret_cast<void*>(intptr_t(kMenuDataFileEditor)));
     ASSERT_NE(data_file_editor(), nullptr);
     EXPECT_TRUE(data_file_editor()->window->shown());
 
     show_editor_values({{"amount", "13"}, {"tip", "1"}}); // as if typed into the table
-    regions.resize(2);
-    regions[1].id = 1;
-    regions[1].values = {{"other", "x"}};
-    region_chooser->add("1");
-    region_chooser->value(1);
-    region_choice_cb(region_chooser, nullptr);
-    EXPECT_EQ(regions[0].values, (std::map<std::string, std::string>{{"amount", "13"}, {"tip", "1"}}));
+    viewer.regions.resize(2);
+    viewer.regions[1].id = 1;
+    viewer.regions[1].values = {{"other", "x"}};
+    viewer.region_chooser->add("1");
+    viewer.region_chooser->value(1);
+    region_choice_cb(viewer.region_chooser, nullptr);
+    EXPECT_EQ(viewer.regions[0].values, (std::map<std::string, std::string>{{"amount", "13"}, {"tip", "1"}}));
     EXPECT_TRUE(take_editor_values(rows));
     EXPECT_EQ(rows, (std::map<std::string, std::string>{{"other", "x"}}));
 }
@@ -286,10 +289,10 @@ TEST_F(MainWindowTest, ToolWindows)
 // Nothing listens at the address: the alert, the red cross, the address remembered.
 TEST_F(MainWindowTest, ConnectWhereNothingListens)
 {
-    connect_to_terminal("127.0.0.1:9");
+    connect_to_terminal(viewer, "127.0.0.1:9");
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Failed to connect to 127.0.0.1:9"});
-    EXPECT_FALSE(terminal_connected);
-    EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalCross));
+    EXPECT_FALSE(viewer.terminal_connected);
+    EXPECT_EQ(viewer.connect_button->image(), button_image(ButtonImage::TerminalCross));
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_terminal", ""), "127.0.0.1:9");
 }
 
@@ -298,33 +301,36 @@ TEST_F(MainWindowTest, AddressDialog)
 {
     viewer_settings().set("Config", "default_terminal", "10.0.0.1");
     std::string preset;
-    qortest::when_shown(open_terminal_address_dialog, [&](Fl_Window* dialog) {
-        auto* input = static_cast<Fl_Input*>(dialog->child(0));
-        preset = input->value();
-        EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalTick)); // while it asks
-        input->value("");
-        input->take_focus();
-        qorgui::EventDriver driver(dialog);
-        for (char c : std::string("127.0.0.1:9"))
-            driver.key_down(c, std::string(1, c));
-        driver.key_down(FL_Enter, "\r");
-    });
-    connect_button->do_callback();
+    qortest::when_shown([&] { return viewer.address_dialog; },
+                        [&](Fl_Window* dialog) {
+                            auto* input = static_cast<Fl_Input*>(dialog->child(0));
+                            preset = input->value();
+                            EXPECT_EQ(viewer.connect_button->image(),
+                                      button_image(ButtonImage::TerminalTick)); // while it asks
+                            input->value("");
+                            input->take_focus();
+                            qorgui::EventDriver driver(dialog);
+                            for (char c : std::string("127.0.0.1:9"))
+                                driver.key_down(c, std::string(1, c));
+                            driver.key_down(FL_Enter, "\r");
+                        });
+    viewer.connect_button->do_callback();
     EXPECT_EQ(preset, "10.0.0.1");
-    EXPECT_EQ(terminal_address_text, "127.0.0.1:9");
+    EXPECT_EQ(viewer.terminal_address_text, "127.0.0.1:9");
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Failed to connect to 127.0.0.1:9"});
-    EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalCross));
+    EXPECT_EQ(viewer.connect_button->image(), button_image(ButtonImage::TerminalCross));
 
-    qortest::when_shown(open_terminal_address_dialog, [](Fl_Window* dialog) {
-        static_cast<Fl_Button*>(dialog->child(1))->do_callback(); // Cancel
-    });
-    connect_button->do_callback();
-    qortest::when_shown(open_terminal_address_dialog,
+    qortest::when_shown([&] { return viewer.address_dialog; },
+                        [](Fl_Window* dialog) {
+                            static_cast<Fl_Button*>(dialog->child(1))->do_callback(); // Cancel
+                        });
+    viewer.connect_button->do_callback();
+    qortest::when_shown([&] { return viewer.address_dialog; },
                         [](Fl_Window* dialog) { qortest::send_close_request(fl_xid(dialog)); });
-    connect_button->do_callback();
+    viewer.connect_button->do_callback();
     EXPECT_EQ(ask.alerts().size(), 1u);
-    EXPECT_FALSE(terminal_connected);
-    EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalCross));
+    EXPECT_FALSE(viewer.terminal_connected);
+    EXPECT_EQ(viewer.connect_button->image(), button_image(ButtonImage::TerminalCross));
 }
 
 // open_request shows the dialog in every region of the id that has a group; paths count from the
@@ -332,31 +338,28 @@ TEST_F(MainWindowTest, AddressDialog)
 TEST_F(MainWindowTest, OpenRequest)
 {
     const std::string page = dir.write("page.html", "<p>x</p>");
-    {
-        std::lock_guard<std::mutex> lock(region_mutex);
-        regions.resize(3);
-        regions[1].id = 2; // a record left without a group by a bad layout line
-        regions[2].id = 0;
-        display_group->begin();
-        regions[2].group = new Fl_Group(display_group->x(), display_group->y(), 10, 10);
-        regions[2].group->end();
-        display_group->end();
-    }
+    viewer.regions.resize(3);
+    viewer.regions[1].id = 2; // a record left without a group by a bad layout line
+    viewer.regions[2].id = 0;
+    viewer.display_group->begin();
+    viewer.regions[2].group = new Fl_Group(viewer.display_group->x(), viewer.display_group->y(), 10, 10);
+    viewer.regions[2].group->end();
+    viewer.display_group->end();
     const std::string two = "2";
-    open_request(nullptr, nullptr, &two, &page);
-    EXPECT_EQ(regions[1].url, "");
+    open_request(viewer, nullptr, nullptr, &two, &page);
+    EXPECT_EQ(viewer.regions[1].url, "");
     const std::string zero = " 0x";
-    open_request(nullptr, nullptr, &zero, &page);
-    EXPECT_EQ(regions[0].url, page);
-    EXPECT_EQ(regions[2].url, page);
+    open_request(viewer, nullptr, nullptr, &zero, &page);
+    EXPECT_EQ(viewer.regions[0].url, page);
+    EXPECT_EQ(viewer.regions[2].url, page);
     EXPECT_NE(dialogOf(0), nullptr);
     EXPECT_NE(dialogOf(2), nullptr);
     EXPECT_EQ(dialogOf(2)->w(), 10);
 
     const std::string config = "gui.ini";
-    open_request(nullptr, &config, nullptr, nullptr);
-    EXPECT_EQ(config_path, qorhtml::currentDir() + "/gui.ini");
-    EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_config", ""), config_path);
+    open_request(viewer, nullptr, &config, nullptr, nullptr);
+    EXPECT_EQ(viewer.config_path, qorhtml::currentDir() + "/gui.ini");
+    EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_config", ""), viewer.config_path);
 }
 
 // Every 5 s a changed dialog or test-data file shows its region again, quietly.
@@ -364,20 +367,20 @@ TEST_F(MainWindowTest, ReloadTimer)
 {
     qorgui::ManualClock clock;
     const std::string page = dir.write("page.html", "<p>x</p>");
-    take_dialog_path(page);
+    take_dialog_path(viewer, page);
     const Fl_Widget* shown = dialogOf(0);
-    reload_timer_cb(nullptr);
+    reload_timer_cb(&viewer);
     EXPECT_EQ(dialogOf(0), shown); // unchanged: not shown again
     struct timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.write("page.dat", "").c_str(), later, 0), 0);
     EXPECT_EQ(clock.advance(5000), 1);
     EXPECT_NE(dialogOf(0), shown);
-    const int64_t stamp = regions[0].stamp;
+    const int64_t stamp = viewer.regions[0].stamp;
     EXPECT_GT(stamp, int64_t{2000000000});
     // gone: shown again, without an alert
     ::unlink(page.c_str());
     EXPECT_EQ(clock.advance(5000), 1);
-    EXPECT_EQ(regions[0].stamp, 0);
+    EXPECT_EQ(viewer.regions[0].stamp, 0);
     EXPECT_TRUE(ask.shown.empty());
 }
 

@@ -2,6 +2,7 @@
 #include "common/fs/path.h"
 #include "support/gui/gui_test_support.h"
 #include "support/log_capture.h"
+#include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/file_chooser.h"
 #include "viewer/app/main_window.h"
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using qortest::ViewerWindowTest;
@@ -39,9 +42,9 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
-        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region();
-        Fl_Group* group = regions[0].group;
+        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region(viewer);
+        Fl_Group* group = viewer.regions[0].group;
         group->begin();
         auto* top = new Fl_Box(FL_FLAT_BOX, group->x(), group->y(), group->w(), 100, "top");
         top->color(fl_rgb_color(200, 30, 30));
@@ -49,13 +52,13 @@ protected:
             new Fl_Box(FL_FLAT_BOX, group->x(), group->y() + 100, group->w(), group->h() - 100, nullptr);
         rest->color(fl_rgb_color(30, 30, 200));
         group->end();
-        ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
+        ASSERT_TRUE(qortest::redraw_and_wait(*viewer.main_window));
     }
 
     std::string shoot(const std::string& name)
     {
         const std::string path = dir.path() + "/" + name;
-        write_screenshot(new std::string(path));
+        write_screenshot(new ScreenshotRequest{&viewer, path});
         return path;
     }
 };
@@ -78,7 +81,8 @@ TEST_F(ScreenshotTest, DisplayGroupAsEightBitRgb)
 TEST_F(ScreenshotTest, CoveredWindowGivesTheSamePicture)
 {
     const std::string clear = shoot("clear.png");
-    Fl_Double_Window cover(main_window->x(), main_window->y(), main_window->w(), main_window->h());
+    Fl_Double_Window cover(viewer.main_window->x(), viewer.main_window->y(), viewer.main_window->w(),
+                           viewer.main_window->h());
     cover.color(FL_GREEN);
     cover.end();
     ASSERT_TRUE(qortest::show_and_wait(cover));
@@ -93,7 +97,7 @@ TEST_F(ScreenshotTest, FailedWriteIsLogged)
 {
     qortest::LogCapture log(dir.path() + "/log.txt");
     const std::string target = dir.path() + "/missing/shot.png";
-    write_screenshot(new std::string(target));
+    write_screenshot(new ScreenshotRequest{&viewer, target});
     EXPECT_FALSE(exists(target));
     EXPECT_EQ(log.count("screenshot " + target + " not written: No such file or directory"), 1);
 }
@@ -113,28 +117,28 @@ TEST_F(ScreenshotTest, CameraButton)
     const std::string folder = dir.path() + "/shots";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        dialog_path_input->value(cases[i].path);
+        viewer.dialog_path_input->value(cases[i].path);
         std::string preset;
         set_file_asker([&](const FileQuestion& question) {
             preset = question.preset;
             EXPECT_STREQ(question.title, "Filename");
             EXPECT_STREQ(question.filter, "PNG Image\t*.png\n");
             EXPECT_TRUE(question.save);
-            EXPECT_FALSE(screenshot_button->active()); // busy while it asks
+            EXPECT_FALSE(viewer.screenshot_button->active()); // busy while it asks
             return std::optional<std::string>(folder + "/" + std::to_string(i) + ".png");
         });
-        screenshot_button_cb(screenshot_button, main_window);
+        screenshot_button_cb(viewer.screenshot_button, viewer.main_window);
         // the proposed name in the folder of the last screenshot ("." before the first)
         EXPECT_EQ(preset, qorhtml::joinPath(i == 0 ? "." : folder, cases[i].proposed)) << "case " << i;
         const std::string shot = folder + "/" + std::to_string(i) + ".png";
         EXPECT_TRUE(qortest::wait_until([&] { return exists(shot); })) << "case " << i;
-        EXPECT_TRUE(screenshot_button->active());
+        EXPECT_TRUE(viewer.screenshot_button->active());
     }
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_png_dir", ""), folder);
 
     // cancelled: nothing written, the folder stays
     set_file_asker([](const FileQuestion&) { return std::optional<std::string>(); });
-    screenshot_button_cb(screenshot_button, main_window);
+    screenshot_button_cb(viewer.screenshot_button, viewer.main_window);
     EXPECT_EQ(viewer_settings().get("Config", "default_png_dir", ""), folder);
     set_file_asker(nullptr);
 }
@@ -143,19 +147,20 @@ TEST_F(ScreenshotTest, CameraButton)
 // the sample dialogs), whether or not a window covers the viewer.
 TEST_F(ViewerWindowTest, SampleDialogScreenshot)
 {
-    read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
-    install_default_region();
+    read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+    install_default_region(viewer);
     const std::string page = qortest::sourcePath("tests/data/dialogs/menu.html");
-    open_request(nullptr, nullptr, nullptr, &page);
-    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
-    Fl_Double_Window cover(main_window->x(), main_window->y(), main_window->w(), main_window->h());
+    open_request(viewer, nullptr, nullptr, nullptr, &page);
+    ASSERT_TRUE(qortest::redraw_and_wait(*viewer.main_window));
+    Fl_Double_Window cover(viewer.main_window->x(), viewer.main_window->y(), viewer.main_window->w(),
+                           viewer.main_window->h());
     cover.end();
     for (int covered = 0; covered < 2; ++covered) {
         if (covered) {
             ASSERT_TRUE(qortest::show_and_wait(cover));
         }
         const std::string shot = dir.path() + "/menu" + std::to_string(covered) + ".png";
-        write_screenshot(new std::string(shot));
+        write_screenshot(new ScreenshotRequest{&viewer, shot});
         EXPECT_EQ(qortest::identify(shot), "240 320 8 sRGB");
         const qortest::ProcessResult diff = qortest::runCommand(
             "/usr/bin/compare -metric AE -fuzz 2% " + qortest::shellQuote(shot) + " " +

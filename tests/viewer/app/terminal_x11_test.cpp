@@ -16,7 +16,7 @@
 #include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
-#include "viewer/app/show_region.h"
+#include "viewer/app/region_dialog.h"
 #include "viewer/app/terminal_connect.h"
 #include "viewer/app/viewer.h"
 #include "viewer/app/viewer_hooks.h"
@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using qortest::FakeDisplay;
@@ -55,14 +57,14 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
-        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region();
-        install_terminal_transport();
+        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region(viewer);
+        install_terminal_transport(viewer);
         qorgui::seams::setConnectTimeoutMs(2000);
     }
     void TearDown() override
     {
-        disconnect_from_terminal();
+        disconnect_from_terminal(viewer);
         ViewerWindowTest::TearDown();
     }
     // Runs the toolkit's loop until done() or the deadline; done() at the end.
@@ -118,21 +120,21 @@ TEST_F(TerminalTest, ConnectingSendsTheLayoutAndMirrorsTheShownDialog)
 {
     // the style sheet beside the gui.ini, a picture beside the dialog: the terminal gets both inline
     dir.write("dialogs.css", "body { color: #123456; }");
-    config_path = dir.path() + "/gui.ini";
-    viewer_config.stylesheet = "dialogs.css";
+    viewer.config_path = dir.path() + "/gui.ini";
+    viewer.config.stylesheet = "dialogs.css";
     qortest::write_picture(dir, "logo.png", 4, 3);
     const std::string page = dir.write(
         "page.html", "<html><head><title>t</title></head><body class=\"b\"><img src=\"logo.png\"><input "
                      "name=\"amount\"></body></html>");
-    take_dialog_path(page);
+    take_dialog_path(viewer, page);
 
     std::string host;
     const auto fake = FakeDisplay::onOwnLoopback(5900, "", host);
     ASSERT_TRUE(fake);
-    connect_to_terminal(host);
+    connect_to_terminal(viewer, host);
     EXPECT_TRUE(ask.alerts().empty());
-    EXPECT_TRUE(terminal_connected);
-    EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalTick));
+    EXPECT_TRUE(viewer.terminal_connected);
+    EXPECT_EQ(viewer.connect_button->image(), button_image(ButtonImage::TerminalTick));
     ASSERT_TRUE(fake->waitForRecords(3));
     // the display's properties are made on the first connection: they ask what terminal it is
     ASSERT_EQ(actions(*fake), "info,layout,form");
@@ -148,18 +150,17 @@ TEST_F(TerminalTest, ConnectingSendsTheLayoutAndMirrorsTheShownDialog)
     EXPECT_NE(text.find("<img src=\"data:image/png;base64,"), std::string::npos) << text;
     EXPECT_NE(text.find("<input name=\"amount\">"), std::string::npos) << text;
     EXPECT_EQ(form("timeout").getInt(), 2147483647);
-    EXPECT_EQ(form("default_font").getString(), viewer_config.dialog_font_name);
-    EXPECT_EQ(form("default_font_size").getInt(), viewer_config.dialog_font_size);
-    EXPECT_EQ(form("decimal_separator").getString(), viewer_config.decimal_separator);
-    EXPECT_EQ(form("thousands_separator").getString(), viewer_config.thousands_separator);
-    EXPECT_EQ(form("keymap").getString(), viewer_config.keymap);
+    EXPECT_EQ(form("default_font").getString(), viewer.config.dialog_font_name);
+    EXPECT_EQ(form("default_font_size").getInt(), viewer.config.dialog_font_size);
+    EXPECT_EQ(form("decimal_separator").getString(), viewer.config.decimal_separator);
+    EXPECT_EQ(form("thousands_separator").getString(), viewer.config.thousands_separator);
+    EXPECT_EQ(form("keymap").getString(), viewer.config.keymap);
     EXPECT_EQ(form("statistics").dump(), "true");
     EXPECT_EQ(form("css").getString(), dir.path() + "/dialogs.css");
     EXPECT_NE(form("cssdata").getString().find("#123456"), std::string::npos) << form.dump();
     EXPECT_EQ(form("reg_id").getInt(), 0);
-    std::lock_guard<std::mutex> lock(region_mutex);
-    EXPECT_EQ(regions[0].msg_id, 2);
-    EXPECT_GE(regions[0].txn, 0);
+    EXPECT_EQ(viewer.regions[0].msg_id, 2);
+    EXPECT_GE(viewer.regions[0].txn, 0);
 }
 
 // Updates and the final answer reach the region; from -299 up the dialog goes out again, -300 does
@@ -175,17 +176,18 @@ TEST_F(TerminalTest, TheTerminalsAnswersReachTheRegion)
 {"action":"form","steps":[{"none":true}]})",
         host);
     ASSERT_TRUE(fake);
-    take_dialog_path(page);
-    connect_to_terminal(host);
-    ASSERT_TRUE(runUntil([] { return regions[0].result == R"({"result":-300})"; })) << regions[0].result;
-    EXPECT_STREQ(result_output->value(), R"({"result":-300})");
-    EXPECT_EQ(send_terminal_layout(), 0);
+    take_dialog_path(viewer, page);
+    connect_to_terminal(viewer, host);
+    ASSERT_TRUE(runUntil([&] { return viewer.regions[0].result == R"({"result":-300})"; }))
+        << viewer.regions[0].result;
+    EXPECT_STREQ(viewer.result_output->value(), R"({"result":-300})");
+    EXPECT_EQ(send_terminal_layout(viewer), 0);
     EXPECT_EQ(actions(*fake), "info,layout,form,layout"); // nothing sent again before it
 
-    show_region(0, kShowTerminal);
+    show_region(viewer, 0, kShowTerminal);
     ASSERT_TRUE(runUntil([&] { return fake->records().size() >= 6; }));
     EXPECT_EQ(actions(*fake), "info,layout,form,layout,form,form"); // sent again after -299
-    EXPECT_EQ(regions[0].result, R"({"result":-299})");
+    EXPECT_EQ(viewer.regions[0].result, R"({"result":-299})");
 }
 
 // A terminal that answers every dialog at once (with 0, then with -1) gets the dialog again after
@@ -207,7 +209,7 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
          2000,
          {0, 2000, 4000, 6000, 8000, 10000}},
     };
-    config_path = dir.path() + "/conf/gui.ini"; // the print directory: <dir>/print
+    viewer.config_path = dir.path() + "/conf/gui.ini"; // the print directory: <dir>/print
     dir.write("print/print.css", "");
     qorhtml::register_script_handler("js", js::processScript, nullptr);
     install_script_sinks();
@@ -232,12 +234,12 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
         std::string host;
         const auto fake = FakeDisplay::onOwnLoopback(5900, c.scenario, host);
         ASSERT_TRUE(fake) << "case " << i;
-        take_dialog_path(page);
+        take_dialog_path(viewer, page);
         const int printsBefore = prints();
         const int sendsBefore = log.count("\"action\":\"form\"");
         const int answersBefore = log.count("handle result: ");
         const auto sends = [&] { return log.count("\"action\":\"form\"") - sendsBefore; };
-        connect_to_terminal(host);
+        connect_to_terminal(viewer, host);
         ASSERT_EQ(sends(), 1) << "case " << i;
         const int64_t start = now();
         std::vector<int64_t> sent = {0};
@@ -265,7 +267,7 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
             // the region shows a dialog anew while a pause runs: it goes out at once, the pending
             // send is dropped and the pauses start again at 1 s
             const int shown = sends();
-            take_dialog_path(page);
+            take_dialog_path(viewer, page);
             ASSERT_EQ(sends(), shown + 1) << "case " << i;
             const int64_t at = now();
             ASSERT_TRUE(
@@ -278,7 +280,7 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
             ASSERT_TRUE(qortest::wait_until(
                 [&] { return log.count("handle result: ") - answersBefore > shown + 1; }));
         }
-        disconnect_from_terminal();
+        disconnect_from_terminal(viewer);
     }
     EXPECT_TRUE(ask.alerts().empty());
     js::setLogCallback(nullptr, nullptr);
@@ -314,21 +316,21 @@ TEST_F(TerminalTest, AnAnswerBecomesTheResultAndOpensTheNextDialog)
 {"action":"form","steps":[{"none":true}]})",
             host);
         ASSERT_TRUE(fake) << "case " << i;
-        take_dialog_path(page);
-        Fl_Widget_Tracker first(regions[0].group->child(0));
-        connect_to_terminal(host);
+        take_dialog_path(viewer, page);
+        Fl_Widget_Tracker first(viewer.regions[0].group->child(0));
+        connect_to_terminal(viewer, host);
         ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,form,form"; }))
             << "case " << i << ": " << actions(*fake);
-        EXPECT_EQ(regions[0].result, c.reply) << "case " << i;
-        EXPECT_STREQ(result_output->value(), c.reply) << "case " << i;
-        EXPECT_EQ(regions[0].url, next) << "case " << i;
+        EXPECT_EQ(viewer.regions[0].result, c.reply) << "case " << i;
+        EXPECT_STREQ(viewer.result_output->value(), c.reply) << "case " << i;
+        EXPECT_EQ(viewer.regions[0].url, next) << "case " << i;
         EXPECT_TRUE(first.deleted()) << "case " << i; // the local dialog was replaced
         const qoripc::JSObject form = requestOf(*fake, "form", 1);
         EXPECT_NE(form("text").getString().find("next dialog"), std::string::npos) << "case " << i;
         EXPECT_EQ(form("value")(c.name).getString(), c.value) << "case " << i << ": " << form.dump();
         EXPECT_TRUE(ask.alerts().empty()) << "case " << i;
-        disconnect_from_terminal();
-        regions[0].values.clear();
+        disconnect_from_terminal(viewer);
+        viewer.regions[0].values.clear();
     }
 }
 
@@ -340,7 +342,7 @@ TEST_F(TerminalTest, AConfigurationLoadedWhileConnectedSendsItsLayout)
     struct Case {
         const char* gui_ini;
         const char* second_layout; // the terminal's steps for the layout after the connecting one
-        const char* sent;          // the layout's regions, "" when none is sent
+        const char* sent;          // the layout's viewer.regions, "" when none is sent
         bool connected;            // still connected afterwards
         const char* alert;         // %p: the gui.ini, %h: the terminal
         int bound_ms = 10000;      // how long the viewer waits for the terminal's answer
@@ -372,12 +374,12 @@ TEST_F(TerminalTest, AConfigurationLoadedWhileConnectedSendsItsLayout)
             host);
         ASSERT_TRUE(fake) << "case " << i;
         qorgui::setSyncWaitLimit(10000);
-        connect_to_terminal(host);
-        ASSERT_TRUE(terminal_connected) << "case " << i;
+        connect_to_terminal(viewer, host);
+        ASSERT_TRUE(viewer.terminal_connected) << "case " << i;
         ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout"; })) << "case " << i;
         qorgui::setSyncWaitLimit(c.bound_ms);
         const std::string path = dir.write("gui.ini", c.gui_ini);
-        read_config_file(path);
+        read_config_file(viewer, path);
         qorgui::setSyncWaitLimit(10000);
 
         std::string alert = c.alert;
@@ -387,8 +389,8 @@ TEST_F(TerminalTest, AConfigurationLoadedWhileConnectedSendsItsLayout)
             alert.replace(alert.find("%h"), 2, host);
         EXPECT_EQ(ask.alerts(), alert.empty() ? std::vector<std::string>{} : std::vector<std::string>{alert})
             << "case " << i;
-        EXPECT_EQ(terminal_connected, c.connected) << "case " << i;
-        EXPECT_EQ(connect_button->image(),
+        EXPECT_EQ(viewer.terminal_connected, c.connected) << "case " << i;
+        EXPECT_EQ(viewer.connect_button->image(),
                   button_image(c.connected ? ButtonImage::TerminalTick : ButtonImage::TerminalCross))
             << "case " << i;
         EXPECT_EQ(qorgui::viewerTransport()->address(), c.connected ? host : "") << "case " << i;
@@ -397,11 +399,11 @@ TEST_F(TerminalTest, AConfigurationLoadedWhileConnectedSendsItsLayout)
             EXPECT_EQ(requestOf(*fake, "layout", 1)("region").dump(), c.sent) << "case " << i;
         } else {
             // a layout sent now comes right after the connecting one: nothing went out between
-            EXPECT_EQ(send_terminal_layout(), 0) << "case " << i;
+            EXPECT_EQ(send_terminal_layout(viewer), 0) << "case " << i;
             ASSERT_TRUE(runUntil([&] { return actionsButInfo(*fake) == "layout,layout"; })) << "case " << i;
         }
-        disconnect_from_terminal();
-        install_default_region();
+        disconnect_from_terminal(viewer);
+        install_default_region(viewer);
     }
 }
 
@@ -413,26 +415,26 @@ TEST_F(TerminalTest, ADialogWithoutInputsIgnoresTheTerminal)
     const auto fake =
         FakeDisplay::onOwnLoopback(5900, R"({"action":"form","steps":[{"reply":{"result":4}}]})", host);
     ASSERT_TRUE(fake);
-    take_dialog_path(page);
-    connect_to_terminal(host);
+    take_dialog_path(viewer, page);
+    connect_to_terminal(viewer, host);
     ASSERT_TRUE(fake->waitForRecords(3));
-    EXPECT_EQ(send_terminal_layout(), 0); // the form's reply was read before the layout's
+    EXPECT_EQ(send_terminal_layout(viewer), 0); // the form's reply was read before the layout's
     Fl::wait(0.05);
-    EXPECT_EQ(regions[0].result, "None");
+    EXPECT_EQ(viewer.regions[0].result, "None");
 }
 
 // No address: -14 before any message id is taken, so the first request to a terminal later still
 // goes out with id 0.
 TEST_F(TerminalTest, NoAddressUsesNoMessageId)
 {
-    connect_to_terminal("");
+    connect_to_terminal(viewer, "");
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Failed to connect to "});
-    EXPECT_FALSE(terminal_connected);
+    EXPECT_FALSE(viewer.terminal_connected);
     std::string host;
     const auto fake = FakeDisplay::onOwnLoopback(5900, "", host);
     ASSERT_TRUE(fake);
-    connect_to_terminal(host);
-    EXPECT_TRUE(terminal_connected);
+    connect_to_terminal(viewer, host);
+    EXPECT_TRUE(viewer.terminal_connected);
     ASSERT_TRUE(fake->waitForRecords(1));
     EXPECT_EQ(fake->records()[0].id, 0);
 }
@@ -445,10 +447,10 @@ TEST_F(TerminalTest, ASilentTerminalIsDroppedAtTheBound)
         FakeDisplay::onOwnLoopback(5900, R"({"action":"layout","steps":[{"none":true}]})", host);
     ASSERT_TRUE(fake);
     qorgui::setSyncWaitLimit(100);
-    connect_to_terminal(host);
+    connect_to_terminal(viewer, host);
     EXPECT_EQ(ask.alerts(), std::vector<std::string>{"Failed to connect to " + host});
-    EXPECT_FALSE(terminal_connected);
-    EXPECT_EQ(connect_button->image(), button_image(ButtonImage::TerminalCross));
+    EXPECT_FALSE(viewer.terminal_connected);
+    EXPECT_EQ(viewer.connect_button->image(), button_image(ButtonImage::TerminalCross));
     EXPECT_EQ(qorgui::viewerTransport()->address(), "");
 }
 

@@ -2,9 +2,10 @@
 #include "common/script/jsproc.h"
 #include "common/template/script_handler.h"
 #include "support/gui/gui_test_support.h"
+#include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
-#include "viewer/app/show_region.h"
+#include "viewer/app/region_dialog.h"
 #include "viewer/app/viewer.h"
 #include "viewer/app/viewer_hooks.h"
 #include "viewer/files/region_view.h"
@@ -22,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace panelscope;
 
 namespace {
 
@@ -51,16 +54,16 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
-        read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region();
-        config_path = dir.write("conf/gui.ini", "[layout]\n0=0 0 -1 -1\n");
-        conf = qorhtml::dirName(config_path);
+        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+        install_default_region(viewer);
+        viewer.config_path = dir.write("conf/gui.ini", "[layout]\n0=0 0 -1 -1\n");
+        conf = qorhtml::dirName(viewer.config_path);
         dir.write("conf/de.ctlg", "hello=Hallo\n");
         dir.write("print/print.css", "p { margin: 0 }\n");
         qorhtml::register_script_handler("js", js::processScript, nullptr);
         install_script_sinks();
         hooks = viewer_hook_table();
-        hooks.user = &region;
+        hooks.user = &user;
     }
     void TearDown() override
     {
@@ -72,18 +75,19 @@ protected:
     }
     std::string conf;
     RegionView region;
+    HookUser user{&viewer, &region};
     qorhtml::ExtContext hooks{};
 };
 
 // A dialog whose script prints a receipt opens "Printer Output" with the receipt on its paper.
 TEST_F(ViewerHooksTest, DialogScriptThatPrintsOpensPrinterOutput)
 {
-    EXPECT_EQ(printer_output_window(), nullptr);
+    EXPECT_EQ(printer_output_window(viewer), nullptr);
     const std::string dialog = dir.write("conf/pay.html", "<?js printer.printHTML('" + receipt("0042") +
                                                               "', {}, 0); ?><html><body>paid</body></html>");
-    take_dialog_path(dialog);
+    take_dialog_path(viewer, dialog);
     EXPECT_EQ(ask.alerts(), std::vector<std::string>());
-    PrinterWindow* printer = printer_output_window();
+    PrinterWindow* printer = printer_output_window(viewer);
     ASSERT_NE(printer, nullptr);
     ASSERT_TRUE(qortest::show_and_wait(*printer->window));
     const qortest::ProcessResult found = runCommand("xdotool search --name '^Printer Output$'");
@@ -104,8 +108,8 @@ TEST_F(ViewerHooksTest, DialogScriptThatPrintsOpensPrinterOutput)
     dir.write("print/long.html", "<html><body><div style=\"height:900px\">x</div></body></html>");
     dir.write("conf/again.html",
               "<?js printer.printURL('long.html', {}, 0); ?><html><body>again</body></html>");
-    take_dialog_path(qorhtml::joinPath(conf, "again.html"));
-    EXPECT_EQ(printer_output_window(), printer);
+    take_dialog_path(viewer, qorhtml::joinPath(conf, "again.html"));
+    EXPECT_EQ(printer_output_window(viewer), printer);
     EXPECT_GT(printer->widget->paper().height(), first);
 }
 
@@ -144,13 +148,13 @@ TEST_F(ViewerHooksTest, LanguagesAndDirectories)
     EXPECT_EQ(hooks.getModuleDir(hooks.user), qorhtml::joinPath(dir.path(), "modules"));
     EXPECT_EQ(hooks.getConfigDir(hooks.user), conf);
 
-    app_mode = true;
-    app_resource_dir = qorhtml::joinPath(dir.path(), "app/shop/default");
-    app_flash_dir = qorhtml::joinPath(dir.path(), "app/flash/shop");
+    viewer.app_mode = true;
+    viewer.app_resource_dir = qorhtml::joinPath(dir.path(), "app/shop/default");
+    viewer.app_flash_dir = qorhtml::joinPath(dir.path(), "app/flash/shop");
     EXPECT_TRUE(hooks.isAppMode(hooks.user));
-    EXPECT_EQ(hooks.getAppDir(hooks.user), app_flash_dir);
+    EXPECT_EQ(hooks.getAppDir(hooks.user), viewer.app_flash_dir);
     EXPECT_EQ(hooks.getModuleDir(hooks.user), qorhtml::joinPath(dir.path(), "app/shop/modules"));
-    EXPECT_EQ(hooks.getConfigDir(hooks.user), app_resource_dir);
+    EXPECT_EQ(hooks.getConfigDir(hooks.user), viewer.app_resource_dir);
     // the language catalogs now come from the resource directory
     EXPECT_EQ(hooks.setLanguage(hooks.user, "de"), -1);
     dir.write("app/shop/default/de.ctlg", "hello=Servus\n");
@@ -190,8 +194,8 @@ TEST_F(ViewerHooksTest, PrintPaths)
         }
     }
     // the page requests make the window but do not show it; refused prints leave the paper alone
-    ASSERT_NE(printer_output_window(), nullptr);
-    PrinterWindow& printer = *printer_output_window();
+    ASSERT_NE(printer_output_window(viewer), nullptr);
+    PrinterWindow& printer = *printer_output_window(viewer);
     EXPECT_FALSE(printer.window->shown());
     for (size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].want != 0) {
@@ -226,10 +230,10 @@ TEST_F(ViewerHooksTest, ScriptSinksWriteTheConsole)
         dir.write("conf/log.html", "<?js console.log('hello console'); log.logAt(3, 'E42', 'DISK', 'full');"
                                    " log.info('started', 'v2'); notify('host', 'paid', '{\"a\":1}', 5); ?>"
                                    "<html><body>x</body></html>");
-    take_dialog_path(dialog);
+    take_dialog_path(viewer, dialog);
     EXPECT_EQ(console(), nullptr);
     Console& shown = open_console();
-    take_dialog_path(dialog);
+    take_dialog_path(viewer, dialog);
     std::unique_ptr<char, decltype(&std::free)> text(shown.buffer.text(), std::free);
     const std::string shownText = text.get();
     const std::vector<std::string> blocks = {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <sstream>
 
+using namespace panelscope;
+
 namespace qortest {
 
 namespace {
@@ -75,15 +77,17 @@ void ViewerWindowTest::SetUp()
     qorgui::setTransport(qorgui::viewerTransport());
     Fl::lock();
     fl_register_images();
-    build_main_window();
-    ASSERT_TRUE(show_and_wait(*main_window));
+    build_main_window(viewer);
+    ASSERT_TRUE(show_and_wait(*viewer.main_window));
 }
 
 void ViewerWindowTest::TearDown()
 {
-    regions.clear();
-    current_region = 0;
-    destroy_main_window();
+    // the transport outlives the test's viewer: its replies find no viewer afterwards
+    qorgui::viewerTransport()->setRegions({});
+    viewer.regions.clear();
+    viewer.current_region = 0;
+    destroy_main_window(viewer);
     Fl::flush();
     set_viewer_ask(nullptr);
 }

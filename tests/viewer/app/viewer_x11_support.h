@@ -2,6 +2,7 @@
 
 #include "../ask_recorder.h"
 #include "support/test_support.h"
+#include "viewer/app/viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,15 @@
 class Fl_Window;
 
 // Helpers of the viewer's suites on an X display. Every test runs in a process of its own
-// (gtest_discover_tests), so the process-wide settings file, window and region table start fresh:
-// the settings live in a temporary APPDATA made before the first test.
+// (gtest_discover_tests), so the process-wide settings file starts fresh: the settings live in a
+// temporary APPDATA made before the first test. Each test has a viewer of its own.
 namespace qortest {
 
 // The temporary APPDATA of this process.
 const std::string& appdata_dir();
 
-// A main window built and shown before each test and deleted after it; the viewer's alerts and
-// questions go to `ask`.
+// A viewer whose main window is built and shown before each test and deleted after it; the
+// viewer's alerts and questions go to `ask`.
 class ViewerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -27,6 +28,7 @@ protected:
 
     AskRecorder ask;
     TempDir dir;
+    panelscope::Viewer viewer;
 };
 
 // Writes a w x h RGB picture (a plain colour) as a PNG; returns its path.

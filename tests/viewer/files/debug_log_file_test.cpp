@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 // Opens the log file with the scripted answer and writes "new" through it.

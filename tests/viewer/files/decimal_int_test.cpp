@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 TEST(DecimalInt, Readings)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 std::string placed(const Placement& p)

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 void setMtime(const std::string& path, int64_t seconds)

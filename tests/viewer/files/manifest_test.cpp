@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 bool isDirectory(const std::string& path)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // Python's zlib reads the file back: "W H depth colour-type interlace" and the md5 of the pixels.

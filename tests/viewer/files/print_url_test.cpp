@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // Paths a script may print: below the print directory only.

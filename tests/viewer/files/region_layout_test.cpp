@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // Stands in for the toolkit: records each group it is asked for and hands out distinct pointers

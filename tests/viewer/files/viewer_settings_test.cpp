@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 // Sets or unsets environment variables for one test and puts the old values back.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // The toolkit's parser for the test: "-display X" and "-g X" take two words, "-iconic" one.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // Feeds a byte stream to a reader the way a socket hands it over: at most `chunk` bytes at a time

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using qortest::ProcessResult;

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 using qortest::Picture;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 std::vector<size_t> lineLengths(const std::string& text)

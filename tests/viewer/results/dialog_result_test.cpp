@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 using Values = std::map<std::string, std::string>;

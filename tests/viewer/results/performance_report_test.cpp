@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace panelscope;
+
 namespace {
 
 DialogStatistics stats(int64_t s0, int32_t n0, int64_t s1, int32_t n1, int64_t s2, int32_t n2, int64_t s3,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // Each step: "s" the dialog went out, "a" an answer that re-arms it, "r" another dialog shown; at

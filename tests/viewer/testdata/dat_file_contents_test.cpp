@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using Values = std::map<std::string, std::string>;

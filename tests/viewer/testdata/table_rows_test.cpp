@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using Map = std::map<std::string, std::string>;

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+using namespace panelscope;
+
 namespace {
 
 using Names = std::set<std::string>;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 TEST(KbdNavStep, KeyTable)

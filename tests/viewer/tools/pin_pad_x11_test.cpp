@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 // One poll as the PIN field makes it: status, the record's first two bytes, the rest of it zero.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using toolstest::Probe;

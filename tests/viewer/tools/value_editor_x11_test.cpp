@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+using namespace panelscope;
+
 namespace {
 
 using Values = std::map<std::string, std::string>;

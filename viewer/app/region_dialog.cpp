@@ -1,0 +1,372 @@
+#include "region_dialog.h"
+
+#include "common/barcode/expand_barcodes.h"
+#include "common/base/log.h"
+#include "common/fs/path.h"
+#include "common/template/html_substitute.h"
+#include "dialog_widget.h"
+#include "gui/dialog_values.h"
+#include "gui/htmlwidget.h"
+#include "gui/service/dialog_requests.h"
+#include "gui/service/display_properties.h"
+#include "gui/service/log_redact.h"
+#include "gui/service/page_files.h"
+#include "gui/service/property_ids.h"
+#include "gui/service/ui_adapt.h"
+#include "gui/widgets/timer.h"
+#include "viewer.h"
+#include "viewer/files/ask.h"
+#include "viewer/files/dialog_files.h"
+#include "viewer/files/region_view.h"
+#include "viewer/testdata/dat_file.h"
+#include "viewer/tools/console.h"
+#include "viewer/tools/value_editor.h"
+#include "viewer_hooks.h"
+
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Output.H>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace panelscope {
+
+namespace {
+
+// Script exits handled from inside a template pass are counted while they run: a dialog whose
+// script loads a dialog whose script loads ... ends here instead of exhausting the stack.
+constexpr int kMaxNestedExits = 10;
+constexpr int kRefusedUrl = -7;
+
+// A whole document (named "*.html") goes to the terminal as its body's content only.
+std::string bodyContent(std::string text)
+{
+    const size_t body = text.find("<body");
+    if (body != std::string::npos) {
+        const size_t close = text.find('>', body);
+        if (close != std::string::npos)
+            text.erase(0, close + 1);
+    }
+    const size_t end = text.rfind("</body");
+    if (end != std::string::npos)
+        text.erase(end);
+    return text;
+}
+
+// The style sheet as the terminal names it: the sheet's name joined to the gui.ini's directory
+// (a backslash separates like "/" in a configured path).
+std::string terminalStyleSheet(const Viewer& viewer)
+{
+    const std::string& sheet = viewer.config.stylesheet;
+    if (sheet.empty())
+        return std::string();
+    const size_t slash = viewer.config_path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return sheet;
+    const std::string dir = slash == 0 ? std::string("/") : viewer.config_path.substr(0, slash);
+    return qorhtml::joinPath(dir, sheet);
+}
+
+// The terminal's settings for a mirrored dialog of this region, on display 0.
+void setTerminalProperties(const Viewer& viewer, const RegionView& region)
+{
+    using namespace qorgui;
+    const ViewerConfig& config = viewer.config;
+    uiSetPropertyInt(0, UI_PROP_TIMEOUT, 2147483647); // the terminal never ends the dialog by itself
+    uiSetPropertyInt(0, UI_PROP_DEFAULT_FONT_SIZE, config.dialog_font_size);
+    uiSetPropertyString(0, UI_PROP_DEFAULT_FONT, config.dialog_font_name);
+    uiSetPropertyString(0, UI_PROP_DECIMAL_SEPARATOR, config.decimal_separator);
+    uiSetPropertyString(0, UI_PROP_THOUSANDS_SEPARATOR, config.thousands_separator);
+    uiSetPropertyInt(0, UI_PROP_STATISTICS, 1);
+    uiSetPropertyString(0, UI_PROP_KEYMAP, config.keymap);
+    uiSetPropertyString(0, UI_PROP_RESOURCE_PATH, region.basedir);
+    uiSetPropertyString(0, UI_PROP_APPDIR, viewer.app_mode ? viewer.app_flash_dir : std::string());
+    uiSetPropertyString(0, UI_PROP_CSS, terminalStyleSheet(viewer));
+}
+
+// With mode bit 2 while connected, shows the region's dialog on the terminal too; its replies come
+// through the transport.
+void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& path, const std::string& text)
+{
+    if (!(mode & kShowTerminal) || !viewer.terminal_connected)
+        return;
+    viewer.terminal_statistics = DialogStatistics();
+    const std::string sent = has_html_extension(path) ? bodyContent(text) : text;
+    RegionView& region = viewer.regions[index];
+    setTerminalProperties(viewer, region);
+    // the terminal's replies are matched by the message id of this request
+    region.txn =
+        qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr, &region.msg_id);
+    terminal_dialog_sent(viewer, region.id);
+}
+
+// The test data beside the dialog (outside application mode): return map, text, menu, selected
+// entry and catalog replaced, values merged under the value editor's priority rule.
+void gatherTestData(RegionView& region)
+{
+    const std::string dat = test_data_path(region.url);
+    if (dat.empty()) {
+        region.returns.clear();
+        region.text.clear();
+        region.menu.clear();
+        region.selected = 0;
+        region.catalog.release();
+        return;
+    }
+    std::map<std::string, std::string> local;
+    read_dat_file(dat.c_str(), region.returns, local, region.text, region.menu, &region.selected,
+                  region.catalog, viewer_ask());
+    merge_dat_values(region.values, local);
+}
+
+void insertTemplates(const RegionView& region, std::string& text)
+{
+    if (region.text.empty() && region.menu.empty())
+        return;
+    std::vector<qorgui::UIMenuEntry> menu;
+    menu.reserve(region.menu.size());
+    for (const MenuEntry& entry : region.menu)
+        menu.push_back({entry.text, entry.value, entry.options});
+    qorgui::expandInserts(text, region.text, menu.empty() ? nullptr : menu.data(),
+                          static_cast<int>(menu.size()), region.selected);
+}
+
+// A failed template pass. With an exit text a script ended the dialog: its result is handled at once
+// (local mode only); without one the errors go to the console and the result becomes "-16".
+void templatePassFailed(Viewer& viewer, int index, int mode, const std::string& errors,
+                        const std::string& exitText)
+{
+    RegionView& region = viewer.regions[index];
+    if (!exitText.empty()) {
+        const std::optional<qoripc::JSObject> result = script_exit_result(exitText);
+        if (!result) {
+            alert_format(viewer_ask(), "Invalid script exit code:\n%s", exitText.c_str());
+            return;
+        }
+        if (!(mode & kShowLocal))
+            return;
+        show_editor_values(region.values);
+        const int id = region.id;
+        if (++viewer.nested_exits > kMaxNestedExits)
+            alert_format(viewer_ask(), "Nesting level exceeded:\n%s", exitText.c_str());
+        else
+            handle_result(viewer, id, *result, ResultSource::ScriptExit);
+        --viewer.nested_exits;
+        return;
+    }
+    if (mode & kShowQuiet)
+        return;
+    if (index == viewer.current_region && viewer.result_output)
+        viewer.result_output->value("-16");
+    region.result = "-16";
+    console_append(errors.c_str());
+}
+
+qorhtml::TimeSpec stampOf(const qoripc::JSObject& statistics, const char* name)
+{
+    const qoripc::JSObject& stamp = statistics(name);
+    return qorhtml::TimeSpec(stamp("s").getInt(), stamp("ns").getInt());
+}
+
+void copyTerminalStatistics(DialogStatistics& terminal_statistics, const qoripc::JSObject& result)
+{
+    if (result.kind != qoripc::JSObject::kObject || !result.exists("statistics"))
+        return;
+    const qoripc::JSObject& statistics = result("statistics");
+    terminal_statistics.start = stampOf(statistics, "start");
+    terminal_statistics.css = stampOf(statistics, "css");
+    terminal_statistics.html = stampOf(statistics, "html");
+    terminal_statistics.draw = stampOf(statistics, "draw");
+}
+
+// The next dialog of a result, "" for none; a "load" query's values go to the region.
+std::string nextDialog(const Viewer& viewer, RegionView& region, const qoripc::JSObject& result,
+                       ResultSource source, int& code)
+{
+    if (code != -200) {
+        const auto entry = region.returns.find(code);
+        return entry == region.returns.end() ? std::string() : entry->second;
+    }
+    // a "load" without a URL text names no dialog (not one called "null")
+    const std::string* text = result.kind == qoripc::JSObject::kObject ? result("url").getStringP() : nullptr;
+    const std::string url = text ? *text : std::string();
+    std::map<std::string, std::string> query;
+    const std::string dialog = take_url_query(url, query);
+    // a terminal names dialogs by itself: only those below the region's dialog root are opened
+    // in application mode the root is the application's tree: the parent of its resource directory
+    const std::string root = viewer.app_mode ? qorhtml::dirName(viewer.app_resource_dir) : region.root;
+    if (source == ResultSource::Terminal && !terminal_url_allowed(dialog, region.basedir, root)) {
+        qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogError, "No permission to load URL %s\n",
+                        url.c_str());
+        code = kRefusedUrl;
+        return std::string();
+    }
+    for (auto& entry : query)
+        region.values[entry.first] = std::move(entry.second);
+    return dialog;
+}
+
+// The re-sends of a region's dialog, by region id: a pending timeout names the record.
+TerminalRearm& rearmOf(Viewer& viewer, int region_id)
+{
+    TerminalRearm& rearm = viewer.rearms[region_id];
+    rearm.viewer = &viewer;
+    rearm.region_id = region_id;
+    return rearm;
+}
+
+void rearmCb(void* data)
+{
+    const TerminalRearm& rearm = *static_cast<TerminalRearm*>(data);
+    Viewer& viewer = *rearm.viewer;
+    const int index = find_region_index(viewer.regions, rearm.region_id);
+    if (index >= 0 && viewer.terminal_connected)
+        show_region(viewer, index, kShowTerminal);
+}
+
+// The same dialog to the terminal again: at once after a local result or a terminal's answer that
+// took its time, after a pause when the terminal answered at once.
+void rearmTerminal(Viewer& viewer, int index, ResultSource source)
+{
+    TerminalRearm& rearm = rearmOf(viewer, viewer.regions[index].id);
+    const int64_t pause =
+        source == ResultSource::Terminal ? rearm.pacing.pause_after_answer(qorgui::monotonic_ms()) : 0;
+    if (pause == 0) {
+        show_region(viewer, index, kShowTerminal);
+        return;
+    }
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
+                    "terminal answered at once: region %d sent again in %d ms\n", rearm.region_id,
+                    static_cast<int>(pause));
+    qorgui::remove_timeout(rearmCb, &rearm);
+    qorgui::add_timeout(static_cast<double>(pause) / 1000.0, rearmCb, &rearm);
+}
+
+} // namespace
+
+void async_display_cb(void*, qorgui::UICBType, qorgui::UICBData&) {}
+
+void show_region(Viewer& viewer, int index, int mode)
+{
+    if (index < 0 || index >= static_cast<int>(viewer.regions.size()))
+        return;
+    RegionView& region = viewer.regions[index];
+    // a record left without a group by a bad layout line can show nothing
+    if (!region.group)
+        return;
+    const std::string path = region.url;
+    take_editor_values(region.values);
+    if (!viewer.app_mode)
+        gatherTestData(region);
+    if (index == viewer.current_region && viewer.dialog_path_input)
+        viewer.dialog_path_input->value(path.c_str());
+    std::string text;
+    read_html_file(path, (mode & kShowQuiet) != 0, text, viewer_ask());
+    insertTemplates(region, text);
+
+    std::map<std::string, std::string> values = region.values;
+    HookUser user{&viewer, &region};
+    qorhtml::ExtContext hooks = viewer_hook_table();
+    hooks.user = &user;
+    std::string errors, exitText;
+    if (!qorhtml::htmlSubstitute(text, values, &region.catalog, errors, exitText, &hooks)) {
+        templatePassFailed(viewer, index, mode, errors, exitText);
+        return;
+    }
+    if (!qorhtml::expand_barcodes(text, false)) {
+        if (!(mode & kShowQuiet))
+            viewer_ask().alert("Invalid barcode(s)");
+        return;
+    }
+    if (index == viewer.current_region)
+        show_editor_values(region.values);
+
+    if (!(mode & kShowLocal)) {
+        mirrorOnTerminal(viewer, index, mode, path, text);
+        return;
+    }
+    region_dialog_shown(viewer, region.id);
+    viewer.pc_statistics = DialogStatistics();
+    bool no_inputs = true;
+    Fl_Group* dialog =
+        create_dialog_widget(viewer, text, region.basedir, index, !is_whole_document(path, text),
+                             region.values, &no_inputs, dialog_action_cb);
+    region.no_inputs = no_inputs;
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
+                    "refresh dialog: {\"basedir\":\"%s\", \"text\":\"%s\"}\n", region.basedir.c_str(),
+                    text.c_str());
+    Fl_Group* group = region.group;
+    group->clear();
+    dialog->resize(group->x(), group->y(), group->w(), group->h());
+    group->add(dialog);
+    group->redraw();
+    focus_dialog(dialog);
+    mirrorOnTerminal(viewer, index, mode, path, text);
+}
+
+void terminal_dialog_sent(Viewer& viewer, int region_id)
+{
+    TerminalRearm& rearm = rearmOf(viewer, region_id);
+    qorgui::remove_timeout(rearmCb, &rearm);
+    rearm.pacing.sent(qorgui::monotonic_ms());
+}
+
+void region_dialog_shown(Viewer& viewer, int region_id)
+{
+    TerminalRearm& rearm = rearmOf(viewer, region_id);
+    qorgui::remove_timeout(rearmCb, &rearm);
+    rearm.pacing.restart();
+}
+
+void handle_result(Viewer& viewer, int region_id, const qoripc::JSObject& result, ResultSource source)
+{
+    const std::string json = result.dump();
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo, "handle result: %s\n",
+                    qorgui::redactForLog(json).c_str());
+    int code = result_code(result);
+    if (code == -18)
+        viewer_ask().alert("The dialog cannot be shown due to violating\nsecurity restrictions");
+    copyTerminalStatistics(viewer.terminal_statistics, result);
+    const int index = find_region_index(viewer.regions, region_id);
+    if (index < 0)
+        return;
+    RegionView& region = viewer.regions[index];
+    if (code != -304) {
+        if (index == viewer.current_region && viewer.result_output)
+            viewer.result_output->value(json.c_str());
+        region.result = json;
+    }
+    take_editor_values(region.values);
+    merge_result_values(result, region.values);
+    const std::string next = nextDialog(viewer, region, result, source, code);
+    show_editor_values(region.values);
+    if (!next.empty()) {
+        region.url = qorhtml::joinPath(region.basedir, next);
+        region.stamp = dialog_mtime(region.url);
+        region.basedir = qorhtml::dirName(region.url);
+        show_region(viewer, index, kShowLocal | kShowTerminal);
+    } else if (code >= -299 && viewer.terminal_connected) {
+        rearmTerminal(viewer, index, source);
+    }
+}
+
+void dialog_action_cb(Fl_Widget* widget, void* data)
+{
+    auto* dialog = dynamic_cast<qorgui::HtmlWidget*>(widget);
+    if (!dialog)
+        return;
+    std::optional<qoripc::JSObject> result =
+        local_dialog_result(qorgui::dialog_action(*dialog), qorgui::dialog_values(*dialog));
+    if (!result)
+        return;
+    Viewer& viewer = viewer_of(dialog);
+    const int index = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    if (index < 0 || index >= static_cast<int>(viewer.regions.size()))
+        return;
+    // the result may replace this dialog: nothing of it is touched afterwards
+    handle_result(viewer, viewer.regions[index].id, *result, ResultSource::LocalAction);
+}
+
+} // namespace panelscope
