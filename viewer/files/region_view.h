@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/catalog.h"
-#include "viewer/testdata/menu_entry.h"
+#include "menu_entry.h"
 
 #include <cstdint>
 #include <map>

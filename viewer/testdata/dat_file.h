@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu_entry.h"
+#include "viewer/files/menu_entry.h"
 
 #include <map>
 #include <string>
