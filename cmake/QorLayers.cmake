@@ -63,8 +63,10 @@ qor_layer(qorsignature        IN src/gui/signature                 USES qorimage
 qor_layer(qorinputplugins     IN src/gui/plugins                   USES qorbase dl)
 qor_layer(qorhtmlwidget       IN src/gui                           USES qorengine qorscreenimages qorbarcode qorpintimeouts
                                                                         qorsignature qorinputplugins)
-qor_layer(qorviewer           IN viewer/files viewer/port viewer/results viewer/testdata
-                                                                   USES qoripc qorimage)
+# the viewer's logic: its files and results below, its test data and command port on them
+qor_layer(qorviewer           IN viewer/files viewer/results       USES qoripc qorimage)
+qor_layer(viewertestdata OF qorviewer IN viewer/testdata)
+qor_layer(viewerport OF qorviewer IN viewer/port)
 qor_layer(qorviewertools      IN viewer/tools                      USES qorviewer qorwidgets)
 qor_layer(qorviewerpinpad     IN viewer/tools/pin_pad_window.*     USES qorwidgets qorpin)
 qor_layer(qorviewerprinter    IN viewer/printer                    USES qorviewer qorprt qortemplate qorwidgets)
