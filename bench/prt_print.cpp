@@ -162,15 +162,21 @@ double threadSeconds()
 std::map<Kind, double> g_per1000AtThousand;
 std::map<Kind, double> g_cpuPer1000AtThousand;
 
-void printJobs(benchmark::State& state, Kind kind)
+// A renderer as the jobs here use it: DejaVu Sans at 20 dots, no zoom.
+void setUp(qorprt::HtmlPrint& renderer)
 {
     useDejaVu();
-    const int lines = int(state.range(0));
-    const std::string html = receipt(kind, lines);
-    qorprt::HtmlPrint renderer;
     renderer.zoom = 1.0f;
     renderer.default_font = "dejavu sans";
     renderer.default_font_size = 20;
+}
+
+void printJobs(benchmark::State& state, Kind kind)
+{
+    const int lines = int(state.range(0));
+    const std::string html = receipt(kind, lines);
+    qorprt::HtmlPrint renderer;
+    setUp(renderer);
     CountingPrinter printer;
     int64_t peak = 0;
     double seconds = 0, cpuSeconds = 0;
@@ -235,13 +241,10 @@ double g_cpuPerRowAtFirst = 0;
 // the first, thinnest border of the series, which runs first).
 void BM_PrintBorderedBox(benchmark::State& state)
 {
-    useDejaVu();
     const int border = int(state.range(0));
     const std::string html = "<div style='border:" + std::to_string(border) + "px solid'>x</div>";
     qorprt::HtmlPrint renderer;
-    renderer.zoom = 1.0f;
-    renderer.default_font = "dejavu sans";
-    renderer.default_font_size = 20;
+    setUp(renderer);
     CountingPrinter printer;
     int64_t peak = 0;
     double cpuSeconds = 0;

@@ -530,21 +530,6 @@ TEST(BandPaintMask, LevelsWithoutSavedDots)
     EXPECT_EQ(canvas.paint_mask_depth(), 0u);
 }
 
-// The brief of a complete list of inner rectangles: what the mask of a whole box was made from.
-qorhtml::RoundedBox::InnerShape shapeOf(const std::vector<qorhtml::RoundedBox::Rect>& spans)
-{
-    if (spans.empty())
-        return {{0, 0, 0, 0}, 0};
-    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
-    for (const auto& s : spans) {
-        x0 = std::min<int64_t>(x0, s.x);
-        y0 = std::min<int64_t>(y0, s.y);
-        x1 = std::max<int64_t>(x1, int64_t(s.x) + s.w);
-        y1 = std::max<int64_t>(y1, int64_t(s.y) + s.h);
-    }
-    return {{int(x0), int(y0), int(x1 - x0), int(y1 - y0)}, spans.size() > 1 ? 2 : 1};
-}
-
 // Random rounded boxes, thick borders and corners meeting, under random clips (or none), drawn
 // over random bands: only the part of the box the view shows is computed, and the dots are those
 // of the whole box's outline and mask (what the mask keeps, cut by its clip, and what it restores),
@@ -590,7 +575,7 @@ TEST(BandPaintMask, TheViewsPartOfABoxGivesTheDotsOfTheWholeBox)
                     canvas.draw_line(s.x1, s.y1, s.x2, s.y2);
             }
             const std::vector<qorhtml::RoundedBox::Rect> spans = box.inner_rects();
-            PrtPaintMask mask(canvas, shapeOf(spans), spans);
+            PrtPaintMask mask(canvas, qorhtml::RoundedBox::shape_of(spans), spans);
             wantOutside = mask.outside();
             canvas.fill_rect(-100, -100, 300, 300, 0x000000FFu);
             canvas.draw_rgba(box.x() - 5, box.y() + 3, picture);

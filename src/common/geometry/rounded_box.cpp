@@ -432,20 +432,8 @@ RoundedBox::InnerShape RoundedBox::inner_shape() const
     const InnerLayout layout(x_, y_, w_, h_, widths_, radii_);
     if (layout.iw == 0 || layout.ih == 0)
         return InnerShape{Rect{0, 0, 0, 0}, 0};
-    if (layout.corners_meet()) {
-        // a box no taller than its corners: its rows, few as they are, are counted
-        const std::vector<Rect> rects = inner_rects();
-        if (rects.empty())
-            return InnerShape{Rect{0, 0, 0, 0}, 0};
-        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
-        for (const Rect& rect : rects) {
-            x0 = std::min<int64_t>(x0, rect.x);
-            y0 = std::min<int64_t>(y0, rect.y);
-            x1 = std::max<int64_t>(x1, int64_t(rect.x) + rect.w);
-            y1 = std::max<int64_t>(y1, int64_t(rect.y) + rect.h);
-        }
-        return InnerShape{Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)}, rects.size() > 1 ? 2 : 1};
-    }
+    if (layout.corners_meet())
+        return shape_of(inner_rects()); // a box no taller than its corners: its few rows are counted
     // Otherwise each row is cut by at most the two corners of its end, which keep the columns
     // of their centres apart: every row holds one span. A corner leaves its centre row whole on
     // its side, so the spans reach every edge of the inner rectangle; and a row that a corner
@@ -454,6 +442,21 @@ RoundedBox::InnerShape RoundedBox::inner_shape() const
     for (const InnerLayout::Corner& c : layout.corners)
         cut = cut || c.cuts();
     return InnerShape{Rect{layout.ix, layout.iy, layout.iw, layout.ih}, cut ? 2 : 1};
+}
+
+RoundedBox::InnerShape RoundedBox::shape_of(const std::vector<Rect>& rects)
+{
+    if (rects.empty())
+        return InnerShape{Rect{0, 0, 0, 0}, 0};
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (const Rect& rect : rects) {
+        x0 = std::min<int64_t>(x0, rect.x);
+        y0 = std::min<int64_t>(y0, rect.y);
+        x1 = std::max<int64_t>(x1, int64_t(rect.x) + rect.w);
+        y1 = std::max<int64_t>(y1, int64_t(rect.y) + rect.h);
+    }
+    const auto size = [](int64_t v) { return int(std::min<int64_t>(v, INT32_MAX)); };
+    return InnerShape{Rect{int(x0), int(y0), size(x1 - x0), size(y1 - y0)}, rects.size() > 1 ? 2 : 1};
 }
 
 } // namespace qorhtml

@@ -62,6 +62,8 @@ public:
         int count;
     };
     InnerShape inner_shape() const;
+    // The same brief of any list of rectangles.
+    static InnerShape shape_of(const std::vector<Rect>& rects);
 
     int x() const { return x_; }
     int y() const { return y_; }
