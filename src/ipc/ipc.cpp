@@ -314,13 +314,22 @@ int64_t IPC::IpcPrivate::takeReceived(int64_t n)
 
 int64_t IPC::IpcPrivate::receive(unsigned char* into, size_t want, int ms, bool pending)
 {
+    iovec part{into, want};
+    return receive(&part, 1, ms, pending);
+}
+
+int64_t IPC::IpcPrivate::receive(iovec* parts, int count, int ms, bool pending)
+{
     int fd = socket;
     if (closed_)
         return 0; // nothing more will come
     auto recvOnce = [&](int flags) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
         ssize_t n;
         do {
-            n = ::recv(fd, into, want, flags);
+            n = ::recvmsg(fd, &message, flags);
         } while (n < 0 && errno == EINTR);
         return takeReceived(n);
     };
@@ -353,6 +362,24 @@ int64_t IPC::IpcPrivate::receive(unsigned char* into, size_t want, int ms, bool 
         return eof || error ? 0 : -1;
     }
     return recvOnce(MSG_DONTWAIT);
+}
+
+void IPC::IpcPrivate::unspill(IpcBuffer& buffer, size_t from, size_t to)
+{
+    if (to <= from)
+        return;
+    const size_t n = to - from;
+    if (aheadSize_ + n > aheadCapacity_) {
+        const size_t capacity = std::max(aheadSize_ + n, 2 * aheadCapacity_);
+        std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
+        if (aheadSize_ > 0)
+            std::memcpy(bigger.get(), ahead_.get(), aheadSize_);
+        ahead_ = std::move(bigger);
+        aheadCapacity_ = capacity;
+    }
+    std::memcpy(ahead_.get() + aheadSize_, buffer.data() + from, n);
+    aheadSize_ += n;
+    aheadBytes = buffered();
 }
 
 int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms, bool pending)
@@ -407,6 +434,29 @@ struct IPC::IpcPrivate::Wait {
         return true;
     }
 };
+
+bool IPC::IpcPrivate::receiveFirst(IpcBuffer& buffer, size_t size, Wait& wait, size_t& spilled)
+{
+    spilled = 0;
+    if (closed_)
+        return false;
+    if (aheadCapacity_ < size_t(kHeaderSize)) {
+        ahead_.reset(new unsigned char[4096]);
+        aheadCapacity_ = 4096;
+    }
+    aheadSize_ = aheadPos_ = 0;
+    iovec parts[2] = {{ahead_.get(), size_t(kHeaderSize)}, {buffer.data(), size}};
+    const int64_t n = receive(parts, 2, wait.firstMs, false);
+    if (n <= 0)
+        return false; // end of stream, failure, or no frame within the caller's time
+    const size_t header = std::min(static_cast<size_t>(n), size_t(kHeaderSize));
+    aheadSize_ = header;
+    aheadBytes = buffered();
+    frameStart_ = Clock::now();
+    wait.started = true;
+    spilled = static_cast<size_t>(n) - header;
+    return true;
+}
 
 size_t IPC::IpcPrivate::receivePayload(IpcBuffer& buffer, size_t size, size_t n, size_t got, Wait& wait)
 {
@@ -507,9 +557,19 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
             ok = skipRefused(wait);
             if (ok && skipping && buffered() > 0)
                 frameStart_ = Clock::now(); // the next frame begins where the refused one ended
-            // outside a callback only the header itself, so that the payload after it can be
-            // received straight into the caller's buffer
+            // Outside a callback the payload goes straight into the caller's buffer: a new frame's
+            // first receive takes the header into the read-ahead and what follows over the bytes the
+            // buffer holds (a frame that came whole costs one receive), and otherwise only the
+            // header is received before the payload.
+            size_t spilled = 0; // bytes after the header that the first receive put into the buffer
+            if (ok && !inCallback && buffered() == 0 && skip_ == 0 && size > 0)
+                ok = receiveFirst(buffer, size, wait, spilled);
             ok = ok && fill(kHeaderSize, wait, !inCallback);
+            if (ok && spilled > 0 && getBE32(bufferedData()) != type) {
+                // not this frame's payload: the bytes are the stream's, read ahead
+                unspill(buffer, 0, spilled);
+                spilled = 0;
+            }
             // foreign bytes before a frame are skipped one at a time
             while (ok && getBE32(bufferedData()) != type) {
                 consume(1);
@@ -524,6 +584,11 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
             if (ok) {
                 int64_t n = int64_t(int32_t(getBE32(bufferedData() + 4))) - 4;
                 int frameId = static_cast<int>(getBE32(bufferedData() + 8));
+                // what the frame does not take of the bytes after its header is the stream's
+                const size_t taken =
+                    n < 0 || n > max ? 0 : static_cast<size_t>(std::min<int64_t>(n, spilled));
+                unspill(buffer, taken, spilled);
+                spilled = taken;
                 if (n < 0) {
                     consume(kHeaderSize);
                     ok = false;
@@ -536,22 +601,32 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                     skip_ = n;
                     skipRefused(wait);
                     ok = false;
-                } else if (!inCallback && buffered() < kHeaderSize + static_cast<size_t>(n)) {
-                    // not whole yet: what has come is taken, and the rest is received straight into
-                    // the caller's buffer rather than read ahead and copied
+                } else if (!inCallback) {
+                    // the payload: what the first receive put in place, or what is read ahead after
+                    // the header, then the rest received straight into the buffer
                     id = frameId;
                     given = true;
-                    const size_t got = buffered() - kHeaderSize;
-                    if (got > size) {
-                        buffer.resize(got);
-                        size = got;
+                    const size_t want = static_cast<size_t>(n);
+                    size_t got = spilled;
+                    if (spilled == 0) {
+                        got = std::min(buffered() - kHeaderSize, want);
+                        if (got > size) {
+                            buffer.resize(got);
+                            size = got;
+                        }
+                        if (got > 0)
+                            std::memcpy(buffer.data(), bufferedData() + kHeaderSize, got);
                     }
-                    if (got > 0)
-                        std::memcpy(buffer.data(), bufferedData() + kHeaderSize, got);
-                    consume(buffered());
-                    // a short payload: the caller gets what arrived
-                    ok = receivePayload(buffer, size, static_cast<size_t>(n), got, wait) ==
-                         static_cast<size_t>(n);
+                    consume(kHeaderSize + (spilled == 0 ? got : 0));
+                    if (got < want) {
+                        // a short payload: the caller gets what arrived
+                        got = receivePayload(buffer, size, want, got, wait);
+                    } else if (size != want) {
+                        buffer.resize(want);
+                    }
+                    ok = got == want;
+                    if (buffered() > 0)
+                        frameStart_ = Clock::now(); // the next frame came with this one
                 } else if (fill(kHeaderSize + static_cast<size_t>(n), wait, false)) {
                     id = frameId;
                     given = true;

@@ -92,6 +92,16 @@ private:
     // The byte count; 0 at end of stream or on error (eof and error tell which), -1 when nothing was
     // there, -2 when the wait timed out.
     int64_t receive(unsigned char* into, size_t want, int ms, bool pending = false);
+    // The same into several parts, one after the other.
+    int64_t receive(iovec* parts, int count, int ms, bool pending);
+    // The first receive of a frame when nothing is buffered, waiting as `wait` allows for its first
+    // byte: the header (up to 12 bytes) into the read-ahead, and what follows straight into the
+    // caller's buffer over the `size` bytes it holds, their number in `spilled`. False when nothing
+    // came.
+    bool receiveFirst(IpcBuffer& buffer, size_t size, Wait& wait, size_t& spilled);
+    // Moves bytes from..to - 1 of the caller's buffer to the end of the read-ahead: bytes a first
+    // receive put there that the frame does not take.
+    void unspill(IpcBuffer& buffer, size_t from, size_t to);
     // What a recv's result n means, as receive returns it (its errno read when n < 0).
     int64_t takeReceived(int64_t n);
     // The same onto the read-ahead buffer.
