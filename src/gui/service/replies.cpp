@@ -267,8 +267,6 @@ bool refuseOversizeReply(qoripc::IPC& link)
                     "reply of %lld bytes refused (req_id=%d): replies are read up to %d bytes; the link "
                     "is dropped\n",
                     length, messageId, kMaxReplyBytes);
-    // the waiter of the request it answers learns it now, not when the link is gone
-    recvMessage(messageId, "-14");
     return true;
 }
 

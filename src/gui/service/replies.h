@@ -21,9 +21,10 @@ class UIProperties;
 void recvMessage(int32_t messageId, const std::string& text);
 
 // After a failed read of a reply frame on a transport's link: when the link refused the frame for
-// its size, logs that (an error, with the size and the limit), ends the request it answers with -14
-// at once and returns true; the link is then to be dropped as broken, which ends the rest of its
-// requests. False when no frame was refused.
+// its size, logs that (an error, with the size and the limit) and returns true; the transport then
+// drops the link at once as broken, which ends every request waiting on it with -14, the one the
+// frame answers among them (the link is gone first, so that the next request makes a new one).
+// False when no frame was refused.
 bool refuseOversizeReply(qoripc::IPC& link);
 
 // A reply a dialog's own script produced: a new transaction, with nothing sent, to which the reply
