@@ -364,19 +364,24 @@ int64_t IPC::IpcPrivate::receive(iovec* parts, int count, int ms, bool pending)
     return recvOnce(MSG_DONTWAIT);
 }
 
+void IPC::IpcPrivate::reserveAhead(size_t more)
+{
+    if (aheadSize_ + more <= aheadCapacity_)
+        return;
+    const size_t capacity = std::max({aheadSize_ + more, 2 * aheadCapacity_, size_t(4096)});
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
+    if (aheadSize_ > 0)
+        std::memcpy(bigger.get(), ahead_.get(), aheadSize_);
+    ahead_ = std::move(bigger);
+    aheadCapacity_ = capacity;
+}
+
 void IPC::IpcPrivate::unspill(IpcBuffer& buffer, size_t from, size_t to)
 {
     if (to <= from)
         return;
     const size_t n = to - from;
-    if (aheadSize_ + n > aheadCapacity_) {
-        const size_t capacity = std::max(aheadSize_ + n, 2 * aheadCapacity_);
-        std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
-        if (aheadSize_ > 0)
-            std::memcpy(bigger.get(), ahead_.get(), aheadSize_);
-        ahead_ = std::move(bigger);
-        aheadCapacity_ = capacity;
-    }
+    reserveAhead(n);
     std::memcpy(ahead_.get() + aheadSize_, buffer.data() + from, n);
     aheadSize_ += n;
     aheadBytes = buffered();
@@ -393,14 +398,7 @@ int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms, bool pending)
         aheadSize_ -= aheadPos_;
         aheadPos_ = 0;
     }
-    if (aheadSize_ + want > aheadCapacity_) {
-        const size_t capacity = std::max(aheadSize_ + want, 2 * aheadCapacity_);
-        std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
-        if (aheadSize_ > 0)
-            std::memcpy(bigger.get(), ahead_.get(), aheadSize_);
-        ahead_ = std::move(bigger);
-        aheadCapacity_ = capacity;
-    }
+    reserveAhead(want);
     const bool wasEmpty = buffered() == 0;
     const int64_t n = receive(ahead_.get() + aheadSize_, want, ms, pending);
     if (n > 0) {
@@ -440,11 +438,8 @@ bool IPC::IpcPrivate::receiveFirst(IpcBuffer& buffer, size_t size, Wait& wait, s
     spilled = 0;
     if (closed_)
         return false;
-    if (aheadCapacity_ < size_t(kHeaderSize)) {
-        ahead_.reset(new unsigned char[4096]);
-        aheadCapacity_ = 4096;
-    }
     aheadSize_ = aheadPos_ = 0;
+    reserveAhead(kHeaderSize);
     iovec parts[2] = {{ahead_.get(), size_t(kHeaderSize)}, {buffer.data(), size}};
     const int64_t n = receive(parts, 2, wait.firstMs, false);
     if (n <= 0)

@@ -104,6 +104,8 @@ private:
     void unspill(IpcBuffer& buffer, size_t from, size_t to);
     // What a recv's result n means, as receive returns it (its errno read when n < 0).
     int64_t takeReceived(int64_t n);
+    // Room for `more` bytes after those read ahead (at least 4 KB in all), what is there kept.
+    void reserveAhead(size_t more);
     // The same onto the read-ahead buffer.
     int64_t receiveAhead(size_t want, int ms, bool pending = false);
     // Receives a frame's payload of n bytes, `got` of them in `buffer` (which holds `size` bytes)
