@@ -80,7 +80,9 @@ private:
 // A visible window of the toolkit other than `main` (a box or dialog it opened); 0 when none comes.
 unsigned long otherWindow(unsigned long main);
 
-// tests/peers/cmdport_client.py on the port with the arguments, behind `prefix` (a command).
-ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "");
+// tests/peers/cmdport_client.py (or `client`, a copy of it) on the port with the arguments, behind
+// `prefix` (a command).
+ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "",
+                            const std::string& client = "");
 
 } // namespace qortest
