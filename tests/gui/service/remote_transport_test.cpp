@@ -103,6 +103,12 @@ class RemoteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshService();
+        {
+            std::lock_guard<std::mutex> lock(gPauseLock);
+            gPauses.clear();
+            gOnPause = nullptr;
+        }
         ASSERT_EQ(::chdir(qortest::sourcePath("tests/data/gui").c_str()), 0);
         seams::setSleep(recordPause);
         seams::setConnectTimeoutMs(2000);
