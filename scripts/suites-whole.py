@@ -93,13 +93,15 @@ def main():
 
     def both(program):
         for name, args in RUNS:
+            log = os.path.join(logs, "%s.%s.log" % (os.path.basename(program), name))
+            if os.path.exists(log):
+                os.remove(log)
             status, output, seconds = run(program, found[program], args, options.timeout)
             line = "%-8s %-40s %6.1f s  %s" % (name, os.path.basename(program), seconds,
                                                  "ok" if status == 0 else "FAILED (%s)" % status)
             with lock:
                 print(line, flush=True)
                 if status != 0:
-                    log = os.path.join(logs, "%s.%s.log" % (os.path.basename(program), name))
                     with open(log, "wb") as f:
                         f.write(output)
                     failed.append("%s %s: %s" % (os.path.basename(program), name, log))
