@@ -74,6 +74,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region();
         qorhtml::register_script_handler("exit", exitHandler, nullptr);

@@ -40,6 +40,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region();
         read_config_file(dir.write("conf/gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));

@@ -37,6 +37,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region();
         install_terminal_transport();
@@ -44,7 +46,8 @@ protected:
     }
     void TearDown() override
     {
-        disconnect_from_terminal();
+        if (!IsSkipped())
+            disconnect_from_terminal();
         ViewerWindowTest::TearDown();
     }
     // Runs the toolkit's loop until done() or the deadline; done() at the end.

@@ -51,6 +51,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region();
         config_path = dir.write("conf/gui.ini", "[layout]\n0=0 0 -1 -1\n");
