@@ -7,7 +7,6 @@
 #include "common/stub/stub_backend.h"
 #include "dialog_bench.h"
 #include "gui/htmlwidget.h"
-#include "gui/widgets/toolkit_leaks.h"
 #include "shown_dialog.h"
 
 #include <benchmark/benchmark.h>
@@ -23,11 +22,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return qorgui::toolkit_leak_suppressions();
-}
 
 namespace {
 

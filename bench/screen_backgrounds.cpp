@@ -4,7 +4,6 @@
 // through scripts/with-xvfb.sh. Each must stay well under 5 ms, a tenth of the timer period.
 #include "common/base/base64.h"
 #include "gui/htmlwidget.h"
-#include "gui/widgets/toolkit_leaks.h"
 #include "shown_dialog.h"
 
 #include <benchmark/benchmark.h>
@@ -16,11 +15,6 @@
 #include <X11/Xlib.h>
 
 #include <string>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return qorgui::toolkit_leak_suppressions();
-}
 
 namespace {
 

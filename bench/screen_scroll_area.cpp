@@ -8,7 +8,6 @@
 #include "gui/htmlwidget_scroll_area.h"
 #include "gui/widgets/event_driver.h"
 #include "gui/widgets/timer.h"
-#include "gui/widgets/toolkit_leaks.h"
 #include "shown_dialog.h"
 
 #include <benchmark/benchmark.h>
@@ -19,11 +18,6 @@
 #include <X11/Xlib.h>
 
 #include <string>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return qorgui::toolkit_leak_suppressions();
-}
 
 namespace {
 

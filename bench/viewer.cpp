@@ -4,7 +4,6 @@
 // start is a whole process, from its launch until it has handed its command line to the running
 // instance and ended. Both need a display: run through scripts/with-xvfb.sh.
 #include "common/image/png_io.h"
-#include "gui/widgets/toolkit_leaks.h"
 #include "support/loopback_socket.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
@@ -33,12 +32,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// the toolkit's font cache lives until the process ends
-extern "C" const char* __lsan_default_suppressions()
-{
-    return qorgui::toolkit_leak_suppressions();
-}
 
 namespace {
 

@@ -21,3 +21,15 @@ if(QOR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   set(QOR_FUZZ_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/fuzz/ubsan.supp")
 endif()
+
+# qor_toolkit_leak_suppressions(<target> <PRIVATE|INTERFACE>)
+#   In the sanitizer tree, LeakSanitizer's suppressions of the toolkit libraries' lifetime caches
+#   (tests/support/toolkit_leaks.cpp) for a program that opens the X display: PRIVATE for a program,
+#   INTERFACE for the test support library whose every suite does. The object goes into each program
+#   itself (the runtime looks for the function in the program, and an archive member defining it
+#   would never be pulled in); no library carries it.
+function(qor_toolkit_leak_suppressions target scope)
+  if(QOR_SANITIZE)
+    target_sources(${target} ${scope} ${PROJECT_SOURCE_DIR}/tests/support/toolkit_leaks.cpp)
+  endif()
+endfunction()

@@ -18,7 +18,6 @@
 #include "gui/widgets/event_script.h"
 #include "gui/widgets/font_match.h"
 #include "gui/widgets/manual_clock.h"
-#include "gui/widgets/toolkit_leaks.h"
 #include "gui/widgets/window_pixels.h"
 
 #include <FL/Fl.H>
@@ -36,12 +35,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// The toolkit libraries' lifetime caches are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return qorgui::toolkit_leak_suppressions();
-}
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "common/base/saturate.h"
 #include "common/base/string_helpers.h"
-#include "common/css/style_keywords.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +20,7 @@ std::string get_attribute(const std::map<std::string, std::string>& attributes, 
 int number_or(const std::map<std::string, std::string>& attributes, const char* name, int fallback)
 {
     const std::string text = get_attribute(attributes, name, nullptr);
-    return text.empty() ? fallback : qorhtml::atoiClamped(text.c_str());
+    return text.empty() ? fallback : qorhtml::atoiSaturated(text.c_str());
 }
 
 int parse_size(const std::string& text, int reference)

@@ -1,10 +1,10 @@
 // The drop-down choice and the range slider of the dialog.
 #include "gui/html_choices.h"
 
+#include "common/base/bidi_line.h"
 #include "common/base/encoding.h"
 #include "common/css/css_value.h"
 #include "common/engine/block.h"
-#include "common/engine/layout/bidi_line.h"
 #include "common/engine/style/font_style.h"
 #include "gui/htmlwidget_elements.h"
 

@@ -1,11 +1,11 @@
 // The menu list of the dialog: a select element shown as scrolling rows.
 #include "gui/html_menu.h"
 
+#include "common/base/bidi_line.h"
 #include "common/base/encoding.h"
 #include "common/base/saturate.h"
 #include "common/css/css_value.h"
 #include "common/engine/block.h"
-#include "common/engine/layout/bidi_line.h"
 #include "gui/attribute_texts.h"
 #include "gui/htmlwidget_elements.h"
 #include "gui/scroll_indicator.h"

@@ -6,7 +6,6 @@
 #include "common/base/encoding.h"
 #include "common/base/string_helpers.h"
 #include "common/css/css.h"
-#include "common/css/style_keywords.h"
 #include "common/engine/block.h"
 #include "common/engine/style/inherited_style.h"
 #include "common/geometry/css_box.h"
@@ -83,14 +82,14 @@ std::string text_of(const Attributes& attributes, const char* name, const char* 
 // atoi of an attribute, saturating instead of overflowing.
 int number_of(const Attributes& attributes, const char* name, const char* fallback)
 {
-    return qorhtml::atoiClamped(text_of(attributes, name, fallback).c_str());
+    return qorhtml::atoiSaturated(text_of(attributes, name, fallback).c_str());
 }
 
 // The duration of a timer element: whole seconds, or milliseconds when the text ends in "ms";
 // atoi's number, saturating, so a huge value waits the longest time there is.
 double duration_seconds(const std::string& value)
 {
-    const int n = qorhtml::atoiClamped(value.c_str());
+    const int n = qorhtml::atoiSaturated(value.c_str());
     const bool ms = value.size() >= 2 && value.compare(value.size() - 2, 2, "ms") == 0;
     return ms ? n / 1000.0 : static_cast<double>(n);
 }

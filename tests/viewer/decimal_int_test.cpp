@@ -28,6 +28,9 @@ TEST(DecimalInt, Readings)
         {"007", 7, 7},
         {" 7", 7, std::nullopt},
         {"7 ", 7, std::nullopt},
+        {"+-5", 0, std::nullopt},
+        {"\t\n 12", 12, std::nullopt},
+        {"-2147483649x", std::nullopt, std::nullopt},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         EXPECT_EQ(leading_int(cases[i].text), cases[i].leading) << "case " << i;

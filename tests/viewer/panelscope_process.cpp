@@ -46,9 +46,7 @@ std::string ViewerUser::env() const
 {
     const std::string settings = settingsEnv.empty() ? "APPDATA=" + shellQuote(appdata.path()) : settingsEnv;
     return settings + " QOR_COMMAND_PORT=" + std::to_string(port) +
-           " GUI_LOGMASK=" + std::to_string(logMask) +
-           " LSAN_OPTIONS=suppressions=" + shellQuote(sourcePath("tests/data/viewer/lsan.supp")) +
-           (extraEnv.empty() ? "" : " " + extraEnv);
+           " GUI_LOGMASK=" + std::to_string(logMask) + (extraEnv.empty() ? "" : " " + extraEnv);
 }
 
 ProcessResult ViewerUser::run(const std::string& args, const std::string& cwd, std::string* err) const

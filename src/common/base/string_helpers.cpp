@@ -126,7 +126,7 @@ int getUnsupportedInt()
     return 0;
 }
 
-int atoiSaturated(const char* text)
+int atoiSaturated(const char* text, bool* beyond)
 {
     while (isCSpace(*text))
         ++text;
@@ -137,7 +137,11 @@ int atoiSaturated(const char* text)
     for (; *text >= '0' && *text <= '9'; ++text)
         if (value <= INT_MAX)
             value = value * 10 + (*text - '0');
-    return saturate_int32(negative ? -value : value);
+    if (negative)
+        value = -value;
+    if (beyond)
+        *beyond = value < INT_MIN || value > INT_MAX;
+    return saturate_int32(value);
 }
 
 int hexDigitValue(char c)

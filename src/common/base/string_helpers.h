@@ -37,8 +37,9 @@ bool getEnv(const char* name, std::string& value);
 bool isCSpace(char c);
 
 // atoi: leading white space, an optional sign and the leading digits, 0 when there are none; values
-// beyond the int range saturate instead of overflowing.
-int atoiSaturated(const char* text);
+// beyond the int range saturate instead of overflowing, and set `*beyond` (when given) to whether
+// they did.
+int atoiSaturated(const char* text, bool* beyond = nullptr);
 
 // Value of a hexadecimal digit (either case); -1 for any other byte.
 int hexDigitValue(char c);

@@ -1,9 +1,7 @@
 #include "common/css/style_keywords.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace qorhtml {
@@ -73,13 +71,6 @@ void setEllipsis(int& flags, bool on)
         flags |= INT_MIN;
     else
         flags &= INT_MAX;
-}
-
-int atoiClamped(const char* text)
-{
-    errno = 0;
-    long value = std::strtol(text, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 bool isKeyword(const char* value, const char* keyword)

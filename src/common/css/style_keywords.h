@@ -24,8 +24,6 @@ void setEllipsis(int& flags, bool on);
 int valignCode(const char* value);
 // text-align and align: "left" 1, "center" 2, "right" 3; any other value (or none) 0.
 int alignCode(const char* value);
-// atoi of the text, saturating at the int range instead of overflowing.
-int atoiClamped(const char* text);
 // Whether a declared value (null when nothing is declared) is exactly `keyword`.
 bool isKeyword(const char* value, const char* keyword);
 // A length of `px` pixels, as if "<px>px" had been parsed.

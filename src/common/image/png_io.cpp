@@ -195,24 +195,34 @@ void writeToString(png_structp png, png_bytep data, size_t length)
 
 void flushNothing(png_structp) {}
 
-// Depth 1 grey (ink inverted, a set bit is black) or depth 8 RGBA rows.
+// What a writer makes of its rows: depth, colour type and libpng's transform.
+struct PngFormat {
+    int depth;
+    int colourType;
+    int transforms;
+};
+
+// One-bit grey with ink (a set bit) black, 0, in the PNG.
+constexpr PngFormat kMonoInk{1, PNG_COLOR_TYPE_GRAY, PNG_TRANSFORM_INVERT_MONO};
+constexpr PngFormat kRgb8{8, PNG_COLOR_TYPE_RGB, PNG_TRANSFORM_IDENTITY};
+constexpr PngFormat kRgba8{8, PNG_COLOR_TYPE_RGBA, PNG_TRANSFORM_IDENTITY};
+
 bool writeRows(png_structp png, png_infop info, std::string* out, png_uint_32 width, png_uint_32 height,
-               png_bytepp rows, bool rgba)
+               png_bytepp rows, const PngFormat& format)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, writeToString, flushNothing);
-    png_set_IHDR(png, info, width, height, rgba ? 8 : 1, rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, format.depth, format.colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(png, info, rows);
-    // ink (a set bit) is black, 0, in a greyscale PNG
-    png_write_png(png, info, rgba ? PNG_TRANSFORM_IDENTITY : PNG_TRANSFORM_INVERT_MONO, nullptr);
+    png_write_png(png, info, format.transforms, nullptr);
     return true;
 }
 
-// Writes `height` rows of `stride` bytes from `pixels` as a one-bit grey (ink black) or an RGBA PNG.
+// Writes `height` rows of `stride` bytes from `pixels` as a PNG of the format.
 bool writeImage(std::string& out, const unsigned char* pixels, size_t stride, png_uint_32 width,
-                png_uint_32 height, bool rgba)
+                png_uint_32 height, const PngFormat& format)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -226,7 +236,7 @@ bool writeImage(std::string& out, const unsigned char* pixels, size_t stride, pn
             auto* bytes = const_cast<png_bytep>(pixels);
             for (size_t y = 0; y < rows.size(); ++y)
                 rows[y] = bytes + y * stride;
-            ok = writeRows(png, info, &out, width, height, rows.data(), rgba);
+            ok = writeRows(png, info, &out, width, height, rows.data(), format);
         } catch (const std::bad_alloc&) {
             ok = false;
         }
@@ -307,7 +317,7 @@ bool writePNG(std::string& out, const MonoBitmap& bitmap)
         bitmap.bits.size() < size_t(bitmap.bytesPerRow) * size_t(bitmap.height))
         return false;
     return writeImage(out, bitmap.bits.data(), size_t(bitmap.bytesPerRow), png_uint_32(bitmap.width),
-                      png_uint_32(bitmap.height), false);
+                      png_uint_32(bitmap.height), kMonoInk);
 }
 
 bool writePNG(std::string& out, const matrix<RGBA>& image)
@@ -317,7 +327,15 @@ bool writePNG(std::string& out, const matrix<RGBA>& image)
         return false;
     // RGBA is four bytes red, green, blue, alpha
     return writeImage(out, reinterpret_cast<const unsigned char*>(image.data()), size_t(image.width()) * 4,
-                      png_uint_32(image.width()), png_uint_32(image.height()), true);
+                      png_uint_32(image.width()), png_uint_32(image.height()), kRgba8);
+}
+
+bool writePNG(std::string& out, const unsigned char* rgb, unsigned width, unsigned height)
+{
+    out.clear();
+    if (!rgb || width == 0 || height == 0)
+        return false;
+    return writeImage(out, rgb, size_t(width) * 3, width, height, kRgb8);
 }
 
 } // namespace qorhtml

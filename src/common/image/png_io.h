@@ -29,5 +29,8 @@ bool writePNG(std::string& out, const MonoBitmap& bitmap);
 // Encodes RGBA pixels as an 8-bit RGBA PNG into `out` (emptied first). False for an empty image, one
 // wider or taller than 16384 pixels, or a library error.
 bool writePNG(std::string& out, const matrix<RGBA>& image);
+// Encodes 8-bit RGB pixels (3 bytes a pixel, rows top to bottom without padding) as an 8-bit RGB PNG
+// without interlacing into `out` (emptied first). False for no pixels or a library error.
+bool writePNG(std::string& out, const unsigned char* rgb, unsigned width, unsigned height);
 
 } // namespace qorhtml

@@ -1,6 +1,6 @@
 #include "gui/images/jpeg_image.h"
 
-#include "common/image/jpeg_pixels.h"
+#include "common/image/jpeg_reader.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "gui/textinput/text_display.h"
 
+#include "common/base/bidi_line.h"
 #include "common/base/encoding.h"
-#include "common/engine/layout/bidi_line.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "gui/textinput/text_input_state.h"
 
+#include "common/base/bidi_line.h"
 #include "common/base/encoding.h"
 #include "common/base/timespec.h"
-#include "common/engine/layout/bidi_line.h"
 #include "gui/textinput/key_codes.h"
 #include "gui/textinput/keymap.h"
 #include "gui/textinput/text_display.h"

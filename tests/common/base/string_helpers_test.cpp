@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -80,25 +81,52 @@ TEST(Trim, Cases)
     EXPECT_EQ(toLower("AbC-\xC3\x89"), "abc-\xC3\x89");
 }
 
+// The one reading of a leading decimal integer: what atoi reads, saturated at the int range, and
+// whether it had to saturate (the viewer's files take such a number as none). Every case also reads
+// as C's strtol clamped to int does, which the engine's attribute numbers were read with.
 TEST(AtoiSaturated, Cases)
 {
     struct Case {
         const char* text;
         int want;
+        bool beyond;
     } cases[] = {
-        {"42", 42},
-        {" \t-17x", -17},
-        {"+8", 8},
-        {"", 0},
-        {"x1", 0},
-        {"- 1", 0},
-        {"2147483647", INT_MAX},
-        {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN},
-        {"-99999999999999999999", INT_MIN},
+        {"42", 42, false},
+        {" \t-17x", -17, false},
+        {"\n\v\f\r 5", 5, false},
+        {"+8", 8, false},
+        {"-0", 0, false},
+        {"", 0, false},
+        {"x1", 0, false},
+        {"- 1", 0, false},
+        {"+-3", 0, false},
+        {"  +", 0, false},
+        {"0x10", 0, false},
+        {"12abc", 12, false},
+        {"1e5", 1, false},
+        {"3.9", 3, false},
+        {"\xA0"
+         "5",
+         0, false},
+        {"000000000000000000000042", 42, false},
+        {"2147483647", INT_MAX, false},
+        {"2147483648", INT_MAX, true},
+        {"-2147483648", INT_MIN, false},
+        {"-2147483649", INT_MIN, true},
+        {"4294967296", INT_MAX, true},
+        {"-99999999999999999999", INT_MIN, true},
+        {"99999999999999999999999999999999x", INT_MAX, true},
     };
-    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
-        EXPECT_EQ(cases[i].want, atoiSaturated(cases[i].text)) << "case " << i;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const char* text = cases[i].text;
+        EXPECT_EQ(cases[i].want, atoiSaturated(text)) << "case " << i;
+        bool beyond = !cases[i].beyond;
+        EXPECT_EQ(cases[i].want, atoiSaturated(text, &beyond)) << "case " << i;
+        EXPECT_EQ(cases[i].beyond, beyond) << "case " << i;
+        const long long strtolClamped =
+            std::clamp<long long>(std::strtol(text, nullptr, 10), INT_MIN, INT_MAX);
+        EXPECT_EQ(strtolClamped, cases[i].want) << "case " << i;
+    }
 }
 
 TEST(GetEnv, SetUnsetAndNull)

@@ -216,31 +216,51 @@ TEST(WritePNG, EmptyOrInconsistentBitmapsFail)
     EXPECT_FALSE(qorhtml::writePNG(png, broken));
 }
 
-// RGBA pictures: pngcheck accepts them and Pillow reads every channel back, alpha included.
-TEST(WritePNG, RgbaPicturesReadBackInPillow)
+// RGBA and 8-bit RGB pictures: pngcheck accepts them and Pillow reads every channel back (alpha
+// included where there is one), as does our own reader (RGB opaque).
+TEST(WritePNG, RgbaAndRgbPicturesReadBackInPillow)
 {
     matrix<RGBA> picture(3, 2);
     const RGBA pixels[6] = {{255, 0, 0, 255}, {0, 255, 0, 255},   {0, 0, 255, 255},
                             {1, 2, 3, 4},     {255, 255, 255, 0}, {128, 64, 32, 200}};
-    for (unsigned i = 0; i < 6; ++i)
+    std::vector<unsigned char> rgb;
+    for (unsigned i = 0; i < 6; ++i) {
         picture.at(i % 3, i / 3) = pixels[i];
-    std::string png = "stale";
-    ASSERT_TRUE(qorhtml::writePNG(png, picture));
+        rgb.insert(rgb.end(), {pixels[i].r, pixels[i].g, pixels[i].b});
+    }
+    struct Case {
+        const char* mode;
+        bool alpha;
+    };
+    const Case cases[] = {{"RGBA", true}, {"RGB", false}};
     qortest::TempDir dir;
-    const std::string file = dir.write("rgba.png", png);
-    const qortest::ProcessResult check = qortest::runCommand("pngcheck -q " + file);
-    EXPECT_EQ(check.status, 0) << "pngcheck says " << check.out;
-    const qortest::ProcessResult pillow = qortest::runPython(
-        "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
-        "print(im.mode, im.size[0], im.size[1])\n"
-        "print(' '.join('%d,%d,%d,%d' % im.getpixel((i % 3, i // 3)) for i in range(6)))\n",
-        "", file);
-    EXPECT_EQ("RGBA 3 2\n255,0,0,255 0,255,0,255 0,0,255,255 1,2,3,4 255,255,255,0 128,64,32,200\n",
-              pillow.out);
-    matrix<RGBA> back;
-    ASSERT_TRUE(qorhtml::readPNG(back, png.data(), uint32_t(png.size())));
-    for (unsigned i = 0; i < 6; ++i)
-        EXPECT_EQ(pixels[i], back.at(i % 3, i / 3)) << "pixel " << i;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        std::string png = "stale";
+        ASSERT_TRUE(cases[c].alpha ? qorhtml::writePNG(png, picture)
+                                   : qorhtml::writePNG(png, rgb.data(), 3, 2))
+            << "case " << c;
+        const std::string file = dir.write(std::string(cases[c].mode) + ".png", png);
+        const qortest::ProcessResult check = qortest::runCommand("pngcheck -q " + file);
+        EXPECT_EQ(check.status, 0) << "case " << c << ": pngcheck says " << check.out;
+        const qortest::ProcessResult pillow = qortest::runPython(
+            "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGBA')\n"
+            "print(Image.open(sys.argv[1]).mode, im.size[0], im.size[1])\n"
+            "print(' '.join('%d,%d,%d,%d' % im.getpixel((i % 3, i // 3)) for i in range(6)))\n",
+            "", file);
+        EXPECT_EQ(std::string(cases[c].mode) + " 3 2\n" +
+                      (cases[c].alpha
+                           ? "255,0,0,255 0,255,0,255 0,0,255,255 1,2,3,4 255,255,255,0 128,64,32,200\n"
+                           : "255,0,0,255 0,255,0,255 0,0,255,255 1,2,3,255 255,255,255,255 128,64,32,255\n"),
+                  pillow.out)
+            << "case " << c;
+        matrix<RGBA> back;
+        ASSERT_TRUE(qorhtml::readPNG(back, png.data(), uint32_t(png.size()))) << "case " << c;
+        for (unsigned i = 0; i < 6; ++i) {
+            const RGBA want{pixels[i].r, pixels[i].g, pixels[i].b,
+                            cases[c].alpha ? pixels[i].a : (unsigned char)255};
+            EXPECT_EQ(want, back.at(i % 3, i / 3)) << "case " << c << " pixel " << i;
+        }
+    }
 }
 
 TEST(WritePNG, EmptyOrOversizedPicturesFail)
@@ -250,6 +270,11 @@ TEST(WritePNG, EmptyOrOversizedPicturesFail)
     EXPECT_TRUE(png.empty());
     EXPECT_FALSE(qorhtml::writePNG(png, matrix<RGBA>(16385, 1)));
     EXPECT_TRUE(qorhtml::writePNG(png, matrix<RGBA>(16384, 1)));
+    const unsigned char rgb[3] = {1, 2, 3};
+    EXPECT_FALSE(qorhtml::writePNG(png, rgb, 0, 1));
+    EXPECT_TRUE(png.empty());
+    EXPECT_FALSE(qorhtml::writePNG(png, rgb, 1, 0));
+    EXPECT_FALSE(qorhtml::writePNG(png, nullptr, 1, 1));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "support/gui/gui_test_support.h"
 
 #include "common/image/png_io.h"
-#include "gui/widgets/toolkit_leaks.h"
 #include "gui/widgets/window_pixels.h"
 #include "support/golden_png.h"
 #include "support/test_support.h"
@@ -16,12 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-// The toolkit libraries' lifetime caches are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return qorgui::toolkit_leak_suppressions();
-}
 
 namespace qortest {
 

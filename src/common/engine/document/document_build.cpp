@@ -815,9 +815,9 @@ void DocumentBuild::createScrollArea(HtmlCore& core, Block* block, HtmlCore::Dec
     if (code <= 7) {
         // a ticker's number follows one white-space byte
         if (value[n] != 0)
-            block->objects().scroll_area->set_mode(atoiClamped(value + n + 1));
+            block->objects().scroll_area->set_mode(atoiSaturated(value + n + 1));
     } else {
-        block->objects().scroll_area->set_mode(atoiClamped(value + n));
+        block->objects().scroll_area->set_mode(atoiSaturated(value + n));
     }
 }
 
@@ -869,7 +869,7 @@ void DocumentBuild::finishSelect(HtmlCore& core, const boost::shared_ptr<Block>&
                                  const InheritedStyle& record, HtmlCore::DeclarationTable rows)
 {
     auto size_attr = select->attributes.find("size");
-    int size = size_attr != select->attributes.end() ? atoiClamped(size_attr->second.c_str()) : 0;
+    int size = size_attr != select->attributes.end() ? atoiSaturated(size_attr->second.c_str()) : 0;
     int kind = size <= 1 ? 15 : 14;
     if (kind == 14) {
         // the font and box may already be shared with content: change copies

@@ -1,7 +1,7 @@
+#include "common/base/bidi_line.h"
 #include "common/base/encoding.h"
 #include "common/engine/html_core.h"
 #include "common/engine/html_core_private.h"
-#include "common/engine/layout/bidi_line.h"
 #include "common/engine/layout/layout_arith.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
+#include "common/base/bidi_line.h"
 #include "common/base/encoding.h"
 #include "common/engine/html_core.h"
-#include "common/engine/layout/bidi_line.h"
 #include "common/engine/layout/layout_arith.h"
 #include "common/engine/layout/table_width.h"
 #include "common/engine/table_grid.h"

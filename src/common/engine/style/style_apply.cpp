@@ -100,7 +100,8 @@ HtmlCore::FontStyle rootFont(const HtmlCore& core, HtmlCore::DeclarationTable ta
 {
     const char* const* row = table[0];
     HtmlCore::FontStyle font(row[CSS::FONT_FAMILY] ? std::string(row[CSS::FONT_FAMILY]) : core.default_font,
-                             row[CSS::FONT_SIZE] ? atoiClamped(row[CSS::FONT_SIZE]) : core.default_font_size,
+                             row[CSS::FONT_SIZE] ? atoiSaturated(row[CSS::FONT_SIZE])
+                                                 : core.default_font_size,
                              0, row[CSS::COLOR] ? parse_color(row[CSS::COLOR]) : 0x000000FFu);
     if (row[CSS::FONT_STYLE] && isItalic(row[CSS::FONT_STYLE]))
         font.flags |= 1;
@@ -146,7 +147,7 @@ void applyPosition(HtmlCore& core, Block* block, HtmlCore::DeclarationTable tabl
             block->edit_offsets().left.parse(row[CSS::LEFT], 1);
     }
     if (const char* z = row[CSS::Z_INDEX]) {
-        block->z_level = atoiClamped(z);
+        block->z_level = atoiSaturated(z);
         if (record)
             record->z_level = block->z_level;
         core.z_levels.insert(block->z_level);
@@ -337,9 +338,9 @@ void applyElementPresentation(Block* block, HtmlCore::InheritedStyle& record,
     if (block->type == Block::TH || block->type == Block::TD) {
         // spans are limited like HTML's, so that a cell grid stays bounded
         if (const char* colspan = attribute(block, "colspan"))
-            block->colspan = std::min(std::max(atoiClamped(colspan), 1), 1000);
+            block->colspan = std::min(std::max(atoiSaturated(colspan), 1), 1000);
         if (const char* rowspan = attribute(block, "rowspan"))
-            block->rowspan = std::min(std::max(atoiClamped(rowspan), 1), 65534);
+            block->rowspan = std::min(std::max(atoiSaturated(rowspan), 1), 65534);
         if (int code = valignCode(attribute(block, "valign")))
             block->content_valign = code;
         if (int code = valignCode(row[CSS::VERTICAL_ALIGN]))
@@ -366,9 +367,9 @@ void finishTable(Block* table, HtmlCore::DeclarationTable declarations)
     const char* border = attribute(table, "border");
     const char* cellspacing = attribute(table, "cellspacing");
     const char* cellpadding = attribute(table, "cellpadding");
-    int b = border ? atoiClamped(border) : 0;
-    int spacing = cellspacing ? atoiClamped(cellspacing) : 2;
-    int padding = cellpadding ? atoiClamped(cellpadding) : 1;
+    int b = border ? atoiSaturated(border) : 0;
+    int spacing = cellspacing ? atoiSaturated(cellspacing) : 2;
+    int padding = cellpadding ? atoiSaturated(cellpadding) : 1;
 
     if (isKeyword(row0[CSS::TABLE_LAYOUT], "fixed"))
         table->fixed_layout = 1;
@@ -378,10 +379,10 @@ void finishTable(Block* table, HtmlCore::DeclarationTable declarations)
         std::vector<std::string> words;
         splitWords(words, value);
         if (words.size() == 1) {
-            table_spacing.x = table_spacing.y = atoiClamped(words[0].c_str());
+            table_spacing.x = table_spacing.y = atoiSaturated(words[0].c_str());
         } else if (words.size() >= 2) {
-            table_spacing.x = atoiClamped(words[0].c_str());
-            table_spacing.y = atoiClamped(words[1].c_str());
+            table_spacing.x = atoiSaturated(words[0].c_str());
+            table_spacing.y = atoiSaturated(words[1].c_str());
         }
     }
 

@@ -1,4 +1,4 @@
-#include "common/engine/layout/bidi_line.h"
+#include "common/base/bidi_line.h"
 
 #include <fribidi.h>
 

@@ -1,7 +1,7 @@
 // Bidirectional lines: visual order and index maps of mixed Hebrew, Arabic, Latin and digit text,
 // shaping, removal of the directional controls; FriBidi's own command-line tool as the oracle.
+#include "common/base/bidi_line.h"
 #include "common/base/encoding.h"
-#include "common/engine/layout/bidi_line.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
