@@ -1,5 +1,6 @@
-// The command port: a byte stream into the frame reader in pieces the input chooses, the request
-// parser on the payload, the reply, and the kernel's socket table reader on the same bytes.
+// The command port: a byte stream into the frame reader in pieces the input chooses (and into the
+// timed reader with the times it chooses), the request parser on the payload, the reply, and the
+// kernel's socket table reader on the same bytes.
 #include "viewer/command_port.h"
 #include "viewer/command_port_peer.h"
 
@@ -33,6 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         request_region_id(request.region);
         command_port_reply(request.check_terminal, -14, qoripc::JSObject());
     }
+    // the same stream into the timed reader, each piece a while after the one before (the byte
+    // value in tenths of a second): the limit moves once, at the first byte, and never again
+    CommandPortRequestReader timed(0);
+    int64_t now = 0;
+    int64_t first = -1;
+    for (size_t from = 0; from < stream.size() && timed.frame().wanted() > 0;) {
+        now += static_cast<unsigned char>(stream[from]) * 100;
+        const size_t n = std::min({chunk, timed.frame().wanted(), stream.size() - from});
+        if (first < 0 && timed.frame().state() == CommandPortFrameReader::State::Reading)
+            first = now;
+        from += timed.feed(stream.data() + from, n, now);
+        const int64_t want = first < 0 ? kCommandPortFirstByteMs : first + kCommandPortFrameMs;
+        if (timed.deadline_ms() != want || timed.started() != (first >= 0))
+            __builtin_trap();
+    }
+    const bool reading = timed.frame().state() == CommandPortFrameReader::State::Reading;
+    if (timed.expired(timed.deadline_ms()) != reading || timed.expired(timed.deadline_ms() - 1))
+        __builtin_trap();
     parse_command_port_request(stream);
     peer_uid_from_tcp_table(stream, {0x0100007F, 40000}, {0x0100007F, 5898});
     return 0;

@@ -89,6 +89,20 @@ void CommandPortFrameReader::checkHeader()
         state_ = State::Complete;
 }
 
+size_t CommandPortRequestReader::feed(const void* data, size_t size, int64_t now_ms)
+{
+    if (size > 0 && !started_ && frame_.state() == CommandPortFrameReader::State::Reading) {
+        started_ = true;
+        deadline_ = now_ms + kCommandPortFrameMs;
+    }
+    return frame_.feed(data, size);
+}
+
+bool CommandPortRequestReader::expired(int64_t now_ms) const
+{
+    return frame_.state() == CommandPortFrameReader::State::Reading && now_ms >= deadline_;
+}
+
 CommandPortRequest parse_command_port_request(const std::string& payload)
 {
     qoripc::JSObject parsed;

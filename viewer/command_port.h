@@ -47,6 +47,34 @@ private:
     std::string payload_;
 };
 
+// How long a connection may take over its request: the first byte within 5 s of its acceptance,
+// then the whole frame within 10 s of that first byte, however the bytes come.
+constexpr int64_t kCommandPortFirstByteMs = 5000;
+constexpr int64_t kCommandPortFrameMs = 10000;
+
+// A connection's request while it arrives, with the time by which it must be whole: the frame
+// reader fed with the time each piece came (milliseconds of any monotonic clock).
+class CommandPortRequestReader {
+public:
+    explicit CommandPortRequestReader(int64_t accepted_ms) : deadline_(accepted_ms + kCommandPortFirstByteMs)
+    {
+    }
+
+    // Takes what the frame wants of `size` bytes that came at `now_ms`; returns how many it used.
+    size_t feed(const void* data, size_t size, int64_t now_ms);
+    // The time the connection is cut at unless its frame is whole: moves once, at the first byte.
+    int64_t deadline_ms() const { return deadline_; }
+    bool expired(int64_t now_ms) const;
+    // Whether a byte has come.
+    bool started() const { return started_; }
+    const CommandPortFrameReader& frame() const { return frame_; }
+
+private:
+    CommandPortFrameReader frame_;
+    int64_t deadline_;
+    bool started_ = false;
+};
+
 // A request as the server reads it: every member through getString (so a region given as a number
 // arrives as its text), check_terminal through getBool. Empty texts count as missing.
 struct CommandPortRequest {

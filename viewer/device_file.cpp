@@ -5,6 +5,7 @@
 #include "common/base/saturate.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
+#include "dialog_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -130,8 +131,11 @@ Placement place(bool shown, const ShapeBox& shape, const DeviceRect& rect)
 bool read_device_definition(const std::string& path, DeviceDefinition& device, Ask& ask)
 {
     const IniFile ini(path);
-    if (ini.errorLine == -1)
+    if (ini.errorLine == -1) {
+        alert_format(ask, "Failed to open %s: %s", path.c_str(),
+                     read_failure_text(path, IniFile::kMaxFileSize).c_str());
         return false;
+    }
     if (ini.errorLine > 0) {
         alert_format(ask, "%s: Syntax error in line %d", path.c_str(), static_cast<int>(ini.errorLine));
         return false;

@@ -38,8 +38,9 @@ struct DeviceDefinition {
     std::array<std::optional<DeviceRectText>, kDeviceKeyCount> keys; // in kDeviceKeys order
 };
 
-// Reads a device file. An unreadable file gives false silently; one with a syntax error alerts
-// "%s: Syntax error in line %d" and gives false.
+// Reads a device file. An unreadable file alerts "Failed to open %s: %s" (the path and the
+// reason) and gives false; one with a syntax error alerts "%s: Syntax error in line %d" and gives
+// false.
 bool read_device_definition(const std::string& path, DeviceDefinition& device, Ask& ask);
 
 // The display code of a model id from the built-in model table ("240x320C15T" for K480),

@@ -14,22 +14,6 @@
 
 namespace {
 
-// Why a file could not be read: the system's text for the open, or for what the reader refuses.
-std::string failureText(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular)
-        return "Not a regular file";
-    if (static_cast<uint64_t>(st.st_size) > kMaxDialogFileBytes)
-        return std::strerror(EFBIG);
-    return std::strerror(EIO);
-}
-
 int64_t modificationTime(const std::string& path, bool& exists)
 {
     struct stat st;
@@ -44,13 +28,29 @@ bool read_html_file(const std::string& path, bool quiet, std::string& text, Ask&
     if (read_text_file(path, text))
         return true;
     if (!quiet)
-        alert_format(ask, "Failed to open %s: %s", path.c_str(), failureText(path).c_str());
+        alert_format(ask, "Failed to open %s: %s", path.c_str(),
+                     read_failure_text(path, kMaxDialogFileBytes).c_str());
     return false;
 }
 
 bool read_text_file(const std::string& path, std::string& text)
 {
     return qorhtml::readWholeFile(path, text, kMaxDialogFileBytes);
+}
+
+std::string read_failure_text(const std::string& path, size_t max_bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        return "Not a regular file";
+    if (static_cast<uint64_t>(st.st_size) > max_bytes)
+        return std::strerror(EFBIG);
+    return std::strerror(EIO);
 }
 
 bool file_readable(const std::string& path)

@@ -18,6 +18,10 @@ bool read_html_file(const std::string& path, bool quiet, std::string& text, Ask&
 // The same without any alert.
 bool read_text_file(const std::string& path, std::string& text);
 
+// Why a file that a reader of at most `max_bytes` could not read was refused: the system's text
+// for the open, "Not a regular file", or the text for a file too large.
+std::string read_failure_text(const std::string& path, size_t max_bytes);
+
 // Whether the file opens for reading.
 bool file_readable(const std::string& path);
 

@@ -6,7 +6,3 @@
 // '\', without its last '.' and what follows, with ".png" appended ("/dlg/menu.html" gives
 // "menu.png"; an empty path gives ".png").
 std::string proposed_screenshot_name(const std::string& dialog_path);
-
-// Whether a screenshot may be written to `name`: it must end in ".png" (any case). A refused name
-// is logged at level 3.
-bool screenshot_name_allowed(const std::string& name);

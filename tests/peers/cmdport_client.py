@@ -2,7 +2,7 @@
 """A client of the viewer's command port that sends crafted frames (standard library only).
 
     cmdport_client.py [--port N] [--json TEXT | --oversize N] [--junk TEXT] [--type HEX] [--id N]
-                      [--timeout SECONDS]
+                      [--timeout SECONDS] [--trickle SECONDS [--burst N]] [--idle N] [--elapsed]
 
 Connects to 127.0.0.1 on the port (default: QOR_COMMAND_PORT, else 5898), writes the junk bytes
 (if any), then one frame: a 12-byte big-endian header (type, payload length + 4, id) and the
@@ -12,12 +12,19 @@ payload, and reads at most one reply frame. It prints one line and exits with 0:
     closed                   the viewer closed the connection without a reply
     timeout                  nothing came within the time-out
     refused                  nothing listens on the port
+
+With --trickle the bytes go out slowly: the first --burst bytes (default 1) at once, then one byte
+every SECONDS, until all are written or the viewer answers or closes. With --idle N the client
+first opens N more connections that send nothing and keeps them open until it ends. With --elapsed
+the line ends with the seconds from the first byte written to the outcome ("closed 10.02").
 """
 import argparse
 import os
+import select
 import socket
 import struct
 import sys
+import time
 
 HEADER = struct.Struct(">III")
 PNSC = 0x504E5343
@@ -33,6 +40,48 @@ def read_exactly(sock, count):
     return data
 
 
+def pieces(message, trickle, burst):
+    """The writes of the message: all at once, or a burst and then one byte each."""
+    if not trickle:
+        return [message]
+    burst = max(1, burst)
+    return [message[:burst]] + [message[i:i + 1] for i in range(burst, len(message))]
+
+
+def send(sock, message, trickle, burst):
+    """Writes the message; the time of its first byte, or None when nothing went out. Stops early
+    when the viewer has answered or closed the connection in between."""
+    first = None
+    for index, piece in enumerate(pieces(message, trickle, burst)):
+        if index > 0:
+            readable, _, _ = select.select([sock], [], [], trickle)
+            if readable:
+                break  # an answer or the end of the connection: read below
+        try:
+            sock.sendall(piece)
+        except (BrokenPipeError, ConnectionResetError):
+            break  # the viewer may close before it has read everything: the answer says what happened
+        if first is None:
+            first = time.monotonic()
+    return first
+
+
+def outcome(sock):
+    try:
+        header = read_exactly(sock, HEADER.size)
+        if header is None:
+            return "closed"
+        frame_type, length, frame_id = HEADER.unpack(header)
+        body = read_exactly(sock, max(0, length - 4)) if length >= 4 else None
+        if body is None:
+            return "closed"
+        return "reply %d %08X %s" % (frame_id, frame_type, body.decode("utf-8", "replace"))
+    except socket.timeout:
+        return "timeout"
+    except ConnectionResetError:
+        return "closed"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=int(os.environ.get("QOR_COMMAND_PORT", "5898")))
@@ -42,6 +91,10 @@ def main():
     parser.add_argument("--type", type=lambda text: int(text, 16), default=PNSC)
     parser.add_argument("--id", type=int, default=0)
     parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("--trickle", type=float, default=0.0, help="seconds between single bytes")
+    parser.add_argument("--burst", type=int, default=1, help="bytes written at once before trickling")
+    parser.add_argument("--idle", type=int, default=0, help="connections opened first that send nothing")
+    parser.add_argument("--elapsed", action="store_true", help="seconds from the first byte to the outcome")
     args = parser.parse_args()
 
     payload = args.json.encode("utf-8")
@@ -50,33 +103,24 @@ def main():
         payload = payload[:args.oversize].ljust(args.oversize, b" ")
     message = args.junk.encode("utf-8") + HEADER.pack(args.type, len(payload) + 4, args.id) + payload
 
+    idle = []
     try:
+        for _ in range(args.idle):
+            idle.append(socket.create_connection(("127.0.0.1", args.port), timeout=args.timeout))
         sock = socket.create_connection(("127.0.0.1", args.port), timeout=args.timeout)
     except ConnectionRefusedError:
         print("refused")
         return 0
     try:
-        try:
-            sock.sendall(message)
-        except (BrokenPipeError, ConnectionResetError):
-            pass  # the viewer may close before it has read everything: the answer says what happened
-        try:
-            header = read_exactly(sock, HEADER.size)
-            if header is None:
-                print("closed")
-                return 0
-            frame_type, length, frame_id = HEADER.unpack(header)
-            body = read_exactly(sock, max(0, length - 4)) if length >= 4 else None
-            if body is None:
-                print("closed")
-                return 0
-            print("reply %d %08X %s" % (frame_id, frame_type, body.decode("utf-8", "replace")))
-        except socket.timeout:
-            print("timeout")
-        except ConnectionResetError:
-            print("closed")
+        first = send(sock, message, args.trickle, args.burst)
+        line = outcome(sock)
+        if args.elapsed:
+            line += " %.2f" % (time.monotonic() - first if first is not None else 0.0)
+        print(line)
     finally:
         sock.close()
+        for other in idle:
+            other.close()
     return 0
 
 

@@ -6,6 +6,7 @@ import struct
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,10 +39,34 @@ class Server:
         self.sock.close()
 
 
+def read_all(conn, count):
+    """Up to count bytes, fewer when the connection ends first."""
+    data = b""
+    while len(data) < count:
+        chunk = conn.recv(count - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
 def client(port, *args):
     out = subprocess.run([sys.executable, os.path.join(HERE, "cmdport_client.py"), "--port", str(port)] +
                          list(args), capture_output=True, text=True, timeout=30)
     return out.returncode, out.stdout.strip()
+
+
+def serve_and_run(serve, *args, backlog=1):
+    """Runs serve(listening socket) on a thread while the client runs with args; its result."""
+    sock = socket.socket()
+    sock.bind(("127.0.0.1", 0))
+    sock.listen(backlog)
+    thread = threading.Thread(target=serve, args=(sock,))
+    thread.start()
+    result = client(sock.getsockname()[1], *args)
+    thread.join()
+    sock.close()
+    return result
 
 
 class CmdportClientTest(unittest.TestCase):
@@ -61,6 +86,60 @@ class CmdportClientTest(unittest.TestCase):
         self.assertEqual(server.received[:4], b"GET ")
         self.assertEqual(HEADER.unpack(server.received[4:16]), (0x41424344, 5004, 0))
         self.assertEqual(len(server.received), 4 + 12 + 5000)
+
+    def test_trickle_after_a_burst(self):
+        """The header at once, then the payload one byte at a time, at least the interval apart."""
+        arrivals = []
+
+        def serve(sock):
+            conn, _ = sock.accept()
+            conn.settimeout(10)
+            got = 0
+            while got < 12 + 3:
+                chunk = conn.recv(65536)
+                if not chunk:
+                    break
+                got += len(chunk)
+                arrivals.append((time.monotonic(), len(chunk)))
+            conn.sendall(HEADER.pack(0x504E5343, 4, 0))
+            conn.close()
+
+        code, line = serve_and_run(serve, "--json", "{ }", "--trickle", "0.2", "--burst", "12", "--elapsed")
+        self.assertEqual(code, 0)
+        self.assertEqual([size for _, size in arrivals], [12, 1, 1, 1])
+        for (earlier, _), (later, _) in zip(arrivals, arrivals[1:]):
+            self.assertGreaterEqual(later - earlier, 0.15)
+        self.assertRegex(line, r"^reply 0 504E5343  \d+\.\d\d$")
+        self.assertGreaterEqual(float(line.split()[-1]), 0.45)
+
+    def test_trickle_stops_when_the_server_closes(self):
+        def serve(sock):
+            conn, _ = sock.accept()
+            conn.recv(1)
+            conn.close()
+
+        code, line = serve_and_run(serve, "--trickle", "0.1", "--elapsed")
+        self.assertEqual(code, 0)
+        self.assertRegex(line, r"^closed \d+\.\d\d$")
+        self.assertLess(float(line.split()[1]), 1.0)  # not the 16 bytes' 1.5 s
+
+    def test_idle_connections_stay_silent(self):
+        received = []
+
+        def serve(sock):
+            conns = [sock.accept()[0] for _ in range(4)]
+            for conn in conns:
+                conn.settimeout(10)
+            received.append(read_all(conns[3], 12 + 4))
+            conns[3].sendall(HEADER.pack(0x504E5343, 4, 0))
+            for conn in conns[:3]:
+                received.append(read_all(conn, 1))  # the end of the connection, nothing before it
+                conn.close()
+            conns[3].close()
+
+        code, line = serve_and_run(serve, "--idle", "3", backlog=8)
+        self.assertEqual((code, line), (0, "reply 0 504E5343"))
+        self.assertEqual(received, [HEADER.pack(0x504E5343, 8, 0) + b"null", b"", b"", b""])
 
     def test_refused(self):
         sock = socket.socket()

@@ -1,6 +1,5 @@
 #include "ipc/json.h"
 #include "support/ipc_frame.h"
-#include "support/log_capture.h"
 #include "viewer/command_port.h"
 #include "viewer/command_port_peer.h"
 #include "viewer/screenshot_name.h"
@@ -12,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,42 @@ TEST(CommandPortFrame, FeedTakesOnlyWhatTheFrameNeeds)
     EXPECT_EQ(reader.payload(), "ab");
     EXPECT_EQ(reader.wanted(), 0u);
     EXPECT_EQ(reader.feed(two.data(), two.size()), 0u);
+}
+
+// The limits hold however the bytes come: 5 s from the acceptance for the first byte, then 10 s
+// from it for the whole frame, never moved again by later bytes.
+TEST(CommandPortFrame, TimeLimits)
+{
+    const std::string frame = qortest::frame(kCommandPortType, 1, "null");
+    struct Case {
+        std::vector<int64_t> arrivals; // one byte of the frame at each time (ms; accepted at 0)
+        int64_t deadline;
+        bool whole;
+    };
+    const Case cases[] = {
+        {{}, 5000, false},                                   // an idle connection
+        {{4999}, 14999, false},                              // the first byte just in time
+        {{0, 3000, 6000, 9000, 12000, 15000}, 10000, false}, // a header byte every 3 s
+        {{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 4000, 7000, 10000},
+         11000,
+         false}, // the header, then a payload byte every 3 s
+        {std::vector<int64_t>(16, 2000), 12000, true},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        CommandPortRequestReader request(0);
+        for (size_t b = 0; b < cases[i].arrivals.size(); ++b)
+            request.feed(frame.data() + b, 1, cases[i].arrivals[b]);
+        EXPECT_EQ(request.deadline_ms(), cases[i].deadline) << "case " << i;
+        EXPECT_EQ(request.frame().state() == CommandPortFrameReader::State::Complete, cases[i].whole)
+            << "case " << i;
+        EXPECT_FALSE(request.expired(cases[i].deadline - 1)) << "case " << i;
+        EXPECT_EQ(request.expired(cases[i].deadline), !cases[i].whole) << "case " << i;
+    }
+    // a frame refused at its first byte is over, not waiting for its limit
+    CommandPortRequestReader junk(0);
+    junk.feed("G", 1, 100);
+    EXPECT_EQ(junk.frame().state(), CommandPortFrameReader::State::Refused);
+    EXPECT_FALSE(junk.expired(100000));
 }
 
 TEST(CommandPortRequest, MembersAsTheServerReadsThem)
@@ -221,21 +258,6 @@ TEST(ScreenshotName, Proposed)
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         EXPECT_EQ(proposed_screenshot_name(cases[i].path), cases[i].want) << "case " << i;
-}
-
-TEST(ScreenshotName, MustEndInPng)
-{
-    qortest::TempDir dir;
-    qortest::LogCapture log(dir.path() + "/log.txt");
-    EXPECT_TRUE(screenshot_name_allowed("shot.png"));
-    EXPECT_TRUE(screenshot_name_allowed("/tmp/SHOT.PNG"));
-    EXPECT_TRUE(screenshot_name_allowed(".pNg"));
-    EXPECT_FALSE(screenshot_name_allowed("shot.png.sh"));
-    EXPECT_FALSE(screenshot_name_allowed("/home/u/.bashrc"));
-    EXPECT_FALSE(screenshot_name_allowed("png"));
-    EXPECT_FALSE(screenshot_name_allowed(""));
-    EXPECT_EQ(log.count("screenshot /home/u/.bashrc refused: the name must end in .png"), 1);
-    EXPECT_EQ(log.count("|GUI:error|"), 4);
 }
 
 } // namespace

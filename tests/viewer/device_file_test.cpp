@@ -1,8 +1,12 @@
 #include "ask_recorder.h"
+#include "common/base/ini_file.h"
 #include "support/test_support.h"
 #include "viewer/device_file.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -73,15 +77,33 @@ TEST(DeviceFile, ReadsTerminalAndSections)
     EXPECT_EQ(bare.model_id, "unknown");
     EXPECT_EQ(bare.image, "");
     EXPECT_TRUE(ask.shown.empty());
+}
 
-    DeviceDefinition untouched;
-    untouched.name = "kept";
-    EXPECT_FALSE(read_device_definition(dir.path() + "/none.def", untouched, ask));
-    EXPECT_TRUE(ask.shown.empty());
-    const std::string bad = dir.write("bad.def", "[terminal]\nname\n");
-    EXPECT_FALSE(read_device_definition(bad, untouched, ask));
-    EXPECT_EQ(ask.alerts(), std::vector<std::string>{bad + ": Syntax error in line 2"});
-    EXPECT_EQ(untouched.name, "kept");
+// A device file that cannot be had is named with the reason, one alert each, and changes nothing.
+TEST(DeviceFile, FailuresAreTold)
+{
+    qortest::TempDir dir;
+    ::mkdir((dir.path() + "/folder.def").c_str(), 0700);
+    const std::string huge = dir.path() + "/huge.def";
+    ASSERT_EQ(::truncate(dir.write("huge.def", "").c_str(), IniFile::kMaxFileSize + 1), 0);
+    struct Case {
+        std::string path;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {dir.path() + "/none.def", "Failed to open " + dir.path() + "/none.def: No such file or directory"},
+        {dir.path() + "/folder.def", "Failed to open " + dir.path() + "/folder.def: Not a regular file"},
+        {huge, "Failed to open " + huge + ": File too large"},
+        {dir.write("bad.def", "[terminal]\nname\n"), dir.path() + "/bad.def: Syntax error in line 2"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        qortest::AskRecorder ask;
+        DeviceDefinition untouched;
+        untouched.name = "kept";
+        EXPECT_FALSE(read_device_definition(cases[i].path, untouched, ask)) << "case " << i;
+        EXPECT_EQ(ask.shown, std::vector<std::string>{"alert: " + cases[i].alert}) << "case " << i;
+        EXPECT_EQ(untouched.name, "kept") << "case " << i;
+    }
 }
 
 TEST(DeviceFile, Layout)

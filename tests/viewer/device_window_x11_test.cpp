@@ -158,19 +158,25 @@ TEST_F(DeviceWindowTest, DisplayBelowTheWindow)
         "srgb(0,200,0)");
 }
 
-// An unreadable device file changes nothing and says nothing; a picture that cannot be had keeps
-// the window as it was, without drawing a picture that is gone.
+// An unreadable device file changes nothing and says which file and why; a picture that cannot be
+// had keeps the window as it was, without drawing a picture that is gone. Neither counts as loaded.
 TEST_F(DeviceWindowTest, FailuresKeepTheWindow)
 {
     qortest::write_picture(dir, "p.png", 200, 300);
-    read_device_file(dir.write("k.def", "[terminal]\nimage=p.png\n" + std::string(kDisplay)));
+    EXPECT_TRUE(read_device_file(dir.write("k.def", "[terminal]\nimage=p.png\n" + std::string(kDisplay))));
     const std::string before = box(main_window) + box(display_group);
-    read_device_file(dir.path() + "/missing.def");
+    EXPECT_FALSE(read_device_file(dir.path() + "/missing.def"));
     EXPECT_EQ(box(main_window) + box(display_group), before);
+    EXPECT_EQ(ask.shown, std::vector<std::string>{"alert: Failed to open " + dir.path() +
+                                                  "/missing.def: No such file or directory"});
+    // unless nobody asked for that device
+    ask.shown.clear();
+    EXPECT_FALSE(read_device_file(dir.path() + "/missing.def", DeviceAlerts::Silent));
     EXPECT_TRUE(ask.shown.empty());
 
     // neither the picture nor the default shape (the working directory has no k480_shape.png)
-    read_device_file(dir.write("bad.def", "[terminal]\nimage=nothing.png\n" + std::string(kDisplay)));
+    EXPECT_FALSE(
+        read_device_file(dir.write("bad.def", "[terminal]\nimage=nothing.png\n" + std::string(kDisplay))));
     EXPECT_EQ(box(main_window) + box(display_group), before);
     ASSERT_EQ(ask.shown.size(), 3u);
     EXPECT_EQ(ask.shown[0],

@@ -1,10 +1,13 @@
 #include "common/base/ini_file.h"
 #include "common/fs/path.h"
+#include "gui/service/fake_display.h"
+#include "ipc/json.h"
 #include "support/gui/gui_test_support.h"
 #include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/load_application.h"
 #include "viewer/app/main_window.h"
+#include "viewer/app/terminal_connect.h"
 #include "viewer/app/viewer_hooks.h"
 #include "viewer/region_view.h"
 #include "viewer/viewer_settings.h"
@@ -99,6 +102,43 @@ TEST_F(LoadApplicationTest, RunsTheDesktopDialog)
     load_html_file(desktop);
     EXPECT_FALSE(app_mode);
     EXPECT_EQ(std::string(main_window->label()), title);
+}
+
+// The application's style sheet is that of every dialog of it: the local dialog draws with it, and
+// the dialog mirrored on the terminal names it and carries its text.
+TEST_F(LoadApplicationTest, TheApplicationsStyleSheetHereAndOnTheTerminal)
+{
+    const std::string sheet = dir.write("apps/shop/default/app.css", "body { background-color: #00ff00 }\n");
+    install_terminal_transport();
+    std::string host;
+    // the terminal keeps the dialog open: no answer, nothing sent again
+    const auto fake =
+        qortest::FakeDisplay::onOwnLoopback(5900, R"({"action":"form","steps":[{"none":true}]})", host);
+    ASSERT_TRUE(fake);
+    connect_to_terminal(host);
+    ASSERT_TRUE(terminal_connected);
+    load_application(manifest("shop.mft"));
+    EXPECT_EQ(ask.alerts(), std::vector<std::string>());
+    EXPECT_EQ(viewer_config.stylesheet, sheet);
+
+    qoripc::JSObject form;
+    ASSERT_TRUE(qortest::wait_until([&] {
+        for (const auto& record : fake->records()) {
+            form.parse(record.payload.c_str());
+            if (static_cast<const qoripc::JSObject&>(form)("action").getString() == "form")
+                return true;
+        }
+        return false;
+    }));
+    const qoripc::JSObject& sent = form;
+    EXPECT_EQ(sent("css").getString(), sheet);
+    EXPECT_EQ(sent("cssdata").getString(), "body { background-color: #00ff00 }\n");
+
+    const RegionView& region = regions[find_region_index(regions, 0)];
+    ASSERT_TRUE(qortest::redraw_and_wait(*main_window));
+    EXPECT_TRUE(qortest::expect_pixel(qortest::read_window(*main_window), region.group->x() + 5,
+                                      region.group->y() + 5, 0x00ff00));
+    disconnect_from_terminal();
 }
 
 // An INI manifest works like the JSON one; the model's directory wins over "default".

@@ -212,6 +212,16 @@ TEST_F(MainWindowTest, SelectDevice)
     EXPECT_EQ(main_window->w(), 480);
     EXPECT_EQ(device_path, def);
     EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_device", ""), def);
+
+    // a device that does not load is told and neither taken nor remembered
+    const std::string bad = dir.write("bad.def", "[terminal\n");
+    set_file_asker([&](const FileQuestion&) { return std::optional<std::string>(bad); });
+    menu_cb(main_menu, reinterpret_cast<void*>(intptr_t(kMenuSelectDevice)));
+    set_file_asker(nullptr);
+    EXPECT_EQ(ask.alerts(), std::vector<std::string>{bad + ": Syntax error in line 1"});
+    EXPECT_STREQ(main_window->label(), "Wide");
+    EXPECT_EQ(device_path, def);
+    EXPECT_EQ(IniFile(viewer_settings_path()).get("Config", "default_device", ""), def);
 }
 
 TEST_F(MainWindowTest, DebugLogs)

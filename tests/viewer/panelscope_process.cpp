@@ -53,8 +53,9 @@ ProcessResult ViewerUser::run(const std::string& args, const std::string& cwd, s
 {
     const std::string errFile = work.path() + "/run.err";
     // a start that found no instance would become one and never end: it is stopped after a minute
-    ProcessResult result = runCommand("cd " + shellQuote(cwd) + " && timeout -k 5 60 env " + env() + " " +
-                                      shellQuote(PANELSCOPE) + " " + args + " 2>" + shellQuote(errFile));
+    ProcessResult result =
+        runCommand("cd " + shellQuote(cwd) + " && timeout -k 5 60 env " + env() + " " + prefix + " " +
+                   shellQuote(PANELSCOPE) + " " + args + " 2>" + shellQuote(errFile));
     if (err)
         *err = readFile(errFile);
     return result;
@@ -63,8 +64,8 @@ ProcessResult ViewerUser::run(const std::string& args, const std::string& cwd, s
 Instance::Instance(const ViewerUser& user, const std::string& args, const std::string& cwd)
 {
     log_ = user.work.path() + "/instance" + std::to_string(++count_) + ".err";
-    const std::string command = "cd " + shellQuote(cwd) + " && exec env " + user.env() + " " +
-                                shellQuote(PANELSCOPE) + " " + args + " >" + shellQuote(log_ + ".out") +
+    const std::string command = "cd " + shellQuote(cwd) + " && exec env " + user.env() + " " + user.prefix +
+                                " " + shellQuote(PANELSCOPE) + " " + args + " >" + shellQuote(log_ + ".out") +
                                 " 2>" + shellQuote(log_);
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -157,6 +158,20 @@ unsigned long otherWindow(unsigned long main)
         },
         kDeadlineMs);
     return other;
+}
+
+std::string titledDevice(const TempDir& dir, const std::string& title)
+{
+    return dir.write(title + ".def", "[terminal]\nname=" + title + "\nmodel_id=K480\nimage=" +
+                                         sourcePath("viewer/data/k480_shape.png") +
+                                         "\n[terminal_display]\nx_pos=30\ny_pos=40\nwidth=240\nheight=320\n");
+}
+
+int establishedTo(int port)
+{
+    const ProcessResult ss =
+        runCommand("ss -Htn state established '( sport = :" + std::to_string(port) + " )'");
+    return static_cast<int>(splitLines(ss.out).size());
 }
 
 ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix,

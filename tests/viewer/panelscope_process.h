@@ -38,6 +38,8 @@ public:
     int logMask = 255;
     // Further variables (NAME=value words, quoted) of every start.
     std::string extraEnv;
+    // Words every start runs behind (a command such as setpriv), empty for none.
+    std::string prefix;
 
     TempDir appdata;
     TempDir work;
@@ -79,6 +81,13 @@ private:
 
 // A visible window of the toolkit other than `main` (a box or dialog it opened); 0 when none comes.
 unsigned long otherWindow(unsigned long main);
+
+// A device file in `dir` named after `title` (its window title), on the sample terminal's picture
+// and display rectangle, without keys; returns its path.
+std::string titledDevice(const TempDir& dir, const std::string& title);
+
+// The established connections to a port on this machine, as `ss` counts them (server ends).
+int establishedTo(int port);
 
 // tests/peers/cmdport_client.py (or `client`, a copy of it) on the port with the arguments, behind
 // `prefix` (a command).

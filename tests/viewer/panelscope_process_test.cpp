@@ -27,16 +27,9 @@ using qortest::otherWindow;
 using qortest::ProcessResult;
 using qortest::shellQuote;
 using qortest::TempDir;
+using qortest::titledDevice;
 using qortest::ViewerUser;
 using qortest::waitFor;
-
-// A device file whose window title is unique to the test.
-std::string device(const TempDir& dir, const std::string& name)
-{
-    return dir.write(name + ".def", "[terminal]\nname=" + name + "\nmodel_id=K480\nimage=" +
-                                        qortest::sourcePath("viewer/data/k480_shape.png") +
-                                        "\n[terminal_display]\nx_pos=30\ny_pos=40\nwidth=240\nheight=320\n");
-}
 
 TEST(Panelscope, VersionWithAndWithoutAnInstance)
 {
@@ -45,7 +38,7 @@ TEST(Panelscope, VersionWithAndWithoutAnInstance)
     EXPECT_EQ(alone.status, 0);
     EXPECT_EQ(alone.out, "Version: 2.20.1\nDevice: k480_shape.def\nConfig: \n");
 
-    const std::string def = device(user.work, "Version test");
+    const std::string def = titledDevice(user.work, "Version test");
     Instance first(user, "--device " + shellQuote(def), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     // the instance listens before it has taken the device in: wait until it has saved it
@@ -82,7 +75,7 @@ TEST(Panelscope, UsageErrors)
 TEST(Panelscope, ListensOnLoopbackAndRestarts)
 {
     ViewerUser user;
-    const std::string def = device(user.work, "Restart test");
+    const std::string def = titledDevice(user.work, "Restart test");
     const std::string page = user.work.write("page.html", "<p>x</p>");
     {
         Instance first(user, "--device " + shellQuote(def), user.work.path());
@@ -104,11 +97,11 @@ TEST(Panelscope, ListensOnLoopbackAndRestarts)
 TEST(Panelscope, SecondStartForwards)
 {
     ViewerUser user;
-    Instance first(user, "--device " + shellQuote(device(user.work, "Forward test")), user.work.path());
+    Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Forward test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     TempDir elsewhere;
     elsewhere.write("page.html", "<p>x</p>");
-    const std::string other = device(elsewhere, "Forwarded device");
+    const std::string other = titledDevice(elsewhere, "Forwarded device");
     const ProcessResult second =
         user.run("--device Forwarded\\ device.def --region 0 page.html", elsewhere.path());
     EXPECT_EQ(second.status, 0);
@@ -135,7 +128,7 @@ TEST(Panelscope, CheckTerminalPrintsNoneEitherWay)
     EXPECT_EQ(alone.out, "none\n");
     EXPECT_TRUE(listeners(user.port).empty());
 
-    Instance first(user, "--device " + shellQuote(device(user.work, "Check test")), user.work.path());
+    Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Check test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     const ProcessResult second = user.run("--check-terminal", user.work.path());
     EXPECT_EQ(second.status, 0);
@@ -151,7 +144,7 @@ TEST(Panelscope, CheckTerminalThroughAConnectedInstance)
     ASSERT_TRUE(fake);
     ViewerUser user;
     user.appdata.write("panelscope.ini", "[Config]\ndefault_terminal=" + host + "\n");
-    Instance first(user, "--device " + shellQuote(device(user.work, "Connect test")), user.work.path());
+    Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Connect test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     const unsigned long main = first.window("Connect test");
     ASSERT_NE(main, 0u);
@@ -186,7 +179,7 @@ TEST(Panelscope, CommandPortFrames)
 {
     ViewerUser user;
     const std::string page = user.work.write("page.html", "<p>x</p>");
-    Instance first(user, "--device " + shellQuote(device(user.work, "Frames test")), user.work.path());
+    Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Frames test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     struct Case {
         std::string args;
@@ -228,7 +221,7 @@ TEST(Panelscope, CommandPortFrames)
 TEST(Panelscope, OneRequestAtATime)
 {
     ViewerUser user;
-    Instance first(user, "--device " + shellQuote(device(user.work, "Serial test")), user.work.path());
+    Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Serial test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     const unsigned long main = first.window("Serial test");
     const std::string missing = user.work.path() + "/missing.html";
@@ -262,7 +255,7 @@ TEST(Panelscope, OtherUsersAreNotServed)
     if (qortest::runCommand(asOther + "test -r " + shellQuote(client)).status != 0)
         GTEST_SKIP() << "user 65534 cannot read " << client << ": a folder above it is closed to others";
     ViewerUser user;
-    Instance first(user, "--device " + shellQuote(device(user.work, "Uid test")), user.work.path());
+    Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Uid test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     const std::string request = "--json " + shellQuote("{\"check_terminal\":true}");
     const ProcessResult other = cmdportClient(user.port, request, asOther, client);
@@ -274,7 +267,7 @@ TEST(Panelscope, OtherUsersAreNotServed)
 }
 
 // A screenshot named through the port is written relative to the instance's working directory, as
-// an 8-bit RGB PNG of the display; a name without ".png" is refused and logged.
+// an 8-bit RGB PNG of the display, under the name as it stands (no ".png" ending needed).
 TEST(Panelscope, ScreenshotThroughThePort)
 {
     ViewerUser user;
@@ -284,21 +277,82 @@ TEST(Panelscope, ScreenshotThroughThePort)
                        shellQuote(qortest::sourcePath("tests/data/dialogs/menu.html")),
                    instanceDir.path());
     ASSERT_TRUE(first.listening()) << first.log();
-    EXPECT_EQ(user.run("--screenshot shot.png", user.work.path()).status, 0);
-    const std::string shot = instanceDir.path() + "/shot.png";
-    ASSERT_TRUE(waitFor([&] { return qortest::runCommand("pngcheck -q " + shellQuote(shot)).status == 0; }));
-    EXPECT_EQ(qortest::runCommand("identify -format '%w %h %z %[colorspace]' " + shellQuote(shot)).out,
-              "240 320 8 sRGB");
-    // the sample dialog as the dialog widget draws it
-    EXPECT_EQ(qortest::runCommand("/usr/bin/compare -metric AE -fuzz 2% " + shellQuote(shot) + " " +
-                                  shellQuote(qortest::sourcePath("tests/data/dialogs/menu.screen.png")) +
-                                  " null: 2>&1")
-                  .out,
-              "0");
-    EXPECT_EQ(user.run("--screenshot shot.txt", user.work.path()).status, 0);
-    EXPECT_TRUE(first.logged("screenshot shot.txt refused: the name must end in .png"));
-    struct stat st;
-    EXPECT_NE(::stat((instanceDir.path() + "/shot.txt").c_str(), &st), 0);
+    for (const std::string name : {"shot.png", "shot.bmp-name"}) {
+        EXPECT_EQ(user.run("--screenshot " + name, user.work.path()).status, 0) << name;
+        const std::string shot = instanceDir.path() + "/" + name;
+        ASSERT_TRUE(waitFor([&] {
+            return qortest::runCommand("pngcheck -q " + shellQuote(shot)).status == 0;
+        })) << name;
+        EXPECT_EQ(qortest::runCommand("identify -format '%m %w %h %z %[colorspace]' " + shellQuote(shot)).out,
+                  "PNG 240 320 8 sRGB")
+            << name;
+        // the sample dialog as the dialog widget draws it
+        EXPECT_EQ(qortest::runCommand("/usr/bin/compare -metric AE -fuzz 2% " + shellQuote(shot) + " " +
+                                      shellQuote(qortest::sourcePath("tests/data/dialogs/menu.screen.png")) +
+                                      " null: 2>&1")
+                      .out,
+                  "0")
+            << name;
+    }
+}
+
+// Starts whose device cannot be had: the alert names the file and the reason (also on standard
+// error, the start has a screenshot name), the start goes on once it is closed, closing the window
+// ends the viewer with 0, and a device that did not load is not remembered.
+TEST(Panelscope, DeviceFileTable)
+{
+    struct Case {
+        std::string name;
+        std::string args;  // before " --screenshot shot.png"; %d: the start's folder
+        std::string alert; // "" for none; %d: the start's folder
+        std::string saved; // [Config] default_device afterwards, "-" for none
+        std::string title; // of the main window: the toolkit's own ("FLTK") while no device named it
+    };
+    const std::string sample = qortest::sourcePath("viewer/data/k480_shape.def");
+    const Case cases[] = {
+        {"the default in an empty folder", "", "Failed to open k480_shape.def: No such file or directory",
+         "-", "FLTK"},
+        {"a missing path", "--device missing.def", "Failed to open %d/missing.def: No such file or directory",
+         "-", "FLTK"},
+        {"an unreadable file", "--device locked.def", "Failed to open %d/locked.def: Permission denied", "-",
+         "FLTK"},
+        {"a malformed file", "--device bad.def", "%d/bad.def: Syntax error in line 1", "-", "FLTK"},
+        {"the sample device", "--device " + shellQuote(sample), "", sample, "K480 sample terminal"},
+    };
+    for (const Case& c : cases) {
+        ViewerUser user;
+        TempDir folder;
+        const auto at = [&](std::string text) {
+            for (size_t p = text.find("%d"); p != std::string::npos; p = text.find("%d"))
+                text.replace(p, 2, folder.path());
+            return text;
+        };
+        folder.write("bad.def", "[terminal\nname=x\n");
+        ::chmod(folder.write("locked.def", qortest::readFile(sample)).c_str(), 0);
+        // root reads any file: the start runs without the capabilities that let it
+        if (::getuid() == 0)
+            user.prefix = "setpriv --bounding-set -dac_override,-dac_read_search";
+        Instance start(user, at(c.args) + " --screenshot shot.png", folder.path());
+        const unsigned long main = start.window(c.title);
+        ASSERT_NE(main, 0u) << c.name << ": " << start.log();
+        if (!c.alert.empty()) {
+            ASSERT_TRUE(start.logged(at(c.alert) + "\n")) << c.name;
+            const unsigned long box = otherWindow(main);
+            ASSERT_NE(box, 0u) << c.name;
+            qortest::send_close_request(box);
+        }
+        // the start went on: the screenshot comes once the event loop runs
+        EXPECT_TRUE(waitFor([&] {
+            return qortest::runCommand("pngcheck -q " + shellQuote(folder.path() + "/shot.png") + " 2>&1")
+                       .status == 0;
+        })) << c.name;
+        // the device the start did not ask for (the remembered one) was read without a word
+        const std::string log = start.log();
+        EXPECT_EQ(log.find("Failed to open"), log.rfind("Failed to open")) << c.name << ": " << log;
+        qortest::send_close_request(main);
+        EXPECT_EQ(start.exitCode(), 0) << c.name;
+        EXPECT_EQ(IniFile(user.settingsFile()).get("Config", "default_device", "-"), c.saved) << c.name;
+    }
 }
 
 // The whole road in the program: a gui.ini with two regions from the command line, a dialog in each
@@ -350,7 +404,7 @@ TEST(Panelscope, SettingsPaths)
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         ViewerUser user;
         user.settingsEnv = cases[i].env;
-        const std::string def = device(user.work, "Paths test");
+        const std::string def = titledDevice(user.work, "Paths test");
         Instance first(user, "--device " + shellQuote(def), user.work.path());
         EXPECT_TRUE(waitFor([&] {
             return IniFile(cases[i].file).get("Config", "default_device", "") == def;

@@ -2,18 +2,25 @@
 // address of its own at port 5900, plays the terminal. The layout on connecting, dialogs mirrored
 // with the viewer's settings, the terminal's answers reaching the region on the main thread (through
 // the toolkit's wake-up queue), the dialog shown there again, and a silent terminal.
+#include "common/script/jsproc.h"
+#include "common/template/script_handler.h"
 #include "gui/service/fake_display.h"
 #include "gui/service/test_seams.h"
 #include "gui/service/ui_adapt.h"
 #include "gui/service/waits.h"
+#include "gui/widgets/manual_clock.h"
 #include "ipc/json.h"
+#include "support/gui/gui_test_support.h"
+#include "support/log_capture.h"
 #include "viewer/app/button_images.h"
 #include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/show_region.h"
 #include "viewer/app/terminal_connect.h"
+#include "viewer/app/viewer_hooks.h"
 #include "viewer/region_view.h"
+#include "viewer/tools/console.h"
 #include "viewer/viewer_state.h"
 #include "viewer_x11_support.h"
 
@@ -24,13 +31,24 @@
 #include <FL/Fl_Output.H>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using qortest::FakeDisplay;
+
+// How often `needle` occurs in `text`.
+int count(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
 
 class TerminalTest : public qortest::ViewerWindowTest {
 protected:
@@ -171,6 +189,105 @@ TEST_F(TerminalTest, TheTerminalsAnswersReachTheRegion)
     ASSERT_TRUE(runUntil([&] { return fake->records().size() >= 6; }));
     EXPECT_EQ(actions(*fake), "info,layout,form,layout,form,form"); // sent again after -299
     EXPECT_EQ(regions[0].result, R"({"result":-299})");
+}
+
+// A terminal that answers every dialog at once (with 0, then with -1) gets the dialog again after
+// 1, 2 and 4 s of the viewer's clock, not as fast as the link carries it, and the dialog's script
+// prints once for each time it goes out; one whose answers take 2 s gets it again at each answer.
+TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
+{
+    struct Case {
+        const char* scenario;
+        int answer_ms;              // how long the terminal takes, on the viewer's clock
+        std::vector<int64_t> sends; // when the dialog went out within 10 s (ms after the first)
+    };
+    const std::vector<Case> cases = {
+        {"", 0, {0, 1000, 3000, 7000}}, // the display's own answer {"result":0}
+        {R"({"action":"form","steps":[{"reply":{"result":-1}}]})", 0, {0, 1000, 3000, 7000}},
+        // the answer comes half a second later in real time too: never in the same turn of the loop as
+        // the send it answers, so the viewer's clock has moved on by then
+        {R"({"action":"form","steps":[{"after_ms":500,"reply":{"result":0}}]})",
+         2000,
+         {0, 2000, 4000, 6000, 8000, 10000}},
+    };
+    config_path = dir.path() + "/conf/gui.ini"; // the print directory: <dir>/print
+    dir.write("print/print.css", "");
+    qorhtml::register_script_handler("js", js::processScript, nullptr);
+    install_script_sinks();
+    Console& console = open_console();
+    // the receipt's own script tells the console that it was printed
+    const std::string page =
+        dir.write("conf/page.htm",
+                  "<?js printer.printHTML('<' + '?js console.log(\"printed;\") ?' + '>' + '<p>R</p>'); ?>"
+                  "<input name=\"amount\">");
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        qorgui::ManualClock clock;
+        const auto now = [] {
+            const qorhtml::TimeSpec t = qorgui::monotonic_now();
+            return t.sec * 1000 + t.nsec / 1000000;
+        };
+        const auto prints = [&] {
+            std::unique_ptr<char, decltype(&std::free)> text(console.buffer.text(), std::free);
+            return count(text.get(), "printed;");
+        };
+        std::string host;
+        const auto fake = FakeDisplay::onOwnLoopback(5900, c.scenario, host);
+        ASSERT_TRUE(fake) << "case " << i;
+        take_dialog_path(page);
+        const int printsBefore = prints();
+        const int sendsBefore = log.count("\"action\":\"form\"");
+        const int answersBefore = log.count("handle result: ");
+        const auto sends = [&] { return log.count("\"action\":\"form\"") - sendsBefore; };
+        connect_to_terminal(host);
+        ASSERT_EQ(sends(), 1) << "case " << i;
+        const int64_t start = now();
+        std::vector<int64_t> sent = {0};
+        for (;;) {
+            // the terminal's answer to the latest send, after its time
+            const int answers = sends();
+            clock.advance(c.answer_ms);
+            ASSERT_TRUE(qortest::wait_until([&] {
+                return log.count("handle result: ") - answersBefore >= answers;
+            })) << "case "
+                << i;
+            // the viewer's time goes on until the dialog goes out again
+            while (sends() == answers && now() - start <= 10000)
+                clock.advance(10);
+            if (now() - start > 10000)
+                break;
+            ASSERT_EQ(sends(), answers + 1) << "case " << i;
+            sent.push_back(now() - start);
+        }
+        EXPECT_EQ(sent, c.sends) << "case " << i;
+        EXPECT_LE(sent.size(), 12u) << "case " << i;
+        EXPECT_EQ(prints() - printsBefore, sends())
+            << "case " << i << ": one print for each time it went out";
+        if (c.answer_ms == 0) {
+            // the region shows a dialog anew while a pause runs: it goes out at once, the pending
+            // send is dropped and the pauses start again at 1 s
+            const int shown = sends();
+            take_dialog_path(page);
+            ASSERT_EQ(sends(), shown + 1) << "case " << i;
+            const int64_t at = now();
+            ASSERT_TRUE(
+                qortest::wait_until([&] { return log.count("handle result: ") - answersBefore > shown; }));
+            while (sends() == shown + 1 && now() - at <= 9000)
+                clock.advance(10);
+            EXPECT_EQ(now() - at, 1000) << "case " << i;
+            EXPECT_EQ(sends(), shown + 2) << "case " << i;
+            // its answer too, before the link goes: none is left for the next case
+            ASSERT_TRUE(qortest::wait_until(
+                [&] { return log.count("handle result: ") - answersBefore > shown + 1; }));
+        }
+        disconnect_from_terminal();
+    }
+    EXPECT_TRUE(ask.alerts().empty());
+    js::setLogCallback(nullptr, nullptr);
+    js::setLogAtCallback(nullptr, nullptr);
+    js::setNotifyCallback(nullptr, nullptr);
+    qorhtml::register_script_handler("js", nullptr, nullptr);
 }
 
 // The terminal's final answer is handled as every result: it becomes the region's result, its

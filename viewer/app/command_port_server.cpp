@@ -1,7 +1,6 @@
 #include "command_port_server.h"
 
 #include "common/base/log.h"
-#include "common/base/timespec.h"
 #include "common/fs/path.h"
 #include "gui/service/transport.h"
 #include "gui/widgets/timer.h"
@@ -13,7 +12,6 @@
 #include "viewer/command_line.h"
 #include "viewer/command_port.h"
 #include "viewer/command_port_peer.h"
-#include "viewer/screenshot_name.h"
 
 #include <FL/Fl.H>
 
@@ -22,16 +20,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
-constexpr int kFirstWaitMs = 5000;
-// the whole frame must arrive within this time once its first byte came
-constexpr int64_t kFrameMs = 10000;
 constexpr double kScreenshotDelay = 0.1;
+// The second start's wait for the first bytes of the answer.
+constexpr int kReplyWaitMs = 5000;
+// Connections open at once, arriving or waiting their turn: each holds a descriptor, which the
+// toolkit's select() takes only below FD_SETSIZE. Beyond it the connection nearest its limit goes.
+constexpr size_t kMaxConnections = 64;
+// Accepted per turn of the event loop, so that a flood of connections cannot hold the window.
+constexpr int kAcceptsPerTurn = 16;
 
 std::optional<TcpEndpoint> endpointOf(int fd, bool peer)
 {
@@ -55,34 +61,62 @@ bool peerIsOurUser(int fd)
     return uid && *uid == ::getuid();
 }
 
-int64_t milliseconds(const qorhtml::TimeSpec& t)
+struct Connection {
+    Connection(std::unique_ptr<qoripc::IPC> l, int64_t accepted_ms) : link(std::move(l)), request(accepted_ms)
+    {
+    }
+    std::unique_ptr<qoripc::IPC> link;
+    CommandPortRequestReader request;
+};
+
+// The connections whose request is arriving, each read by the toolkit's descriptor watch only when
+// input is there and cut by a timeout at its limit, and the whole requests waiting their turn. No
+// read ever waits, so a slow or silent peer holds neither the window nor another peer.
+struct Port {
+    std::vector<std::unique_ptr<Connection>> arriving;
+    std::deque<std::unique_ptr<Connection>> whole;
+    bool serving = false;
+};
+
+// Lives to the end of the process: a descriptor watch or timeout may still name a connection.
+Port& port()
 {
-    return t.sec * 1000 + t.nsec / 1000000;
+    static Port* const instance = new Port;
+    return *instance;
 }
 
-// Reads one request frame: the header is checked as it comes, so junk or an oversized length
-// closes the connection before any payload is read.
-bool readRequest(qoripc::IPC& link, CommandPortFrameReader& reader)
+void limitCb(void* data);
+void inputCb(int fd, void* data);
+
+void armLimit(Connection& connection)
 {
-    char buffer[1024];
-    int64_t deadline = 0;
-    while (reader.state() == CommandPortFrameReader::State::Reading) {
-        int wait = kFirstWaitMs;
-        if (deadline) {
-            const int64_t left = deadline - milliseconds(qorhtml::monotonicNow());
-            if (left <= 0)
-                return false;
-            wait = static_cast<int>(left);
+    qorgui::remove_timeout(limitCb, &connection);
+    const int64_t left = std::max<int64_t>(0, connection.request.deadline_ms() - qorgui::monotonic_ms());
+    qorgui::add_timeout(static_cast<double>(left) / 1000.0, limitCb, &connection);
+}
+
+// Takes a connection out of the arriving ones, no longer watched.
+std::unique_ptr<Connection> takeArriving(Connection* connection)
+{
+    Fl::remove_fd(connection->link->getFD());
+    qorgui::remove_timeout(limitCb, connection);
+    auto& arriving = port().arriving;
+    for (auto it = arriving.begin(); it != arriving.end(); ++it) {
+        if (it->get() == connection) {
+            std::unique_ptr<Connection> taken = std::move(*it);
+            arriving.erase(it);
+            return taken;
         }
-        const size_t want = std::min(reader.wanted(), sizeof buffer);
-        const int got = link.read(buffer, static_cast<int>(want), wait, wait);
-        if (got <= 0)
-            return false;
-        if (!deadline)
-            deadline = milliseconds(qorhtml::monotonicNow()) + kFrameMs;
-        reader.feed(buffer, static_cast<size_t>(got));
     }
-    return reader.state() == CommandPortFrameReader::State::Complete;
+    return nullptr;
+}
+
+// Closes an arriving connection without an answer.
+void refuse(Connection* connection, const char* why)
+{
+    takeArriving(connection);
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning, "command port: request refused (%s)\n",
+                    why);
 }
 
 const std::string* pointer(const std::optional<std::string>& text)
@@ -90,16 +124,11 @@ const std::string* pointer(const std::optional<std::string>& text)
     return text ? &*text : nullptr;
 }
 
-void serve(qoripc::IPC& link)
+void serve(qoripc::IPC& link, const CommandPortFrameReader& frame)
 {
-    CommandPortFrameReader reader;
-    if (!readRequest(link, reader)) {
-        qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning, "command port: request refused\n");
-        return;
-    }
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo, "command port request: %s\n",
-                    reader.payload().c_str());
-    const CommandPortRequest request = parse_command_port_request(reader.payload());
+                    frame.payload().c_str());
+    const CommandPortRequest request = parse_command_port_request(frame.payload());
     if (request.terminal) {
         std::printf("%s\n", request.terminal->c_str());
         std::fflush(stdout);
@@ -109,30 +138,116 @@ void serve(qoripc::IPC& link)
     qoripc::JSObject info;
     const int result = request.check_terminal ? qorgui::uiGetTerminalInfo(0, info) : 0;
     drop_silent_terminal(result);
-    link.write_msg(kCommandPortType, reader.id(), command_port_reply(request.check_terminal, result, info));
-    // the name counts from this process's working directory; only PNG files are written
-    if (request.screenshot && screenshot_name_allowed(*request.screenshot))
+    link.write_msg(kCommandPortType, frame.id(), command_port_reply(request.check_terminal, result, info));
+    // the name is used as it stands, from this process's working directory; the file is a PNG
+    if (request.screenshot)
         qorgui::add_timeout(kScreenshotDelay, write_screenshot, new std::string(*request.screenshot));
+}
+
+// One request at a time, in the order they became whole: a box that a request opens runs the event
+// loop, and a second request served inside it would change the window under the first one's feet.
+// Requests that become whole meanwhile wait; the outer call serves them when the first is done.
+void serveWhole()
+{
+    Port& p = port();
+    if (p.serving)
+        return;
+    p.serving = true;
+    while (!p.whole.empty()) {
+        const std::unique_ptr<Connection> next = std::move(p.whole.front());
+        p.whole.pop_front();
+        serve(*next->link, next->request.frame());
+    }
+    p.serving = false;
+}
+
+// Why a connection is cut at its limit.
+const char* lateReason(const CommandPortRequestReader& request)
+{
+    return request.started() ? "no whole request in time" : "nothing came in time";
+}
+
+void limitCb(void* data)
+{
+    auto* connection = static_cast<Connection*>(data);
+    refuse(connection, lateReason(connection->request));
+}
+
+void inputCb(int fd, void* data)
+{
+    auto* connection = static_cast<Connection*>(data);
+    CommandPortRequestReader& request = connection->request;
+    char buffer[kCommandPortMaxPayload];
+    const size_t want = std::min(request.frame().wanted(), sizeof buffer);
+    const ssize_t got = ::recv(fd, buffer, want, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return; // nothing after all: the watch calls again when there is
+    if (got <= 0) {
+        refuse(connection, got == 0 ? "closed before the request was whole" : "read failed");
+        return;
+    }
+    const int64_t now = qorgui::monotonic_ms();
+    // a limit passed while the loop was busy elsewhere counts, whatever came since
+    if (request.expired(now)) {
+        refuse(connection, lateReason(request));
+        return;
+    }
+    const int64_t deadline = request.deadline_ms();
+    request.feed(buffer, static_cast<size_t>(got), now);
+    switch (request.frame().state()) {
+    case CommandPortFrameReader::State::Refused:
+        refuse(connection, "not a request frame");
+        return;
+    case CommandPortFrameReader::State::Complete:
+        port().whole.push_back(takeArriving(connection));
+        serveWhole();
+        return;
+    case CommandPortFrameReader::State::Reading:
+        if (request.deadline_ms() != deadline)
+            armLimit(*connection);
+        return;
+    }
+}
+
+// Watches a new connection; at the bound the arriving connection nearest its limit makes room, or
+// when every connection is a whole request waiting its turn, the new one is closed at once.
+void admit(std::unique_ptr<qoripc::IPC> link)
+{
+    Port& p = port();
+    if (p.arriving.size() + p.whole.size() >= kMaxConnections) {
+        if (p.arriving.empty()) {
+            qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning,
+                            "command port: request refused (too many connections)\n");
+            return;
+        }
+        const auto nearest =
+            std::min_element(p.arriving.begin(), p.arriving.end(), [](const auto& a, const auto& b) {
+                return a->request.deadline_ms() < b->request.deadline_ms();
+            });
+        refuse(nearest->get(), "too many connections");
+    }
+    p.arriving.push_back(std::make_unique<Connection>(std::move(link), qorgui::monotonic_ms()));
+    Connection& connection = *p.arriving.back();
+    Fl::add_fd(connection.link->getFD(), FL_READ, inputCb, &connection);
+    armLimit(connection);
 }
 
 } // namespace
 
-void command_port_cb(int fd, void* data)
+void command_port_cb(int, void* data)
 {
-    auto* port = static_cast<qoripc::TCP*>(data);
-    std::unique_ptr<qoripc::IPC> link(port->accept(0));
-    if (!link)
-        return;
-    if (!peerIsOurUser(link->getFD())) {
-        qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning,
-                        "command port: a connection of another user closed unread\n");
-        return;
+    auto* listener = static_cast<qoripc::TCP*>(data);
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
+        std::unique_ptr<qoripc::IPC> link(listener->accept(0));
+        if (!link)
+            return;
+        if (!peerIsOurUser(link->getFD())) {
+            qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning,
+                            "command port: a connection of another user closed unread\n");
+            continue;
+        }
+        admit(std::move(link));
     }
-    // one request at a time: a box that a request opens runs the event loop, and a second request
-    // served inside it would change the window under the first one's feet
-    Fl::remove_fd(fd);
-    serve(*link);
-    Fl::add_fd(fd, FL_READ, command_port_cb, data);
 }
 
 int command_port_client(const CommandLine& line, qoripc::TCP& link)
@@ -142,7 +257,7 @@ int command_port_client(const CommandLine& line, qoripc::TCP& link)
         int id = 0;
         std::string payload;
         if (link.read_msg(kCommandPortType, id, payload, static_cast<int>(kCommandPortMaxPayload),
-                          kFirstWaitMs)) {
+                          kReplyWaitMs)) {
             if (const std::optional<std::string> model = reply_model(payload)) {
                 std::printf("%s\n", model->c_str());
                 std::fflush(stdout);

@@ -13,11 +13,43 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Image.H>
 
+#include <cstdio>
+#include <vector>
+
 namespace {
 
 // Owned here; never deleted at exit, when the toolkit's display may be gone.
 Fl_Image* gPicture = nullptr;
 std::array<KeyButtonRecord, kDeviceKeyCount> gKeyRecords;
+bool gAlertsOnStderr = false;
+
+// The viewer's boxes, with every alert on standard error too when asked for; or nothing at all.
+class DeviceAsk : public Ask {
+public:
+    explicit DeviceAsk(DeviceAlerts alerts) : silent_(alerts == DeviceAlerts::Silent) {}
+    void alert(const std::string& text) override
+    {
+        if (silent_)
+            return;
+        if (gAlertsOnStderr) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+        }
+        viewer_ask().alert(text);
+    }
+    void message(const std::string& text) override
+    {
+        if (!silent_)
+            viewer_ask().message(text);
+    }
+    int choice(const std::string& text, const std::vector<std::string>& buttons) override
+    {
+        return silent_ ? -1 : viewer_ask().choice(text, buttons);
+    }
+
+private:
+    bool silent_;
+};
 
 // The shape box and the display group, made once and added after the controls.
 void createShape()
@@ -94,21 +126,27 @@ void forget_device_picture()
     gPicture = nullptr;
 }
 
-void read_device_file(const std::string& path)
+void device_alerts_on_stderr(bool on)
+{
+    gAlertsOnStderr = on;
+}
+
+bool read_device_file(const std::string& path, DeviceAlerts alerts)
 {
     createShape();
+    DeviceAsk ask(alerts);
     DeviceDefinition device;
-    if (!read_device_definition(path, device, viewer_ask()))
-        return;
+    if (!read_device_definition(path, device, ask))
+        return false;
     main_window->copy_label(device_title(device, app_mode).c_str());
     terminal_model_id = device.model_id;
     if (const std::optional<std::string> code = display_code_for_model(device.model_id))
         display_code = *code;
     create_key_buttons(main_window);
-    if (!load_device_picture(device, gPicture != nullptr, loadPicture, viewer_ask()))
-        return;
+    if (!load_device_picture(device, gPicture != nullptr, loadPicture, ask))
+        return false;
 
-    const DeviceLayout layout = layout_device(device, gPicture->w(), gPicture->h(), viewer_ask());
+    const DeviceLayout layout = layout_device(device, gPicture->w(), gPicture->h(), ask);
     main_window->size(layout.window.width, layout.window.height);
     place_controls(layout.window.width);
     shape_box->resize(layout.shape.x, layout.shape.y, layout.shape.w, layout.shape.h);
@@ -119,4 +157,5 @@ void read_device_file(const std::string& path)
     for (size_t i = 0; i < key_buttons.size(); ++i)
         place(key_buttons[i], layout.keys[i]);
     main_window->redraw();
+    return true;
 }

@@ -6,9 +6,17 @@ class Fl_Image;
 class Fl_Window;
 
 // Reads a device definition file and rebuilds the main window from it: title, model, shape
-// picture, window geometry, display group and key buttons. An unreadable file changes nothing and
-// says nothing; the other problems are shown through viewer_ask().
-void read_device_file(const std::string& path);
+// picture, window geometry, display group and key buttons. Problems are shown through
+// viewer_ask(), and on standard error too after device_alerts_on_stderr. False when the device
+// was not laid out: a file that cannot be read ("Failed to open %s: %s") or has a syntax error
+// changes nothing, one whose picture cannot be had at all keeps the window as it was. Silent: no
+// box at all (a device the user is not asking for).
+enum class DeviceAlerts { Shown, Silent };
+bool read_device_file(const std::string& path, DeviceAlerts alerts = DeviceAlerts::Shown);
+
+// Started to write a screenshot, the viewer may run unattended: what keeps a device from loading
+// goes to standard error as well.
+void device_alerts_on_stderr(bool on);
 
 // Creates the key buttons that do not exist yet (invisible, never focused) in `window`.
 void create_key_buttons(Fl_Window* window);

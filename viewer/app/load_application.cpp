@@ -81,6 +81,9 @@ void load_application(const std::string& path)
         return;
     app_resource_dir = dirs.resources;
     app_flash_dir = dirs.flash;
+    // every later dialog of the application, here and on the terminal, takes the application's
+    // sheet; made absolute, so that joining it to the gui.ini's directory leaves it as it is
+    viewer_config.stylesheet = qorhtml::joinPath(qorhtml::currentDir(), dirs.stylesheet);
 
     RegionView& region = regions[index];
     region.values = application_values(manifest, dirs.base);

@@ -355,7 +355,9 @@ void load_html_file(const std::string& path)
 
 void select_device(const std::string& path)
 {
-    read_device_file(path);
+    // a device that did not load is not taken: every later start would come up empty with it
+    if (!read_device_file(path))
+        return;
     device_path = path;
     remember("default_device", path);
 }

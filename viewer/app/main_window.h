@@ -73,7 +73,8 @@ void url_input_cb(Fl_Widget* widget, void* data);
 void load_html_cb(Fl_Widget* widget, void* data);
 
 // What the commands do once they have their file.
-// File/Select Device: reads the device file and remembers it in the settings.
+// File/Select Device: reads the device file and, when it loaded, takes it as the device in use
+// and remembers it in the settings.
 void select_device(const std::string& path);
 // File/Load HTML: leaves application mode and shows the dialog in the current region.
 void load_html_file(const std::string& path);

@@ -82,8 +82,10 @@ int runInstance(int argc, char** argv, const CommandLine& line, void (*window_bu
         window_built(main_window);
     main_window->show(argc, argv);
 
+    device_alerts_on_stderr(line.screenshot.has_value());
     device_path = viewer_settings().get("Config", "default_device", "k480_shape.def");
-    read_device_file(device_path);
+    // a device named on the command line comes next: only its own problems are told
+    read_device_file(device_path, line.device ? DeviceAlerts::Silent : DeviceAlerts::Shown);
     config_path = viewer_settings().get("Config", "default_config", "");
     install_default_region();
     qorhtml::register_script_handler("js", js::processScript, nullptr);

@@ -4,10 +4,12 @@
 #include "common/fs/path.h"
 #include "gui/htmlwidget.h"
 #include "gui/service/log_redact.h"
+#include "gui/widgets/timer.h"
 #include "main_window.h"
 #include "show_region.h"
 #include "viewer/ask.h"
 #include "viewer/dialog_files.h"
+#include "viewer/rearm_pacing.h"
 #include "viewer/region_view.h"
 #include "viewer/tools/value_editor.h"
 #include "viewer/viewer_state.h"
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -149,7 +152,61 @@ void sendShortcut()
     display_group->handle(FL_SHORTCUT);
 }
 
+// The re-sends of one region's dialog to the terminal; the pending one's timeout names the record.
+struct Rearm {
+    int region_id = 0;
+    RearmPacing pacing;
+};
+
+// By region id, kept to the end of the process: a pending timeout may name a record.
+Rearm& rearmOf(int region_id)
+{
+    static std::map<int, Rearm>* const table = new std::map<int, Rearm>;
+    Rearm& rearm = (*table)[region_id];
+    rearm.region_id = region_id;
+    return rearm;
+}
+
+void rearmCb(void* data)
+{
+    const int index = find_region_index(regions, static_cast<Rearm*>(data)->region_id);
+    if (index >= 0 && terminal_connected)
+        show_region(index, kShowTerminal);
+}
+
+// The same dialog to the terminal again: at once after a local result or a terminal's answer that
+// took its time, after a pause when the terminal answered at once.
+void rearmTerminal(int index, ResultSource source)
+{
+    Rearm& rearm = rearmOf(regions[index].id);
+    const int64_t pause =
+        source == ResultSource::Terminal ? rearm.pacing.pause_after_answer(qorgui::monotonic_ms()) : 0;
+    if (pause == 0) {
+        show_region(index, kShowTerminal);
+        return;
+    }
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
+                    "terminal answered at once: region %d sent again in %d ms\n", rearm.region_id,
+                    static_cast<int>(pause));
+    qorgui::remove_timeout(rearmCb, &rearm);
+    qorgui::add_timeout(static_cast<double>(pause) / 1000.0, rearmCb, &rearm);
+}
+
 } // namespace
+
+void terminal_dialog_sent(int region_id)
+{
+    Rearm& rearm = rearmOf(region_id);
+    qorgui::remove_timeout(rearmCb, &rearm);
+    rearm.pacing.sent(qorgui::monotonic_ms());
+}
+
+void region_dialog_shown(int region_id)
+{
+    Rearm& rearm = rearmOf(region_id);
+    qorgui::remove_timeout(rearmCb, &rearm);
+    rearm.pacing.restart();
+}
 
 void handle_result(int region_id, const qoripc::JSObject& result, ResultSource source)
 {
@@ -179,7 +236,7 @@ void handle_result(int region_id, const qoripc::JSObject& result, ResultSource s
         region.basedir = qorhtml::dirName(region.url);
         show_region(index, kShowLocal | kShowTerminal);
     } else if (code >= -299 && terminal_connected) {
-        show_region(index, kShowTerminal);
+        rearmTerminal(index, source);
     }
 }
 

@@ -11,8 +11,15 @@ class HtmlWidget;
 // Processes one result of the dialog of the region with that id (not an index): records it, merges
 // its values into the region's values and shows the next dialog (a "load" URL or the test data's
 // return map entry for the code); without one, codes from -299 up send the dialog to a connected
-// terminal again. A terminal may only load dialogs below the region's dialog root.
+// terminal again, after a pause when the terminal's answer came at once (RearmPacing). A terminal
+// may only load dialogs below the region's dialog root.
 void handle_result(int region_id, const qoripc::JSObject& result, ResultSource source);
+
+// The region's dialog went to the terminal: the time its answer is measured from; a pending
+// re-send is dropped, the terminal has the dialog.
+void terminal_dialog_sent(int region_id);
+// The region shows a dialog anew: a pending re-send is dropped and the pauses start anew.
+void region_dialog_shown(int region_id);
 
 // The action callback of every local dialog widget (user data: the region index): "return N",
 // "load URL" and their "wait" forms become a result with the dialog's named values.

@@ -85,13 +85,16 @@ void mirrorOnTerminal(int index, int mode, const std::string& path, const std::s
         return;
     terminal_statistics = DialogStatistics();
     const std::string sent = has_html_extension(path) ? bodyContent(text) : text;
-    std::lock_guard<std::mutex> lock(region_mutex);
     RegionView& region = regions[index];
-    setTerminalProperties(region);
-    // the reply is matched by the message id of this request, stored before any reply is read
-    qorgui::clearLastFormMessageId();
-    region.txn = qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr);
-    region.msg_id = qorgui::lastFormMessageId();
+    {
+        std::lock_guard<std::mutex> lock(region_mutex);
+        setTerminalProperties(region);
+        // the reply is matched by the message id of this request, stored before any reply is read
+        qorgui::clearLastFormMessageId();
+        region.txn = qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr);
+        region.msg_id = qorgui::lastFormMessageId();
+    }
+    terminal_dialog_sent(region.id);
 }
 
 // The test data beside the dialog (outside application mode): return map, text, menu, selected
@@ -197,6 +200,7 @@ void show_region(int index, int mode)
         mirrorOnTerminal(index, mode, path, text);
         return;
     }
+    region_dialog_shown(region.id);
     pc_statistics = DialogStatistics();
     bool no_inputs = true;
     Fl_Group* dialog = create_dialog_widget(text, region.basedir, index, !is_whole_document(path, text),

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Settings files are small; a larger file is treated as unreadable instead of filling memory.
-constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
-
 // The text before the first "=", or nothing when the line has none.
 bool splitLine(const std::string& line, std::string& name, std::string& value)
 {

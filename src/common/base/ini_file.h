@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -8,6 +9,9 @@
 // its key lines, so that editing one key leaves the others as they were written.
 class IniFile {
 public:
+    // Settings files are small; a larger file is treated as unreadable instead of filling memory.
+    static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
     // Mode 1 makes an empty object for `path` without reading; any other mode reads the file.
     explicit IniFile(const std::string& path, int mode = 0);
     ~IniFile();

@@ -77,6 +77,12 @@ int64_t wall_ms()
     return ms + t.nsec / 1000000;
 }
 
+int64_t monotonic_ms()
+{
+    const qorhtml::TimeSpec t = current_clock().monotonic();
+    return t.sec * 1000 + t.nsec / 1000000;
+}
+
 void add_timeout(double seconds, TimeoutHandler cb, void* data)
 {
     current_clock().add_timeout(seconds, cb, data);

@@ -44,6 +44,8 @@ qorhtml::TimeSpec monotonic_now();
 qorhtml::TimeSpec realtime_now();
 // Milliseconds of the wall clock since 1970.
 int64_t wall_ms();
+// Milliseconds of the monotonic clock, without the wrap of now_ms.
+int64_t monotonic_ms();
 
 void add_timeout(double seconds, TimeoutHandler cb, void* data = nullptr);
 void repeat_timeout(double seconds, TimeoutHandler cb, void* data = nullptr);

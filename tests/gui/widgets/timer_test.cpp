@@ -177,6 +177,7 @@ TEST(ManualClockTest, InstallsItselfAndPutsThePreviousClockBack)
         EXPECT_EQ(qorgui::wall_ms(), 2250);
         EXPECT_EQ(qorgui::monotonic_now().sec, 1);
         EXPECT_EQ(qorgui::monotonic_now().nsec, 250000000);
+        EXPECT_EQ(qorgui::monotonic_ms(), 1250);
         EXPECT_EQ(qorgui::realtime_now().sec, 2);
         {
             ManualClock inner;
@@ -211,6 +212,7 @@ TEST(TimerTest, MillisecondsWrapIn32Bits)
         EXPECT_EQ(before, c.want_before) << "case " << i;
         EXPECT_EQ(after, c.want_after) << "case " << i;
         EXPECT_EQ(qorgui::elapsed_ms(after, before), c.step) << "case " << i;
+        EXPECT_EQ(qorgui::monotonic_ms(), c.start_ms + c.step) << "case " << i << ": no wrap";
     }
 }
 

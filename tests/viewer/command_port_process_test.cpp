@@ -1,0 +1,118 @@
+#include "panelscope_process.h"
+#include "support/gui/gui_test_support.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+
+// The command port of a running panelscope against clients of its own (tests/peers/cmdport_client.py,
+// each a process): peers that send slowly or not at all hold neither the window nor a valid peer,
+// and no request takes longer than its frame limit. The suite runs under ThreadSanitizer too.
+namespace {
+
+using qortest::cmdportClient;
+using qortest::Instance;
+using qortest::ProcessResult;
+using qortest::shellQuote;
+using qortest::TempDir;
+using qortest::ViewerUser;
+
+// The seconds a client line ends with (--elapsed), -1 when there are none.
+double elapsed(const std::string& line)
+{
+    const size_t space = line.find_last_of(' ');
+    return space == std::string::npos ? -1.0 : std::atof(line.c_str() + space + 1);
+}
+
+// How often `needle` occurs in `text`.
+size_t count(const std::string& text, const std::string& needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+std::future<ProcessResult> startClient(int port, const std::string& args)
+{
+    return std::async(std::launch::async, [port, args] { return cmdportClient(port, args); });
+}
+
+const char* const kLate = "command port: request refused (no whole request in time)";
+const char* const kSilent = "command port: request refused (nothing came in time)";
+const char* const kRefused = "command port: request refused (";
+
+// A header byte every 3 s, or the header and then a payload byte every 3 s: each connection is cut
+// 10 s after its first byte, whatever keeps coming; a connection that sends nothing, 5 s after it
+// was taken.
+TEST(CommandPort, SlowRequestsEndAtTheFrameLimit)
+{
+    ViewerUser user;
+    Instance viewer(user, "--device " + shellQuote(qortest::titledDevice(user.work, "Slow test")),
+                    user.work.path());
+    ASSERT_TRUE(viewer.listening()) << viewer.log();
+    // with a silent connection beside it, open until this client ends
+    auto header = startClient(user.port, "--idle 1 --trickle 3 --elapsed --timeout 60");
+    auto payload = startClient(user.port, "--trickle 3 --burst 12 --elapsed --timeout 60 --json " +
+                                              shellQuote("{\"url\":\"none.html\"}"));
+    for (auto* client : {&header, &payload}) {
+        const std::string line = client->get().out;
+        EXPECT_EQ(line.rfind("closed ", 0), 0u) << line;
+        EXPECT_GE(elapsed(line), 9.8) << line;
+        EXPECT_LE(elapsed(line), 11.0) << line;
+    }
+    EXPECT_EQ(count(viewer.log(), kLate), 2u) << viewer.log();
+    EXPECT_EQ(count(viewer.log(), kSilent), 1u) << viewer.log();
+    EXPECT_EQ(viewer.log().find("command port request"), std::string::npos);
+}
+
+// Fifty silent connections and a trickling one: a valid request behind them is answered at once,
+// and the window goes on taking keys meanwhile.
+TEST(CommandPort, IdleAndSlowPeersHoldNeitherTheWindowNorAValidRequest)
+{
+    ViewerUser user;
+    TempDir folder;
+    folder.write("page.html", "<button action=\"return 1\" accesskey=\"1\">one</button>");
+    folder.write("page.dat", "[return]\n1=next.html\n");
+    folder.write("next.html", "<p>the next dialog</p>");
+    Instance viewer(user,
+                    "--device " + shellQuote(qortest::titledDevice(user.work, "Crowd test")) + " page.html",
+                    folder.path());
+    ASSERT_TRUE(viewer.listening()) << viewer.log();
+    const unsigned long main = viewer.window("Crowd test");
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(viewer.logged("refresh dialog"));
+
+    auto trickle = startClient(user.port, "--trickle 3 --elapsed --timeout 60");
+    ASSERT_TRUE(qortest::waitFor([&] { return qortest::establishedTo(user.port) >= 1; }));
+    auto crowd = startClient(user.port, "--idle 50 --elapsed --timeout 12 --json " +
+                                            shellQuote("{\"screenshot\":\"crowd.png\"}"));
+    ASSERT_TRUE(viewer.logged("command port request: {\"screenshot\":\"crowd.png\"}"));
+    const size_t before = viewer.log().size();
+    // the key 1 of the keyboard reaches the dialog: its button's access key, the next dialog
+    EXPECT_EQ(qortest::runCommand("xdotool windowfocus --sync " + std::to_string(main) + " key 1").status, 0);
+    ASSERT_TRUE(viewer.logged("the next dialog", before)) << viewer.log().substr(before);
+
+    const std::string answer = crowd.get().out;
+    EXPECT_EQ(answer.rfind("reply 0 504E5343 ", 0), 0u) << answer;
+    EXPECT_LE(elapsed(answer), 12.0) << answer;
+    EXPECT_TRUE(qortest::waitFor([&] {
+        return qortest::runCommand("pngcheck -q " + shellQuote(folder.path() + "/crowd.png") + " 2>&1")
+                   .status == 0;
+    }));
+    const std::string cut = trickle.get().out;
+    EXPECT_EQ(cut.rfind("closed ", 0), 0u) << cut;
+    EXPECT_LE(elapsed(cut), 11.0) << cut;
+
+    // the key was taken while the trickling connection was still open; the silent ones ended
+    // unanswered, each on its own (at its limit, or closed by the client before)
+    const std::string log = viewer.log();
+    EXPECT_LT(log.find("the next dialog", before), log.find(kLate)) << log.substr(before);
+    EXPECT_EQ(count(log, kRefused), 51u) << log;
+    EXPECT_EQ(count(log, "command port request:"), 1u) << log;
+}
+
+} // namespace
