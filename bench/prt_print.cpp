@@ -5,7 +5,8 @@
 // its ratio to the receipt of 1,000 lines of the same kind), the heap should grow with the receipt
 // and not while its bands are printed (one band bitmap for the job). Fonts: the installed DejaVu
 // faces. The program counts its heap (heap_counter.h). Times per 1,000 lines are given as wall
-// time and as the thread's CPU time.
+// time and as the thread's CPU time. Beside them, boxes with borders of 4,000 to 100,000 dots,
+// whose time per printed row should not grow with the border.
 #include "common/base/base64.h"
 #include "heap_counter.h"
 #include "prt/htmlprint.h"
@@ -161,15 +162,21 @@ double threadSeconds()
 std::map<Kind, double> g_per1000AtThousand;
 std::map<Kind, double> g_cpuPer1000AtThousand;
 
-void printJobs(benchmark::State& state, Kind kind)
+// A renderer as the jobs here use it: DejaVu Sans at 20 dots, no zoom.
+void setUp(qorprt::HtmlPrint& renderer)
 {
     useDejaVu();
-    const int lines = int(state.range(0));
-    const std::string html = receipt(kind, lines);
-    qorprt::HtmlPrint renderer;
     renderer.zoom = 1.0f;
     renderer.default_font = "dejavu sans";
     renderer.default_font_size = 20;
+}
+
+void printJobs(benchmark::State& state, Kind kind)
+{
+    const int lines = int(state.range(0));
+    const std::string html = receipt(kind, lines);
+    qorprt::HtmlPrint renderer;
+    setUp(renderer);
     CountingPrinter printer;
     int64_t peak = 0;
     double seconds = 0, cpuSeconds = 0;
@@ -223,6 +230,45 @@ void BM_PrintLandscapeReceipt(benchmark::State& state)
     printJobs(state, Kind::Landscape);
 }
 
+// The thinnest border of the series and its CPU time per printed row, the yardstick of the thicker
+// ones (the arguments run in order).
+constexpr int kFirstBorder = 4000;
+double g_cpuPerRowAtFirst = 0;
+
+// A plain box with a border of N dots (`border:Npx solid`): 2N rows and more, mostly border. Every
+// band draws its own rows of the border (and of the box's inner area), so the CPU time per printed
+// row should stay the same however thick the border is (`cpu_per_row_over_first`: its ratio to
+// the first, thinnest border of the series, which runs first).
+void BM_PrintBorderedBox(benchmark::State& state)
+{
+    const int border = int(state.range(0));
+    const std::string html = "<div style='border:" + std::to_string(border) + "px solid'>x</div>";
+    qorprt::HtmlPrint renderer;
+    setUp(renderer);
+    CountingPrinter printer;
+    int64_t peak = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        const double cpuStart = threadSeconds();
+        printer.start();
+        const int64_t before = qorbench::resetHeapPeak();
+        if (renderer.print(&printer, html, ".", true, false) != 0)
+            state.SkipWithError("print failed");
+        cpuSeconds += threadSeconds() - cpuStart;
+        peak = std::max(peak, qorbench::heapPeak() - before);
+    }
+    const double cpuPerRow =
+        cpuSeconds * 1e6 / double(state.iterations()) / double(std::max<int64_t>(1, printer.rows));
+    if (border == kFirstBorder)
+        g_cpuPerRowAtFirst = cpuPerRow;
+    state.counters["rows"] = double(printer.rows);
+    state.counters["cpu_us_per_row"] = cpuPerRow;
+    if (g_cpuPerRowAtFirst > 0)
+        state.counters["cpu_per_row_over_first"] = cpuPerRow / g_cpuPerRowAtFirst;
+    state.counters["peak_heap_MB"] = double(peak) / (1024.0 * 1024.0);
+    state.counters["band_heap_growth_KB"] = double(printer.band_growth) / 1024.0;
+}
+
 void receiptSizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -231,5 +277,12 @@ BENCHMARK(BM_PrintTextReceipt)->Apply(receiptSizes);
 BENCHMARK(BM_PrintGreyReceipt)->Apply(receiptSizes);
 BENCHMARK(BM_PrintPictureReceipt)->Apply(receiptSizes);
 BENCHMARK(BM_PrintLandscapeReceipt)->Apply(receiptSizes);
+BENCHMARK(BM_PrintBorderedBox)
+    ->Arg(kFirstBorder)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gui/service/display_properties.h"
 #include "gui/service/display_queries.h"
 #include "gui/service/properties.h"
+#include "gui/service/request.h"
 #include "gui/service/transport.h"
 #include "ipc/json.h"
 
@@ -25,10 +26,10 @@ bool gSent = false;
 class LayoutTransport : public qorgui::Transport {
 public:
     int displayCount() override { return 1; }
-    int send(int, const qoripc::JSObject& request) override
+    int send(int, const qorgui::Request& request) override
     {
         gSent = true;
-        const qoripc::JSObject& regions = request("region");
+        const qoripc::JSObject& regions = request.own("region");
         gRegions = regions.getKind() == qoripc::JSObject::kArray ? regions.elements.size() : 0;
         return -14;
     }

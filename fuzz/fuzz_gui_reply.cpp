@@ -1,6 +1,7 @@
 #include "gui/service/display_properties.h"
 #include "gui/service/properties.h"
 #include "gui/service/replies.h"
+#include "gui/service/request.h"
 #include "gui/service/task_queue.h"
 #include "gui/service/test_seams.h"
 #include "gui/service/transaction.h"
@@ -46,9 +47,9 @@ public:
         std::thread([this] { answerLoop(); }).detach();
     }
     int displayCount() override { return 1; }
-    int send(int, const qoripc::JSObject& request) override
+    int send(int, const qorgui::Request& request) override
     {
-        const std::string* basedir = request("basedir").getStringP();
+        const std::string* basedir = request.own("basedir").getStringP();
         if (basedir && basedir->compare(0, gRoot.size(), gRoot) != 0)
             std::abort();
         std::lock_guard<std::mutex> lock(mutex_);

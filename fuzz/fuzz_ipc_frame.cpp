@@ -14,8 +14,9 @@
 // The input is the byte stream of a connected channel: the writing side sends it
 // whole and goes, then read_msg takes frames until the end of the stream. Every
 // result must match a plain model of the framing, so read-ahead can neither lose
-// nor reorder bytes. The same stream goes once more to a data callback on the
-// select thread, which reads ahead for it: it must see the same whole frames.
+// nor reorder bytes, nor can a payload received over a larger container's bytes. The same
+// stream goes once more to a data callback on the select thread, which reads ahead for it:
+// it must see the same whole frames.
 namespace {
 
 constexpr unsigned kType = qoripc::kTypeGui;
@@ -138,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (calls >= want.size())
             std::abort();
         int id = 0;
-        std::string payload = "stale";
+        // a container holding more than a frame: the receive that takes a header puts what
+        // follows over it, and what the frame does not take must go back to the stream
+        std::string payload(kMax + 100, 's');
         bool ok = reader->read_msg(kType, id, payload, kMax, 0);
         const Frame& w = want[calls++];
         if (ok != w.ok || (ok && (id != w.id || payload != w.payload)))

@@ -1,7 +1,8 @@
 // prtrender: prints an HTML receipt with the print renderer onto one paper in memory, as the
 // viewer's printer output does (384 dots, bands of 512 rows, no form feed, portrait, default font
-// "" at 24 px), and writes the paper as raw PBM (P4) and/or a 1-bit PNG; P4 on standard output
-// when no output is named. Exit 0; 1 when the input, an output or the print fails; 2 for usage.
+// "" at 24 px, at most 256 MiB of paper), and writes the paper as raw PBM (P4) and/or a 1-bit PNG;
+// P4 on standard output when no output is named. Exit 0; 1 when the input, an output or the print
+// fails (a receipt longer than the paper says so, with its length); 2 for usage.
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
 #include "common/image/pbm_writer.h"
@@ -19,11 +20,12 @@ namespace {
 const char* const kUsage =
     "usage: prtrender [--width DOTS] [--band ROWS] [--formfeed ROWS] [--landscape] [--css FILE]\n"
     "                 [--font FAMILY] [--size PX] [--base DIR] [--pbm OUT] [--png OUT] [--trace]\n"
-    "                 FILE.html|-\n";
+    "                 [--max-paper MIB] FILE.html|-\n";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr long kMaxDots = 4096;
+constexpr long kMaxPaperMiB = 4096;
 
 struct Options {
     qorprt::PaperPrinter::Settings printer;
@@ -36,6 +38,7 @@ struct Options {
     std::string pbm;
     std::string png;
     bool trace = false;
+    int max_paper_mib = 256; // the paper kept in memory
     std::string input;
 };
 
@@ -68,7 +71,8 @@ int parseOptions(int argc, char** argv, Options& o, bool& done)
     const Number numbers[] = {{"--width", 1, kMaxDots, &o.printer.width},
                               {"--band", 1, kMaxDots, &o.printer.band_rows},
                               {"--formfeed", 0, 65536, &o.printer.formfeed_rows},
-                              {"--size", 1, kMaxDots, &o.size}};
+                              {"--size", 1, kMaxDots, &o.size},
+                              {"--max-paper", 1, kMaxPaperMiB, &o.max_paper_mib}};
     struct Text {
         const char* name;
         std::string* value;
@@ -152,6 +156,21 @@ bool writeOutput(const std::string& path, const std::string& bytes)
     return ok;
 }
 
+// What stopped a receipt too long for the paper kept in memory: the limit, and the length reached.
+std::string paperLimit(const qorprt::PaperPrinter& printer)
+{
+    const qorprt::PaperPrinter::Refusal& refused = printer.refusal();
+    const long long row = printer.paper().bytesPerRow;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "the receipt is too long for the paper kept in memory: it had reached %lld rows (%lld "
+                  "bytes) when %lld more were printed; the paper holds at most %lld rows of %d dots (%lld "
+                  "bytes)",
+                  refused.held, refused.held * row, refused.asked, printer.max_rows(), printer.width(),
+                  printer.max_rows() * row);
+    return text;
+}
+
 int failed(const std::string& problem)
 {
     std::fprintf(stderr, "prtrender: %s\n", problem.c_str());
@@ -177,6 +196,7 @@ int main(int argc, char** argv)
     const std::string base =
         o.has_base ? o.base : (o.input == "-" ? qorhtml::currentDir() : qorhtml::dirName(o.input));
 
+    o.printer.max_bytes = std::size_t(o.max_paper_mib) << 20;
     qorprt::PaperPrinter printer(o.printer, o.trace ? stderr : nullptr);
     qorprt::HtmlPrint renderer;
     renderer.default_font = qorhtml::toLower(o.font);
@@ -184,6 +204,8 @@ int main(int argc, char** argv)
     if (!o.css.empty())
         renderer.load_css_file(o.css);
     const int result = renderer.print(&printer, html, base, true, o.landscape);
+    if (result != 0 && printer.refusal().asked > 0)
+        return failed(paperLimit(printer));
     if (result != 0)
         return failed("printing failed with " + std::to_string(result));
 

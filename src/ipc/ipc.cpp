@@ -64,13 +64,24 @@ int64_t msUntil(std::chrono::steady_clock::time_point when, std::chrono::steady_
     return std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count();
 }
 
-template <class Container> class BufferAdaptor final : public IPC::IpcBuffer {
+// What the library's own buffers tell besides: how many bytes their container holds, so that a
+// payload is received over them rather than into a container cleared and zero-filled first.
+class HeldBytes {
+public:
+    virtual size_t held() const = 0;
+
+protected:
+    ~HeldBytes() = default;
+};
+
+template <class Container> class BufferAdaptor final : public IPC::IpcBuffer, public HeldBytes {
 public:
     explicit BufferAdaptor(Container& c) : c_(c) {}
     void clear() override { c_.clear(); }
-    // bytes kept from before are overwritten by the payload, or zeroed after a short one
+    // bytes kept from before are overwritten by the payload, or cut off after a short one
     void resize(size_t n) override { c_.resize(n); }
     unsigned char* data() override { return c_.empty() ? nullptr : reinterpret_cast<unsigned char*>(&c_[0]); }
+    size_t held() const override { return c_.size(); }
 
 private:
     Container& c_;
@@ -177,6 +188,7 @@ void IPC::IpcPrivate::dropAhead()
     aheadPos_ = 0;
     aheadBytes = 0;
     skip_ = 0;
+    refused_ = false;
     closed_ = false;
     readerKind = static_cast<int>(ReaderKind::kUnknown);
 }
@@ -284,31 +296,8 @@ void IPC::IpcPrivate::consume(size_t n)
     aheadBytes = buffered();
 }
 
-int64_t IPC::IpcPrivate::receive(unsigned char* into, size_t want, int ms)
+int64_t IPC::IpcPrivate::takeReceived(int64_t n)
 {
-    int fd = socket;
-    if (closed_)
-        return 0; // nothing more will come
-    if (ms != 0) {
-        int ev = waitFd(fd, POLLIN, ms);
-        if (ev < 0) {
-            error = true;
-            return 0;
-        }
-        if (ev == 0)
-            return -2; // timed out
-        if (!(ev & POLLIN)) {
-            if (ev & POLLHUP)
-                eof = true;
-            if (ev & (POLLERR | POLLNVAL))
-                error = true;
-            return eof || error ? 0 : -1;
-        }
-    }
-    ssize_t n;
-    do {
-        n = ::recv(fd, into, want, MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
     if (n > 0)
         return n;
     if (n == 0) {
@@ -323,7 +312,82 @@ int64_t IPC::IpcPrivate::receive(unsigned char* into, size_t want, int ms)
     return 0;
 }
 
-int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
+int64_t IPC::IpcPrivate::receive(unsigned char* into, size_t want, int ms, bool pending)
+{
+    iovec part{into, want};
+    return receive(&part, 1, ms, pending);
+}
+
+int64_t IPC::IpcPrivate::receive(iovec* parts, int count, int ms, bool pending)
+{
+    int fd = socket;
+    if (closed_)
+        return 0; // nothing more will come
+    auto recvOnce = [&](int flags) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        ssize_t n;
+        do {
+            n = ::recvmsg(fd, &message, flags);
+        } while (n < 0 && errno == EINTR);
+        return takeReceived(n);
+    };
+    // bytes that should be there already are taken without a wait first; only when they are not
+    // does a wait with a deadline poll
+    if (ms == 0 || pending) {
+        const int64_t n = recvOnce(MSG_DONTWAIT);
+        if (n != -1 || ms == 0)
+            return n;
+    }
+    if (ms < 0) {
+        // no deadline: the receive itself waits (a close shuts the socket down, which ends it)
+        const int64_t n = recvOnce(0);
+        if (n != -1)
+            return n;
+        // a socket that does not block: wait for it below
+    }
+    int ev = waitFd(fd, POLLIN, ms);
+    if (ev < 0) {
+        error = true;
+        return 0;
+    }
+    if (ev == 0)
+        return -2; // timed out
+    if (!(ev & POLLIN)) {
+        if (ev & POLLHUP)
+            eof = true;
+        if (ev & (POLLERR | POLLNVAL))
+            error = true;
+        return eof || error ? 0 : -1;
+    }
+    return recvOnce(MSG_DONTWAIT);
+}
+
+void IPC::IpcPrivate::reserveAhead(size_t more)
+{
+    if (aheadSize_ + more <= aheadCapacity_)
+        return;
+    const size_t capacity = std::max({aheadSize_ + more, 2 * aheadCapacity_, size_t(4096)});
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
+    if (aheadSize_ > 0)
+        std::memcpy(bigger.get(), ahead_.get(), aheadSize_);
+    ahead_ = std::move(bigger);
+    aheadCapacity_ = capacity;
+}
+
+void IPC::IpcPrivate::unspill(IpcBuffer& buffer, size_t from, size_t to)
+{
+    if (to <= from)
+        return;
+    const size_t n = to - from;
+    reserveAhead(n);
+    std::memcpy(ahead_.get() + aheadSize_, buffer.data() + from, n);
+    aheadSize_ += n;
+    aheadBytes = buffered();
+}
+
+int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms, bool pending)
 {
     if (closed_)
         return 0; // nothing more will come
@@ -334,16 +398,9 @@ int64_t IPC::IpcPrivate::receiveAhead(size_t want, int ms)
         aheadSize_ -= aheadPos_;
         aheadPos_ = 0;
     }
-    if (aheadSize_ + want > aheadCapacity_) {
-        const size_t capacity = std::max(aheadSize_ + want, 2 * aheadCapacity_);
-        std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity]);
-        if (aheadSize_ > 0)
-            std::memcpy(bigger.get(), ahead_.get(), aheadSize_);
-        ahead_ = std::move(bigger);
-        aheadCapacity_ = capacity;
-    }
+    reserveAhead(want);
     const bool wasEmpty = buffered() == 0;
-    const int64_t n = receive(ahead_.get() + aheadSize_, want, ms);
+    const int64_t n = receive(ahead_.get() + aheadSize_, want, ms, pending);
     if (n > 0) {
         aheadSize_ += static_cast<size_t>(n);
         if (wasEmpty)
@@ -376,7 +433,27 @@ struct IPC::IpcPrivate::Wait {
     }
 };
 
-size_t IPC::IpcPrivate::receivePayload(IpcBuffer& buffer, size_t n, size_t got, Wait& wait)
+bool IPC::IpcPrivate::receiveFirst(IpcBuffer& buffer, size_t size, Wait& wait, size_t& spilled)
+{
+    spilled = 0;
+    if (closed_)
+        return false;
+    aheadSize_ = aheadPos_ = 0;
+    reserveAhead(kHeaderSize);
+    iovec parts[2] = {{ahead_.get(), size_t(kHeaderSize)}, {buffer.data(), size}};
+    const int64_t n = receive(parts, 2, wait.firstMs, false);
+    if (n <= 0)
+        return false; // end of stream, failure, or no frame within the caller's time
+    const size_t header = std::min(static_cast<size_t>(n), size_t(kHeaderSize));
+    aheadSize_ = header;
+    aheadBytes = buffered();
+    frameStart_ = Clock::now();
+    wait.started = true;
+    spilled = static_cast<size_t>(n) - header;
+    return true;
+}
+
+size_t IPC::IpcPrivate::receivePayload(IpcBuffer& buffer, size_t size, size_t n, size_t got, Wait& wait)
 {
     while (got < n) {
         if (closed_ || eof || error)
@@ -385,10 +462,14 @@ size_t IPC::IpcPrivate::receivePayload(IpcBuffer& buffer, size_t n, size_t got, 
         if (!wait.frameWait(frameStart_, ms))
             break;
         // the buffer grows with the payload, at most doubling what has arrived (or one chunk): a header
-        // cannot make it allocate what was never sent
+        // cannot make it allocate what was never sent. It is never cut meanwhile, so that what it held
+        // is overwritten rather than cleared and grown again.
         const size_t room = std::min(n, got + std::max(got, kChunk));
-        buffer.resize(room);
-        const int64_t k = receive(buffer.data() + got, room - got, ms);
+        if (room > size) {
+            buffer.resize(room);
+            size = room;
+        }
+        const int64_t k = receive(buffer.data() + got, room - got, ms, true);
         if (k > 0) {
             got += static_cast<size_t>(k);
             continue;
@@ -398,23 +479,26 @@ size_t IPC::IpcPrivate::receivePayload(IpcBuffer& buffer, size_t n, size_t got, 
         if (k == 0 || k == -2 || ms == 0)
             break;
     }
-    buffer.resize(got);
+    if (got != size)
+        buffer.resize(got);
     return got;
 }
 
-bool IPC::IpcPrivate::fill(size_t n, Wait& wait)
+bool IPC::IpcPrivate::fill(size_t n, Wait& wait, bool exact)
 {
     while (buffered() < n) {
         if (closed_ || eof || error)
             return false;
         int ms = 0;
-        if (!wait.never && !wait.started && buffered() == 0)
+        const bool first = !wait.never && !wait.started && buffered() == 0;
+        if (first)
             ms = wait.firstMs;
         else if (!wait.frameWait(frameStart_, ms))
             return false;
+        // exact: only what is missing, so that a payload after it goes straight to its buffer; else
         // a little more than needed, so that a small frame and the next header come in one receive
-        size_t want = std::min(std::max(n - buffered(), size_t(4096)), kChunk);
-        int64_t got = receiveAhead(want, ms);
+        const size_t want = exact ? n - buffered() : std::min(std::max(n - buffered(), size_t(4096)), kChunk);
+        int64_t got = receiveAhead(want, ms, !first);
         if (got > 0) {
             wait.started = true;
             continue;
@@ -435,7 +519,7 @@ bool IPC::IpcPrivate::skipRefused(Wait& wait)
         size_t drop = static_cast<size_t>(std::min<int64_t>(skip_, static_cast<int64_t>(buffered())));
         consume(drop);
         skip_ -= static_cast<int64_t>(drop);
-        if (skip_ > 0 && !fill(1, wait))
+        if (skip_ > 0 && !fill(1, wait, false))
             return false;
     }
     return true;
@@ -445,10 +529,15 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
 {
     const bool inCallback = callbackChannel() == this;
     bool ok = false;
+    // the container is cleared only when the call gives it nothing: a payload overwrites what it held
+    const auto* held = dynamic_cast<const HeldBytes*>(&buffer);
+    size_t size = held ? held->held() : 0;
+    if (!held)
+        buffer.clear();
+    bool given = false;
     {
         std::lock_guard<std::mutex> lock(readMutex);
         int fd = socket;
-        buffer.clear();
         if (fd < 0 || listening) {
             error = true;
         } else {
@@ -463,11 +552,23 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
             ok = skipRefused(wait);
             if (ok && skipping && buffered() > 0)
                 frameStart_ = Clock::now(); // the next frame begins where the refused one ended
-            ok = ok && fill(kHeaderSize, wait);
+            // Outside a callback the payload goes straight into the caller's buffer: a new frame's
+            // first receive takes the header into the read-ahead and what follows over the bytes the
+            // buffer holds (a frame that came whole costs one receive), and otherwise only the
+            // header is received before the payload.
+            size_t spilled = 0; // bytes after the header that the first receive put into the buffer
+            if (ok && !inCallback && buffered() == 0 && skip_ == 0 && size > 0)
+                ok = receiveFirst(buffer, size, wait, spilled);
+            ok = ok && fill(kHeaderSize, wait, !inCallback);
+            if (ok && spilled > 0 && getBE32(bufferedData()) != type) {
+                // not this frame's payload: the bytes are the stream's, read ahead
+                unspill(buffer, 0, spilled);
+                spilled = 0;
+            }
             // foreign bytes before a frame are skipped one at a time
             while (ok && getBE32(bufferedData()) != type) {
                 consume(1);
-                ok = fill(kHeaderSize, wait);
+                ok = fill(kHeaderSize, wait, false);
             }
             if (!ok && closed_) {
                 // the stream ended inside a header or a refused payload: what is left can never
@@ -478,29 +579,54 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
             if (ok) {
                 int64_t n = int64_t(int32_t(getBE32(bufferedData() + 4))) - 4;
                 int frameId = static_cast<int>(getBE32(bufferedData() + 8));
+                // what the frame does not take of the bytes after its header is the stream's
+                const size_t taken =
+                    n < 0 || n > max ? 0 : static_cast<size_t>(std::min<int64_t>(n, spilled));
+                unspill(buffer, taken, spilled);
+                spilled = taken;
                 if (n < 0) {
                     consume(kHeaderSize);
                     ok = false;
                 } else if (n > max) {
                     // the refused payload is consumed so that its bytes are never taken for a frame
+                    refused_ = true;
+                    refusedId_ = frameId;
+                    refusedLength_ = n;
                     consume(kHeaderSize);
                     skip_ = n;
                     skipRefused(wait);
                     ok = false;
-                } else if (!inCallback && buffered() < kHeaderSize + static_cast<size_t>(n)) {
-                    // not whole yet: what has come is taken, and the rest is received straight into
-                    // the caller's buffer rather than read ahead and copied
+                } else if (!inCallback) {
+                    // the payload: what the first receive put in place, or what is read ahead after
+                    // the header, then the rest received straight into the buffer
                     id = frameId;
-                    const size_t got = buffered() - kHeaderSize;
-                    buffer.resize(got);
-                    if (got > 0)
-                        std::memcpy(buffer.data(), bufferedData() + kHeaderSize, got);
-                    consume(buffered());
-                    // a short payload: the caller gets what arrived
-                    ok = receivePayload(buffer, static_cast<size_t>(n), got, wait) == static_cast<size_t>(n);
-                } else if (fill(kHeaderSize + static_cast<size_t>(n), wait)) {
+                    given = true;
+                    const size_t want = static_cast<size_t>(n);
+                    size_t got = spilled;
+                    if (spilled == 0) {
+                        got = std::min(buffered() - kHeaderSize, want);
+                        if (got > size) {
+                            buffer.resize(got);
+                            size = got;
+                        }
+                        if (got > 0)
+                            std::memcpy(buffer.data(), bufferedData() + kHeaderSize, got);
+                    }
+                    consume(kHeaderSize + (spilled == 0 ? got : 0));
+                    if (got < want) {
+                        // a short payload: the caller gets what arrived
+                        got = receivePayload(buffer, size, want, got, wait);
+                    } else if (size != want) {
+                        buffer.resize(want);
+                    }
+                    ok = got == want;
+                    if (buffered() > 0)
+                        frameStart_ = Clock::now(); // the next frame came with this one
+                } else if (fill(kHeaderSize + static_cast<size_t>(n), wait, false)) {
                     id = frameId;
-                    buffer.resize(static_cast<size_t>(n));
+                    given = true;
+                    if (size != static_cast<size_t>(n))
+                        buffer.resize(static_cast<size_t>(n));
                     if (n > 0)
                         std::memcpy(buffer.data(), bufferedData() + kHeaderSize, static_cast<size_t>(n));
                     consume(kHeaderSize + static_cast<size_t>(n));
@@ -512,6 +638,7 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                 } else {
                     // a short payload: the caller gets what arrived
                     id = frameId;
+                    given = true;
                     size_t got = buffered() - kHeaderSize;
                     buffer.resize(got);
                     if (got > 0)
@@ -524,6 +651,8 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                 fail();
         }
     }
+    if (!given && held)
+        buffer.clear();
     // a complete frame re-arms the channel, and so must a call that ends early, or the bytes it
     // left behind (possibly read ahead) would never be reported
     rearm();
@@ -682,6 +811,17 @@ bool IPC::IpcPrivate::readable(int ms)
     return false;
 }
 
+bool IPC::IpcPrivate::takeRefused(int& id, int64_t& length)
+{
+    std::lock_guard<std::mutex> lock(readMutex);
+    if (!refused_)
+        return false;
+    refused_ = false;
+    id = refusedId_;
+    length = refusedLength_;
+    return true;
+}
+
 void IPC::IpcPrivate::rearm()
 {
     uint32_t old = flags.fetch_or(kFlagArmed);
@@ -810,6 +950,15 @@ std::string IPC::peer() const
 int IPC::getFD() const
 {
     return d->socket;
+}
+
+bool IPC::takeRefusedFrame(int& id, long long& length)
+{
+    int64_t n = 0;
+    if (!d->takeRefused(id, n))
+        return false;
+    length = n;
+    return true;
 }
 
 } // namespace qoripc

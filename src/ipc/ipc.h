@@ -83,6 +83,9 @@ public:
     // The socket descriptor, -1 when none; for watching a listening channel from an
     // event loop (input of a connected channel may already be read ahead: ask hasData).
     int getFD() const;
+    // The last frame that read_msg refused for a payload above its max, told once: true with the
+    // frame's id and payload length, false when none was refused since the last call.
+    bool takeRefusedFrame(int& id, long long& length);
 
 protected:
     explicit IPC(IpcPrivate* state);

@@ -59,6 +59,8 @@ public:
     void dropAhead();
     // Sets the armed bit and wakes the select thread when the channel is registered.
     void rearm();
+    // The last frame refused for its length, once (IPC::takeRefusedFrame).
+    bool takeRefused(int& id, int64_t& length);
     // Takes a freshly connected socket into the channel.
     void attach(int fd, const std::string& peerText);
     void setPeer(const std::string& text);
@@ -84,17 +86,35 @@ private:
     size_t buffered() const { return aheadSize_ - aheadPos_; }
     const unsigned char* bufferedData() const { return ahead_.get() + aheadPos_; }
     void consume(size_t n);
-    // One receive of up to want bytes into `into`, waiting up to ms (0: not at all). The byte count;
-    // 0 at end of stream or on error (eof and error tell which), -1 when nothing was there, -2 when
-    // the wait timed out.
-    int64_t receive(unsigned char* into, size_t want, int ms);
+    // One receive of up to want bytes into `into`, waiting up to ms (0: not at all; negative: without
+    // limit, in the receive itself, with no poll). `pending`: the bytes are due already (the rest of
+    // a frame), so they are taken without a wait first and polled for only when they are not there.
+    // The byte count; 0 at end of stream or on error (eof and error tell which), -1 when nothing was
+    // there, -2 when the wait timed out.
+    int64_t receive(unsigned char* into, size_t want, int ms, bool pending = false);
+    // The same into several parts, one after the other.
+    int64_t receive(iovec* parts, int count, int ms, bool pending);
+    // The first receive of a frame when nothing is buffered, waiting as `wait` allows for its first
+    // byte: the header (up to 12 bytes) into the read-ahead, and what follows straight into the
+    // caller's buffer over the `size` bytes it holds, their number in `spilled`. False when nothing
+    // came.
+    bool receiveFirst(IpcBuffer& buffer, size_t size, Wait& wait, size_t& spilled);
+    // Moves bytes from..to - 1 of the caller's buffer to the end of the read-ahead: bytes a first
+    // receive put there that the frame does not take.
+    void unspill(IpcBuffer& buffer, size_t from, size_t to);
+    // What a recv's result n means, as receive returns it (its errno read when n < 0).
+    int64_t takeReceived(int64_t n);
+    // Room for `more` bytes after those read ahead (at least 4 KB in all), what is there kept.
+    void reserveAhead(size_t more);
     // The same onto the read-ahead buffer.
-    int64_t receiveAhead(size_t want, int ms);
-    // Receives a frame's payload of n bytes, `got` of them in `buffer` already, straight into the
-    // buffer, waiting as `wait` allows; the bytes it holds then (the buffer is cut to them).
-    size_t receivePayload(IpcBuffer& buffer, size_t n, size_t got, Wait& wait);
-    // Buffers at least n bytes, waiting as `wait` allows; false when they did not come.
-    bool fill(size_t n, Wait& wait);
+    int64_t receiveAhead(size_t want, int ms, bool pending = false);
+    // Receives a frame's payload of n bytes, `got` of them in `buffer` (which holds `size` bytes)
+    // already, straight into the buffer, waiting as `wait` allows; the bytes it holds then (the
+    // buffer is cut to them). The buffer is only grown meanwhile.
+    size_t receivePayload(IpcBuffer& buffer, size_t size, size_t n, size_t got, Wait& wait);
+    // Buffers at least n bytes, waiting as `wait` allows; false when they did not come. `exact`:
+    // receives no more than is missing (else reads a little ahead).
+    bool fill(size_t n, Wait& wait, bool exact);
     // Drops pending bytes of a refused frame; true when none are left.
     bool skipRefused(Wait& wait);
     // Ends the channel: the stream is out of step (a frame or a send did not complete in time).
@@ -109,8 +129,11 @@ private:
     size_t aheadPos_ = 0;
     Clock::time_point frameStart_{}; // arrival of the first buffered byte
     int64_t skip_ = 0;               // payload bytes of a refused frame still to drop
-    bool closed_ = false;            // the peer closed; eof is set once the buffer is empty
-    unsigned frameType_ = 0;         // what the callback's read_msg asked for last
+    bool refused_ = false;           // a frame was refused for its length and not told yet
+    int refusedId_ = 0;
+    int64_t refusedLength_ = 0;
+    bool closed_ = false;    // the peer closed; eof is set once the buffer is empty
+    unsigned frameType_ = 0; // what the callback's read_msg asked for last
     int64_t frameMax_ = 0;
     int frameWaitMs_ = 0;
     mutable std::mutex peerMutex_;

@@ -288,14 +288,19 @@ void BandCanvas::push_paint_mask(const qorhtml::RoundedBox& box, uint32_t top, u
         int part;
         uint32_t color;
     } parts[4] = {{3, left}, {1, right}, {0, top}, {2, bottom}};
+    // only what the view shows is computed: a band of a tall box, or of a thick border, costs the
+    // band's rows, not the box's (the rest would be clipped away anyway)
+    const Rect v = view();
+    const qorhtml::RoundedBox::Piece piece = box.within(qorhtml::RoundedBox::Rect{v.x, v.y, v.w, v.h});
     for (const auto& p : parts) {
         if ((p.color & 0xFF) == 0)
             continue;
         set_color(p.color);
-        box.for_each_rect(p.part, draw_border_segment, this);
+        for (const qorhtml::RoundedBox::Segment& s : piece.parts[p.part])
+            draw_border_segment(this, s.x1, s.y1, s.x2, s.y2);
     }
     if (mask)
-        paint_masks_.push_back(std::make_shared<PrtPaintMask>(*this, box.inner_rects()));
+        paint_masks_.push_back(std::make_shared<PrtPaintMask>(*this, box.inner_shape(), piece.inner));
     else
         paint_masks_.push_back(nullptr);
 }

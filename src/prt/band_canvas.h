@@ -87,7 +87,8 @@ public:
     // Draws the rounded box's border parts whose colour has a non-zero alpha (left, right, top,
     // bottom, leaving the colour at the last one used); with `mask`, later drawing keeps to the
     // inner shape until the matching pop, which undoes what was drawn between the shape and its
-    // bounding box. Without `mask` the pop removes an empty level.
+    // bounding box. Without `mask` the pop removes an empty level. Only the part of the box that
+    // the clip (else the band) shows is computed.
     void push_paint_mask(const qorhtml::RoundedBox& box, uint32_t top, uint32_t right, uint32_t bottom,
                          uint32_t left, bool mask);
     // Removes the newest level; nothing on an empty stack.
@@ -105,8 +106,8 @@ private:
     std::vector<std::shared_ptr<PrtPaintMask>> paint_masks_;
 };
 
-// Hands one outline segment of a rounded box to the canvas's draw_line; the segment function
-// of qorhtml::RoundedBox::for_each_rect with the canvas as its context.
+// Hands one outline segment of a rounded box to the canvas's draw_line (a segment function of
+// qorhtml::RoundedBox::for_each_rect with the canvas as its context).
 void draw_border_segment(void* canvas, int x1, int y1, int x2, int y2);
 
 } // namespace qorprt

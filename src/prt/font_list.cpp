@@ -37,7 +37,7 @@ void buildLocked()
         return;
     std::vector<FontFace> found = scan_font_dirs(library, font_dirs());
     FT_Done_FreeType(library);
-    sort_font_faces(found);
+    sort_font_faces(found, kFirstFontFamily);
     faces = std::move(found);
     font_aliases();
 }
@@ -57,6 +57,8 @@ std::string homeDir()
 }
 
 } // namespace
+
+const char* const kFirstFontFamily = "dejavu sans";
 
 std::vector<std::string> parse_font_dirs(const std::string& setting, const std::string& home)
 {

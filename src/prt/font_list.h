@@ -14,8 +14,15 @@ std::vector<std::string> parse_font_dirs(const std::string& setting, const std::
 // The folders scanned for printer fonts, from QOR_PRT_FONT_DIRS and HOME.
 std::vector<std::string> font_dirs();
 
+// The family put first in the face list, so that a request that names no family (the list's first
+// face) gets it: what the printer settings give without a font ("dejavu sans"), a family with bold
+// and italic faces.
+extern const char* const kFirstFontFamily;
+
 // Scans the font folders into the process-wide face list while that list is empty; one thread
-// scans at a time, the others wait for its result.
+// scans at a time, the others wait for its result. The list is in a fixed order whatever the order
+// of the folders and their listings: kFirstFontFamily's faces, then the others by family and style,
+// faces of one family and style by path.
 void build_font_list();
 
 // The font file and face index for a request of `family` and `style`; false, the outputs

@@ -152,11 +152,21 @@ std::vector<FontFace> scan_font_dir(FT_Library library, const std::string& direc
     return scan_font_dirs(library, {directory});
 }
 
-void sort_font_faces(std::vector<FontFace>& faces)
+void sort_font_faces(std::vector<FontFace>& faces, const std::string& first_family)
 {
-    std::stable_sort(faces.begin(), faces.end(), [](const FontFace& a, const FontFace& b) {
+    const bool hasFirst = !first_family.empty();
+    std::stable_sort(faces.begin(), faces.end(), [&](const FontFace& a, const FontFace& b) {
+        if (hasFirst) {
+            const bool aFirst = a.family == first_family, bFirst = b.family == first_family;
+            if (aFirst != bFirst)
+                return aFirst;
+        }
         const int order = qorhtml::compareNoCase(a.family, b.family);
-        return order != 0 ? order < 0 : a.style < b.style;
+        if (order != 0)
+            return order < 0;
+        if (a.style != b.style)
+            return a.style < b.style;
+        return a.path != b.path ? a.path < b.path : a.index < b.index;
     });
 }
 

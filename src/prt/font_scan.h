@@ -31,7 +31,9 @@ std::vector<FontFace> scan_font_dirs(FT_Library library, const std::vector<std::
 // The same for one folder.
 std::vector<FontFace> scan_font_dir(FT_Library library, const std::string& directory);
 
-// Orders faces by family (without regard to case), then by style word; equal faces keep their order.
-void sort_font_faces(std::vector<FontFace>& faces);
+// Orders faces by family (without regard to case), then by style word, then by path and face
+// index, so that the order does not depend on the order the folders were scanned in; with
+// `first_family`, the faces of that family (as scanned, lower case) come before all others.
+void sort_font_faces(std::vector<FontFace>& faces, const std::string& first_family = std::string());
 
 } // namespace qorprt

@@ -16,11 +16,19 @@ PrinterStatus PaperPrinter::status()
     return PrinterStatus{};
 }
 
-bool PaperPrinter::fits(int n) const
+long long PaperPrinter::max_rows() const
 {
     const std::size_t row = static_cast<std::size_t>(paper_.bytesPerRow);
-    const std::size_t rows = static_cast<std::size_t>(paper_.height) + static_cast<std::size_t>(n);
-    return row == 0 || rows <= settings_.max_bytes / row;
+    return row == 0 ? -1 : static_cast<long long>(settings_.max_bytes / row);
+}
+
+bool PaperPrinter::fits(int n)
+{
+    const long long most = max_rows();
+    if (most < 0 || static_cast<long long>(paper_.height) + n <= most)
+        return true;
+    refusal_ = Refusal{paper_.height, n};
+    return false;
 }
 
 int PaperPrinter::print_rows(const unsigned char* rows, int n)

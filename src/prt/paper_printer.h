@@ -24,6 +24,15 @@ public:
 
     // The paper so far: width() dots by the rows printed and fed.
     const qorhtml::MonoBitmap& paper() const { return paper_; }
+    // The most rows the paper takes within max_bytes (-1: no limit, for a paper 0 dots wide).
+    long long max_rows() const;
+    // What the paper refused last: the rows it held and the rows a print_rows or feed asked for
+    // beyond them; 0 rows asked when it refused nothing.
+    struct Refusal {
+        long long held = 0;
+        long long asked = 0;
+    };
+    const Refusal& refusal() const { return refusal_; }
 
     int type() const override { return 3; }
     PrinterStatus status() override;
@@ -39,8 +48,8 @@ public:
     int contrast() const override { return 128; }
 
 private:
-    // Room for n more rows within the limit.
-    bool fits(int n) const;
+    // Room for n more rows within the limit; what was refused is kept when there is none.
+    bool fits(int n);
     // One trace line: the call, and its row count.
     void trace(const char* call) const;
     void trace(const char* call, int n) const;
@@ -48,6 +57,7 @@ private:
     Settings settings_;
     std::FILE* trace_;
     qorhtml::MonoBitmap paper_;
+    Refusal refusal_;
 };
 
 } // namespace qorprt

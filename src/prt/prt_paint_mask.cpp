@@ -17,28 +17,20 @@ std::size_t rowBytes(const Rect& r)
 
 } // namespace
 
-PrtPaintMask::PrtPaintMask(BandCanvas& owner, const std::vector<qorhtml::RoundedBox::Rect>& spans)
+PrtPaintMask::PrtPaintMask(BandCanvas& owner, const qorhtml::RoundedBox::InnerShape& shape,
+                           const std::vector<qorhtml::RoundedBox::Rect>& spans)
     : owner_(owner), band_serial_(owner.band_serial()), clip_depth_(owner.clips().size())
 {
-    if (spans.empty()) {
+    const qorhtml::RoundedBox::Rect& bounds = shape.bounds;
+    if (shape.count == 0) {
         // no inner area: nothing inside the mask is drawn
         owner_.push_clip(0, 0, 0, 0);
         return;
     }
-    if (spans.size() == 1) {
-        const qorhtml::RoundedBox::Rect& s = spans.front();
-        owner_.push_clip(s.x, s.y, s.w, s.h);
+    if (shape.count == 1) {
+        owner_.push_clip(bounds.x, bounds.y, bounds.w, bounds.h);
         return;
     }
-    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
-    for (const qorhtml::RoundedBox::Rect& s : spans) {
-        left = std::min<int64_t>(left, s.x);
-        top = std::min<int64_t>(top, s.y);
-        right = std::max<int64_t>(right, int64_t(s.x) + s.w);
-        bottom = std::max<int64_t>(bottom, int64_t(s.y) + s.h);
-    }
-    const Rect bounds{int(left), int(top), int(std::min<int64_t>(right - left, INT32_MAX)),
-                      int(std::min<int64_t>(bottom - top, INT32_MAX))};
     owner_.clip_box(bounds.x, bounds.y, bounds.w, bounds.h, box_.x, box_.y, box_.w, box_.h);
     // dots beyond the band cannot be drawn, so they need no saving (and a box without a clip
     // could be far larger than the band)

@@ -16,13 +16,15 @@ class BandCanvas;
 // them back (only into the band they came from) and pops the clips it pushed.
 class PrtPaintMask {
 public:
-    // `spans`: the inner shape as row runs; none clips everything away, one clips to it.
-    PrtPaintMask(BandCanvas& owner, const std::vector<qorhtml::RoundedBox::Rect>& spans);
+    // `shape`: the whole inner shape in brief; none clips everything away, one rectangle clips to
+    // it. `spans`: its row runs, at least those of the rows the current clip lets through.
+    PrtPaintMask(BandCanvas& owner, const qorhtml::RoundedBox::InnerShape& shape,
+                 const std::vector<qorhtml::RoundedBox::Rect>& spans);
     ~PrtPaintMask();
     PrtPaintMask(const PrtPaintMask&) = delete;
     PrtPaintMask& operator=(const PrtPaintMask&) = delete;
 
-    // The clipped bounding box of two or more spans, else {0, 0, 0, 0}.
+    // The clipped bounding box of a shape of two or more spans, else {0, 0, 0, 0}.
     const Rect& box() const { return box_; }
     // The band rectangles whose dots are saved, in order.
     const std::vector<Rect>& outside() const { return outside_; }

@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,10 @@ TEST(HtmlPluginInput, ALibraryFromAFolder)
     ASSERT_TRUE(
         qortest::writeFile(folder + "/input_testlib_partial.so", qortest::readFile(QOR_TEST_PLUGIN_NO_POLL)));
     ASSERT_TRUE(qortest::writeFile(folder + "/input_skipped.so.1", qortest::readFile(QOR_TEST_PLUGIN)));
+    // writable by their owner only, whatever the umask: the loader refuses anything else
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    for (const char* file : {"/input_testlib.so", "/input_testlib_partial.so"})
+        ASSERT_EQ(::chmod((folder + file).c_str(), 0644), 0) << file;
     ASSERT_EQ(qorgui::load_input_plugins(folder), 2);
 
     p.load(plugin_element("testlib_partial") + plugin_element("skipped"));

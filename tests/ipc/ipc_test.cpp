@@ -220,6 +220,39 @@ TEST_P(ChannelTest, LargeFramesFollowedByOthersKeepTheirBounds)
     EXPECT_FALSE(b->hasData(0));
 }
 
+// A container larger than the frames it receives: the receive that takes a header also puts what
+// follows over the container's bytes, and what its frame does not take (foreign bytes, the next
+// frames, a refused or malformed frame) goes back to the stream in order.
+TEST_P(ChannelTest, AContainerLargerThanItsFrameGivesBackWhatFollows)
+{
+    struct Step {
+        int max;
+        bool ok;
+        int id;
+        std::string payload;
+    };
+    const std::string big(300, 'x'), refused(50, 'o');
+    const std::string stream = "lead" + frame(kType, 1, "one") + "junk" + frame(kType, 2, "") +
+                               frame(kType, 3, big) + frame(kType, 4, "four") + frameHeader(kType, 2, 5) +
+                               frame(kType, 6, "six") + frame(kType, 7, refused) + frame(kType, 8, "eight");
+    const Step steps[] = {
+        {400, true, 1, "one"}, {400, true, 2, ""},    {400, true, 3, big}, {400, true, 4, "four"},
+        {400, false, 0, ""},   {400, true, 6, "six"}, {40, false, 0, ""},  {400, true, 8, "eight"},
+    };
+    ASSERT_TRUE(rawWrite(*a, stream));
+    std::string got(100000, 'z');
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        int id = 0;
+        EXPECT_EQ(b->read_msg(kType, id, got, steps[i].max, 1000), steps[i].ok) << "step " << i;
+        EXPECT_EQ(got, steps[i].payload) << "step " << i;
+        if (steps[i].ok) {
+            EXPECT_EQ(id, steps[i].id) << "step " << i;
+        }
+        got.assign(100000, 'z');
+    }
+    EXPECT_FALSE(b->hasData(0));
+}
+
 // Raw reads of any size, around the read-ahead buffer's size too, and frames in
 // between take the stream in order, each byte once.
 TEST_P(ChannelTest, ReadsOfMixedSizesKeepTheStreamInOrder)

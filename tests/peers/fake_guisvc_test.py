@@ -121,6 +121,7 @@ class FakeServerCase(peer_test_case.PeerServerCase):
             {"action": "form", "reg_id": 3, "steps": [{"raw": "not json"}]},
             {"action": "form", "reg_id": 4, "text": "^junk", "steps": [{"junk": "JUNK"}, {"reply": 0}]},
             {"action": "form", "reg_id": 4, "text": "big", "times": 1, "steps": [{"oversize": True}]},
+            {"action": "form", "reg_id": 4, "text": "huge", "times": 1, "steps": [{"oversize": 3 << 20}]},
             {"action": "form", "reg_id": 5, "steps": [{"none": True}]},
             {"action": "form", "reg_id": 6, "steps": [{"close": True}]},
         ])
@@ -141,6 +142,11 @@ class FakeServerCase(peer_test_case.PeerServerCase):
         self.assertEqual((frame_id, len(payload)), (5, 0x200001))
         self.assertEqual(json.loads(payload)["result"], 0)
         self.assertEqual(self.request(conn, 6, {"action": "form", "reg_id": 4, "text": "big"}), {"result": 0})
+        # a size of its own: 3 MiB
+        conn.sendall(frame(6, '{"action":"form","reg_id":4,"text":"huge"}'))
+        frame_type, frame_id, payload = self.recv_frame(conn)
+        self.assertEqual((frame_id, len(payload)), (6, 3 << 20))
+        self.assertEqual(json.loads(payload)["result"], 0)
         # no reply: the next request's reply is the next frame
         conn.sendall(frame(7, '{"action":"form","reg_id":5}') + frame(8, '{"action":"info"}'))
         self.assertEqual(self.recv_frame(conn)[1], 8)

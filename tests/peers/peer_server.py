@@ -15,7 +15,7 @@ import time
 HEADER = struct.Struct(">III")
 # frames larger than this are not read: the link is closed instead
 MAX_REQUEST = 64 << 20
-# the payload of an "oversize" step: one byte more than a client reads
+# the payload of an "oversize" step: one byte more than a client reads, unless the step names a size
 OVERSIZE = 0x200000 + 1
 
 
@@ -23,10 +23,10 @@ def dumps(value):
     return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
 
 
-def oversize_payload():
+def oversize_payload(size=OVERSIZE):
     head = b'{"result":0,"pad":"'
     tail = b'"}'
-    return head + b"x" * (OVERSIZE - len(head) - len(tail)) + tail
+    return head + b"x" * max(0, size - len(head) - len(tail)) + tail
 
 
 class Rule:
@@ -179,7 +179,10 @@ class Link(threading.Thread):
             elif step.get("junk"):
                 self.send_bytes(step["junk"].encode("utf-8"))
             elif step.get("oversize"):
-                self.send_frame(frame_id, oversize_payload())
+                # true, or the payload's size in bytes (a number; True is a number to Python too)
+                size = step["oversize"]
+                sized = isinstance(size, int) and not isinstance(size, bool)
+                self.send_frame(frame_id, oversize_payload(size if sized else OVERSIZE))
             elif step.get("close"):
                 self.close()
                 return

@@ -530,6 +530,76 @@ TEST(BandPaintMask, LevelsWithoutSavedDots)
     EXPECT_EQ(canvas.paint_mask_depth(), 0u);
 }
 
+// Random rounded boxes, thick borders and corners meeting, under random clips (or none), drawn
+// over random bands: only the part of the box the view shows is computed, and the dots are those
+// of the whole box's outline and mask (what the mask keeps, cut by its clip, and what it restores),
+// with a fill, a picture (whose diffusion starts at the clip's corner) and a slanted line drawn
+// between the push and the pop.
+TEST(BandPaintMask, TheViewsPartOfABoxGivesTheDotsOfTheWholeBox)
+{
+    std::mt19937 random(41);
+    auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const Picture picture = [] {
+        Picture p(40, 30);
+        for (unsigned y = 0; y < 30; ++y)
+            for (unsigned x = 0; x < 40; ++x)
+                p.at(x, y) = RGBA{uint8_t(x * 6), uint8_t(y * 8), uint8_t((x + y) * 3), 255};
+        return p;
+    }();
+    for (int i = 0; i < 400; ++i) {
+        const int w = pick(0, 90), h = pick(0, 90);
+        qorhtml::RoundedBox box(pick(-30, 40), pick(-30, 40), w, h);
+        box.set_border_widths(pick(0, 30), pick(0, 30), pick(0, 30), pick(0, 30));
+        int r[8];
+        for (int& v : r)
+            v = pick(0, 2) == 0 ? 0 : pick(0, 2 * std::max(w, h));
+        box.set_radii(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+        const uint32_t colors[4] = {0x000000FFu, pick(0, 1) ? 0xFFFFFFFFu : 0u, 0x303030FFu, 0x000000FFu};
+        const bool clipped = pick(0, 3) != 0;
+        const Rect clip{pick(-10, 50), pick(-10, 40), pick(0, 60), pick(0, 50)};
+        const MonoBitmap start = randomBitmap(64, 48, unsigned(500 + i));
+
+        // the whole box: every segment through draw_line, the mask over all inner rectangles
+        MonoBitmap want = start;
+        std::vector<Rect> wantOutside;
+        {
+            BandCanvas canvas;
+            canvas.set_band(&want);
+            if (clipped)
+                canvas.push_clip(clip.x, clip.y, clip.w, clip.h);
+            for (int part : {3, 1, 0, 2}) {
+                if ((colors[part] & 0xFF) == 0)
+                    continue;
+                canvas.set_color(colors[part]);
+                for (const qorhtml::RoundedBox::Segment& s : box.segments(part))
+                    canvas.draw_line(s.x1, s.y1, s.x2, s.y2);
+            }
+            const std::vector<qorhtml::RoundedBox::Rect> spans = box.inner_rects();
+            PrtPaintMask mask(canvas, qorhtml::RoundedBox::shape_of(spans), spans);
+            wantOutside = mask.outside();
+            canvas.fill_rect(-100, -100, 300, 300, 0x000000FFu);
+            canvas.draw_rgba(box.x() - 5, box.y() + 3, picture);
+            canvas.set_color(0xFFFFFFFFu);
+            canvas.draw_line(-20, -7, 90, 61);
+        }
+
+        MonoBitmap band = start;
+        BandCanvas canvas;
+        canvas.set_band(&band);
+        if (clipped)
+            canvas.push_clip(clip.x, clip.y, clip.w, clip.h);
+        canvas.push_paint_mask(box, colors[0], colors[1], colors[2], colors[3], true);
+        ASSERT_NE(canvas.paint_mask(0), nullptr);
+        EXPECT_EQ(canvas.paint_mask(0)->outside(), wantOutside) << "box " << i;
+        canvas.fill_rect(-100, -100, 300, 300, 0x000000FFu);
+        canvas.draw_rgba(box.x() - 5, box.y() + 3, picture);
+        canvas.set_color(0xFFFFFFFFu);
+        canvas.draw_line(-20, -7, 90, 61);
+        canvas.pop_paint_mask();
+        ASSERT_EQ(art(band), art(want)) << "box " << i;
+    }
+}
+
 qorhtml::RoundedBox roundBox()
 {
     qorhtml::RoundedBox box(2, 2, 28, 28);

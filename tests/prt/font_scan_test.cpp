@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -155,17 +156,38 @@ TEST(FontScan, StyleWords)
             << "case " << i;
 }
 
-TEST(FontScan, SortByFamilyWithoutCaseThenStyleKeepingOrder)
+// Family without regard to case, then style, then path and face index: one order, whatever order
+// the faces were scanned in; a first family named leads.
+TEST(FontScan, SortByFamilyWithoutCaseThenStyleThenPath)
 {
-    std::vector<FontFace> faces = {
-        {"b", 0x700, "1", 0}, {"A", 0, "2", 0}, {"b", 0, "3", 0},
-        {"a", 0x1, "4", 0},   {"b", 0, "5", 0}, {"ab", 0, "6", 0},
+    const std::vector<FontFace> scanned = {
+        {"b", 0x700, "1", 0}, {"A", 0, "2", 0},  {"b", 0, "5", 0},  {"a", 0x1, "4", 0},
+        {"b", 0, "3", 0},     {"ab", 0, "6", 0}, {"ab", 0, "6", 1}, {"ab", 0, "0", 2},
     };
-    sort_font_faces(faces);
-    std::string order;
-    for (const FontFace& face : faces)
-        order += face.path;
-    EXPECT_EQ(order, "246351");
+    struct Case {
+        const char* first;
+        const char* want; // paths and face indexes in order
+    };
+    const Case cases[] = {
+        {"", "2040026061305010"},
+        {"b", "3050102040026061"},
+        {"ab", "0260612040305010"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<FontFace> faces = scanned;
+        // every rotation and its reverse: the same order
+        for (size_t turn = 0; turn < 2 * faces.size(); ++turn) {
+            std::vector<FontFace> input = faces;
+            std::rotate(input.begin(), input.begin() + long(turn % faces.size()), input.end());
+            if (turn >= faces.size())
+                std::reverse(input.begin(), input.end());
+            sort_font_faces(input, cases[i].first);
+            std::string order;
+            for (const FontFace& face : input)
+                order += face.path + std::to_string(face.index);
+            EXPECT_EQ(order, cases[i].want) << "case " << i << ", turn " << turn;
+        }
+    }
 }
 
 } // namespace

@@ -334,7 +334,7 @@ TEST(HtmlPrintDriver, TableRowOutsideTheBandIsDrawn)
 // What a band shows equals the whole receipt drawn at once: skipping what lies outside the band
 // loses nothing, also for boxes without a height whose content is positioned, for positioned boxes
 // far outside their parent's box, for pictures (placed only where a band meets them) in the flow and
-// positioned far from their parent, and at a zoom.
+// positioned far from their parent, for thick borders and large rounded corners, and at a zoom.
 TEST(HtmlPrintDriver, BandsEqualTheWholeReceipt)
 {
     std::string html = "<div style='height:0px'>" + blackBox(5, 300, 30, 30) +
@@ -356,6 +356,12 @@ TEST(HtmlPrintDriver, BandsEqualTheWholeReceipt)
     html += "<div style='height:0px'>" + bars + " style='position:absolute;left:300px;top:120px'></div>";
     html +=
         "<div style='position:relative;height:4px'>" + bars + " style='position:absolute;top:-700px'></div>";
+    // thick borders and large corners, of which each band computes only its own rows
+    html +=
+        "<div style='border:90px solid #404040;border-radius:70px 20px;background-color:#a0a0a0'>thick</div>"
+        "<div style='border-width:12px 150px 30px 4px;border-style:solid;border-radius:50%;height:260px;"
+        "background-color:#606060'>" +
+        bars + "> round</div>";
     for (float zoom : {1.0f, 1.5f}) {
         auto whole = facelessPrint();
         whole->zoom = zoom;

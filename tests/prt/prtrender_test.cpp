@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,10 +24,11 @@ using qortest::TempDir;
 
 const char* const kFonts = "/usr/share/fonts/truetype/dejavu";
 
-// The command line of prtrender with these arguments, in an environment of DejaVu fonts and no zoom.
-std::string prtrender(const std::string& args)
+// The command line of prtrender with these arguments, in an environment of these font folders
+// (the DejaVu fonts unless named) and no zoom.
+std::string prtrender(const std::string& args, const std::string& fonts = kFonts)
 {
-    return std::string("env -u ZOOM QOR_PRT_FONT_DIRS=") + kFonts + " " +
+    return "env -u ZOOM QOR_PRT_FONT_DIRS=" + shellQuote(fonts) + " " +
            qortest::programCommand(QOR_PRTRENDER) + " " + args;
 }
 
@@ -189,6 +195,9 @@ TEST(Prtrender, ExitCodes)
         {"--width " + q, 2},
         {"--size 0 " + q, 2},
         {"--formfeed -1 " + q, 2},
+        {"--max-paper 0 " + q, 2},
+        {"--max-paper 4097 " + q, 2},
+        {"--max-paper 1 " + q, 0},
         {"--bogus " + q, 2},
         {q + " " + q, 2},
         {"--pbm", 2},
@@ -211,6 +220,82 @@ TEST(Prtrender, ExitCodes)
             EXPECT_EQ(err.rfind("prtrender: ", 0), 0u) << "case " << i << ": " << err;
         }
     }
+}
+
+// The black dots of a raw PBM (P4) image.
+int blackDots(const std::string& pbm)
+{
+    // "P4", the size, then the rows after the single white space that ends the header
+    size_t at = 2;
+    for (int field = 0; field < 2; ++field) {
+        at = pbm.find_first_not_of(" \t\r\n", at);
+        at = pbm.find_first_of(" \t\r\n", at);
+    }
+    int dots = 0;
+    for (size_t k = at + 1; k < pbm.size(); ++k)
+        dots += __builtin_popcount(static_cast<unsigned char>(pbm[k]));
+    return dots;
+}
+
+// A receipt that names no family prints in the first face of the font list, which is DejaVu Sans
+// (what the printer settings give without a font): its bold and italic lines print in DejaVu Sans
+// Bold and Oblique, not in the family that sorts first (here the one-style math face). The list has
+// one order whichever way the folders are scanned, also with a face found in both folders.
+TEST(Prtrender, AReceiptWithoutAFamilyPrintsDejaVuSansInEveryStyle)
+{
+    TempDir dir;
+    const std::string one = dir.path() + "/one", two = dir.path() + "/two";
+    ASSERT_EQ(::mkdir(one.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(two.c_str(), 0700), 0);
+    const std::string fonts = kFonts;
+    for (const char* file :
+         {"DejaVuMathTeXGyre.ttf", "DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSans-Oblique.ttf"})
+        ASSERT_EQ(::symlink((fonts + "/" + file).c_str(), (one + "/" + file).c_str()), 0) << file;
+    for (const char* file : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "DejaVuSansMono.ttf"})
+        ASSERT_EQ(::symlink((fonts + "/" + file).c_str(), (two + "/" + file).c_str()), 0) << file;
+
+    struct Line {
+        const char* name;
+        const char* html;
+    };
+    const Line lines[] = {{"plain", "<div>Total 12.34</div>"},
+                          {"bold", "<div><b>Total 12.34</b></div>"},
+                          {"italic", "<div><i>Total 12.34</i></div>"}};
+    std::map<std::string, std::string> printed;
+    for (const Line& line : lines) {
+        const ProcessResult forward = runCommand(prtrender("-", one + ":" + two), line.html);
+        const ProcessResult reversed = runCommand(prtrender("-", two + ":" + one), line.html);
+        const ProcessResult named = runCommand(prtrender("--font 'DejaVu Sans' -"), line.html);
+        ASSERT_EQ(forward.status, 0) << line.name;
+        ASSERT_EQ(reversed.status, 0) << line.name;
+        ASSERT_EQ(named.status, 0) << line.name;
+        EXPECT_EQ(forward.out, reversed.out) << line.name;
+        EXPECT_EQ(forward.out, named.out) << line.name;
+        printed[line.name] = forward.out;
+    }
+    // the faces differ: bold strokes are heavier, the oblique one slants the same strokes
+    const int plain = blackDots(printed["plain"]), bold = blackDots(printed["bold"]),
+              italic = blackDots(printed["italic"]);
+    EXPECT_GT(plain, 300);
+    EXPECT_GT(bold, plain * 5 / 4) << plain << " " << bold;
+    EXPECT_NE(printed["italic"], printed["plain"]);
+    EXPECT_LT(std::abs(italic - plain), plain / 5) << plain << " " << italic;
+}
+
+// A receipt longer than the paper kept in memory (here 1 MiB: 21845 rows of 384 dots) stops at the
+// band that would pass it, and says so with the length reached and the limit.
+TEST(Prtrender, AReceiptLongerThanThePaperSaysWhichLimitItReached)
+{
+    TempDir dir;
+    const std::string err = dir.path() + "/err.txt";
+    const ProcessResult r = runCommand(
+        prtrender("--max-paper 1 --pbm " + shellQuote(dir.path() + "/out.pbm") + " - 2>" + shellQuote(err)),
+        "<div style='height:30000px'></div>");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qortest::readFile(err),
+              "prtrender: the receipt is too long for the paper kept in memory: it had reached 21504 rows "
+              "(1032192 bytes) when 512 more were printed; the paper holds at most 21845 rows of 384 dots "
+              "(1048560 bytes)\n");
 }
 
 } // namespace

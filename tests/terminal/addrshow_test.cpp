@@ -139,6 +139,23 @@ TEST(AddrShow, AnUnreadableInterfaceListEndsWithStatusOne)
     EXPECT_EQ(onlyFormOfFinishedRun(run, *display, 1), "Cannot determine address.");
 }
 
+// The display answers "info" (which the display's properties ask for) with 3 MiB, beyond the 2 MiB
+// that replies are read up to: the request ends with -14 and an error line at once, and the
+// program goes on to its form on a new link instead of waiting for ever.
+TEST(AddrShow, AnOversizeInfoReplyEndsTheRequestAndTheFormFollows)
+{
+    auto display = FakeDisplay::onUnixPath(R"({"action":"info","times":1,"steps":[{"oversize":3145728}]})");
+    ASSERT_TRUE(display->ready());
+    AddrShowRun run(against(*display, {{"FAKE_IFADDRS", kInterfaces}}));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(onlyFormOfFinishedRun(run, *display, 0), std::string(kHeading) + "IP address:<br>10.0.0.5");
+    EXPECT_EQ(qortest::recordedActions(*display), (std::vector<std::string>{"info", "form"}));
+    EXPECT_NE(run.log().find("|GUICL:error|reply of 3145728 bytes refused (req_id=0): replies are read up to "
+                             "2097152 bytes; the link is dropped\n"),
+              std::string::npos)
+        << run.log();
+}
+
 TEST(AddrShow, ARemoteDisplayGetsTheFormSelfContained)
 {
     // display 37 of a loopback address other than 127.0.0.1 (so remote), on a host number of its

@@ -43,6 +43,28 @@ public:
     // The segments of one part.
     const std::vector<Segment>& segments(int part) const;
 
+    // What of the geometry meets a window, for a back end that draws a box in pieces (a printer,
+    // band by band): of each part the segments of its rows (top and bottom) or columns (left and
+    // right) inside the window, whole and in their order; the inner rectangles cut to the window's
+    // rows. Drawn through a clip inside the window they give the dots of the whole geometry, and
+    // the work grows with the window, not with the box. Nothing is kept.
+    struct Piece {
+        std::vector<Segment> parts[4];
+        std::vector<Rect> inner;
+    };
+    Piece within(const Rect& window) const;
+
+    // The whole of inner_rects() in brief: their bounding box ({0, 0, 0, 0} without any) and
+    // their number, 2 standing for two or more. Apart from boxes whose corners share rows (which
+    // are no taller than twice the largest radius), found without visiting the rows.
+    struct InnerShape {
+        Rect bounds;
+        int count;
+    };
+    InnerShape inner_shape() const;
+    // The same brief of any list of rectangles.
+    static InnerShape shape_of(const std::vector<Rect>& rects);
+
     int x() const { return x_; }
     int y() const { return y_; }
     int w() const { return w_; }
@@ -58,6 +80,8 @@ private:
     void clamp_widths();
     void clamp_radii_to_box();
     void compute() const;
+    // The geometry inside a window of the box's rows and columns; the whole of it without one.
+    void compute_into(const Rect* window, std::vector<Segment> (&parts)[4], std::vector<Rect>& inner) const;
 
     int x_, y_, w_, h_;
     int widths_[4] = {0, 0, 0, 0};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,14 +36,23 @@ PluginCall parse_plugin_attribute(const std::string& attribute);
 bool register_input_plugin(const std::string& name, InputStartFunction start, InputPollFunction poll,
                            InputEndFunction end);
 
-// Enters the plugin libraries of one folder: only its regular files named input_<name>.so with a
-// name of [A-Za-z0-9_-]+ (symbolic links, other names and sub-folders are left alone), each
-// opened by its full path (RTLD_NOW | RTLD_LOCAL) and entered under "plugins/input_<name>.so" with
-// the three functions it exports (a missing one stays null; the input logs it). A library that
-// cannot be opened is logged and skipped; opened libraries stay loaded. Nothing calls this by
-// default: a program that wants plugins names their folder. Returns the number of libraries
-// entered, -1 when the folder cannot be read.
+// Enters the plugin libraries of one folder: its entries named input_<name>.so with a name of
+// [A-Za-z0-9_-]+, each entered under "plugins/input_<name>.so" with the three functions it exports
+// (a missing one stays null; the input logs it). The folder must belong to this user or root and
+// be writable by nobody else unless it is sticky. Each entry is opened without following a link;
+// the open file must be a regular file of this user or root that neither group nor others may
+// write; and that very file is loaded (RTLD_NOW | RTLD_LOCAL) through its descriptor, so that a
+// name changed after the check cannot bring in another library. Refusals are logged with their
+// reason, as are libraries that cannot be loaded; loaded libraries stay loaded. Nothing calls this
+// by default: a program that wants plugins names their folder. Returns the number of libraries
+// entered, -1 when the folder cannot be read or is refused.
 int load_input_plugins(const std::string& folder);
+
+// Test seams. The user trusted besides root (none: this process's effective user).
+void set_plugin_trusted_user(std::optional<unsigned> user);
+// Called with each candidate's path once its open file passed the checks, before it is loaded
+// (null: nothing).
+void set_plugin_checked_hook(std::function<void(const std::string& path)> hook);
 
 // The entry under a registry key, none when there is none. Any thread.
 std::optional<InputPlugin> find_input_plugin(const std::string& library);

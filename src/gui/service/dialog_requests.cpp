@@ -32,7 +32,7 @@ int scriptFailed(std::string& scriptError)
 }
 
 // Sends request under the list lock and records its message id: the send's result.
-int sendRecorded(UITransaction& transaction, const qoripc::JSObject& request, int region, bool setRegion)
+int sendRecorded(UITransaction& transaction, const Request& request, int region, bool setRegion)
 {
     std::unique_lock<std::mutex> lock = UITransaction::lockList();
     // the region is read by the ageing walk under the list lock
@@ -81,7 +81,7 @@ int invokeAsync(int display, int region, const std::shared_ptr<UIProperties>& pr
     if (ok)
         ok = processPage(textOut, variables, current, base, display, scriptError, exitText);
     if (ok) {
-        const qoripc::JSObject request = formRequest(headOut, textOut, region, *current, base, values);
+        const Request request = formRequest(headOut, textOut, region, *current, base, values);
         if (txnId < 0)
             return startTransaction(display, region, current, values, request, callback, userData);
         return continueTransaction(txnId, request);
@@ -125,10 +125,10 @@ int uiInvokeAsync(int region, const UIValues& values, const std::string& text, U
 }
 
 int startTransaction(int display, int region, const std::shared_ptr<UIProperties>& properties,
-                     const UIValues& values, const qoripc::JSObject& request, UICB callback, void* userData)
+                     const UIValues& values, const Request& request, UICB callback, void* userData)
 {
     const std::shared_ptr<UITransaction> transaction = UITransaction::create(
-        display, region, properties, values, memberText(request("basedir")), callback, userData);
+        display, region, properties, values, memberText(request.own("basedir")), callback, userData);
     const int messageId = sendRecorded(*transaction, request, region, false);
     if (messageId < 0) {
         UITransaction::remove(transaction->id);
@@ -137,13 +137,14 @@ int startTransaction(int display, int region, const std::shared_ptr<UIProperties
     return transaction->id;
 }
 
-int continueTransaction(int32_t txnId, const qoripc::JSObject& request)
+int continueTransaction(int32_t txnId, const Request& request)
 {
     const std::shared_ptr<UITransaction> transaction = UITransaction::find(txnId);
     if (!transaction)
         return kResultNoTransaction;
-    transaction->basedir = memberText(request("basedir"));
-    const int region = request.exists("reg_id") ? request("reg_id").getInt() : -1;
+    const qoripc::JSObject& own = request.own;
+    transaction->basedir = memberText(own("basedir"));
+    const int region = own.exists("reg_id") ? own("reg_id").getInt() : -1;
     const int messageId = sendRecorded(*transaction, request, region, true);
     return messageId < 0 ? messageId : txnId;
 }
@@ -155,7 +156,7 @@ int requestAction(int display, qoripc::JSObject& reply, const char* action)
     return requestWait(display, request, &reply);
 }
 
-int requestWait(int display, const qoripc::JSObject& request, qoripc::JSObject* reply)
+int requestWait(int display, const Request& request, qoripc::JSObject* reply)
 {
     qoripc::JSObject scratch;
     qoripc::JSObject& into = reply ? *reply : scratch;

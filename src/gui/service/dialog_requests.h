@@ -14,6 +14,7 @@ class JSObject;
 
 namespace qorgui {
 
+class Request;
 class UIProperties;
 
 using UIValues = std::map<std::string, std::string>;
@@ -47,16 +48,16 @@ int uiInvokeAsync(int region, const UIValues& values, const std::string& text, U
 // Creates a transaction and sends its first request, the message id stored before any reply can
 // be looked up. The transaction id, or the transport's code (the transaction is then gone).
 int startTransaction(int display, int region, const std::shared_ptr<UIProperties>& properties,
-                     const UIValues& values, const qoripc::JSObject& request, UICB callback, void* userData);
+                     const UIValues& values, const Request& request, UICB callback, void* userData);
 // Sends the next request of a listed transaction: txnId, or the transport's code (the transaction
 // stays pending), or -12 when it is no longer listed (nothing sent).
-int continueTransaction(int32_t txnId, const qoripc::JSObject& request);
+int continueTransaction(int32_t txnId, const Request& request);
 
 // Sends {"action": action} in a transaction of its own and waits for the reply, which goes into
 // reply: the reply's result, or a negative code (reply null when nothing was sent).
 int requestAction(int display, qoripc::JSObject& reply, const char* action);
 // Sends a prepared request and waits for its reply (into reply when given): its result, or a
 // negative code.
-int requestWait(int display, const qoripc::JSObject& request, qoripc::JSObject* reply);
+int requestWait(int display, const Request& request, qoripc::JSObject* reply);
 
 } // namespace qorgui

@@ -87,6 +87,7 @@ void apply(UIProperties& p, const IniFile& ini, const IniKey& k)
 
 void UIProperties::readIni()
 {
+    requestMembers_.reset();
     const std::string path = findFile("gui.ini");
     if (path.empty()) {
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "%s not found: %s;%s\n", "gui.ini",

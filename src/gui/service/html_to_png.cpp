@@ -63,8 +63,7 @@ int pageToPng(const std::shared_ptr<UIProperties>& properties, const std::string
     }
 
     // no properties for the transaction: the one reply ends it, a -200 included
-    const qoripc::JSObject request =
-        html2pngRequest(width, height, headOut, bodyOut, *current, basedir, variables);
+    const Request request = html2pngRequest(width, height, headOut, bodyOut, *current, basedir, variables);
     const int txnId = startTransaction(0, 0, nullptr, variables, request, nullptr, nullptr);
     if (txnId < 0)
         return txnId;

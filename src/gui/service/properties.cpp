@@ -5,6 +5,7 @@
 #include "common/catalog.h"
 #include "common/fs/path.h"
 #include "gui/service/property_ids.h"
+#include "gui/service/request_builders.h"
 #include "gui/service/resource_dirs.h"
 #include "gui/service/transport.h"
 #include "ipc/json.h"
@@ -164,8 +165,14 @@ UIProperties::UIProperties(int display)
         region_path = words[size_t(display)];
 }
 
+std::shared_ptr<const PropertyMembers> UIProperties::requestMembers() const
+{
+    return requestMembers_.get([this] { return propertyMembers(*this); });
+}
+
 int UIProperties::setInt(int id, int value)
 {
+    requestMembers_.reset();
     const IntProperty* property = entry(kIntProperties, 0, id);
     if (!property)
         return kPropertyUnknownId;
@@ -190,6 +197,7 @@ int UIProperties::setInt(int id, int value)
 
 int UIProperties::setString(int id, const std::string& value)
 {
+    requestMembers_.reset();
     const StringProperty* property = entry(kStringProperties, kFirstStringId, id);
     if (!property)
         return kPropertyUnknownId;
@@ -252,6 +260,7 @@ int UIProperties::getInt(int display, int id, int& value) const
 
 int UIProperties::setLanguage(const std::string& code)
 {
+    requestMembers_.reset();
     language = qorhtml::isLanguageCode(code) ? code : std::string();
     if (language.empty()) {
         catalog.release();

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "common/catalog.h"
+#include "gui/service/computed_once.h"
 
+#include <memory>
 #include <string>
 
-namespace qoripc {
-class JSObject;
-}
-
 namespace qorgui {
+
+class Request;
+struct PropertyMembers;
 
 // The settings with which the service drives one display. Once published for a display an object is
 // not changed again: a change is made on a copy that replaces it (display_properties.h). Copies share
@@ -22,8 +23,12 @@ public:
     // Reads gui.ini from the resource, else the default directory over this object: what the file
     // sets replaces the field, what it leaves out, leaves empty or sets to a separator's default keeps it.
     void readIni();
-    // Writes the members every "form" and "html2png" request carries, with "basedir".
-    void addToRequest(qoripc::JSObject& request, const std::string& basedir) const;
+    // Puts the members every "form" and "html2png" request carries into the request: "basedir", and
+    // the properties' own members as requestMembers keeps them.
+    void addToRequest(Request& request, const std::string& basedir) const;
+    // Those members written as a request's text has them: made on first use, kept with the object
+    // (its copies start without them) and dropped by every setter.
+    std::shared_ptr<const PropertyMembers> requestMembers() const;
 
     // Sets an integer property (ids 0-19): 0, -4 unknown id, -6 refused value; a failure changes nothing.
     int setInt(int id, int value);
@@ -79,6 +84,9 @@ public:
     std::string appdir;
     std::string print_dir;
     std::string print_css;
+
+private:
+    ComputedOnce<PropertyMembers> requestMembers_;
 };
 
 } // namespace qorgui

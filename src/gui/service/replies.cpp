@@ -15,6 +15,7 @@
 #include "gui/service/task_queue.h"
 #include "gui/service/test_seams.h"
 #include "gui/service/transaction.h"
+#include "ipc/ipc.h"
 #include "ipc/json.h"
 
 #include <vector>
@@ -254,6 +255,19 @@ void UITransaction::sendPage(const std::string& head, const std::string& body)
         finish(sent);
     else
         notify(UI_CB_LOAD);
+}
+
+bool refuseOversizeReply(qoripc::IPC& link)
+{
+    int messageId = 0;
+    long long length = 0;
+    if (!link.takeRefusedFrame(messageId, length))
+        return false;
+    qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError,
+                    "reply of %lld bytes refused (req_id=%d): replies are read up to %d bytes; the link "
+                    "is dropped\n",
+                    length, messageId, kMaxReplyBytes);
+    return true;
 }
 
 int shortcutReply(int display, int region, const std::shared_ptr<UIProperties>& properties,

@@ -8,8 +8,9 @@
 #include <string>
 
 namespace qoripc {
+class IPC;
 class JSObject;
-}
+} // namespace qoripc
 
 namespace qorgui {
 
@@ -18,6 +19,13 @@ class UIProperties;
 // One reply text from a transport for the request of that message id: applied to the transaction
 // that sent it (on the calling thread), dropped when none did.
 void recvMessage(int32_t messageId, const std::string& text);
+
+// After a failed read of a reply frame on a transport's link: when the link refused the frame for
+// its size, logs that (an error, with the size and the limit) and returns true; the transport then
+// drops the link at once as broken, which ends every request waiting on it with -14, the one the
+// frame answers among them (the link is gone first, so that the next request makes a new one).
+// False when no frame was refused.
+bool refuseOversizeReply(qoripc::IPC& link);
 
 // A reply a dialog's own script produced: a new transaction, with nothing sent, to which the reply
 // is applied on the task-queue worker. Its id.

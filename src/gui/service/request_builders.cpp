@@ -1,11 +1,13 @@
 #include "gui/service/request_builders.h"
 
 #include "gui/service/properties.h"
+#include "gui/service/request.h"
 #include "gui/service/result_codes.h"
 #include "gui/service/ui_region.h"
 #include "ipc/json.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace qorgui {
 
@@ -72,14 +74,14 @@ void addValues(qoripc::JSObject& request, const RequestValues& values)
 }
 
 // The page members shared by "form" and "html2png".
-void addPage(qoripc::JSObject& request, const std::string& head, const std::string& text,
+void addPage(Request& request, const std::string& head, const std::string& text,
              const UIProperties& properties, const std::string& basedir, const RequestValues& values)
 {
     if (!head.empty())
-        request("head") = head;
-    request("text") = text;
+        request.own("head") = head;
+    request.own("text") = text;
     properties.addToRequest(request, basedir);
-    addValues(request, values);
+    addValues(request.own, values);
 }
 
 qoripc::JSObject regionArray(const UIRegion* regions, int count)
@@ -99,53 +101,71 @@ qoripc::JSObject regionArray(const UIRegion* regions, int count)
 
 } // namespace
 
-void UIProperties::addToRequest(qoripc::JSObject& request, const std::string& basedir) const
+std::shared_ptr<const PropertyMembers> propertyMembers(const UIProperties& properties)
 {
-    request("basedir") = basedir;
+    qoripc::JSObject request;
     for (const PropertyMember& m : kPropertyMembers) {
         switch (m.kind) {
         case Member::kInt:
-            request(m.name) = this->*m.number;
+            request(m.name) = properties.*m.number;
             break;
         case Member::kIntNotZero:
-            if (this->*m.number != 0)
-                request(m.name) = this->*m.number;
+            if (properties.*m.number != 0)
+                request(m.name) = properties.*m.number;
             break;
         case Member::kIntPositive:
-            if (this->*m.number > 0)
-                request(m.name) = this->*m.number;
+            if (properties.*m.number > 0)
+                request(m.name) = properties.*m.number;
             break;
         case Member::kBoolAsInt:
-            request(m.name) = this->*m.flag ? 1 : 0;
+            request(m.name) = properties.*m.flag ? 1 : 0;
             break;
         case Member::kTrueOnly:
-            if (this->*m.flag)
+            if (properties.*m.flag)
                 request(m.name) = true;
             break;
         case Member::kText:
-            request(m.name) = this->*m.text;
+            request(m.name) = properties.*m.text;
             break;
         case Member::kTextNotEmpty:
-            if (!(this->*m.text).empty())
-                request(m.name) = this->*m.text;
+            if (!(properties.*m.text).empty())
+                request(m.name) = properties.*m.text;
             break;
         case Member::kHexText: {
             char hex[16];
-            std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(this->*m.number));
+            std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(properties.*m.number));
             request(m.name) = hex;
             break;
         }
         }
     }
+    // each member as the whole request's text has it, in the order of the names
+    auto out = std::make_shared<PropertyMembers>();
+    out->members.reserve(request.members.size());
+    for (const auto& [name, value] : request.members) {
+        std::string text = "\"";
+        qoripc::JSObject::escape(text, name);
+        text += "\":";
+        value.dump(text);
+        out->members.emplace_back(name, std::move(text));
+    }
+    out->css = properties.css;
+    out->appdir = properties.appdir;
+    return out;
 }
 
-qoripc::JSObject formRequest(const std::string& head, const std::string& text, int region,
-                             const UIProperties& properties, const std::string& basedir,
-                             const RequestValues& values)
+void UIProperties::addToRequest(Request& request, const std::string& basedir) const
 {
-    qoripc::JSObject request;
-    request("action") = "form";
-    request("reg_id") = region;
+    request.own("basedir") = basedir;
+    request.properties = requestMembers();
+}
+
+Request formRequest(const std::string& head, const std::string& text, int region,
+                    const UIProperties& properties, const std::string& basedir, const RequestValues& values)
+{
+    Request request;
+    request.own("action") = "form";
+    request.own("reg_id") = region;
     addPage(request, head, text, properties, basedir, values);
     return request;
 }
@@ -181,14 +201,14 @@ qoripc::JSObject infoRequest()
     return request;
 }
 
-qoripc::JSObject html2pngRequest(int width, int height, const std::string& head, const std::string& text,
-                                 const UIProperties& properties, const std::string& basedir,
-                                 const RequestValues& values)
+Request html2pngRequest(int width, int height, const std::string& head, const std::string& text,
+                        const UIProperties& properties, const std::string& basedir,
+                        const RequestValues& values)
 {
-    qoripc::JSObject request;
-    request("action") = "html2png";
-    request("width") = width;
-    request("height") = height;
+    Request request;
+    request.own("action") = "html2png";
+    request.own("width") = width;
+    request.own("height") = height;
     addPage(request, head, text, properties, basedir, values);
     return request;
 }

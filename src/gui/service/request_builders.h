@@ -1,12 +1,11 @@
 #pragma once
 
+#include "gui/service/request.h"
+
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
-
-namespace qoripc {
-class JSObject;
-}
 
 namespace qorgui {
 
@@ -21,10 +20,13 @@ constexpr int kMaxReplyBytes = 0x200000;
 
 using RequestValues = std::map<std::string, std::string>;
 
+// The property members of "form" and "html2png" requests, written as a request's text has them
+// (UIProperties::requestMembers keeps them with the properties).
+std::shared_ptr<const PropertyMembers> propertyMembers(const UIProperties& properties);
+
 // "form": one page of a dialog in a region, with the display's property members.
-qoripc::JSObject formRequest(const std::string& head, const std::string& text, int region,
-                             const UIProperties& properties, const std::string& basedir,
-                             const RequestValues& values);
+Request formRequest(const std::string& head, const std::string& text, int region,
+                    const UIProperties& properties, const std::string& basedir, const RequestValues& values);
 // "cancel": ends the open dialog of a region; region_path from the properties when they have one.
 qoripc::JSObject cancelRequest(int region, const UIProperties* properties);
 // "layout", or "atomic_layout" when oldRegions is not null: the regions of a display.
@@ -33,9 +35,9 @@ qoripc::JSObject layoutRequest(const UIRegion* regions, int count, const UIRegio
 // "info": what terminal the display belongs to.
 qoripc::JSObject infoRequest();
 // "html2png": a page rendered to a width x height PNG; no region.
-qoripc::JSObject html2pngRequest(int width, int height, const std::string& head, const std::string& text,
-                                 const UIProperties& properties, const std::string& basedir,
-                                 const RequestValues& values);
+Request html2pngRequest(int width, int height, const std::string& head, const std::string& text,
+                        const UIProperties& properties, const std::string& basedir,
+                        const RequestValues& values);
 
 // The number a reply carries: a bare number, else a numeric "result" (truncated to an integer).
 std::optional<int> replyNumber(const qoripc::JSObject& reply);

@@ -4,6 +4,10 @@ namespace qoripc {
 class JSObject;
 }
 
+namespace qorgui {
+class Request;
+}
+
 namespace qorhtml {
 
 // Makes a request self-contained for a display on another machine: the img sources and style
@@ -14,3 +18,11 @@ namespace qorhtml {
 void inlineRequestResources(qoripc::JSObject& request);
 
 } // namespace qorhtml
+
+namespace qorgui {
+
+// The same for a request whose "css" and "appdir" come with the display's properties: "text" and
+// "cssdata" are its own members.
+void inlineRequestResources(Request& request);
+
+} // namespace qorgui

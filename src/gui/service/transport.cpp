@@ -51,7 +51,7 @@ int uiDisplayCount()
     return count < 1 ? 1 : count;
 }
 
-int sendMessage(int display, const qoripc::JSObject& request)
+int sendMessage(int display, const Request& request)
 {
     const std::shared_ptr<Transport> transport = currentTransport();
     return transport ? transport->send(display, request) : kResultNotSent;

@@ -102,7 +102,7 @@ int ViewerTransport::takeMessageId()
     return messageIds_.take();
 }
 
-int ViewerTransport::send(int, const qoripc::JSObject& request)
+int ViewerTransport::send(int, const Request& request)
 {
     // one sender at a time: a cancel, sent without the list lock, neither opens a second link nor
     // writes between the id and the frame of another request
@@ -111,11 +111,11 @@ int ViewerTransport::send(int, const qoripc::JSObject& request)
     if (!link)
         return kResultNotSent;
     const int messageId = takeMessageId();
-    const bool form = isForm(request);
+    const bool form = isForm(request.own);
     if (!form)
         lastDirectId_.store(messageId); // before the write: the reply may come before it returns
-    qoripc::JSObject inlined = request;
-    qorhtml::inlineRequestResources(inlined);
+    Request inlined = request;
+    inlineRequestResources(inlined);
     const std::string text = inlined.dump();
     if (!link->write_msg(qoripc::kTypeGui, messageId, text)) {
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "send message failed (req_id=%d): %s\n",
@@ -140,8 +140,11 @@ void ViewerTransport::receive(const std::shared_ptr<qoripc::IPC>& link)
     std::string payload;
     int id = 0;
     while (!link->eof() && !link->error()) {
-        if (!link->read_msg(qoripc::kTypeGui, id, payload, kMaxReplyBytes, -1))
+        if (!link->read_msg(qoripc::kTypeGui, id, payload, kMaxReplyBytes, -1)) {
+            if (refuseOversizeReply(*link))
+                break; // out of step with the terminal, as for any framing fault
             continue;
+        }
         // only the last direct request is recognised; every other frame answers a mirrored dialog
         if (id == lastDirectId_.load()) {
             recvMessage(id, payload);

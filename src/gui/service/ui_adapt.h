@@ -42,7 +42,7 @@ struct TerminalRegions {
 class ViewerTransport : public Transport, public std::enable_shared_from_this<ViewerTransport> {
 public:
     int displayCount() override { return 1; }
-    int send(int display, const qoripc::JSObject& request) override;
+    int send(int display, const Request& request) override;
 
     // Drops the link, if any, and keeps `address` for the next request.
     void setAddress(const std::string& address);

@@ -37,7 +37,7 @@ constexpr int kLastLocalPort = 5909;
 class RemoteTransport : public Transport, public std::enable_shared_from_this<RemoteTransport> {
 public:
     int displayCount() override;
-    int send(int display, const qoripc::JSObject& request) override;
+    int send(int display, const Request& request) override;
     int terminalInfo(int display, qoripc::JSObject& info) override;
 
     void forgetInfo(int display);
@@ -170,7 +170,7 @@ int RemoteTransport::takeMessageId()
     return messageIds_.take();
 }
 
-int RemoteTransport::send(int display, const qoripc::JSObject& request)
+int RemoteTransport::send(int display, const Request& request)
 {
     std::shared_ptr<qoripc::IPC> link; // kept until the write has returned
     bool remote = false;
@@ -189,8 +189,8 @@ int RemoteTransport::send(int display, const qoripc::JSObject& request)
     const int messageId = takeMessageId();
     std::string text;
     if (remote) {
-        qoripc::JSObject inlined = request;
-        qorhtml::inlineRequestResources(inlined);
+        Request inlined = request;
+        inlineRequestResources(inlined);
         text = inlined.dump();
     } else {
         text = request.dump();
@@ -220,6 +220,8 @@ void RemoteTransport::receive(int display, const std::shared_ptr<qoripc::IPC>& l
     while (!link->eof() && !link->error()) {
         if (link->read_msg(qoripc::kTypeGui, id, payload, kMaxReplyBytes, -1))
             recvMessage(id, payload);
+        else if (refuseOversizeReply(*link))
+            break; // out of step with the display server, as for any framing fault
     }
     // The link is forgotten under the same hold of the list lock that collects the pending ids:
     // every request written to it is among them, and every later one goes out on a new link.

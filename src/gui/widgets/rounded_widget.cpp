@@ -1,12 +1,8 @@
 #include "gui/widgets/rounded_widget.h"
 
-#include "common/base/saturate.h"
 #include "gui/widgets/paint_mask.h"
 
 #include <FL/fl_draw.H>
-
-#include <algorithm>
-#include <cstdint>
 
 namespace qorgui {
 
@@ -60,17 +56,9 @@ void RoundedWidget::paint_inside(Fl_Color fill, std::vector<Rect>* inner_out)
     std::vector<Rect> rects = rounded_box.inner_rects();
     if (background_painter) {
         if (!rects.empty()) {
-            int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
-            for (const Rect& r : rects) {
-                x1 = std::min<int64_t>(x1, r.x);
-                y1 = std::min<int64_t>(y1, r.y);
-                x2 = std::max<int64_t>(x2, int64_t(r.x) + r.w);
-                y2 = std::max<int64_t>(y2, int64_t(r.y) + r.h);
-            }
+            const Rect bounds = qorhtml::RoundedBox::shape_of(rects).bounds;
             PaintMask mask(rects);
-            background_painter(background_painter_data, qorhtml::saturate_int32(x1),
-                               qorhtml::saturate_int32(y1), qorhtml::saturate_int32(x2 - x1),
-                               qorhtml::saturate_int32(y2 - y1));
+            background_painter(background_painter_data, bounds.x, bounds.y, bounds.w, bounds.h);
         }
     } else if (fill != kNoColor) {
         fl_color(fill);

@@ -401,4 +401,112 @@ TEST(RoundedBox, TallerBoxesStretchOnlyTheMiddle)
     EXPECT_EQ(covered, RoundedBox::kMaxExtent - 4);
 }
 
+// A box of random size, widths and radii (a fixed seed): radii up to three times the box, so that
+// corners meet across rows and columns.
+RoundedBox randomBox(std::mt19937& random)
+{
+    auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const int w = pick(0, 60), h = pick(0, 60);
+    RoundedBox box(pick(-8, 8), pick(-8, 8), w, h);
+    box.set_border_widths(pick(-2, 25), pick(-2, 25), pick(-2, 25), pick(-2, 25));
+    int r[8];
+    for (int& v : r)
+        v = pick(0, 3) == 0 ? 0 : pick(-2, 3 * std::max(w, h) + 2);
+    box.set_radii(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    return box;
+}
+
+// A window gives the segments of the rows (top, bottom) and columns (right, left) inside it, whole
+// and in order, and the inner rectangles cut to its rows: the whole geometry less what a clip to
+// the window would draw nothing of.
+TEST(RoundedBox, AWindowGivesTheWholeGeometryCutToIt)
+{
+    std::mt19937 random(23);
+    auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int i = 0; i < 3000; ++i) {
+        const RoundedBox box = randomBox(random);
+        const RoundedBox::Rect window{pick(-20, 60), pick(-20, 60), pick(0, 50), pick(0, 50)};
+        const int64_t wx1 = int64_t(window.x) + window.w, wy1 = int64_t(window.y) + window.h;
+        const RoundedBox::Piece piece = box.within(window);
+        for (int part = 0; part < 4; ++part) {
+            std::vector<RoundedBox::Segment> want;
+            for (const RoundedBox::Segment& s : box.segments(part)) {
+                // a part's segment lies on one row (top, bottom) or one column (right, left)
+                const bool across = part == 0 || part == 2;
+                const int at = across ? s.y1 : s.x1;
+                const bool inside = across ? at >= window.y && at < wy1 : at >= window.x && at < wx1;
+                if (inside && window.w > 0 && window.h > 0)
+                    want.push_back(s);
+            }
+            ASSERT_EQ(piece.parts[part].size(), want.size()) << "box " << i << " part " << part;
+            for (size_t k = 0; k < want.size(); ++k) {
+                const RoundedBox::Segment& a = piece.parts[part][k];
+                ASSERT_TRUE(a.x1 == want[k].x1 && a.y1 == want[k].y1 && a.x2 == want[k].x2 &&
+                            a.y2 == want[k].y2)
+                    << "box " << i << " part " << part << " segment " << k;
+            }
+        }
+        std::vector<RoundedBox::Rect> want;
+        for (const RoundedBox::Rect& r : box.inner_rects()) {
+            const int64_t top = std::max<int64_t>(r.y, window.y),
+                          bottom = std::min<int64_t>(int64_t(r.y) + r.h, wy1);
+            if (bottom > top && window.w > 0 && window.h > 0)
+                want.push_back(RoundedBox::Rect{r.x, int(top), r.w, int(bottom - top)});
+        }
+        ASSERT_EQ(piece.inner.size(), want.size()) << "box " << i;
+        for (size_t k = 0; k < want.size(); ++k) {
+            const RoundedBox::Rect& a = piece.inner[k];
+            ASSERT_TRUE(a.x == want[k].x && a.y == want[k].y && a.w == want[k].w && a.h == want[k].h)
+                << "box " << i << " rectangle " << k;
+        }
+    }
+}
+
+// The window's share is all that is computed: a band of a box a million rows high with borders
+// half a million thick holds a band's worth of segments (the band lies in the top and left
+// borders: one row or column of a part gives at most four segments).
+TEST(RoundedBox, AWindowOfAHugeBoxHoldsAWindowsWorth)
+{
+    RoundedBox box(-300000, -400000, RoundedBox::kMaxExtent, RoundedBox::kMaxExtent);
+    box.set_border_widths(500000, 500000, 500000, 500000);
+    box.set_radii(30000, 30000, 30000, 30000, 30000, 30000, 30000, 30000);
+    const RoundedBox::Piece piece = box.within(RoundedBox::Rect{0, 0, 384, 512});
+    EXPECT_GT(piece.parts[0].size(), 0u);
+    EXPECT_LE(piece.parts[0].size(), 4u * 512);
+    EXPECT_EQ(piece.parts[1].size(), 0u);
+    EXPECT_EQ(piece.parts[2].size(), 0u);
+    EXPECT_GT(piece.parts[3].size(), 0u);
+    EXPECT_LE(piece.parts[3].size(), 4u * 384);
+    EXPECT_TRUE(piece.inner.empty());
+}
+
+// inner_shape is the bounding box and the number (two standing for more) of inner_rects, whether
+// or not the corners share rows.
+TEST(RoundedBox, TheInnerShapeIsTheBriefOfTheInnerRectangles)
+{
+    std::mt19937 random(29);
+    for (int i = 0; i < 20000; ++i) {
+        const RoundedBox box = randomBox(random);
+        const std::vector<RoundedBox::Rect> rects = box.inner_rects();
+        const RoundedBox::InnerShape shape = box.inner_shape();
+        ASSERT_EQ(shape.count, std::min<int>(int(rects.size()), 2)) << "box " << i;
+        if (rects.empty()) {
+            EXPECT_TRUE(shape.bounds.x == 0 && shape.bounds.y == 0 && shape.bounds.w == 0 &&
+                        shape.bounds.h == 0);
+            continue;
+        }
+        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+        for (const RoundedBox::Rect& r : rects) {
+            x0 = std::min<int64_t>(x0, r.x);
+            y0 = std::min<int64_t>(y0, r.y);
+            x1 = std::max<int64_t>(x1, int64_t(r.x) + r.w);
+            y1 = std::max<int64_t>(y1, int64_t(r.y) + r.h);
+        }
+        ASSERT_EQ(shape.bounds.x, x0) << "box " << i;
+        ASSERT_EQ(shape.bounds.y, y0) << "box " << i;
+        ASSERT_EQ(shape.bounds.w, x1 - x0) << "box " << i;
+        ASSERT_EQ(shape.bounds.h, y1 - y0) << "box " << i;
+    }
+}
+
 } // namespace

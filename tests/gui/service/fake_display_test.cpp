@@ -70,7 +70,7 @@ TEST_P(FakeDisplayTest, BuiltRequestsTravelInCanonicalJsonAndRepliesGiveTheirRes
     const std::map<std::string, std::string> values = {{"name", "Z\xC3\xBCrich \"x\"\t\x01"},
                                                        {"amount", "1,00"}};
     struct Case {
-        qoripc::JSObject request;
+        Request request;
         int result;
     };
     const Case cases[] = {

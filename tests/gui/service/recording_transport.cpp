@@ -46,7 +46,7 @@ int RecordingTransport::displayCount()
     return displays_;
 }
 
-int RecordingTransport::record(int display, const qoripc::JSObject& request)
+int RecordingTransport::record(int display, const qorgui::Request& request)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failing_)
@@ -65,7 +65,7 @@ int RecordingTransport::record(int display, const qoripc::JSObject& request)
     return id;
 }
 
-int RecordingTransport::send(int display, const qoripc::JSObject& request)
+int RecordingTransport::send(int display, const qorgui::Request& request)
 {
     return record(display, request);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/service/request.h"
 #include "gui/service/transport.h"
 #include "ipc/json.h"
 
@@ -34,7 +35,7 @@ public:
 
     int displayCount() override;
     // Records the request; the next message id (0 first, 0 again after 2147483647), or -14.
-    int send(int display, const qoripc::JSObject& request) override;
+    int send(int display, const qorgui::Request& request) override;
     // Records {"action":"info"} like a send, then hands out the canned reply and its "result".
     int terminalInfo(int display, qoripc::JSObject& info) override;
 
@@ -73,7 +74,7 @@ private:
         bool stopping = false;
     };
 
-    int record(int display, const qoripc::JSObject& request);
+    int record(int display, const qorgui::Request& request);
     static void answerLoop(const std::shared_ptr<AnswerQueue>& queue);
 
     mutable std::mutex mutex_;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <unistd.h>
@@ -393,21 +394,44 @@ TEST_F(RemoteTest, MessageIdsAreSharedByAllDisplays)
     EXPECT_EQ(fake1->records()[1].id, 3);
 }
 
-TEST_P(BothEndpoints, AnOversizeReplyIsDroppedAndTheLinkGoesOn)
+// A reply above the 2 MiB that replies are read up to (here "info" of 3 MiB) ends its request with
+// -14 at once, logged with its size and the limit; the link is dropped as for any framing fault,
+// which ends the other requests still waiting on it, and the next request makes a new one.
+TEST_P(BothEndpoints, AnOversizeReplyEndsItsRequestAndTheLink)
 {
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt");
     std::string display;
     const auto fake = startFake(GetParam(),
+                                R"({"action":"info","times":1,"steps":[{"oversize":3145728}]})"
+                                "\n"
                                 R"({"action":"form","reg_id":5,"steps":[{"oversize":true}]})"
                                 "\n"
-                                R"({"action":"form","reg_id":6,"steps":[{"reply":7}]})",
+                                R"({"action":"form","reg_id":6,"steps":[{"none":true}]})"
+                                "\n"
+                                R"({"action":"form","reg_id":7,"steps":[{"reply":7}]})",
                                 display);
     ASSERT_TRUE(fake);
     use(display);
+    qoripc::JSObject info;
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(uiGetTerminalInfo(0, info), -14);
+    // not the wait for the rest of a frame (10 s), let alone for ever
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_EQ(log.count("|GUICL:error|reply of 3145728 bytes refused (req_id=0): replies are read up to "
+                        "2097152 bytes; the link is dropped\n"),
+              1)
+        << log.text();
+
+    // a dialog waiting on the link, then one answered too long: both end, the second by its id
+    const int waiting = start(0, 6);
     const int big = start(0, 5);
-    const int next = start(0, 6);
     Values values;
-    EXPECT_EQ(uiInvokeWait(next, values, -1), 7); // after the dropped frame on the same link
-    EXPECT_EQ(uiInvokeWait(big, values, 100), -13);
+    EXPECT_EQ(uiInvokeWait(big, values, -1), -14);
+    EXPECT_EQ(uiInvokeWait(waiting, values, -1), -14);
+    EXPECT_EQ(uiInvokeWait(start(0, 7), values, -1), 7); // on a new link
+    // the second "info" is the one the display's properties ask for
+    EXPECT_EQ(actions(*fake), "info,info,form,form,form");
 }
 
 TEST_F(RemoteTest, FourThreadsSendWhileTheDisplayClosesAfterSomeFrames)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qorgui;
 
 namespace {
@@ -62,7 +64,7 @@ TEST(RequestBuilders, GoldenJsonOfEveryRequestKind)
 
     struct Case {
         const char* name;
-        qoripc::JSObject request;
+        Request request;
         const char* golden;
     };
     const Case cases[] = {
@@ -113,6 +115,45 @@ TEST(RequestBuilders, GoldenJsonOfEveryRequestKind)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.request.dump(), c.golden) << c.name;
+}
+
+// The members of a display's properties are written once per properties object and spliced into
+// each request; every set drops them, and a copy writes its own.
+TEST(RequestBuilders, PropertyMembersAreWrittenOnceUntilASet)
+{
+    UIProperties p = defaults();
+    const Request first = formRequest("", "a", 1, p, "/a", {});
+    const Request second = html2pngRequest(2, 3, "", "b", p, "/b", {});
+    ASSERT_TRUE(first.properties);
+    EXPECT_EQ(first.properties.get(), second.properties.get());
+
+    struct Case {
+        const char* name;
+        std::function<void(UIProperties&)> set;
+        const char* member; // what the next request then carries
+    };
+    const Case cases[] = {
+        {"integer", [](UIProperties& q) { EXPECT_EQ(q.setInt(0, 30), 0); }, R"("timeout":30)"},
+        {"string", [](UIProperties& q) { EXPECT_EQ(q.setString(2000, ";"), 0); },
+         R"("decimal_separator":";")"},
+        {"refused value", [](UIProperties& q) { EXPECT_EQ(q.setInt(18, 5), -6); }, R"("zoom_max":400)"},
+        {"language", [](UIProperties& q) { q.setLanguage("zz"); }, R"("timeout":30)"},
+        {"gui.ini", [](UIProperties& q) { q.readIni(); }, R"("timeout":30)"},
+    };
+    for (const Case& c : cases) {
+        const auto before = formRequest("", "x", 1, p, "/", {}).properties;
+        c.set(p);
+        const Request after = formRequest("", "x", 1, p, "/", {});
+        EXPECT_NE(after.properties.get(), before.get()) << c.name;
+        EXPECT_NE(after.dump().find(c.member), std::string::npos) << c.name << ": " << after.dump();
+    }
+
+    // a copy starts without them: it may be changed before its first request
+    UIProperties copy = p;
+    copy.region_path = "9/1";
+    const Request copied = formRequest("", "x", 1, copy, "/", {});
+    EXPECT_NE(copied.properties.get(), formRequest("", "x", 1, p, "/", {}).properties.get());
+    EXPECT_NE(copied.dump().find(R"("region_path":"9/1")"), std::string::npos) << copied.dump();
 }
 
 TEST(RequestBuilders, TheResultOfAReply)

@@ -51,9 +51,9 @@ TEST(RequestInline, ThePagesImagesAndStyleSheetTravelAsDataUrls)
     const std::string page = "<p>x</p><img src=\"logo.png\"><img src='$APPDIR/logo.png'>"
                              "<img src=\"data:image/png;base64,iVBORw0KGgo=\"><img src=\"missing.png\">"
                              "<p style=\"background: url(logo.png)\">s</p>";
-    qoripc::JSObject request = formRequest("", page, 1, properties(dir + "/app.css"), dir, {});
-    qorhtml::inlineRequestResources(request);
-    const std::string text = request("text").getString();
+    Request request = formRequest("", page, 1, properties(dir + "/app.css"), dir, {});
+    inlineRequestResources(request);
+    const std::string text = request.own("text").getString();
 
     const std::vector<std::string> oracle = pythonOracle(text, dir + "/logo.png");
     ASSERT_EQ(oracle.size(), 5u) << text; // two inlined, the one that was there, the file's md5 and URL
@@ -65,27 +65,29 @@ TEST(RequestInline, ThePagesImagesAndStyleSheetTravelAsDataUrls)
                         "<img src=\"data:image/png;base64,iVBORw0KGgo=\"><img src=\"missing.png\">" +
                         "<p style=\"background: url('" + fileUrl + "')\">s</p>");
 
-    const std::string css = request("cssdata").getString();
+    const std::string css = request.own("cssdata").getString();
     EXPECT_NE(css.find("url('" + fileUrl + "')"), std::string::npos) << css;
     EXPECT_NE(css.find("url(\"nothing.png\")"), std::string::npos) << css;
-    EXPECT_EQ(request("css").getString(), dir + "/app.css");
+    qoripc::JSObject sent;
+    ASSERT_GT(sent.parse(request.dump().c_str()), 0);
+    EXPECT_EQ(sent("css").getString(), dir + "/app.css");
+    EXPECT_EQ(sent("cssdata").getString(), css);
 }
 
 TEST(RequestInline, AnApplicationDirectoryResolvesItsPrefix)
 {
     const std::string dir = fixture("K480");
-    qoripc::JSObject request =
-        formRequest("", "<img src=\"$APPDIR/logo.png\">", 1, properties(""), "/elsewhere", {});
-    request("appdir") = dir;
-    qorhtml::inlineRequestResources(request);
-    const std::vector<std::string> oracle = pythonOracle(request("text").getString(), dir + "/logo.png");
+    UIProperties withApp = properties("");
+    withApp.appdir = dir;
+    Request request = formRequest("", "<img src=\"$APPDIR/logo.png\">", 1, withApp, "/elsewhere", {});
+    inlineRequestResources(request);
+    const std::vector<std::string> oracle = pythonOracle(request.own("text").getString(), dir + "/logo.png");
     ASSERT_EQ(oracle.size(), 3u);
-    EXPECT_EQ(request("text").getString(), "<img src=\"" + oracle[2] + "\">");
+    EXPECT_EQ(request.own("text").getString(), "<img src=\"" + oracle[2] + "\">");
 
     request = formRequest("", "<img src=\"$APPDIR/logo.png\">", 1, properties(""), dir, {});
-    request("appdir") = "";
-    qorhtml::inlineRequestResources(request);
-    EXPECT_EQ(request("text").getString(), "<img src=\"$APPDIR/logo.png\">");
+    inlineRequestResources(request);
+    EXPECT_EQ(request.own("text").getString(), "<img src=\"$APPDIR/logo.png\">");
 }
 
 TEST(RequestInline, CssDataIsEmptyWithoutAReadableStyleSheet)
@@ -96,8 +98,10 @@ TEST(RequestInline, CssDataIsEmptyWithoutAReadableStyleSheet)
     };
     const Case cases[] = {{"", false}, {"/no/such/sheet.css", true}};
     for (const Case& c : cases) {
-        qoripc::JSObject request = html2pngRequest(10, 10, "", "<b>x</b>", properties(c.css), "/", {});
-        qorhtml::inlineRequestResources(request);
+        Request built = html2pngRequest(10, 10, "", "<b>x</b>", properties(c.css), "/", {});
+        inlineRequestResources(built);
+        qoripc::JSObject request;
+        ASSERT_GT(request.parse(built.dump().c_str()), 0);
         EXPECT_EQ(request.exists("css"), c.member) << c.css;
         EXPECT_TRUE(request.exists("cssdata")) << c.css;
         EXPECT_EQ(request("cssdata").getString(), "") << c.css;

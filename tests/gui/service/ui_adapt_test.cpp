@@ -347,6 +347,25 @@ TEST_F(UiAdaptTest, TheEndOfTheLinkEndsAWaitingLayoutAndTheNextSendReconnects)
     EXPECT_EQ(actions(*fake), "0:layout#1");
 }
 
+// A reply above the 2 MiB that replies are read up to ends its request with -14 at once, with an
+// error line naming the size and the limit; the link is dropped and the next request makes a new one.
+TEST_F(UiAdaptTest, AnOversizeReplyEndsItsRequestAndTheLink)
+{
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
+    auto fake = connect(R"({"action":"info","times":1,"steps":[{"oversize":3145728}]})");
+    ASSERT_TRUE(fake);
+    qoripc::JSObject info;
+    EXPECT_EQ(uiGetTerminalInfo(0, info), -14);
+    EXPECT_EQ(log.count("|GUICL:error|reply of 3145728 bytes refused (req_id=0): replies are read up to "
+                        "2097152 bytes; the link is dropped\n"),
+              1)
+        << log.text();
+    EXPECT_EQ(uiGetTerminalInfo(0, info), 0);
+    EXPECT_EQ(info("model").getString(), "K480");
+    EXPECT_EQ(actions(*fake), "0:info#0,1:info#1");
+}
+
 TEST_F(UiAdaptTest, ADialogWhoseLinkEndedBeforeItsWaitStillGetsTheEnd)
 {
     qortest::TempDir dir;
