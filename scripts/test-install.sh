@@ -36,7 +36,8 @@ fail() {
 }
 
 # a partial tree (armhf, TSan) leaves libraries out of `all`: qor_installed builds what installs
-cmake --build "$tree" --target qor_installed -j"$jobs"
+cmake --build "$tree" --target qor_installed -j"$jobs" >"$work/build.log" ||
+  { cat "$work/build.log" >&2; fail "$tree does not build what it installs"; }
 prefix=$work/prefix
 cmake --install "$tree" --prefix "$prefix" >"$work/install.log"
 libdir=$prefix/lib
@@ -55,7 +56,8 @@ else
 fi
 cmake -S tests/install/consumer -B "$work/consumer" "${consumer[@]}" >"$work/configure.log" ||
   { cat "$work/configure.log" >&2; fail "the consumer does not configure against $prefix"; }
-cmake --build "$work/consumer" -j"$jobs"
+cmake --build "$work/consumer" -j"$jobs" >"$work/consumer.log" ||
+  { cat "$work/consumer.log" >&2; fail "the consumer does not build against $prefix"; }
 readelf -d "$work/consumer/show_dialog" | grep -q 'NEEDED.*\[libqoripc.so.1\]' ||
   fail "show_dialog does not load libqoripc.so.1"
 

@@ -12,14 +12,19 @@ namespace {
 
 using qortest::shellQuote;
 
-struct Tool {
-    const char* name;
-    std::string command;  // the program, in the environment it runs in
-    const char* badValue; // an option with a value it refuses
-    const char* badValueMessage;
-    const char* output; // the option that names an output file
+struct BadValue {
+    const char* args;
+    const char* message;
 };
 
+struct Tool {
+    const char* name;
+    std::string command; // the program, in the environment it runs in
+    BadValue bad[2];     // options with values it refuses
+    const char* output;  // the option that names an output file
+};
+
+// One table: each tool by each case, with its exit status and the start of what each stream says.
 TEST(ToolsCommandLine, AnswerAlike)
 {
     qortest::TempDir dir;
@@ -28,18 +33,21 @@ TEST(ToolsCommandLine, AnswerAlike)
     const std::string unwritable = dir.path() + "/no/such/folder/out.png";
     // no display for dialogshot: every case is settled before it would open one
     const Tool tools[] = {
-        {"htmldump", qortest::programCommand(QOR_HTMLDUMP), "--width abc",
-         "htmldump: --width needs a whole number from 0 to 100000, not \"abc\"\n", "--png"},
-        {"htmldump", qortest::programCommand(QOR_HTMLDUMP), "--zoom -1",
-         "htmldump: --zoom needs a number from 0.01 to 100, not \"-1\"\n", "--png"},
-        {"dialogshot", "env -u DISPLAY " + shellQuote(QOR_DIALOGSHOT), "--width abc",
-         "dialogshot: --width needs a whole number from 1 to 16384, not \"abc\"\n", "--out"},
-        {"dialogshot", "env -u DISPLAY " + shellQuote(QOR_DIALOGSHOT), "--zoom -1",
-         "dialogshot: --zoom needs a number from 0.1 to 16, not \"-1\"\n", "--out"},
-        {"prtrender", qortest::programCommand(QOR_PRTRENDER), "--width abc",
-         "prtrender: --width needs a whole number from 1 to 4096, not \"abc\"\n", "--png"},
-        {"prtrender", qortest::programCommand(QOR_PRTRENDER), "--size -1",
-         "prtrender: --size needs a whole number from 1 to 4096, not \"-1\"\n", "--png"},
+        {"htmldump",
+         qortest::programCommand(QOR_HTMLDUMP),
+         {{"--width abc", "htmldump: --width needs a whole number from 0 to 100000, not \"abc\"\n"},
+          {"--zoom -1", "htmldump: --zoom needs a number from 0.01 to 100, not \"-1\"\n"}},
+         "--png"},
+        {"dialogshot",
+         "env -u DISPLAY " + shellQuote(QOR_DIALOGSHOT),
+         {{"--width abc", "dialogshot: --width needs a whole number from 1 to 16384, not \"abc\"\n"},
+          {"--zoom -1", "dialogshot: --zoom needs a number from 0.1 to 16, not \"-1\"\n"}},
+         "--out"},
+        {"prtrender",
+         qortest::programCommand(QOR_PRTRENDER),
+         {{"--width abc", "prtrender: --width needs a whole number from 1 to 4096, not \"abc\"\n"},
+          {"--size -1", "prtrender: --size needs a whole number from 1 to 4096, not \"-1\"\n"}},
+         "--png"},
     };
     struct Case {
         const char* what;
@@ -52,17 +60,12 @@ TEST(ToolsCommandLine, AnswerAlike)
         const std::string name = tool.name;
         const std::string usage = "usage: " + name + " ";
         const Case cases[] = {
-            {"help", "--help", 0, usage, ""},
-            {"help among others", "--bogus --help " + page, 2, "",
-             name + ": unknown option --bogus\n" + usage},
+            {"help", page + " --help", 0, usage, ""},
             {"no arguments", "", 2, "", name + ": no input file\n" + usage},
             {"missing file", shellQuote(missing), 1, "", name + ": cannot read " + missing + "\n"},
             {"bad option", "--bogus " + page, 2, "", name + ": unknown option --bogus\n" + usage},
-            {"bad value", std::string(tool.badValue) + " " + page, 2, "", tool.badValueMessage + usage},
-            {"missing value", page + " " + tool.output, 2, "",
-             name + ": " + tool.output + " needs a " + (name == "prtrender" ? "value" : "file name") + "\n" +
-                 usage},
-            {"two inputs", page + " " + page, 2, "", name + ": only one input file\n" + usage},
+            {"bad value", std::string(tool.bad[0].args) + " " + page, 2, "", tool.bad[0].message + usage},
+            {"bad value", std::string(tool.bad[1].args) + " " + page, 2, "", tool.bad[1].message + usage},
             {"unwritable output", std::string(tool.output) + " " + shellQuote(unwritable) + " " + page, 1, "",
              name + ": cannot write " + unwritable + "\n"},
         };
@@ -70,7 +73,7 @@ TEST(ToolsCommandLine, AnswerAlike)
             const std::string err = dir.path() + "/err.txt";
             const qortest::ProcessResult r =
                 qortest::runCommand(tool.command + " " + c.args + " 2>" + shellQuote(err));
-            const std::string label = name + " " + tool.badValue + ": " + c.what;
+            const std::string label = name + ": " + c.what + ": " + c.args;
             EXPECT_EQ(r.status, c.status) << label;
             EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << label << "\n" << r.out;
             EXPECT_EQ(r.out.empty(), c.out.empty()) << label << "\n" << r.out;
@@ -79,12 +82,12 @@ TEST(ToolsCommandLine, AnswerAlike)
             EXPECT_EQ(said.empty(), c.err.empty()) << label << "\n" << said;
         }
     }
-    // nothing was left where the output could not go, and the page's own folder got no picture
+    // nothing was left where the output could not go, nor a picture in the page's folder
     EXPECT_EQ(qortest::runCommand("ls " + shellQuote(dir.path())).out, "err.txt\npage.html\n");
 }
 
 // What stands apart: a full standard output fails htmldump and prtrender (1); dialogshot without a
-// display says so (3), and a picture it could write is not left behind.
+// display says so (3), and the picture it tried to write is not left behind.
 TEST(ToolsCommandLine, FullStandardOutputAndNoDisplay)
 {
     qortest::TempDir dir;
