@@ -85,7 +85,8 @@ wait "$peer" 2>/dev/null || true
 peer=""
 
 # pkg-config alone: the flags of qoripc.pc, and the program finds the library beside the .pc file
-cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$work/consumer/CMakeCache.txt")
+# the compiler the consumer's configure settled on (a toolchain file's is not in the cache)
+cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$work"/consumer/CMakeFiles/*/CMakeCXXCompiler.cmake)
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs qoripc)
 # shellcheck disable=SC2086 # the flags are words
 "$cxx" -std=c++17 tests/install/consumer/ipc_json.cpp $flags -Wl,-rpath,"$libdir" -o "$work/ipc_json"
