@@ -2,8 +2,9 @@
 # Every test: the format check of the C++ files, the include rules of the layers, the GoogleTest
 # suites under AddressSanitizer and UBSan (the benchmarks are built in that tree too, so that they
 # cannot rot, but not run; the screen layer's suites of label x11 and the roads of label e2e one at
-# a time on a private Xvfb display), the threaded suites, the x11 suites and the roads again under
-# ThreadSanitizer (the only ones built there), all suites again as 32-bit ARM programs under
+# a time on a private Xvfb display), the install of that tree with programs built against it, the
+# threaded suites, the x11 suites and the roads again under ThreadSanitizer (the only ones built
+# there), all suites again as 32-bit ARM programs under
 # qemu-arm, then each fuzz target for a short fixed time on its seed corpus.
 # Each stage prints its wall-clock time and the CPU time (user and system) of everything it ran;
 # a table of all stages and their total closes the run, also when a stage fails.
@@ -82,6 +83,10 @@ stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure
 # The screen layer's suites and the end-to-end runs on a private virtual X display, one test at a time.
 stage asan-x11 "${asan_env[@]}" \
   scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L 'x11|e2e'
+# The libraries install: the ASan tree, which is built whole already, into a temporary prefix; a
+# program of another project built against it with find_package(qor) shows a dialog on the test
+# display server, and one built with pkg-config's flags for qoripc runs.
+stage install "${asan_env[@]}" scripts/test-install.sh build/asan
 
 # ThreadSanitizer writes its reports to files, those of the programs the suites start (the viewer,
 # dialogshot, the terminal's programs) as well as the suites' own: a stage fails on any of them.
