@@ -82,26 +82,33 @@ std::string pageOf(benchmark::State& state)
     return html + "<hr><div style='font-weight:bold'>TOTAL 1234.56</div></body></html>";
 }
 
-// Mean wall time of the loop's iterations, in seconds.
-template <typename Step> double timed(benchmark::State& state, Step step)
+// Mean wall time of the loop's iterations, in seconds; `after` runs after each step with the timer
+// paused, outside the time.
+template <typename Step, typename After> double timed(benchmark::State& state, Step step, After after)
 {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         step();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        after();
+        state.ResumeTiming();
     }
     return state.iterations() ? seconds / double(state.iterations()) : 0;
 }
 
 double g_stubLoad[2] = {0, 0}; // the stub's mean load, by argument
 
-// Load and layout alone through the stub back end.
+// Load and layout alone through the stub back end. Its drawing log (layout's font calls) is emptied
+// after each load, outside the time: a screen back end keeps no such log, and a log grown over
+// thousands of loads would make each load pay for its growth.
 void BM_StubLoad(benchmark::State& state)
 {
     const std::string html = pageOf(state);
     qorhtml::StubBackend engine(240, 320);
-    g_stubLoad[state.range(0)] = timed(state, [&] { engine.load(html, QOR_DIALOG_DIR, false); });
+    g_stubLoad[state.range(0)] = timed(
+        state, [&] { engine.load(html, QOR_DIALOG_DIR, false); }, [&] { engine.clear_draw_log(); });
 }
 BENCHMARK(BM_StubLoad)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -113,7 +120,8 @@ void BM_WidgetLoad(benchmark::State& state)
     qorgui::HtmlWidget* dialog = shown_dialog();
     if (!dialog)
         return state.SkipWithError("no X display: run through scripts/with-xvfb.sh");
-    const double load = timed(state, [&] { dialog->load_html(html, QOR_DIALOG_DIR, false); });
+    const double load = timed(
+        state, [&] { dialog->load_html(html, QOR_DIALOG_DIR, false); }, [] {});
     if (g_stubLoad[state.range(0)] > 0)
         state.counters["widget_over_stub"] = load / g_stubLoad[state.range(0)];
 }

@@ -322,14 +322,13 @@ function(qor_layering_checks)
   endforeach()
 endfunction()
 
-# The include check of scripts/check-layering.sh, over the files of the table's folders under
-# `root`: each file is in a row, and every header it includes is of its own row, of a row it may
-# use or of an outside library it may use. Lists every file and include line that is not, and fails
-# if there is one.
-function(qor_check_includes root)
+# The files (*.h, *.cpp, *.c) of the table's folders under `root`, relative to it, in `out`, and the
+# folders in `out_folders`; each file's row in row_of_<file> in the caller, unset for a file that no
+# row holds. A file belongs to the longest entry that holds it.
+function(qor_rows_of_files root out out_folders)
   qor_layer_table()
   get_property(rows GLOBAL PROPERTY QOR_LAYERS)
-  # a file belongs to the longest entry that holds it: entries sorted by length, longest first
+  # entries sorted by length, longest first
   set(entries)
   set(folders)
   foreach(row ${rows})
@@ -362,7 +361,6 @@ function(qor_check_includes root)
   endforeach()
   math(EXPR last "${count} - 1")
 
-  set(problems)
   set(globs)
   foreach(folder ${folders})
     list(APPEND globs ${root}/${folder}/*.h ${root}/${folder}/*.cpp ${root}/${folder}/*.c)
@@ -371,10 +369,24 @@ function(qor_check_includes root)
   foreach(file ${files})
     foreach(i RANGE ${last})
       if(file MATCHES "${regex_${i}}")
-        set(row_of_${file} ${row_${i}})
+        set(row_of_${file} ${row_${i}} PARENT_SCOPE)
         break()
       endif()
     endforeach()
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+  set(${out_folders} ${folders} PARENT_SCOPE)
+endfunction()
+
+# The include check of scripts/check-layering.sh, over the files of the table's folders under
+# `root`: each file is in a row, and every header it includes is of its own row, of a row it may
+# use or of an outside library it may use. Lists every file and include line that is not, and fails
+# if there is one.
+function(qor_check_includes root)
+  qor_layer_table()
+  qor_rows_of_files(${root} files folders)
+  set(problems)
+  foreach(file ${files})
     if(NOT DEFINED row_of_${file})
       list(APPEND problems "${file} is in no row of the layer table cmake/QorLayers.cmake")
     endif()

@@ -84,7 +84,8 @@ qor_layer(qorterminallog      IN terminal/log_binding.*            USES qorbase 
 qor_layer(qoraddrshow         IN terminal/address_screen.*         USES qorgui qorterminalplatform)
 qor_layer(addrshow            IN terminal/main.cpp                 USES qoraddrshow qorgui_remote qorprtclient
                                                                         qorterminallog)
-# the tools
-qor_layer(htmldump            IN tools/htmldump.cpp                USES qorenginestub)
-qor_layer(dialogshot          IN tools/dialogshot.cpp              USES qorhtmlwidget qorpinpadstub)
-qor_layer(prtrender           IN tools/prtrender.cpp               USES qorprt)
+# the tools, and what they share about their command lines
+qor_layer(qortoolcli          IN tools/command_line.*)
+qor_layer(htmldump            IN tools/htmldump.cpp                USES qorenginestub qortoolcli)
+qor_layer(dialogshot          IN tools/dialogshot.cpp              USES qorhtmlwidget qorpinpadstub qortoolcli)
+qor_layer(prtrender           IN tools/prtrender.cpp               USES qorprt qortoolcli)

@@ -1,15 +1,17 @@
 # qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11] [E2E] [HOST_ONLY])
 #   A GoogleTest program registered with ctest. THREADS marks suites that start
-#   threads: only those are built in the ThreadSanitizer tree. X11 marks suites that
-#   need an X display: label x11, one test at a time (scripts/with-xvfb.sh runs them).
-#   E2E marks the end-to-end suites: label e2e, one test at a time, run in the same pass as the
-#   x11 suites (on the private Xvfb) and, where cross-built, under qemu-arm in the armhf tree.
+#   threads. X11 marks suites that need an X display: label x11, one test at a time
+#   (scripts/with-xvfb.sh runs them). E2E marks the end-to-end suites: label e2e, one test at a
+#   time, run in the same pass as the x11 suites (on the private Xvfb) and, where cross-built,
+#   under qemu-arm in the armhf tree. The ThreadSanitizer tree builds the THREADS, X11 and E2E
+#   suites only: the screen layer, the viewer and the roads reach threads of their own (the
+#   console fed from script threads, the transport's callbacks, the toolkit's wake-up).
 #   HOST_ONLY marks a suite of shared code that the cross-built (armhf) tree leaves out: one whose
 #   code the terminal build does not run, or a long randomized or oracle run whose value does not
 #   depend on the architecture (docs/ci.md states the rule).
 function(qor_test)
   cmake_parse_arguments(T "THREADS;X11;E2E;HOST_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
-  if((QOR_TSAN AND NOT T_THREADS) OR (CMAKE_CROSSCOMPILING AND T_HOST_ONLY))
+  if((QOR_TSAN AND NOT (T_THREADS OR T_X11 OR T_E2E)) OR (CMAKE_CROSSCOMPILING AND T_HOST_ONLY))
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
@@ -37,12 +39,14 @@ function(qor_test)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# qor_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>] [RSS_MB <megabytes>])
+# qor_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>] [RSS_MB <megabytes>] [STDERR_CLOSED])
 #   A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>. Under ctest
 #   it runs for QOR_FUZZ_SECONDS, writing new inputs to the build tree only, within
-#   RSS_MB of memory (2048 unless given).
+#   RSS_MB of memory (2048 unless given). STDERR_CLOSED: the code under test prints on standard
+#   error by design (libpng's default handlers); libFuzzer closes the target's standard error and
+#   keeps its own output and the sanitizers' reports on a copy.
 function(qor_fuzzer)
-  cmake_parse_arguments(F "" "NAME;RSS_MB" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "STDERR_CLOSED" "NAME;RSS_MB" "SOURCES;LIBS" ${ARGN})
   if(NOT F_RSS_MB)
     set(F_RSS_MB 2048)
   endif()
@@ -52,9 +56,13 @@ function(qor_fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${F_NAME})
   file(MAKE_DIRECTORY ${work})
+  set(quiet)
+  if(F_STDERR_CLOSED)
+    set(quiet -close_fd_mask=2)
+  endif()
   add_test(NAME ${F_NAME}
     COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=${F_RSS_MB} -timeout=10
-            -print_final_stats=1 ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
+            -print_final_stats=1 ${quiet} ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "UBSAN_OPTIONS=${QOR_FUZZ_UBSAN_OPTIONS}")
 endfunction()
 

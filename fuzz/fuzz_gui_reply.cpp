@@ -8,6 +8,7 @@
 #include "gui/service/transport.h"
 #include "gui/service/waits.h"
 #include "ipc/json.h"
+#include "quiet_log.h"
 
 #include <climits>
 #include <condition_variable>
@@ -75,6 +76,8 @@ public:
 private:
     void answerLoop()
     {
+        // a transport's receive thread delivers on the client channel
+        qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             cond_.wait(lock, [this] { return !pending_.empty(); });
@@ -126,6 +129,8 @@ void setUp()
     writeFile(gDir + kFiles[2], "<html><body>default</body></html>");
     writeFile(gDir + kFiles[3], "<p>outside</p>");
     qorgui::seams::setSleep(noPause);
+    // this thread hands replies over as a receive thread would
+    quietLog(qorhtml::kLogChannelGuiClient);
     auto transport = std::make_shared<AnsweringTransport>();
     gTransport = transport.get();
     qorgui::setTransport(transport);

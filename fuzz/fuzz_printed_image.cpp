@@ -13,6 +13,7 @@
 #include "prt/border_image.h"
 #include "prt/html_image.h"
 #include "prt/printed_images.h"
+#include "quiet_log.h"
 #include "small_quarantine.h"
 
 #include <cstdint>
@@ -65,6 +66,9 @@ std::vector<std::string> fields(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // the print renderer logs pictures it cannot load on the printer channel
+    static const bool quiet = (quietLog(qorhtml::kLogChannelPrt), true);
+    (void)quiet;
     if (size < 9 || size > qorfuzz::kMaxImageInput)
         return 0;
     const int x = word(data + 1), y = word(data + 3), w = word(data + 5), h = word(data + 7);

@@ -7,6 +7,7 @@
 #include "gui/images/image_loader.h"
 
 #include "fuzz_image_input.h"
+#include "quiet_log.h"
 #include "small_quarantine.h"
 
 #include <FL/Fl_Bitmap.H>
@@ -32,6 +33,9 @@ const char* const kMediaTypes[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // the screen layer logs pictures it cannot load on the GUI channel
+    static const bool quiet = (quietLog(qorhtml::kLogChannelGui), true);
+    (void)quiet;
     if (size < 1 || size > qorfuzz::kMaxImageInput)
         return 0;
     const std::size_t n = size - 1;

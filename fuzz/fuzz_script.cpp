@@ -5,6 +5,7 @@
 #include "common/template/ext_context.h"
 #include "common/template/html_substitute.h"
 #include "common/template/script_handler.h"
+#include "quiet_log.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,9 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // XMLHttpRequest reaches no network: a proxy that cannot be used ends every request at once
     ::setenv("http_proxy", "http://", 1);
     js::setHttpTimeoutMs(100);
-    qorhtml::dbgLogInit();
-    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
-    qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
+    quietLog(qorhtml::kLogChannelGui);
     qorhtml::register_script_handler("js", runOnce, nullptr);
     char folder[] = "/tmp/fuzz_script.XXXXXX";
     if (::mkdtemp(folder)) {

@@ -3,6 +3,7 @@
 #include "common/template/ext_context.h"
 #include "common/template/html_substitute.h"
 #include "common/template/script_handler.h"
+#include "quiet_log.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,10 +81,8 @@ qorhtml::Catalog* setUp()
     writeFile(configDir + "/self.html", "s<?include self.html?>");
     writeFile(configDir + "/twice.html", "<?include twice.html?><?include twice.html?>");
     writeFile(configDir + "/texts.ctlg", "TITLE=Greeting\nA=(b)x(/b)\nKEY=<?var name?>\n");
-    // missing catalog texts are logged: keep the log quiet
-    qorhtml::dbgLogInit();
-    qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
-    qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
+    // missing catalog texts are logged
+    quietLog(qorhtml::kLogChannelGui);
     static qorhtml::Catalog catalog;
     if (!catalog.load(configDir + "/texts.ctlg"))
         std::abort();

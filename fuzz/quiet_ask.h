@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/base/log.h"
+#include "quiet_log.h"
 #include "viewer/files/ask.h"
 
 #include <ftw.h>
@@ -16,10 +16,8 @@ class QuietAsk : public panelscope::Ask {
 public:
     QuietAsk()
     {
-        // the readers log through the GUI channel: keep it valid and silent
-        qorhtml::dbgLogInit();
-        qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
-        qorhtml::dbgLogGuiMask = qorhtml::kLogMaskNone;
+        // the readers log through the GUI channel
+        quietLog(qorhtml::kLogChannelGui);
     }
     void alert(const std::string&) override { ++shown; }
     void message(const std::string&) override { ++shown; }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Every test: the format check of the C++ files, the include rules of the layers, the GoogleTest
 # suites under AddressSanitizer and UBSan (the benchmarks are built in that tree too, so that they
-# cannot rot, but not run; the screen layer's suites of label x11 one at a time on a private Xvfb
-# display), the
-# threaded suites again under ThreadSanitizer (the only ones built there), all suites again as
-# 32-bit ARM programs under qemu-arm, then each fuzz target for a short fixed time on its
-# seed corpus.
+# cannot rot, but not run; the screen layer's suites of label x11 and the roads of label e2e one at
+# a time on a private Xvfb display), the install of that tree with programs built against it, the
+# threaded suites, the x11 suites and the roads again under ThreadSanitizer (the only ones built
+# there), all suites again as 32-bit ARM programs under
+# qemu-arm, then each fuzz target for a short fixed time on its seed corpus.
 # Each stage prints its wall-clock time and the CPU time (user and system) of everything it ran;
 # a table of all stages and their total closes the run, also when a stage fails.
 set -euo pipefail
@@ -83,13 +83,31 @@ stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure
 # The screen layer's suites and the end-to-end runs on a private virtual X display, one test at a time.
 stage asan-x11 "${asan_env[@]}" \
   scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L 'x11|e2e'
+# The libraries install: the ASan tree, which is built whole already, into a temporary prefix; a
+# program of another project built against it with find_package(qor) shows a dialog on the test
+# display server, and one built with pkg-config's flags for qoripc runs.
+stage install "${asan_env[@]}" scripts/test-install.sh build/asan
 
+# ThreadSanitizer writes its reports to files, those of the programs the suites start (the viewer,
+# dialogshot, the terminal's programs) as well as the suites' own: a stage fails on any of them.
+tsan_reports=$PWD/build/tsan/tsan-reports
+tsan() {
+  local status=0
+  rm -rf "$tsan_reports"
+  mkdir -p "$tsan_reports"
+  env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$tsan_reports/report" "$@" || status=$?
+  if compgen -G "$tsan_reports/report.*" >/dev/null; then
+    echo "== ThreadSanitizer reports:" >&2
+    cat "$tsan_reports"/report.* >&2
+    status=1
+  fi
+  return "$status"
+}
 stage tsan-build configure build/tsan "${debug_flags[@]}" -DQOR_TSAN=ON
-stage tsan-test env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -LE 'x11|e2e'
-# The threaded suites that need a display (X11 and THREADS), on a private virtual X display.
-stage tsan-x11 env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  scripts/with-xvfb.sh ctest --test-dir build/tsan --output-on-failure -j1 --timeout 600 -L 'x11|e2e'
+stage tsan-test tsan ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -LE 'x11|e2e'
+# The screen layer, the viewer and its tools and the roads once more, without AddressSanitizer.
+stage tsan-x11 tsan scripts/with-xvfb.sh ctest --test-dir build/tsan --output-on-failure -j1 --timeout 600 \
+  -L 'x11|e2e'
 
 # The terminal program is 32-bit ARM: the same suites cross-built for armhf, run under qemu-arm.
 stage armhf-build configure build/armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" \

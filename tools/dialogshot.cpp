@@ -6,8 +6,9 @@
 //   dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...
 //              [--events "press X Y; drag X Y; release X Y; key NAME; text STRING; wait MS"]
 //              [--print-action] [--out OUT.png] [--fonts] FILE.html
-// Exit status: 0 written; 1 usage; 2 a file cannot be read or written; 3 no display (or the
-// dialog was never drawn on it).
+// Exit status: 0 written; 1 a file cannot be read or written; 2 usage; 3 no display (or the dialog
+// was never drawn on it).
+#include "command_line.h"
 #include "common/base/log.h"
 #include "common/fs/path.h"
 #include "common/fs/read_file.h"
@@ -62,21 +63,17 @@ struct Options {
     bool print_action = false;
 };
 
-int usage()
-{
-    std::fprintf(
-        stderr,
-        "usage: dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...\n"
-        "                  [--events SCRIPT] [--print-action] [--out OUT.png] [--fonts] FILE.html\n"
-        "  --property sets an integer property (ids 0-12) or a string property (ids 2000-2004)\n"
-        "  --events plays \"press X Y; drag X Y; release X Y; key NAME; text STRING; wait MS\" after the\n"
-        "    first drawing (window coordinates; wait MS waits and moves the dialog's clock on by MS)\n"
-        "  --print-action prints {\"action\":..., \"values\":{...}} for every action of the dialog\n"
-        "  --out defaults to the page's name with .screen.png in the current folder\n"
-        "  --fonts prints the toolkit's font list (FILE.html may then be left out)\n"
-        "exit status: 0 written, 1 usage, 2 unreadable or unwritable file, 3 no display\n");
-    return 1;
-}
+const qortools::Usage kUsage = {
+    "dialogshot",
+    "usage: dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...\n"
+    "                  [--events SCRIPT] [--print-action] [--out OUT.png] [--fonts] FILE.html\n"
+    "  --property sets an integer property (ids 0-12) or a string property (ids 2000-2004)\n"
+    "  --events plays \"press X Y; drag X Y; release X Y; key NAME; text STRING; wait MS\" after the\n"
+    "    first drawing (window coordinates; wait MS waits and moves the dialog's clock on by MS)\n"
+    "  --print-action prints {\"action\":..., \"values\":{...}} for every action of the dialog\n"
+    "  --out defaults to the page's name with .screen.png in the current folder\n"
+    "  --fonts prints the toolkit's font list (FILE.html may then be left out)\n"
+    "exit status: 0 written, 1 unreadable input or unwritable output, 2 usage, 3 no display\n"};
 
 // A whole decimal number, or one written 0x followed by hexadecimal digits, within int.
 bool read_int(const char* text, long min, long max, int& out)
@@ -120,60 +117,59 @@ bool read_property(const std::string& text, Options& options)
     return true;
 }
 
-bool read_zoom(const char* text)
-{
-    char* end = nullptr;
-    const double zoom = std::strtod(text, &end);
-    return end != text && *end == 0 && zoom >= 0.1 && zoom <= 16.0;
-}
-
-// Parses the command line; false for a usage error.
-bool parse(int argc, char** argv, Options& options)
+// Reads the command line into `options`; -1 when it holds, else the exit status (usage, or --help's 0).
+int parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (arg == "--width" && has_value) {
-            if (!read_int(argv[++i], 1, kMaxSide, options.width))
-                return false;
-        } else if (arg == "--height" && has_value) {
-            if (!read_int(argv[++i], 1, kMaxSide, options.height))
-                return false;
-        } else if (arg == "--zoom" && has_value) {
-            options.zoom = argv[++i];
-            if (!read_zoom(options.zoom.c_str()))
-                return false;
-        } else if (arg == "--css" && has_value) {
-            options.css = argv[++i];
-        } else if (arg == "--property" && has_value) {
-            if (!read_property(argv[++i], options))
-                return false;
-        } else if (arg == "--events" && has_value) {
-            std::string error;
-            std::optional<std::vector<qorgui::ScriptEvent>> events =
-                qorgui::parse_event_script(argv[++i], error);
-            if (!events) {
-                std::fprintf(stderr, "dialogshot: %s\n", error.c_str());
-                return false;
-            }
-            options.events.insert(options.events.end(), events->begin(), events->end());
-        } else if (arg == "--print-action") {
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        const auto bad = [&](const char* what) {
+            return qortools::usageError(kUsage, qortools::badValue(arg, value, what));
+        };
+        if (arg == "--help")
+            return qortools::printHelp(kUsage);
+        if (arg == "--print-action") {
             options.print_action = true;
-        } else if (arg == "--out" && has_value) {
-            options.out = argv[++i];
         } else if (arg == "--fonts") {
             options.fonts = true;
+        } else if (arg == "--width" || arg == "--height") {
+            if (!value || !read_int(value, 1, kMaxSide, arg == "--width" ? options.width : options.height))
+                return bad("a whole number from 1 to 16384");
+            ++i;
+        } else if (arg == "--zoom") {
+            if (!value || !qortools::decimalNumber(value, 0.1, 16.0))
+                return bad("a number from 0.1 to 16");
+            options.zoom = argv[++i];
+        } else if (arg == "--property") {
+            if (!value || !read_property(value, options))
+                return bad("ID=VALUE: an integer id 0-12 with a number, or a string id 2000-2004");
+            ++i;
+        } else if (arg == "--events") {
+            if (!value)
+                return bad("an event script");
+            std::string error;
+            std::optional<std::vector<qorgui::ScriptEvent>> events = qorgui::parse_event_script(value, error);
+            if (!events)
+                return qortools::usageError(kUsage, error);
+            options.events.insert(options.events.end(), events->begin(), events->end());
+            ++i;
+        } else if (arg == "--css" || arg == "--out") {
+            if (!value)
+                return bad("a file name");
+            (arg == "--css" ? options.css : options.out) = argv[++i];
         } else if (arg == "--" && i + 2 == argc) {
             options.file = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
-            return false;
-        } else if (options.file.empty()) {
-            options.file = arg;
+            return qortools::usageError(kUsage, "unknown option " + arg);
+        } else if (!options.file.empty()) {
+            return qortools::usageError(kUsage, "only one input file");
         } else {
-            return false;
+            options.file = arg;
         }
     }
-    return !options.file.empty() || options.fonts;
+    if (options.file.empty() && !options.fonts)
+        return qortools::usageError(kUsage, "no input file");
+    return -1;
 }
 
 // The page's name without its folder and last extension, with ".screen.png".
@@ -196,15 +192,6 @@ bool display_opens()
         return false;
     XCloseDisplay(display);
     return true;
-}
-
-bool write_file(const std::string& path, const std::string& bytes)
-{
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written;
 }
 
 // The application's side of an action: one JSON line on the standard output.
@@ -231,19 +218,19 @@ template <typename Condition> bool wait_for(Condition condition, double seconds)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parse(argc, argv, options))
-        return usage();
+    if (const int status = parse(argc, argv, options); status >= 0)
+        return status;
 
     std::string html;
-    if (!options.file.empty() && !qorhtml::readWholeFile(options.file, html, kMaxDialogBytes)) {
-        std::fprintf(stderr, "dialogshot: cannot read %s\n", options.file.c_str());
-        return 2;
-    }
+    if (!options.file.empty() && !qorhtml::readWholeFile(options.file, html, kMaxDialogBytes))
+        return qortools::failed(kUsage, "cannot read " + options.file);
     std::string css_text;
-    if (!options.css.empty() && !qorhtml::readWholeFile(options.css, css_text, kMaxDialogBytes)) {
-        std::fprintf(stderr, "dialogshot: cannot read %s\n", options.css.c_str());
-        return 2;
-    }
+    if (!options.css.empty() && !qorhtml::readWholeFile(options.css, css_text, kMaxDialogBytes))
+        return qortools::failed(kUsage, "cannot read " + options.css);
+    // the picture's file is tried before the display: a run never draws a page it cannot keep
+    const std::string out = options.out.empty() ? default_out(options.file) : options.out;
+    if (!options.file.empty() && !qortools::canWrite(out))
+        return qortools::failed(kUsage, "cannot write " + out);
     if (!display_opens()) {
         std::fprintf(stderr, "dialogshot: cannot open display\n");
         return 3;
@@ -262,11 +249,11 @@ int main(int argc, char** argv)
     qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
 
     Fl_Double_Window window(0, 0, options.width, options.height, "dialogshot");
-    if (options.width > Fl::w() || options.height > Fl::h()) {
-        std::fprintf(stderr, "dialogshot: %dx%d is larger than the %dx%d screen\n", options.width,
-                     options.height, Fl::w(), Fl::h());
-        return 1;
-    }
+    if (options.width > Fl::w() || options.height > Fl::h())
+        return qortools::usageError(kUsage, "--width and --height: " + std::to_string(options.width) + "x" +
+                                                std::to_string(options.height) + " is larger than the " +
+                                                std::to_string(Fl::w()) + "x" + std::to_string(Fl::h()) +
+                                                " screen");
     // the window deletes the widget as the viewer's region group does
     auto* dialog = new qorgui::HtmlWidget(0, 0, options.width, options.height);
     window.add(dialog);
@@ -316,10 +303,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dialogshot: cannot read the window's pixels\n");
         return 3;
     }
-    const std::string out = options.out.empty() ? default_out(options.file) : options.out;
-    if (!write_file(out, png)) {
-        std::fprintf(stderr, "dialogshot: cannot write %s\n", out.c_str());
-        return 2;
-    }
+    if (!qortools::writeOutput(out, png))
+        return qortools::failed(kUsage, "cannot write " + out);
     return 0;
 }

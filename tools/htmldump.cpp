@@ -2,6 +2,8 @@
 // it at the zoom and prints its Block tree with every Block's position and size; with --draw also the
 // drawing calls of one draw at (0, 0), with --png a picture of those calls.
 //   htmldump [--width W] [--height H] [--css FILE] [--zoom Z] [--draw] [--png OUT.png] FILE.html
+// Exit status: 0 done; 1 the input cannot be read or an output written; 2 usage.
+#include "command_line.h"
 #include "common/base/log.h"
 #include "common/stub/block_dump.h"
 #include "common/stub/draw_picture.h"
@@ -9,47 +11,78 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: htmldump [--width W] [--height H] [--css FILE] [--zoom Z] [--draw] [--png OUT.png] "
-                 "FILE.html\n");
-    return 2;
-}
+const qortools::Usage kUsage = {
+    "htmldump",
+    "usage: htmldump [--width W] [--height H] [--css FILE] [--zoom Z] [--draw] [--png OUT.png] FILE.html\n"
+    "exit status: 0 done, 1 unreadable input or unwritable output, 2 usage\n"};
+constexpr long kMaxSide = 100000;
 
-bool readNumber(const char* text, int& out)
-{
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || value < 0 || value > 100000)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
+struct Options {
+    int width = 240;
+    int height = 320;
+    std::string css_file;
+    std::string file;
+    std::string png_file;
+    float zoom = 1.0f;
+    bool zoom_set = false;
+    bool draw = false;
+};
 
-// A zoom the engine accepts: a finite number from HtmlCore::kMinZoom to kMaxZoom.
-bool readZoom(const char* text, float& out)
+// Reads the command line into `o`; -1 when it holds, else the exit status (usage, or --help's 0).
+int parseOptions(int argc, char** argv, Options& o)
 {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    // checked as a double first: a value beyond the float range has no float to become
-    if (end == text || *end != 0 ||
-        !(value >= qorhtml::HtmlCore::kMinZoom && value <= qorhtml::HtmlCore::kMaxZoom)) {
-        std::fprintf(stderr, "htmldump: the zoom must be a number from %g to %g\n",
-                     static_cast<double>(qorhtml::HtmlCore::kMinZoom),
-                     static_cast<double>(qorhtml::HtmlCore::kMaxZoom));
-        return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--help")
+            return qortools::printHelp(kUsage);
+        if (arg == "--draw") {
+            o.draw = true;
+        } else if (arg == "--width" || arg == "--height") {
+            const std::optional<long> n = value ? qortools::wholeNumber(value, 0, kMaxSide) : std::nullopt;
+            if (!n)
+                return qortools::usageError(
+                    kUsage, qortools::badValue(arg, value, "a whole number from 0 to 100000"));
+            (arg == "--width" ? o.width : o.height) = static_cast<int>(*n);
+            ++i;
+        } else if (arg == "--zoom") {
+            // a zoom the engine accepts: checked as a double, as a value beyond the float range has no float
+            const std::optional<double> z =
+                value
+                    ? qortools::decimalNumber(value, qorhtml::HtmlCore::kMinZoom, qorhtml::HtmlCore::kMaxZoom)
+                    : std::nullopt;
+            if (!z) {
+                char what[64];
+                std::snprintf(what, sizeof what, "a number from %g to %g",
+                              static_cast<double>(qorhtml::HtmlCore::kMinZoom),
+                              static_cast<double>(qorhtml::HtmlCore::kMaxZoom));
+                return qortools::usageError(kUsage, qortools::badValue(arg, value, what));
+            }
+            o.zoom = static_cast<float>(*z);
+            o.zoom_set = true;
+            ++i;
+        } else if (arg == "--png" || arg == "--css") {
+            if (!value)
+                return qortools::usageError(kUsage, qortools::badValue(arg, value, "a file name"));
+            (arg == "--png" ? o.png_file : o.css_file) = value;
+            ++i;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return qortools::usageError(kUsage, "unknown option " + arg);
+        } else if (!o.file.empty()) {
+            return qortools::usageError(kUsage, "only one input file");
+        } else {
+            o.file = arg;
+        }
     }
-    out = static_cast<float>(value);
-    return true;
+    if (o.file.empty())
+        return qortools::usageError(kUsage, "no input file");
+    return -1;
 }
 
 std::string directoryOf(const std::string& path)
@@ -62,83 +95,46 @@ std::string directoryOf(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    int width = 240;
-    int height = 320;
-    std::string css_file;
-    std::string file;
-    std::string png_file;
-    float zoom = 1.0f;
-    bool zoom_set = false;
-    bool draw = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool has_value = i + 1 < argc;
-        if (arg == "--width" && has_value) {
-            if (!readNumber(argv[++i], width))
-                return usage();
-        } else if (arg == "--height" && has_value) {
-            if (!readNumber(argv[++i], height))
-                return usage();
-        } else if (arg == "--draw") {
-            draw = true;
-        } else if (arg == "--png" && has_value) {
-            png_file = argv[++i];
-        } else if (arg == "--css" && has_value) {
-            css_file = argv[++i];
-        } else if (arg == "--zoom" && has_value) {
-            if (!readZoom(argv[++i], zoom))
-                return usage();
-            zoom_set = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
-        } else if (file.empty()) {
-            file = arg;
-        } else {
-            return usage();
-        }
-    }
-    if (file.empty())
-        return usage();
+    Options o;
+    if (const int status = parseOptions(argc, argv, o); status >= 0)
+        return status;
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "htmldump: cannot read %s\n", file.c_str());
-        return 1;
-    }
+    std::ifstream in(o.file, std::ios::binary);
+    if (!in)
+        return qortools::failed(kUsage, "cannot read " + o.file);
     std::ostringstream text;
     text << in.rdbuf();
+    if (!o.png_file.empty() && !qortools::canWrite(o.png_file))
+        return qortools::failed(kUsage, "cannot write " + o.png_file);
 
     qorhtml::dbgLogInit();
     qorhtml::dbgLogChannel() = qorhtml::kLogChannelGui;
-    qorhtml::StubBackend engine(width, height);
-    if (zoom_set)
-        engine.set_zoom(zoom);
-    engine.load_css_file(css_file);
-    engine.load(text.str(), directoryOf(file), false);
+    qorhtml::StubBackend engine(o.width, o.height);
+    if (o.zoom_set)
+        engine.set_zoom(o.zoom);
+    engine.load_css_file(o.css_file);
+    engine.load(text.str(), directoryOf(o.file), false);
     // device rectangles at the zoom, as a back end's draw would place them
     engine.place_block(&engine.root, 0, 0);
     std::string dump = qorhtml::dumpBlockTree(engine);
-    if (draw || !png_file.empty()) {
+    if (o.draw || !o.png_file.empty()) {
         engine.draw(0, 0);
-        if (draw)
+        if (o.draw)
             dump += "draw:\n" + engine.draw_log().text();
     }
-    std::fwrite(dump.data(), 1, dump.size(), stdout);
-    if (!png_file.empty()) {
+    if (!o.png_file.empty()) {
         // the picture covers the viewport and the document, in device pixels
         const float zoom = engine.zoom;
-        const int w = qorhtml::round_to_int(static_cast<float>(std::max(width, engine.doc_width)) * zoom);
-        const int h = qorhtml::round_to_int(static_cast<float>(std::max(height, engine.doc_height)) * zoom);
+        const int w = qorhtml::round_to_int(static_cast<float>(std::max(o.width, engine.doc_width)) * zoom);
+        const int h = qorhtml::round_to_int(static_cast<float>(std::max(o.height, engine.doc_height)) * zoom);
         std::string png;
-        if (!qorhtml::drawLogPNG(png, engine.draw_log(), w, h)) {
-            std::fprintf(stderr, "htmldump: cannot make a %dx%d picture\n", w, h);
-            return 1;
-        }
-        std::ofstream out(png_file, std::ios::binary);
-        if (!out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush()) {
-            std::fprintf(stderr, "htmldump: cannot write %s\n", png_file.c_str());
-            return 1;
-        }
+        if (!qorhtml::drawLogPNG(png, engine.draw_log(), w, h))
+            return qortools::failed(kUsage, "cannot make a " + std::to_string(w) + "x" + std::to_string(h) +
+                                                " picture");
+        if (!qortools::writeOutput(o.png_file, png))
+            return qortools::failed(kUsage, "cannot write " + o.png_file);
     }
+    if (!qortools::writeOutput("-", dump))
+        return qortools::failed(kUsage, "cannot write standard output");
     return 0;
 }

@@ -3,6 +3,7 @@
 // "" at 24 px, at most 256 MiB of paper), and writes the paper as raw PBM (P4) and/or a 1-bit PNG;
 // P4 on standard output when no output is named. Exit 0; 1 when the input, an output or the print
 // fails (a receipt longer than the paper says so, with its length); 2 for usage.
+#include "command_line.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
 #include "common/image/pbm_writer.h"
@@ -10,20 +11,18 @@
 #include "prt/htmlprint.h"
 #include "prt/paper_printer.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
 
-const char* const kUsage =
+const qortools::Usage kUsage = {
+    "prtrender",
     "usage: prtrender [--width DOTS] [--band ROWS] [--formfeed ROWS] [--landscape] [--css FILE]\n"
     "                 [--font FAMILY] [--size PX] [--base DIR] [--pbm OUT] [--png OUT] [--trace]\n"
-    "                 [--max-paper MIB] FILE.html|-\n";
-
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+    "                 [--max-paper MIB] FILE.html|-\n"
+    "exit status: 0 printed, 1 unreadable input, unwritable output or a failed print, 2 usage\n"};
 constexpr long kMaxDots = 4096;
 constexpr long kMaxPaperMiB = 4096;
 
@@ -42,26 +41,8 @@ struct Options {
     std::string input;
 };
 
-int usage(const char* problem)
-{
-    std::fprintf(stderr, "prtrender: %s\n%s", problem, kUsage);
-    return kExitUsage;
-}
-
-// A whole decimal number within [low, high].
-bool readNumber(const char* text, long low, long high, int& out)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || errno != 0 || value < low || value > high)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
-// Reads the command line; 0 when it holds, else the exit status (usage, or --help's 0 with done).
-int parseOptions(int argc, char** argv, Options& o, bool& done)
+// Reads the command line; -1 when it holds, else the exit status (usage, or --help's 0).
+int parseOptions(int argc, char** argv, Options& o)
 {
     struct Number {
         const char* name;
@@ -82,11 +63,9 @@ int parseOptions(int argc, char** argv, Options& o, bool& done)
     bool has_input = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            done = true;
-            return 0;
-        }
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--help")
+            return qortools::printHelp(kUsage);
         if (arg == "--landscape") {
             o.landscape = true;
             continue;
@@ -99,18 +78,22 @@ int parseOptions(int argc, char** argv, Options& o, bool& done)
         for (const Number& n : numbers) {
             if (arg != n.name)
                 continue;
-            if (i + 1 >= argc || !readNumber(argv[++i], n.low, n.high, *n.value)) {
-                const std::string problem = arg + " needs a whole number from " + std::to_string(n.low) +
-                                            " to " + std::to_string(n.high);
-                return usage(problem.c_str());
-            }
+            const std::optional<long> number =
+                value ? qortools::wholeNumber(value, n.low, n.high) : std::nullopt;
+            if (!number)
+                return qortools::usageError(kUsage, qortools::badValue(arg, value,
+                                                                       "a whole number from " +
+                                                                           std::to_string(n.low) + " to " +
+                                                                           std::to_string(n.high)));
+            *n.value = static_cast<int>(*number);
+            ++i;
             matched = true;
         }
         for (const Text& t : texts) {
             if (arg != t.name)
                 continue;
-            if (i + 1 >= argc)
-                return usage((arg + " needs a value").c_str());
+            if (!value)
+                return qortools::usageError(kUsage, qortools::badValue(arg, value, "a value"));
             *t.value = argv[++i];
             if (t.value == &o.base)
                 o.has_base = true;
@@ -119,15 +102,15 @@ int parseOptions(int argc, char** argv, Options& o, bool& done)
         if (matched)
             continue;
         if (arg.size() > 1 && arg[0] == '-')
-            return usage(("unknown option " + arg).c_str());
+            return qortools::usageError(kUsage, "unknown option " + arg);
         if (has_input)
-            return usage("only one input file");
+            return qortools::usageError(kUsage, "only one input file");
         o.input = arg;
         has_input = true;
     }
     if (!has_input)
-        return usage("no input file");
-    return 0;
+        return qortools::usageError(kUsage, "no input file");
+    return -1;
 }
 
 // The whole input; false when it cannot be opened or a read fails (a folder, say).
@@ -146,16 +129,6 @@ bool readInput(const std::string& name, std::string& text)
     return ok;
 }
 
-bool writeOutput(const std::string& path, const std::string& bytes)
-{
-    std::FILE* f = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
-    return ok;
-}
-
 // What stopped a receipt too long for the paper kept in memory: the limit, and the length reached.
 std::string paperLimit(const qorprt::PaperPrinter& printer)
 {
@@ -171,20 +144,14 @@ std::string paperLimit(const qorprt::PaperPrinter& printer)
     return text;
 }
 
-int failed(const std::string& problem)
-{
-    std::fprintf(stderr, "prtrender: %s\n", problem.c_str());
-    return kExitFailed;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options o;
-    bool done = false;
-    if (const int status = parseOptions(argc, argv, o, done); status != 0 || done)
+    if (const int status = parseOptions(argc, argv, o); status >= 0)
         return status;
+    const auto failed = [](const std::string& problem) { return qortools::failed(kUsage, problem); };
 
     std::string html;
     if (!readInput(o.input, html))
@@ -193,6 +160,9 @@ int main(int argc, char** argv)
     if (!o.css.empty() && !readInput(o.css, sheet))
         return failed("cannot read the style sheet " + o.css);
     // relative pictures resolve against the input's folder unless told otherwise
+    for (const std::string* out : {&o.png, &o.pbm})
+        if (!out->empty() && !qortools::canWrite(*out))
+            return failed("cannot write " + *out);
     const std::string base =
         o.has_base ? o.base : (o.input == "-" ? qorhtml::currentDir() : qorhtml::dirName(o.input));
 
@@ -215,13 +185,13 @@ int main(int argc, char** argv)
         if (!qorhtml::writePNG(bytes, paper))
             return failed(paper.height == 0 ? "the receipt printed no rows: no PNG of it"
                                             : "cannot encode the PNG");
-        if (!writeOutput(o.png, bytes))
+        if (!qortools::writeOutput(o.png, bytes))
             return failed("cannot write " + o.png);
     }
     if (!o.pbm.empty() || o.png.empty()) {
         qorhtml::writePBM(bytes, paper);
         const std::string out = o.pbm.empty() ? "-" : o.pbm;
-        if (!writeOutput(out, bytes))
+        if (!qortools::writeOutput(out, bytes))
             return failed("cannot write " + (out == "-" ? std::string("standard output") : out));
     }
     return 0;

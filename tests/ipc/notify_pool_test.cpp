@@ -145,6 +145,11 @@ void removeVictim(void* user, const std::string& from, const std::string& to, co
 
 TEST_F(NotifyPoolTest, FullPoolStillRunsTheJobsARemovalWaitsFor)
 {
+    for (Gate* gate : {&removers, &victims}) {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->running = gate->maxRunning = gate->done = 0;
+        gate->open = false;
+    }
     constexpr int kThreads = qoripc::kMaxCallbackThreads;
     ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "remover", removeVictim, &removers, 0));
     for (int i = 0; i < kThreads; ++i)

@@ -1,6 +1,7 @@
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 #include "ipc/notify.h"
+#include "support/fresh_process.h"
 #include "support/loopback_socket.h"
 #include "support/notify_server_process.h"
 #include "support/test_support.h"
@@ -106,6 +107,8 @@ protected:
         delete server;
         server = nullptr;
     }
+    // what an earlier case recorded is not this one's
+    void SetUp() override { recorder().take(); }
 
     // Stops the server and waits until the client has seen its connection end.
     static void stopServer()
@@ -126,9 +129,11 @@ char kTagU1[] = "U1";
 char kTagU2[] = "U2";
 char kTagO[] = "O";
 
-// Runs first: nothing has connected yet.
 TEST_F(NotifyTest, EmptySenderWithoutDefaultSendsNothing)
 {
+    // nothing of the process may have connected yet
+    if (!qortest::freshProcess())
+        return;
     ASSERT_TRUE(qoripc::ipcRegisterUnicastError(recordFull, kTagU1));
     qoripc::ipcSetNotifySender("");
     EXPECT_EQ(qoripc::ipcNotify("app", "n", JSObject(1), 2, ""), -2);
@@ -150,12 +155,20 @@ TEST_F(NotifyTest, DefaultSenderAndMessageText)
     EXPECT_EQ(qoripc::ipcNotify("*", "pin", parameter, 3, ""), 0);
     EXPECT_EQ(qoripc::ipcNotify("*", "pin", JSObject(), -1, "me"), 0);
     qoripc::ipcSetNotifySender("");
-    ASSERT_TRUE(server->waitTextCount(2));
+    // an earlier case's last unregistrations may still arrive after the clear
+    auto pins = [] {
+        std::vector<std::string> out;
+        for (const std::string& text : server->texts())
+            if (text.find(R"("notification":"pin")") != std::string::npos)
+                out.push_back(text);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return pins().size() >= 2; }));
     const std::vector<std::string> want = {
         R"({"flags":3,"from":"duzivuzov","notification":"pin","parameter":{"a":1,"b":"x"},"to":"*","type":"notify"})",
         R"({"flags":-1,"from":"me","notification":"pin","parameter":null,"to":"*","type":"notify"})",
     };
-    EXPECT_EQ(server->texts(), want);
+    EXPECT_EQ(pins(), want);
 }
 
 TEST_F(NotifyTest, RegistrationsInOrderAndAgainAfterRestart)
@@ -497,6 +510,10 @@ void recordParameter(void*, const std::string&, const std::string&, const std::s
 
 TEST_F(NotifyTest, DeliveriesShareOneParameter)
 {
+    {
+        std::lock_guard<std::mutex> lock(parameterMutex);
+        parameterSeen.clear();
+    }
     static int users[24];
     for (int& user : users)
         ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "big", recordParameter, &user, 0));
@@ -532,6 +549,7 @@ void ignoreBrief(void*, const std::string&, const std::string&, const std::strin
 constexpr int kBurstDeadlineMs = 180000;
 TEST_F(NotifyTest, BurstWhileReceiversComeAndGo)
 {
+    loadCount = 0;
     ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "load", countLoad, nullptr, 0));
     constexpr int kSenders = 4;
     constexpr int kPerSender = 150;

@@ -188,8 +188,8 @@ class FakePrinterCase(peer_test_case.PeerServerCase):
     def test_render_mode_with_prtrender(self):
         prtrender = os.environ.get("QOR_PRTRENDER", "")
         if not prtrender or not os.path.exists(prtrender):
-            self.skipTest("tools/prtrender is not built in this tree yet (it comes with the print "
-                          "driver): the render mode is checked against the stand-in only")
+            self.skipTest("QOR_PRTRENDER names no print renderer (ctest gives it the tree's "
+                          "tools/prtrender): the render mode is checked against the stand-in only")
         pamfile = shutil.which("pamfile")
         if not pamfile:
             self.skipTest("netpbm's pamfile is not installed")

@@ -1,5 +1,6 @@
 #include "prt/border_image.h"
 
+#include "common/geometry/image_tiles.h"
 #include "common/image/mono_bitmap.h"
 #include "prt/band_backend.h"
 #include "prt/band_canvas.h"
@@ -305,15 +306,54 @@ TEST_F(BorderImageDraw, CornersScaledIntoTheirCells)
     EXPECT_EQ(band.getPixel(50, 15), 0);
 }
 
-// Huge widths and outsets draw only what the band can show, in bounded time and memory.
+// Huge widths and outsets cost what the view shows: of an edge two billion dots long only the tiles
+// that can meet the view are drawn, where the whole edge would put them; a piece stretched over two
+// billion dots is scaled only where the clip shows it; nothing lands outside the clip.
 TEST_F(BorderImageDraw, HugeValuesStayBounded)
 {
+    // slice 1: the top and bottom edges are "#  ", the left and right ones "#" over two clear dots,
+    // the corners clear
     const Picture marks = picture({" #   ", "#   #", "     ", "     ", " #   "});
-    make(marks, "1", "1px", "2000000000px", "repeat").draw(10, 10, 40, 40);
-    make(marks, "1", "2000000000px 1px", nullptr, "round").draw(-1000, -1000, 2000000000, 2000000000);
-    make(marks, "1", "1000000000 1000000000", "1000000000", "repeat").draw(0, 0, 1000, 1000);
-    make(marks, "1", "100000%", nullptr, "space").draw(0, 0, 2000000000, 2000000000);
-    SUCCEED();
+    canvas.pop_clip();
+    canvas.push_clip(16, 16, 32, 32);
+
+    // The box (10, 20, 40, 20) with 1,999,999,999 dots of outset on the left: the top and bottom
+    // edges run from x = -1,999,999,988 to 48 in 666,666,679 tiles of 3 dots, a dozen of them in
+    // view; the left edge and every corner lie outside the clip.
+    const qorhtml::EdgeTiles tiles = qorhtml::edge_tiles(2000000037, 1, 3, 1);
+    EXPECT_EQ(tiles.count, 666666679);
+    int64_t first = 0, last = -1;
+    qorhtml::visible_tiles(-1999999988, tiles, 16, 48, first, last);
+    EXPECT_LE(last - first + 1, 13);
+    make(marks, "1", "1px", "0 0 0 1999999999px", "repeat").draw(10, 20, 40, 20);
+    std::vector<Rect> dots;
+    for (int x = 16; x < 48; x += 3) // the tiles start at x = 1 modulo 3
+        dots.insert(dots.end(), {{x, 20, 1, 1}, {x, 39, 1, 1}});
+    EXPECT_EQ(art(band), art(blackRects(64, 64, dots)));
+
+    struct Case {
+        const char* widths;
+        const char* outsets;
+        const char* repeat;
+        Rect box;
+        std::vector<Rect> want;
+    };
+    const int64_t huge = 2000000000;
+    const Case cases[] = {
+        // the top and bottom widths take half the box each: the top edge's one stretched tile
+        // covers the view with the first third of "#  "
+        {"2000000000px 1px", nullptr, "round", {-1000, -1000, int(huge), int(huge)}, {{16, 16, 32, 32}}},
+        // bare numbers are multiples of the block's border widths, none here: nothing is drawn
+        {"1000000000 1000000000", "1000000000", "repeat", {0, 0, 1000, 1000}, {}},
+        // percentages of two billion, cut to half the box each: the view lies in the clear corner
+        {"100000%", nullptr, "space", {0, 0, int(huge), int(huge)}, {}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        band = MonoBitmap(64, 64);
+        make(marks, "1", c.widths, c.outsets, c.repeat).draw(c.box.x, c.box.y, c.box.w, c.box.h);
+        EXPECT_EQ(art(band), art(blackRects(64, 64, c.want))) << "case " << i;
+    }
 }
 
 // Through the engine: unset widths are the block's border widths, a bare number a multiple of

@@ -1,6 +1,7 @@
 #include "prt/font_list.h"
 
 #include "prt/font_fixtures.h"
+#include "support/fresh_process.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@ namespace {
 // its list, and every face is in it once.
 TEST(FontListThreads, ConcurrentFirstLookupsScanOnce)
 {
+    // the first lookups of the process
+    if (!qortest::freshProcess())
+        return;
     qortest::TempDir dir;
     const char* const files[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf",
                                  "DejaVuSansMono.ttf"};

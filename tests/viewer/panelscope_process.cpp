@@ -174,10 +174,12 @@ int establishedTo(int port)
     return static_cast<int>(splitLines(ss.out).size());
 }
 
-ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix)
+ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix,
+                            const std::string& client)
 {
-    return runCommand(prefix + "/usr/bin/python3 " + shellQuote(sourcePath("tests/peers/cmdport_client.py")) +
-                      " --port " + std::to_string(port) + " " + args);
+    const std::string script = client.empty() ? sourcePath("tests/peers/cmdport_client.py") : client;
+    return runCommand(prefix + "/usr/bin/python3 " + shellQuote(script) + " --port " + std::to_string(port) +
+                      " " + args);
 }
 
 } // namespace qortest

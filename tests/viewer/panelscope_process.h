@@ -89,7 +89,9 @@ std::string titledDevice(const TempDir& dir, const std::string& title);
 // The established connections to a port on this machine, as `ss` counts them (server ends).
 int establishedTo(int port);
 
-// tests/peers/cmdport_client.py on the port with the arguments, behind `prefix` (a command).
-ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "");
+// tests/peers/cmdport_client.py (or `client`, a copy of it) on the port with the arguments, behind
+// `prefix` (a command).
+ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "",
+                            const std::string& client = "");
 
 } // namespace qortest

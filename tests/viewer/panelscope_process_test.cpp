@@ -244,12 +244,21 @@ TEST(Panelscope, OtherUsersAreNotServed)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to run a client under another uid";
+    // The other user (65534) may not read the checkout (a clone in a private folder): it runs a copy
+    // of the client from a folder open to everyone.
+    const std::string asOther = "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    TempDir shared;
+    ASSERT_EQ(::chmod(shared.path().c_str(), 0755), 0);
+    const std::string client = shared.write(
+        "cmdport_client.py", qortest::readFile(qortest::sourcePath("tests/peers/cmdport_client.py")));
+    ASSERT_EQ(::chmod(client.c_str(), 0644), 0);
+    if (qortest::runCommand(asOther + "test -r " + shellQuote(client)).status != 0)
+        GTEST_SKIP() << "user 65534 cannot read " << client << ": a folder above it is closed to others";
     ViewerUser user;
     Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Uid test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     const std::string request = "--json " + shellQuote("{\"check_terminal\":true}");
-    const ProcessResult other =
-        cmdportClient(user.port, request, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    const ProcessResult other = cmdportClient(user.port, request, asOther, client);
     EXPECT_EQ(other.out, "closed\n");
     EXPECT_TRUE(first.logged("command port: a connection of another user closed unread"));
     EXPECT_EQ(first.log().find("command port request"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "gui/service/library_banner.h"
 #include "gui/service/properties.h"
 #include "gui/service/property_ids.h"
+#include "gui/service/test_seams.h"
 #include "gui/service/transport.h"
 
 #include <mutex>
@@ -214,5 +215,17 @@ void uiThreadProperties(bool own)
         copies->push_back(std::make_shared<UIProperties>(*getProperties(display)));
     tPrivateCopies = std::move(copies);
 }
+
+namespace seams {
+
+void forgetProperties()
+{
+    Slots slots; // released after the lock
+    PropertyTable& table = propertyTable();
+    std::lock_guard<std::mutex> lock(table.lock);
+    slots.swap(table.slots);
+}
+
+} // namespace seams
 
 } // namespace qorgui

@@ -77,4 +77,12 @@ int connectTimeoutMs()
     return gConnectTimeoutMs.load();
 }
 
+void restoreDefaults()
+{
+    gStarter = systemThread;
+    gSleep = systemSleep;
+    gCancelWaitMs = kCancelWaitMs;
+    gConnectTimeoutMs = kConnectTimeoutMs;
+}
+
 } // namespace qorgui::seams

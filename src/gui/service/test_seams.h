@@ -37,7 +37,18 @@ int cancelWaitMs();
 int setConnectTimeoutMs(int ms);
 int connectTimeoutMs();
 
+// Every seam above back to the system's: its threads, its sleep, the bounds it starts with.
+void restoreDefaults();
+
 // The transaction id the next created transaction gets (a negative value counts as 0).
 void setNextTransactionId(int32_t next);
+
+// Takes every transaction off the process-wide list; whoever holds one keeps it. With the id
+// counter set back, a case starts as a process does.
+void forgetTransactions();
+
+// Drops every display's published properties: the next use builds them anew from the directories
+// and gui.ini, as the first use of a process does.
+void forgetProperties();
 
 } // namespace qorgui::seams

@@ -173,6 +173,14 @@ void setNextTransactionId(int32_t next)
     gTransactionIds.reset(next);
 }
 
+void forgetTransactions()
+{
+    std::vector<std::shared_ptr<UITransaction>> items; // released after the lock
+    TransactionList& list = transactionList();
+    std::lock_guard<std::mutex> lock(list.lock);
+    items.swap(list.items);
+}
+
 } // namespace seams
 
 } // namespace qorgui

@@ -192,6 +192,13 @@ void ViewerTransport::setAddress(const std::string& address)
         link->close();
 }
 
+void ViewerTransport::setNextMessageId(int32_t next)
+{
+    std::lock_guard<std::mutex> sending(transportMutex_);
+    messageIds_.reset(next);
+    lastDirectId_.store(-1);
+}
+
 std::string ViewerTransport::address() const
 {
     std::lock_guard<std::mutex> lock(stateLock_);

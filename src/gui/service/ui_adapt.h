@@ -49,6 +49,9 @@ public:
     std::string address() const;
     // Installs the viewer's side of the mirrored dialogs.
     void setRegions(TerminalRegions regions);
+    // Makes the next message id `next` (a negative value counts as 0) and forgets the last direct
+    // request, whose id may come again: tests give each case ids of its own.
+    void setNextMessageId(int32_t next);
 
     // The receive loop of one link (the receive thread's body).
     void receive(const std::shared_ptr<qoripc::IPC>& link);

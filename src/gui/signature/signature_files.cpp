@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -111,23 +113,50 @@ std::string tempBase()
     return withoutTrailingSlashes(base && base[0] == '/' ? base : "/tmp");
 }
 
-// The per-process folder under $TMPDIR: made once, made again only when it has gone or changed.
+// Removes the files of a folder of this process and then the folder, while it is still private to
+// this user (one that was replaced or opened up is left alone).
+void removeMadeFolder(const std::string& path)
+{
+    std::optional<Folder> folder = openPrivate(path, false);
+    if (!folder)
+        return;
+    // the listing reads a descriptor of its own, closed with it
+    if (DIR* dir = ::fdopendir(::dup(folder->fd.get()))) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                ::unlinkat(folder->fd.get(), entry->d_name, 0);
+        ::closedir(dir);
+    }
+    ::rmdir(path.c_str());
+}
+
+// The per-process folder under $TMPDIR: made once, made again only when it has gone or changed,
+// removed with its files when the process ends.
+struct MadeFolder {
+    ~MadeFolder()
+    {
+        if (!path.empty())
+            removeMadeFolder(path);
+    }
+    std::mutex mutex;
+    std::string path;
+};
+
 std::optional<Folder> tempFolder()
 {
-    static std::mutex mutex;
-    static std::string made;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!made.empty()) {
-        if (std::optional<Folder> folder = openPrivate(made, false))
+    static MadeFolder made;
+    std::lock_guard<std::mutex> lock(made.mutex);
+    if (!made.path.empty()) {
+        if (std::optional<Folder> folder = openPrivate(made.path, false))
             return folder;
-        made.clear();
+        made.path.clear();
     }
     std::string name = tempBase() + "/qor-XXXXXX";
     if (!::mkdtemp(&name[0]))
         return std::nullopt;
     std::optional<Folder> folder = openPrivate(name, true);
     if (folder)
-        made = name;
+        made.path = name;
     return folder;
 }
 

@@ -12,9 +12,10 @@ namespace qorgui {
 // The signature files sigcap.png, sigcap.tif and sigcap.ppm go to a private folder of this user:
 // $XDG_RUNTIME_DIR/qor (made with mode 0700, and used only while it is a real directory of this
 // user with that mode), else a folder made once per process by mkdtemp under $TMPDIR (default
-// /tmp). Each file is written to a fresh temporary name (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600) and
-// renamed over the final name, so a link planted there is replaced, never followed. Each writer
-// gives the absolute path of the file, or "" after logging why not.
+// /tmp) and removed with its files when the process ends. Each file is written to a fresh
+// temporary name (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600) and renamed over the final name, so a link
+// planted there is replaced, never followed. Each writer gives the absolute path of the file, or ""
+// after logging why not.
 
 // The folder, made when needed; "" when none can be had.
 std::string signature_directory();

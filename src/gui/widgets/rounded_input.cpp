@@ -154,7 +154,8 @@ bool RoundedInput::take_focus_from_event()
 {
     if (Fl::focus() == this)
         return true;
-    // the widget that loses the focus, and the hook, may act on it
+    // the hook may act on it (the widget that loses the focus may not: the toolkit walks its
+    // parents after its FL_UNFOCUS)
     Fl_Widget_Tracker self(this);
     Fl::focus(this);
     if (self.deleted())

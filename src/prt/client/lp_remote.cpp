@@ -278,4 +278,20 @@ int receiveReply(qoripc::JSObject& reply, int timeoutMs, bool keep)
     return result;
 }
 
+void forgetPrinter()
+{
+    JobState& state = jobState();
+    {
+        std::lock_guard<std::mutex> lock(state.nameMutex);
+        state.printerName.clear();
+    }
+    std::lock_guard<std::mutex> reply(state.replyLock);
+    std::lock_guard<std::mutex> lock(state.stateLock);
+    state.link.reset();
+    state.stored = false;
+    state.replyBuffer.clear();
+    state.remote = false;
+    state.busy = false;
+}
+
 } // namespace qorprt

@@ -74,4 +74,8 @@ int replyResult(const qoripc::JSObject& reply);
 // Parses a reply payload into `reply` (null when it is no JSON) and gives its result.
 int decodeReply(const std::string& payload, qoripc::JSObject& reply);
 
+// Forgets the printer name read from LPD and drops a job in progress with its link, as a process
+// starts. For tests, which give each case a process's state: nothing may print meanwhile.
+void forgetPrinter();
+
 } // namespace qorprt

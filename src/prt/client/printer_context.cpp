@@ -52,7 +52,9 @@ std::unique_ptr<PrinterContext>& threadCopy()
     return copy;
 }
 
-std::once_flag gStartOnce;
+// Whether the start-up ran; guarded by the start-up mutex, held while it runs.
+std::mutex gStartMutex;
+bool gStarted = false;
 
 bool isDirectory(const std::string& path)
 {
@@ -133,7 +135,19 @@ const char* prtVersionText()
 
 void runStartup()
 {
-    std::call_once(gStartOnce, startUp);
+    std::lock_guard<std::mutex> lock(gStartMutex);
+    if (gStarted)
+        return;
+    startUp();
+    gStarted = true;
+}
+
+void forgetStartup()
+{
+    std::lock_guard<std::mutex> lock(gStartMutex);
+    gStarted = false;
+    std::lock_guard<std::mutex> context(globalMutex());
+    globalContext() = PrinterContext();
 }
 
 PrinterContext currentContext()

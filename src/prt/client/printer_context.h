@@ -33,6 +33,9 @@ const char* prtVersionText();
 // Runs the start-up of the printer library once per process (later calls return at once, and
 // concurrent first calls wait for it): the banner, the resource directory, prt.ini.
 void runStartup();
+// Forgets the start-up and the process-wide settings, as a process starts: the next call runs the
+// start-up again. For tests, which give each case a process's state; threads' own copies stay.
+void forgetStartup();
 
 // A copy of the calling thread's current context.
 PrinterContext currentContext();

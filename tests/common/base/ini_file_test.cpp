@@ -419,6 +419,8 @@ TEST(IniFile, SaveFailsInAReadOnlyFolder)
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
+        if (::access(path.c_str(), R_OK) != 0)
+            ::_exit(5);
         IniFile ini(path);
         if (!ini.set("a", "x", "2"))
             ::_exit(4);
@@ -427,10 +429,12 @@ TEST(IniFile, SaveFailsInAReadOnlyFolder)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    ::chmod((dir.path() + "/ro").c_str(), 0700);
+    if (WEXITSTATUS(status) == 5)
+        GTEST_SKIP() << "user 65534 cannot reach " << path << ": a folder above it is closed to others";
     // 1: the save went through; 3: root could not be given up; 4: the file was not read
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(qortest::readFile(path), "[a]\nx=1\n");
-    ::chmod((dir.path() + "/ro").c_str(), 0700);
 }
 
 TEST(IniFile, ReadingIsLinearInLongAndManyLines)

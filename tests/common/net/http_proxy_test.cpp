@@ -15,10 +15,14 @@ namespace {
 
 constexpr const char* kTinyproxy = "/usr/bin/tinyproxy";
 
-// tinyproxy on a loopback port, logging every request line it forwards.
+// Every client of the process goes through the proxy that the first one read from http_proxy: a
+// later run of the case in the same process (--gtest_repeat) starts its proxy on that port again.
+int g_proxyPort = -1;
+
+// tinyproxy on a loopback port (`port`, else a free one), logging every request line it forwards.
 class Tinyproxy {
 public:
-    bool start(std::string& why)
+    bool start(int port, std::string& why)
     {
         if (::access(kTinyproxy, X_OK) != 0) {
             why = std::string(kTinyproxy) + " is not installed (Debian package tinyproxy)";
@@ -27,7 +31,7 @@ public:
         // it may drop to an unprivileged user before it writes its log
         ::chmod(dir_.path().c_str(), 0777);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            port_ = qortest::freeLoopbackPort();
+            port_ = port >= 0 ? port : qortest::freeLoopbackPort();
             const std::string p = dir_.path();
             qortest::writeFile(p + "/tinyproxy.conf",
                                "Port " + std::to_string(port_) +
@@ -42,6 +46,7 @@ public:
         why = "tinyproxy did not start: " + qortest::readFile(dir_.path() + "/out.log");
         return false;
     }
+    int port() const { return port_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::string log() const { return qortest::readFile(dir_.path() + "/tinyproxy.log"); }
 
@@ -57,10 +62,11 @@ TEST(HttpProxy, AbsoluteFormThroughTinyproxy)
     qortest::NginxServer nginx;
     Tinyproxy proxy;
     std::string why;
-    if (!nginx.start(why) || !proxy.start(why))
+    if (!nginx.start(why) || !proxy.start(g_proxyPort, why))
         GTEST_SKIP() << why;
-    // read once by the first client of the process
+    // read once, by the first client of the process
     ::setenv("http_proxy", proxy.url().c_str(), 1);
+    g_proxyPort = proxy.port();
     HttpClient client;
     ASSERT_EQ(client.getProxy(), proxy.url());
     std::string body, type;

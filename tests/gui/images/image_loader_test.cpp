@@ -73,7 +73,7 @@ const char kMake[] = "convert -size 3x2 gradient:red-blue pic.png\n"
                      "printf 'P0 1 1 255\\n\\001' > p0.pgm\n"
                      "printf 'BM junk' > broken.bmp\n";
 
-// The fixtures, made once for the suite; some tests change them.
+// The fixtures, made once for the suite; a case that changes them makes its own.
 const qortest::MadeFiles& files()
 {
     static const qortest::MadeFiles made(kMake);
@@ -235,7 +235,10 @@ TEST(ImageLoader, EveryTypeFromFileAndDataUrl)
 
 TEST(ImageLoader, CacheCases)
 {
-    ASSERT_TRUE(files().made());
+    // files of its own: the case changes some
+    const qortest::MadeFiles own(kMake);
+    ASSERT_TRUE(own.made());
+    auto path = [&](const std::string& file) { return own.path(file); };
     ImageCache cache;
     // the same file twice: one decode, one picture
     const auto first = load_cached_image(cache, path("pic.gif"));
@@ -243,7 +246,7 @@ TEST(ImageLoader, CacheCases)
     EXPECT_EQ(load_cached_image(cache, path("pic.gif")), first);
     EXPECT_EQ(cache.size(), 1u);
     // through another path string: decoded again
-    const std::string dotted = files().path("./pic.gif");
+    const std::string dotted = own.path("./pic.gif");
     const auto second = load_cached_image(cache, dotted);
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);

@@ -83,6 +83,11 @@ std::string CallbackLog::types()
 
 void DialogTest::SetUp()
 {
+    freshService();
+    {
+        std::lock_guard<std::mutex> lock(gPauseLock);
+        gPauses.clear();
+    }
     ASSERT_EQ(::chdir(root_.c_str()), 0);
     const std::string cwd = qorhtml::currentDir();
     resource_ = cwd + "/www/K480";

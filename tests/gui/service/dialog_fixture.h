@@ -59,7 +59,7 @@ protected:
     RecordingTransport::Request request(size_t i) const;
     // Waits for i-th request and answers it with text on this thread.
     void answer(size_t i, const std::string& text) const;
-    // The pauses taken so far, in ms.
+    // The pauses taken since the set-up, in ms.
     static std::vector<int> pauses();
 
     // The working directory: a subclass may name another tree in its constructor.

@@ -4,6 +4,7 @@
 #include "gui/service/property_ids.h"
 #include "gui/service/recording_transport.h"
 #include "gui/service/resource_dirs.h"
+#include "gui/service/service_test_support.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -25,6 +26,7 @@ class GuiIniTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshService();
         ASSERT_EQ(::chdir(root_.path().c_str()), 0);
         cwd_ = root_.path();
         transport_ = std::make_shared<RecordingTransport>();

@@ -7,6 +7,7 @@
 #include "gui/service/properties.h"
 #include "gui/service/property_ids.h"
 #include "gui/service/recording_transport.h"
+#include "gui/service/service_test_support.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -25,6 +26,7 @@ class HooksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshService();
         ASSERT_EQ(::chdir(qortest::sourcePath("tests/data/gui").c_str()), 0);
         www_ = qortest::sourcePath("tests/data/gui/www");
         setTransport(std::make_shared<qortest::RecordingTransport>());

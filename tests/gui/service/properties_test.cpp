@@ -7,6 +7,7 @@
 #include "gui/service/recording_transport.h"
 #include "gui/service/service_test_support.h"
 #include "gui/service/thread_context.h"
+#include "support/fresh_process.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -22,12 +23,13 @@ using qortest::RecordingTransport;
 
 namespace {
 
-// Every case runs in a process of its own (ctest), from the fixture tree tests/data/gui: the
-// properties take their directories from the working directory when first built.
+// Every case starts without properties, from the fixture tree tests/data/gui: the properties take
+// their directories from the working directory when first built.
 class PropertiesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshService();
         ASSERT_EQ(::chdir(root_.c_str()), 0);
         cwd_ = qorhtml::currentDir();
         transport_ = std::make_shared<RecordingTransport>(displays_);
@@ -315,6 +317,9 @@ protected:
 
 TEST_F(ThreeDisplays, GuiRegionGivesEachDisplayItsWord)
 {
+    // GUI_REGION is read by the first properties of the process
+    if (!qortest::freshProcess())
+        return;
     ::setenv("GUI_REGION", " 1\t2/4 ", 1);
     EXPECT_EQ(getProperties(0)->region_path, "1");
     EXPECT_EQ(getProperties(1)->region_path, "2/4");
@@ -332,6 +337,9 @@ TEST_F(ThreeDisplays, GuiRegionGivesEachDisplayItsWord)
 
 TEST_F(PropertiesTest, TheStartUpLineIsLoggedOnceAcrossThreads)
 {
+    // once per process
+    if (!qortest::freshProcess())
+        return;
     qortest::TempDir dir;
     qortest::LogCapture log(dir.path() + "/log.txt");
     std::vector<std::thread> threads;

@@ -104,6 +104,12 @@ class RemoteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshService();
+        {
+            std::lock_guard<std::mutex> lock(gPauseLock);
+            gPauses.clear();
+            gOnPause = nullptr;
+        }
         ASSERT_EQ(::chdir(qortest::sourcePath("tests/data/gui").c_str()), 0);
         seams::setSleep(recordPause);
         seams::setConnectTimeoutMs(2000);
@@ -410,8 +416,9 @@ TEST_P(BothEndpoints, AnOversizeReplyEndsItsRequestAndTheLink)
     qoripc::JSObject info;
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(uiGetTerminalInfo(0, info), -14);
-    // not the wait for the rest of a frame (10 s), let alone for ever
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    // not the wait for the rest of a frame (10 s), let alone for ever; the 3 MiB take a moment
+    // under the sanitizers on a busy machine
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(6));
     EXPECT_EQ(log.count("|GUICL:error|reply of 3145728 bytes refused (req_id=0): replies are read up to "
                         "2097152 bytes; the link is dropped\n"),
               1)

@@ -15,6 +15,7 @@
 #include "gui/service/thread_context.h"
 #include "gui/service/transaction.h"
 #include "gui/service/waits.h"
+#include "support/fresh_process.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -389,6 +390,10 @@ TEST_F(Continuation, AContinuationThatCannotStartEndsItsDialogWithMinus14)
 
 TEST_F(Replies, JobsTheQueueRefusesEndTheirDialogsWithMinus14)
 {
+    // the queue refuses a job only while its worker has not started: before the first job of the
+    // process
+    if (!qortest::freshProcess())
+        return;
     seams::setThreadStarter(refuseAll);
     Values values;
     // a page's own exit: its reply job

@@ -35,6 +35,9 @@ void countingCallback(void*, UICBType type, UICBData& data)
 
 TEST(ServiceRace, TransactionsAndPropertiesUnderConcurrentUse)
 {
+    qortest::freshService();
+    gResults = 0;
+    gOthers = 0;
     ASSERT_EQ(::chdir(qortest::sourcePath("tests/data/gui").c_str()), 0);
     setTransport(std::make_shared<qortest::RecordingTransport>(2));
     std::atomic<bool> stop{false};

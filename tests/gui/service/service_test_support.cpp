@@ -1,6 +1,8 @@
 #include "gui/service/service_test_support.h"
 
+#include "gui/service/hooks.h"
 #include "gui/service/task_queue.h"
+#include "gui/service/test_seams.h"
 
 #include <memory>
 
@@ -21,6 +23,14 @@ bool drainTaskQueue()
         return false;
     }
     return gate->wait();
+}
+
+void freshService()
+{
+    qorgui::seams::restoreDefaults();
+    qorgui::seams::forgetTransactions();
+    qorgui::seams::forgetProperties();
+    qorgui::setPrintHooks(qorgui::PrintHooks());
 }
 
 } // namespace qortest

@@ -41,4 +41,12 @@ private:
 // deadline or when the queue refused the job.
 bool drainTaskQueue();
 
+// The service as a process starts it, as far as one process can have it again: no transactions,
+// no display properties (the next use builds them from the working directory), no print hooks,
+// the system's threads, sleep and bounds. A fixture's set-up calls it first. Transaction ids go on
+// counting (an earlier case's job may still end one of its own), the task queue's worker, once
+// started, stays, and what is read once per process stays read: a case about those runs in a fresh
+// process (support/fresh_process.h).
+void freshService();
+
 } // namespace qortest

@@ -3,6 +3,7 @@
 #include "common/base/log.h"
 #include "gui/service/service_test_support.h"
 #include "gui/service/test_seams.h"
+#include "support/fresh_process.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,13 @@ void runJob(void* argument)
 
 class TaskQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = qorgui::seams::setThreadStarter(countingStarter); }
+    void SetUp() override
+    {
+        gStarter.starts = 0;
+        gStarter.failuresLeft = 0;
+        gStarter.gate = nullptr;
+        previous_ = qorgui::seams::setThreadStarter(countingStarter);
+    }
     void TearDown() override { qorgui::seams::setThreadStarter(previous_); }
 
     // Queues are never destroyed: their worker runs for the rest of the process.
@@ -167,6 +174,9 @@ TEST_F(TaskQueueTest, AFailedStartQueuesNothingAndTheNextPostStartsTheWorker)
 // The process-wide queue is one object, made by whoever asks first.
 TEST_F(TaskQueueTest, TheProcessWideQueueIsOneObjectAcrossThreads)
 {
+    // its worker starts with the first job of the process
+    if (!qortest::freshProcess())
+        return;
     TaskQueue* seen[4] = {};
     std::vector<std::thread> threads;
     for (auto& slot : seen)

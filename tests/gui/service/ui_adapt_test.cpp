@@ -43,6 +43,7 @@ struct JobQueue {
     std::condition_variable cond;
     std::deque<std::pair<void (*)(void*), void*>> jobs;
     bool full = false;
+    size_t ran = 0; // jobs run since the start of the test
 };
 JobQueue& jobQueue()
 {
@@ -64,9 +65,8 @@ int queueJob(void (*job)(void*), void* data)
 // Runs the queued jobs until n have run since the start of the test, or the deadline passed.
 bool runJobs(size_t n)
 {
-    static size_t ran = 0;
     JobQueue& q = jobQueue();
-    while (ran < n) {
+    while (q.ran < n) {
         std::pair<void (*)(void*), void*> job;
         {
             std::unique_lock<std::mutex> lock(q.mutex);
@@ -76,7 +76,7 @@ bool runJobs(size_t n)
             q.jobs.pop_front();
         }
         job.first(job.second);
-        ++ran;
+        ++q.ran;
     }
     return true;
 }
@@ -157,6 +157,26 @@ class UiAdaptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // a fresh service, queue and message ids, as each case would have in a process of its own
+        qortest::freshService();
+        {
+            JobQueue& q = jobQueue();
+            std::lock_guard<std::mutex> lock(q.mutex);
+            // replies an earlier case left unrun are freed unread: their viewer is gone
+            for (const auto& job : q.jobs)
+                if (job.first == deliverNotification)
+                    delete static_cast<RegionReply*>(job.second);
+            q.jobs.clear();
+            q.full = false;
+            q.ran = 0;
+        }
+        // message ids from a base of the case's own: no reply or end of an earlier case's link can
+        // meet them, and the expectations count from it
+        static int32_t nextBase = 0;
+        base_ = nextBase;
+        nextBase += 100000;
+        viewerTransport()->setNextMessageId(base_);
+        clearLastFormMessageId();
         ASSERT_EQ(::chdir(qortest::sourcePath("tests/data/gui").c_str()), 0);
         seams::setConnectTimeoutMs(2000);
         qorhtml::register_script_handler("exit", exitHandler, nullptr);
@@ -184,7 +204,8 @@ protected:
             setTerminalAddress(host);
         return fake;
     }
-    static std::string actions(const FakeDisplay& fake)
+    // The fake's records as "link:action#id", the ids counted from the case's base.
+    std::string actions(const FakeDisplay& fake) const
     {
         std::string out;
         for (const FakeDisplay::Record& r : fake.records()) {
@@ -192,7 +213,7 @@ protected:
             payload.parse(r.payload.c_str());
             out += (out.empty() ? "" : ",") + std::to_string(r.link) + ":" +
                    static_cast<const qoripc::JSObject&>(payload)("action").getString() + "#" +
-                   std::to_string(r.id);
+                   std::to_string(r.id - base_);
         }
         return out;
     }
@@ -202,8 +223,12 @@ protected:
         return &region;
     }
 
+    // The message id of the n-th request of the case.
+    std::string idOf(int n) const { return std::to_string(base_ + n); }
+
     FakeViewer viewer;
     std::string host; // the fake's address
+    int32_t base_ = 0;
 };
 
 TEST_F(UiAdaptTest, NoAddressOrNoTerminalUsesNoMessageId)
@@ -236,7 +261,7 @@ TEST_F(UiAdaptTest, DirectRepliesReachTheirCallerASecondOneIsOnlyLogged)
     ASSERT_TRUE(fake);
     EXPECT_EQ(uiLayout(oneRegion(), 1), 3);
     // the second reply to the layout is handed to the transaction layer too, which only logs it
-    const std::string second = "recv message (req_id=0): {\"result\":4}\n";
+    const std::string second = "recv message (req_id=" + idOf(0) + "): {\"result\":4}\n";
     const auto deadline = std::chrono::steady_clock::now() + qortest::kThreadDeadline;
     while (log.count(second) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
@@ -441,7 +466,7 @@ TEST_F(UiAdaptTest, SentLinesHideTheEnteredValues)
     ASSERT_TRUE(fake);
     ASSERT_GE(uiInvokeAsync(0, 1, {{"pin", "98765"}}, "<p>x</p>", nullptr, nullptr), 0);
     EXPECT_EQ(uiLayout(oneRegion(), 1), 0);
-    EXPECT_EQ(log.count("send message (req_id=0): {\"action\":\"form\""), 1) << log.text();
+    EXPECT_EQ(log.count("send message (req_id=" + idOf(0) + "): {\"action\":\"form\""), 1) << log.text();
     EXPECT_EQ(log.text().find("98765"), std::string::npos);
 }
 

@@ -126,6 +126,7 @@ bool stopAtOnce(void* user)
 TEST_F(Waits, APollThatSaysStopCancelsTheDialogAfterOneStep)
 {
     seams::setCancelWaitMs(10000); // the display below ends the dialog when asked
+    gPolls = 0;
     Values values;
     int result = 0;
     std::thread caller([&] { result = uiInvoke(0, 2, values, "<p>polled</p>", stopAtOnce, &gPolls); });

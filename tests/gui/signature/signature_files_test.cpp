@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -374,6 +375,37 @@ TEST_F(SignatureFilesTest, FolderMadeAgainWhenGone)
     const std::string third = qorgui::signature_directory();
     EXPECT_NE(third, second);
     EXPECT_EQ(modeOf(third), 0700);
+}
+
+// The folder made under $TMPDIR goes with its files when the process ends (a child process here);
+// one that is no longer private to the process (opened up) is left alone.
+TEST_F(SignatureFilesTest, TempFolderGoesWithTheProcess)
+{
+    ::unsetenv("XDG_RUNTIME_DIR");
+    for (const bool openedUp : {false, true}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const SignatureInputState sig = strokes(SignatureInputState::OUTPUT_PNG, 20, 20, 1);
+            const std::string dir = qorgui::signature_directory();
+            if (sig.value(20, 20, nullptr) != dir + "/sigcap.png")
+                ::_exit(3);
+            if (openedUp && ::chmod(dir.c_str(), 0755) != 0)
+                ::_exit(4);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // 3: no file was written; 4: the folder could not be opened up
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << openedUp << " " << status;
+        const std::vector<std::string> left = entries(tmp);
+        if (!openedUp) {
+            EXPECT_TRUE(left.empty()) << left[0];
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(entries(tmp + "/" + left[0]), std::vector<std::string>{"sigcap.png"});
+    }
 }
 
 // Failures are logged with the path and give "", and leave no file behind.

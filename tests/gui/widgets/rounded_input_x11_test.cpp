@@ -16,6 +16,7 @@
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
@@ -375,22 +376,18 @@ TEST_F(RoundedInputTest, SettersRefreshAndKeepTheirRules)
     EXPECT_EQ(field.value(), "0");
 }
 
-// A widget that runs an action when it loses the focus.
-class Leaver : public Fl_Widget {
+// A field whose focus hook runs an action, as a subclass may: the hook runs once the toolkit's
+// focus change is over. (No widget may delete its window from its own FL_UNFOCUS handling: the
+// toolkit walks that widget's parents afterwards, and none of the product's widgets acts there.)
+class FocusActing : public RoundedInput {
 public:
-    Leaver(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
-    void draw() override {}
-    int handle(int event) override
+    using RoundedInput::RoundedInput;
+    void focus_in() override
     {
-        if (event == FL_FOCUS)
-            return 1;
-        if (event == FL_UNFOCUS && on_leave) {
-            on_leave();
-            return 1;
-        }
-        return 0;
+        if (on_focus)
+            on_focus();
     }
-    std::function<void()> on_leave;
+    std::function<void()> on_focus;
 };
 
 void delete_window(Fl_Widget*, void* window)
@@ -398,7 +395,7 @@ void delete_window(Fl_Widget*, void* window)
     delete static_cast<Fl_Window*>(window);
 }
 
-// Callbacks and focus changes that delete the window holding the field, as a dialog's action replaces
+// Callbacks and focus hooks that delete the window holding the field, as a dialog's action replaces
 // the dialog: the field returns 1 at once and touches nothing of itself (ASan would report it).
 TEST(RoundedInputDeletionTest, ActionsThatDeleteTheWindowEndTheEvent)
 {
@@ -415,8 +412,8 @@ TEST(RoundedInputDeletionTest, ActionsThatDeleteTheWindowEndTheEvent)
                  {"access key", 'S'}};
     for (const Case& c : cases) {
         auto* window = new Fl_Window(300, 200);
-        auto* leaver = new Leaver(0, 0, 10, 10);
-        auto* field = new RoundedInput(10, 50, 200, 40);
+        auto* other = new Fl_Box(0, 0, 10, 10);
+        auto* field = new FocusActing(10, 50, 200, 40);
         window->end();
         field->callback(delete_window, window);
         field->beep_on_error = true;
@@ -425,8 +422,9 @@ TEST(RoundedInputDeletionTest, ActionsThatDeleteTheWindowEndTheEvent)
         field->max_length = 3;
         field->set_value("12");
         if (c.how == 'P' || c.how == 'S') {
-            Fl::focus(leaver);
-            leaver->on_leave = [window] { delete window; };
+            // the press and the access key take the focus from another widget of the window
+            Fl::focus(other);
+            field->on_focus = [window] { delete window; };
             field->shortcut = 'q';
         }
         Fl_Widget_Tracker tracker(field);

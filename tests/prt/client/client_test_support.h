@@ -2,6 +2,8 @@
 
 #include "gui/service/test_seams.h"
 #include "ipc/json.h"
+#include "prt/client/lp_remote.h"
+#include "prt/client/printer_context.h"
 #include "prt/client/prt.h"
 #include "support/test_support.h"
 
@@ -66,6 +68,17 @@ private:
 inline void setPrinter(const std::string& lpd)
 {
     ::setenv("LPD", lpd.c_str(), 1);
+}
+
+// The printer client as a process starts it: LPD, the start-up and prt.ini read again by the next
+// call, no job in progress, no settings of the calling thread's own. A fixture's set-up calls it
+// first.
+inline void freshPrinterClient()
+{
+    // first: it may run the start-up itself
+    qorprt::prtThreadProperties(0);
+    qorprt::forgetPrinter();
+    qorprt::forgetStartup();
 }
 
 // A JSON text as a value (null when it does not parse).

@@ -1,5 +1,5 @@
-// The remote printer protocol against the test printer server. Each case runs in a process of its
-// own: LPD is read once per process.
+// The remote printer protocol against the test printer server. Each case starts with the client
+// as a process starts it: LPD is read once per process.
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 #include "prt/client/client_log.h"
@@ -23,7 +23,11 @@ namespace {
 
 class LpRemoteTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::unsetenv("LPD"); }
+    void SetUp() override
+    {
+        qortest::freshPrinterClient();
+        ::unsetenv("LPD");
+    }
 
     qortest::TempDir dir_;
     qorprt::ClientLogChannel channel_;

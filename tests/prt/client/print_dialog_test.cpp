@@ -10,6 +10,7 @@
 #include "gui/service/fake_display.h"
 #include "gui/service/hooks.h"
 #include "gui/service/property_ids.h"
+#include "gui/service/service_test_support.h"
 #include "gui/service/transport.h"
 #include "gui/service/ui_remote.h"
 #include "ipc/json.h"
@@ -42,6 +43,8 @@ class PrintDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshService();
+        qortest::freshPrinterClient();
         dir_.write("print/receipts/sale.html",
                    "<html><body><p>Sale <?var amount?> at <?var shop?></p></body></html>");
         dir_.write("print/print.css", "p { margin: 0; }");
@@ -99,8 +102,8 @@ TEST_F(PrintDialog, AScriptPrintsAReceiptOfThePrintDirectory)
 TEST_F(PrintDialog, TheReceiptIsRenderedAsThePrinterPrintsIt)
 {
 #ifndef QOR_PRTRENDER
-    GTEST_SKIP() << "tools/prtrender is not built in this tree yet (it comes with the print driver): the "
-                    "expanded receipt is checked without rendering";
+    GTEST_SKIP() << "this tree builds no print renderer (tools/prtrender is desktop only): the expanded "
+                    "receipt is checked without rendering";
 #else
     if (::access("/usr/bin/pamfile", X_OK) != 0)
         GTEST_SKIP() << "netpbm's pamfile is not installed";

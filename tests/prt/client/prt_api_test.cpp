@@ -30,6 +30,7 @@ class PrtApiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshPrinterClient();
         ::unsetenv("LPD");
         ::unsetenv("RUZERU_APPNAME");
     }

@@ -48,6 +48,13 @@ void onCompletion(void*)
 
 TEST(PrtRaceTest, JobsQueriesCompletionsAndSettingsAtOnce)
 {
+    qortest::freshPrinterClient();
+    {
+        Completions& c = completions();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.calls = 0;
+        c.results.clear();
+    }
     auto fake = qortest::FakePrinter::onUnixPath();
     ASSERT_TRUE(fake->ready());
     qortest::setPrinter(fake->lpd());

@@ -27,6 +27,7 @@ class TerminalPrintHooksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qortest::freshPrinterClient();
         ::unsetenv("LPD");
         printDir_ = dir_.path() + "/print";
         dir_.write(

@@ -77,6 +77,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region(viewer);
         qorhtml::register_script_handler("exit", exitHandler, nullptr);

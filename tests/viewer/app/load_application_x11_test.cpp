@@ -45,6 +45,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region(viewer);
         read_config_file(viewer, dir.write("conf/gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));

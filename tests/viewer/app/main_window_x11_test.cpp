@@ -47,6 +47,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region(viewer);
     }

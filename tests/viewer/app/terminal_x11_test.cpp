@@ -57,6 +57,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region(viewer);
         install_terminal_transport(viewer);
@@ -64,7 +66,8 @@ protected:
     }
     void TearDown() override
     {
-        disconnect_from_terminal(viewer);
+        if (!IsSkipped())
+            disconnect_from_terminal(viewer);
         ViewerWindowTest::TearDown();
     }
     // Runs the toolkit's loop until done() or the deadline; done() at the end.

@@ -54,6 +54,8 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
         install_default_region(viewer);
         viewer.config_path = dir.write("conf/gui.ini", "[layout]\n0=0 0 -1 -1\n");

@@ -3,6 +3,7 @@
 #include "common/image/png_io.h"
 #include "gui/service/transport.h"
 #include "gui/service/ui_adapt.h"
+#include "support/fresh_process.h"
 #include "support/gui/gui_test_support.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/viewer.h"
@@ -69,6 +70,12 @@ const std::string& appdata_dir()
 
 void ViewerWindowTest::SetUp()
 {
+    // The main window, the settings, the regions and the tool windows are the process's, and a
+    // case expects them as a process starts: one that is not the first case of its process runs
+    // again in a process of its own, whose result is its own.
+    if (!freshProcess())
+        GTEST_SKIP() << "ran in a process of its own";
+    built_ = true;
     // The settings of the test process live in a folder of its own, never in the user's file nor
     // in one that another test process saves at the same time.
     static TempDir settings_dir;
@@ -83,6 +90,8 @@ void ViewerWindowTest::SetUp()
 
 void ViewerWindowTest::TearDown()
 {
+    if (!built_)
+        return;
     // the transport outlives the test's viewer: its replies find no viewer afterwards
     qorgui::viewerTransport()->setRegions({});
     viewer.regions.clear();

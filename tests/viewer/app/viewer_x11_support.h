@@ -11,16 +11,18 @@
 
 class Fl_Window;
 
-// Helpers of the viewer's suites on an X display. Every test runs in a process of its own
-// (gtest_discover_tests), so the process-wide settings file starts fresh: the settings live in a
-// temporary APPDATA made before the first test. Each test has a viewer of its own.
+// Helpers of the viewer's suites on an X display. Every test runs in a process of its own (as
+// gtest_discover_tests runs them, or started by the fixture when the program runs whole), so the
+// process-wide settings file, window and region table start fresh: the settings live in a
+// temporary APPDATA made before the first test.
 namespace qortest {
 
 // The temporary APPDATA of this process.
 const std::string& appdata_dir();
 
-// A viewer whose main window is built and shown before each test and deleted after it; the
-// viewer's alerts and questions go to `ask`.
+// A viewer whose main window is built and shown before each test and deleted after it; its alerts
+// and questions go to `ask`. A case that is not the first of its process is run again in a process
+// of its own and skipped here (its result is that run's).
 class ViewerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -29,6 +31,9 @@ protected:
     AskRecorder ask;
     TempDir dir;
     panelscope::Viewer viewer;
+
+private:
+    bool built_ = false;
 };
 
 // Writes a w x h RGB picture (a plain colour) as a PNG; returns its path.

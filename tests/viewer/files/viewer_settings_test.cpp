@@ -1,5 +1,6 @@
 #include "../ask_recorder.h"
 #include "common/base/ini_file.h"
+#include "support/fresh_process.h"
 #include "support/test_support.h"
 #include "viewer/files/viewer_settings.h"
 
@@ -145,6 +146,9 @@ TEST(ViewerSettingsDeathTest, ExitEndsWithCodeOne)
 
 TEST(ViewerSettings, ProcessWideObjectReadOnce)
 {
+    // read by the first use of the process
+    if (!qortest::freshProcess())
+        return;
     qortest::TempDir dir;
     dir.write("panelscope.ini", "[Config]\ndefault_config=/c/gui.ini\n");
     EnvGuard env;

@@ -3,6 +3,7 @@
 #include "viewer/tools/dat_file_editor.h"
 
 #include "../ask_recorder.h"
+#include "support/fresh_process.h"
 #include "support/gui/gui_test_support.h"
 #include "support/test_support.h"
 #include "tools_x11_support.h"
@@ -328,6 +329,8 @@ TEST_F(EditorFixture, MenuAndLayout)
 
 TEST_F(EditorFixture, ShortcutsOnTheScreen)
 {
+    // the Tools entry's editor, if an earlier case made it, is another one
+    const DatFileEditor* const fromTheMenu = data_file_editor();
     toolstest::EventCounter counter;
     ASSERT_TRUE(qortest::show_and_wait(*editor.window));
     Fl_Window& window = *editor.window;
@@ -356,11 +359,14 @@ TEST_F(EditorFixture, ShortcutsOnTheScreen)
     EXPECT_EQ(editor.file_name, path);
     ASSERT_TRUE(toolstest::keys(window, "ctrl+c"));
     EXPECT_FALSE(window.shown());
-    EXPECT_EQ(data_file_editor(), nullptr);
+    EXPECT_EQ(data_file_editor(), fromTheMenu);
 }
 
 TEST(DataFileEditorMenu, MadeOnceAndShownAgain)
 {
+    // the editor is made once per process
+    if (!qortest::freshProcess())
+        return;
     EXPECT_EQ(data_file_editor(), nullptr);
     DatFileEditor& editor = open_data_file_editor();
     EXPECT_EQ(data_file_editor(), &editor);

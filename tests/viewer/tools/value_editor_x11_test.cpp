@@ -5,6 +5,7 @@
 #include "tools_x11_support.h"
 
 #include "../ask_recorder.h"
+#include "support/fresh_process.h"
 #include "support/gui/gui_test_support.h"
 #include "viewer/tools/console.h"
 #include "viewer/tools/map_edit.h"
@@ -51,6 +52,9 @@ Fl_Widget* button(Fl_Window& window, const char* label)
 
 TEST(ValueEditorX11, MadeOnceShownAgainWithItsRowsAndThePriorityBothWays)
 {
+    // the editor is made once per process
+    if (!qortest::freshProcess())
+        return;
     toolstest::EventCounter counter;
     qortest::AskRecorder ask;
     set_viewer_ask(&ask);
@@ -141,6 +145,9 @@ std::string buffer_text(Console& c)
 
 TEST(ConsoleX11, LongLinesBreakAfter254CharactersAsTheDisplayShowsThem)
 {
+    // the console is made once per process
+    if (!qortest::freshProcess())
+        return;
     toolstest::EventCounter counter;
     EXPECT_EQ(console(), nullptr);
     console_append("dropped: no console yet");

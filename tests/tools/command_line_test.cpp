@@ -1,0 +1,118 @@
+// htmldump, dialogshot and prtrender answer their command lines alike: --help prints the usage on
+// standard output (0); an unknown option or a bad value names itself on standard error (2); an
+// input that cannot be read, or an output that cannot be written, is named on standard error (1),
+// before any work (dialogshot before it opens a display); dialogshot without a display says so (3).
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using qortest::shellQuote;
+
+struct BadValue {
+    const char* args;
+    const char* message;
+};
+
+struct Tool {
+    const char* name;
+    std::string command; // the program, in the environment it runs in
+    BadValue bad[2];     // options with values it refuses
+    const char* output;  // the option that names an output file
+};
+
+// One table: each tool by each case, with its exit status and the start of what each stream says.
+TEST(ToolsCommandLine, AnswerAlike)
+{
+    qortest::TempDir dir;
+    const std::string page = shellQuote(dir.write("page.html", "<div>x</div>"));
+    const std::string missing = dir.path() + "/missing.html";
+    const std::string unwritable = dir.path() + "/no/such/folder/out.png";
+    // no display for dialogshot: every case is settled before it would open one
+    const Tool tools[] = {
+        {"htmldump",
+         qortest::programCommand(QOR_HTMLDUMP),
+         {{"--width abc", "htmldump: --width needs a whole number from 0 to 100000, not \"abc\"\n"},
+          {"--zoom -1", "htmldump: --zoom needs a number from 0.01 to 100, not \"-1\"\n"}},
+         "--png"},
+        {"dialogshot",
+         "env -u DISPLAY " + shellQuote(QOR_DIALOGSHOT),
+         {{"--width abc", "dialogshot: --width needs a whole number from 1 to 16384, not \"abc\"\n"},
+          {"--zoom -1", "dialogshot: --zoom needs a number from 0.1 to 16, not \"-1\"\n"}},
+         "--out"},
+        {"prtrender",
+         qortest::programCommand(QOR_PRTRENDER),
+         {{"--width abc", "prtrender: --width needs a whole number from 1 to 4096, not \"abc\"\n"},
+          {"--size -1", "prtrender: --size needs a whole number from 1 to 4096, not \"-1\"\n"}},
+         "--png"},
+    };
+    struct Case {
+        const char* what;
+        std::string args;
+        int status;
+        std::string out; // the start of standard output ("" for none at all)
+        std::string err; // the start of standard error ("" for none at all)
+    };
+    for (const Tool& tool : tools) {
+        const std::string name = tool.name;
+        const std::string usage = "usage: " + name + " ";
+        const Case cases[] = {
+            {"help", page + " --help", 0, usage, ""},
+            {"no arguments", "", 2, "", name + ": no input file\n" + usage},
+            {"missing file", shellQuote(missing), 1, "", name + ": cannot read " + missing + "\n"},
+            {"bad option", "--bogus " + page, 2, "", name + ": unknown option --bogus\n" + usage},
+            {"bad value", std::string(tool.bad[0].args) + " " + page, 2, "", tool.bad[0].message + usage},
+            {"bad value", std::string(tool.bad[1].args) + " " + page, 2, "", tool.bad[1].message + usage},
+            {"unwritable output", std::string(tool.output) + " " + shellQuote(unwritable) + " " + page, 1, "",
+             name + ": cannot write " + unwritable + "\n"},
+        };
+        for (const Case& c : cases) {
+            const std::string err = dir.path() + "/err.txt";
+            const qortest::ProcessResult r =
+                qortest::runCommand(tool.command + " " + c.args + " 2>" + shellQuote(err));
+            const std::string label = name + ": " + c.what + ": " + c.args;
+            EXPECT_EQ(r.status, c.status) << label;
+            EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << label << "\n" << r.out;
+            EXPECT_EQ(r.out.empty(), c.out.empty()) << label << "\n" << r.out;
+            const std::string said = qortest::readFile(err);
+            EXPECT_EQ(said.substr(0, c.err.size()), c.err) << label << "\n" << said;
+            EXPECT_EQ(said.empty(), c.err.empty()) << label << "\n" << said;
+        }
+    }
+    // nothing was left where the output could not go, nor a picture in the page's folder
+    EXPECT_EQ(qortest::runCommand("ls " + shellQuote(dir.path())).out, "err.txt\npage.html\n");
+}
+
+// What stands apart: a full standard output fails htmldump and prtrender (1); dialogshot without a
+// display says so (3), and the picture it tried to write is not left behind.
+TEST(ToolsCommandLine, FullStandardOutputAndNoDisplay)
+{
+    qortest::TempDir dir;
+    const std::string page = shellQuote(dir.write("page.html", "<div>x</div>"));
+    struct Case {
+        std::string command;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {qortest::programCommand(QOR_HTMLDUMP) + " " + page + " >/dev/full", 1,
+         "htmldump: cannot write standard output\n"},
+        {qortest::programCommand(QOR_PRTRENDER) + " " + page + " >/dev/full", 1,
+         "prtrender: cannot write standard output\n"},
+        {"env -u DISPLAY " + shellQuote(QOR_DIALOGSHOT) + " --out " + shellQuote(dir.path() + "/page.png") +
+             " " + page,
+         3, "dialogshot: cannot open display\n"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string err = dir.path() + "/err.txt";
+        const qortest::ProcessResult r = qortest::runCommand(cases[i].command + " 2>" + shellQuote(err));
+        EXPECT_EQ(r.status, cases[i].status) << "case " << i;
+        EXPECT_EQ(qortest::readFile(err), cases[i].err) << "case " << i;
+    }
+    EXPECT_EQ(qortest::runCommand("ls " + shellQuote(dir.path())).out, "err.txt\npage.html\n");
+}
+
+} // namespace
