@@ -176,7 +176,6 @@ protected:
         base_ = nextBase;
         nextBase += 100000;
         viewerTransport()->setNextMessageId(base_);
-        clearLastFormMessageId();
         ASSERT_EQ(::chdir(qortest::sourcePath("tests/data/gui").c_str()), 0);
         seams::setConnectTimeoutMs(2000);
         qorhtml::register_script_handler("exit", exitHandler, nullptr);
