@@ -2,8 +2,8 @@
 // (a receipt with many lines) and stays linear, also past the page's picture budget;
 // PBM against PNG data URLs for one large symbol; Code 128 of mixed text and digits
 // against libzint's encoder (up to 150 bytes: zint refuses much longer Code 128 data).
-#include "common/barcode/code128.h"
-#include "common/barcode/expand_barcodes.h"
+#include "barcode/code128.h"
+#include "barcode/expand_barcodes.h"
 #include "common/image/mono_bitmap.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // answered at once by the recording transport's own thread; items per second are final callbacks
 // per second. Beside it the cost of finding a transaction by id and by message id with thousands
 // listed (the list is searched in creation order).
-#include "gui/service/dialog_requests.h"
-#include "gui/service/display_properties.h"
-#include "gui/service/recording_transport.h"
-#include "gui/service/transaction.h"
+#include "service/dialog_requests.h"
+#include "service/display_properties.h"
+#include "service/recording_transport.h"
+#include "service/transaction.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // data URLs. Measured beside plain base64 of the same bytes, the floor of the work; both report
 // bytes per second, so the ratio staying flat over S shows the cost is linear in the bytes.
 #include "common/base/base64.h"
-#include "gui/service/request_inline.h"
 #include "ipc/json.h"
+#include "service/request_inline.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,16 +7,16 @@
 // responder (the raw round trip). Each reports the p50, p99 and longest of its round trips in
 // microseconds and how many took 40 ms or more (a delayed acknowledgement waiting on Nagle's
 // algorithm would); the raw ones also the GUI's p50 over theirs.
-#include "gui/service/dialog_requests.h"
-#include "gui/service/display_properties.h"
-#include "gui/service/display_queries.h"
-#include "gui/service/transport.h"
-#include "gui/service/ui_adapt.h"
-#include "gui/service/ui_region.h"
-#include "gui/service/ui_remote.h"
-#include "gui/service/waits.h"
 #include "ipc/ipc.h"
 #include "ipc/json.h"
+#include "service/dialog_requests.h"
+#include "service/display_properties.h"
+#include "service/display_queries.h"
+#include "service/transport.h"
+#include "service/ui_adapt.h"
+#include "service/ui_region.h"
+#include "service/ui_remote.h"
+#include "service/waits.h"
 
 #include <benchmark/benchmark.h>
 

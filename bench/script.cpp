@@ -1,4 +1,4 @@
-#include "common/script/jsproc.h"
+#include "script/jsproc.h"
 
 #include "duktape.h"
 

@@ -1,7 +1,7 @@
 #include "common/base/log.h"
 #include "common/catalog.h"
-#include "common/template/ext_context.h"
-#include "common/template/html_substitute.h"
+#include "template/ext_context.h"
+#include "template/html_substitute.h"
 
 #include <benchmark/benchmark.h>
 

@@ -39,15 +39,15 @@ qor_layer(qorenginestub       IN src/common/stub                   USES qorengin
 qor_layer(qornet              IN src/common/net                    USES qorbase)
 qor_layer(qoripc              IN src/ipc                           USES qorbase
                               ALSO qoripc_objects qoripc_shared qoripc_choice)
-qor_layer(qortemplate         IN src/common/template               USES qoripc)
-qor_layer(qorscript           IN src/common/script                 USES qortemplate qornet Duktape
+qor_layer(qortemplate         IN src/template                      USES qoripc)
+qor_layer(qorscript           IN src/script                        USES qortemplate qornet Duktape
                               ALSO qorduktape)
 qor_layer(qoraztec            IN aztec/src                         USES qorbase)
 qor_layer(qoraztecbarcode     IN aztec/src/encode_aztec.*          USES qoraztec qorimage)
-qor_layer(qorbarcode          IN src/common/barcode                USES qoraztecbarcode qrencode)
-qor_layer(qorgui              IN src/gui/service                   USES qortemplate)
-qor_layer(qorgui_remote       IN src/gui/service/ui_remote.*       USES qorgui)
-qor_layer(ui_adapt            IN src/gui/service/ui_adapt.*        USES qorgui FLTK)
+qor_layer(qorbarcode          IN src/barcode                       USES qoraztecbarcode qrencode)
+qor_layer(qorgui              IN src/service                       USES qortemplate)
+qor_layer(qorgui_remote       IN src/service/ui_remote.*           USES qorgui)
+qor_layer(ui_adapt            IN src/service/ui_adapt.*            USES qorgui FLTK)
 qor_layer(qorprt              IN src/prt                           USES qorengine qorbarcode qorgif FreeType)
 qor_layer(qorprtclient        IN src/prt/client                    USES qorgui)
 # the display-free halves of the screen's widgets take FLTK's event and key numbers (its headers only)
@@ -58,7 +58,7 @@ qor_layer(qorpin              IN src/gui/pin                       USES qoripc F
 # the pads define the functions qorpin declares (gui/pin/pin_pad.h) for the program that links one
 qor_layer(qorpinpadstub       IN src/gui/pin/pin_pad_stub.*        USES qorpin
                               ALSO qorpinpadstub_whole)
-qor_layer(qorpintimeouts      IN src/gui/pin/layer_timeouts.*      USES qorpin qorwidgets)
+qor_layer(qorpintimeouts      IN src/gui/pin_timeouts              USES qorpin qorwidgets)
 qor_layer(qorsignature        IN src/gui/signature                 USES qorimage qoripc TIFF FLTK)
 qor_layer(qorinputplugins     IN src/gui/plugins                   USES qorbase dl)
 qor_layer(qorhtmlwidget       IN src/gui                           USES qorengine qorscreenimages qorbarcode qorpintimeouts

@@ -1,12 +1,12 @@
 // Expands barcode instructions in any text, as PBM and as PNG data URLs, and runs
 // every encoder on the raw bytes: no crash, and every picture stays within the
 // size limit.
-#include "common/barcode/barcode_limits.h"
-#include "common/barcode/code128.h"
-#include "common/barcode/ean_upc.h"
-#include "common/barcode/encode_qr.h"
-#include "common/barcode/expand_barcodes.h"
-#include "common/barcode/interleaved_2of5.h"
+#include "barcode/barcode_limits.h"
+#include "barcode/code128.h"
+#include "barcode/ean_upc.h"
+#include "barcode/encode_qr.h"
+#include "barcode/expand_barcodes.h"
+#include "barcode/interleaved_2of5.h"
 #include "common/base/base64.h"
 #include "common/image/mono_bitmap.h"
 

@@ -1,11 +1,11 @@
 // The service's gui.ini as a display's resource directory holds it: the settings read into the
 // display's properties, and the [layout] section read into the regions of a layout request.
-#include "gui/service/display_properties.h"
-#include "gui/service/display_queries.h"
-#include "gui/service/properties.h"
-#include "gui/service/request.h"
-#include "gui/service/transport.h"
 #include "ipc/json.h"
+#include "service/display_properties.h"
+#include "service/display_queries.h"
+#include "service/properties.h"
+#include "service/request.h"
+#include "service/transport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "gui/service/display_properties.h"
-#include "gui/service/properties.h"
-#include "gui/service/replies.h"
-#include "gui/service/request.h"
-#include "gui/service/task_queue.h"
-#include "gui/service/test_seams.h"
-#include "gui/service/transaction.h"
-#include "gui/service/transport.h"
-#include "gui/service/waits.h"
 #include "ipc/json.h"
 #include "quiet_log.h"
+#include "service/display_properties.h"
+#include "service/properties.h"
+#include "service/replies.h"
+#include "service/request.h"
+#include "service/task_queue.h"
+#include "service/test_seams.h"
+#include "service/transaction.h"
+#include "service/transport.h"
+#include "service/waits.h"
 
 #include <climits>
 #include <condition_variable>

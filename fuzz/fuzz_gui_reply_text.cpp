@@ -1,7 +1,7 @@
-#include "gui/service/log_redact.h"
-#include "gui/service/request_builders.h"
-#include "gui/service/resource_dirs.h"
 #include "ipc/json.h"
+#include "service/log_redact.h"
+#include "service/request_builders.h"
+#include "service/resource_dirs.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "common/base/log.h"
 #include "common/catalog.h"
-#include "common/script/js_xhr.h"
-#include "common/script/jsproc.h"
-#include "common/template/ext_context.h"
-#include "common/template/html_substitute.h"
-#include "common/template/script_handler.h"
 #include "quiet_log.h"
+#include "script/js_xhr.h"
+#include "script/jsproc.h"
+#include "template/ext_context.h"
+#include "template/html_substitute.h"
+#include "template/script_handler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "common/base/log.h"
 #include "common/catalog.h"
-#include "common/template/ext_context.h"
-#include "common/template/html_substitute.h"
-#include "common/template/script_handler.h"
 #include "quiet_log.h"
+#include "template/ext_context.h"
+#include "template/html_substitute.h"
+#include "template/script_handler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "terminal/address_screen.h"
 
-#include "gui/service/dialog_entry_points.h"
+#include "service/dialog_entry_points.h"
 #include "terminal/platforminfo.h"
 
 #include <chrono>

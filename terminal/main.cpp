@@ -1,7 +1,7 @@
 // addrshow: shows the unit's IP addresses on display 0 through the display server named by
 // GUI_DISPLAY, logging into the terminal's log library. No command-line arguments are read.
-#include "gui/service/ui_remote.h"
 #include "prt/client/terminal_print_hooks.h"
+#include "service/ui_remote.h"
 #include "terminal/address_screen.h"
 #include "terminal/log_binding.h"
 

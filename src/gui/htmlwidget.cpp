@@ -1,6 +1,6 @@
 #include "gui/htmlwidget.h"
 
-#include "common/barcode/expand_barcodes.h"
+#include "barcode/expand_barcodes.h"
 #include "common/base/checksum.h"
 #include "common/base/log.h"
 #include "common/base/string_helpers.h"

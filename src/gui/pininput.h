@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gui/htmlwidget.h"
-#include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_input_state.h"
 #include "gui/pin_entry.h"
+#include "gui/pin_timeouts/layer_timeouts.h"
 #include "gui/widgets/rounded_input.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "prt/htmlprint.h"
 
-#include "common/barcode/expand_barcodes.h"
+#include "barcode/expand_barcodes.h"
 #include "common/base/log.h"
 #include "common/css/css_value.h"
 #include "common/engine/block.h"

@@ -1,6 +1,6 @@
 #include "aztec/src/encode_aztec.h"
 #include "aztec_test_support.h"
-#include "common/barcode/barcode_test_support.h"
+#include "barcode/barcode_test_support.h"
 #include "common/image/mono_bitmap.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // registry and its repetitions over JSON) reach that copy, and the static qoripc is not linked
 // beside it, which would give the program two select threads and two registries. A desktop-style
 // link (the static library) carries the code itself.
-#include "common/template/html_substitute.h"
 #include "ipc/json.h"
 #include "support/test_support.h"
+#include "template/html_substitute.h"
 
 #include <gtest/gtest.h>
 

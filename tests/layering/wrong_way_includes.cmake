@@ -4,10 +4,10 @@
 #        file                                 added line                        the check says
 set(cases
   "src/common/base/log.cpp"           "#include \"common/css/css.h\""           "qorbase includes \"common/css/css.h\" of qorstyle"
-  "src/common/engine/block.cpp"       "#include \"common/template/ext_context.h\"" "qorengine includes \"common/template/ext_context.h\" of qortemplate"
+  "src/common/engine/block.cpp"       "#include \"template/ext_context.h\"" "qorengine includes \"template/ext_context.h\" of qortemplate"
   "src/common/engine/html_core.cpp"   "#include \"ipc/json.h\""                 "qorengine includes \"ipc/json.h\" of qoripc"
-  "src/gui/service/hooks.cpp"         "#include <FL/Enumerations.H>"            "qorgui includes <FL/Enumerations.H> of FLTK"
-  "src/common/template/ext_context.h" "#include \"gui/htmlwidget.h\""           "qortemplate includes \"gui/htmlwidget.h\" of qorhtmlwidget"
+  "src/service/hooks.cpp"         "#include <FL/Enumerations.H>"            "qorgui includes <FL/Enumerations.H> of FLTK"
+  "src/template/ext_context.h" "#include \"gui/htmlwidget.h\""           "qortemplate includes \"gui/htmlwidget.h\" of qorhtmlwidget"
   "src/common/base/log.cpp"           "#include \"common/html/entities.h\""     "qorbase includes \"common/html/entities.h\" of html")
 
 # the copy: the check, its table and every top folder the table names

@@ -2,7 +2,7 @@
 // tree) against the test display server, with the platform library's stand-in and the getifaddrs
 // shim driven by the environment: the heading, the address text, the passes, the end of the
 // program, a remote display; and how the program is linked.
-#include "gui/service/fake_display.h"
+#include "service/fake_display.h"
 #include "terminal/addrshow_run.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "panelscope_process.h"
 
 #include "common/base/ini_file.h"
-#include "gui/service/fake_display.h"
 #include "ipc/json.h"
+#include "service/fake_display.h"
 #include "support/gui/gui_test_support.h"
 #include "support/test_support.h"
 

@@ -2,12 +2,12 @@
 
 #include "common/base/log.h"
 #include "common/fs/path.h"
-#include "gui/service/transport.h"
 #include "gui/widgets/timer.h"
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 #include "open_request.h"
 #include "screenshot.h"
+#include "service/transport.h"
 #include "terminal_connect.h"
 #include "viewer/port/command_line.h"
 #include "viewer/port/command_port.h"

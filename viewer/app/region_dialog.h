@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/service/callback_data.h"
+#include "service/callback_data.h"
 #include "viewer/results/dialog_result.h"
 
 class Fl_Widget;

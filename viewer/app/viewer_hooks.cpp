@@ -2,7 +2,7 @@
 
 #include "common/catalog.h"
 #include "common/fs/path.h"
-#include "common/script/jsproc.h"
+#include "script/jsproc.h"
 #include "viewer.h"
 #include "viewer/files/dialog_files.h"
 #include "viewer/files/print_url.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/template/ext_context.h"
+#include "template/ext_context.h"
 
 #include <string>
 #include <vector>

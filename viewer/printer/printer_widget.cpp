@@ -1,12 +1,12 @@
 #include "printer_widget.h"
 
-#include "common/barcode/expand_barcodes.h"
+#include "barcode/expand_barcodes.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
 #include "common/html/resource_inline.h"
-#include "common/template/html_substitute.h"
 #include "paper_view.h"
 #include "prt/htmlprint.h"
+#include "template/html_substitute.h"
 #include "viewer/files/ask.h"
 
 #include <FL/Fl_Group.H>

@@ -2,8 +2,8 @@
 
 #include "common/base/matrix_def.h"
 #include "common/catalog.h"
-#include "common/template/ext_context.h"
 #include "prt/raw_printer.h"
+#include "template/ext_context.h"
 
 #include <FL/Fl_Widget.H>
 

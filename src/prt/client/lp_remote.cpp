@@ -1,12 +1,12 @@
 #include "prt/client/lp_remote.h"
 
 #include "common/base/string_helpers.h"
-#include "gui/service/request_builders.h"
-#include "gui/service/request_inline.h"
-#include "gui/service/test_seams.h"
 #include "ipc/ipc.h"
 #include "ipc/json.h"
 #include "prt/client/client_log.h"
+#include "service/request_builders.h"
+#include "service/request_inline.h"
+#include "service/test_seams.h"
 
 #include <atomic>
 #include <cstdlib>

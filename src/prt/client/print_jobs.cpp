@@ -5,13 +5,13 @@
 #include "common/fs/read_file.h"
 #include "common/html/html_split.h"
 #include "common/html/resource_inline.h"
-#include "common/template/html_substitute.h"
-#include "gui/service/test_seams.h"
 #include "ipc/json.h"
 #include "prt/client/client_log.h"
 #include "prt/client/lp_remote.h"
 #include "prt/client/print_hook_table.h"
 #include "prt/client/printer_context.h"
+#include "service/test_seams.h"
+#include "template/html_substitute.h"
 
 #include <memory>
 

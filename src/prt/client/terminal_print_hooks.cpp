@@ -1,12 +1,12 @@
 #include "prt/client/terminal_print_hooks.h"
 
 #include "common/fs/path.h"
-#include "gui/service/hooks.h"
-#include "gui/service/properties.h"
 #include "prt/client/lp_remote.h"
 #include "prt/client/print_jobs.h"
 #include "prt/client/printer_context.h"
 #include "prt/client/prt.h"
+#include "service/hooks.h"
+#include "service/properties.h"
 
 #include <algorithm>
 #include <cstring>

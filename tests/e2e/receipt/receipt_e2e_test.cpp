@@ -5,9 +5,9 @@
 // the server renders it as the printer prints it: a 384-dot bitmap netpbm reads, equal to the
 // golden picture, whose barcodes ZXingReader reads back. The armhf tree checks the bytes only: the
 // host run proves that these bytes print as the golden.
-#include "gui/service/fake_display.h"
 #include "ipc/json.h"
 #include "prt/client/fake_printer.h"
+#include "service/fake_display.h"
 #include "support/golden_png.h"
 #include "terminal/addrshow_run.h"
 

@@ -7,14 +7,14 @@
 // It writes "result N" (the print's or the dialog's result) and ends with 0 when N is 0, else 1;
 // 2 for usage.
 #include "common/fs/path.h"
-#include "common/script/jsproc.h"
-#include "common/template/script_handler.h"
-#include "gui/service/dialog_entry_points.h"
-#include "gui/service/display_properties.h"
-#include "gui/service/property_ids.h"
-#include "gui/service/ui_remote.h"
 #include "prt/client/prt.h"
 #include "prt/client/terminal_print_hooks.h"
+#include "script/jsproc.h"
+#include "service/dialog_entry_points.h"
+#include "service/display_properties.h"
+#include "service/property_ids.h"
+#include "service/ui_remote.h"
+#include "template/script_handler.h"
 #include "terminal/log_binding.h"
 
 #include <cstdio>

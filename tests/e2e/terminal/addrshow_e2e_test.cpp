@@ -3,8 +3,8 @@
 // screen sent to the test display server at the display number GUI_DISPLAY names (a display on
 // another host, so the form travels self-contained), the unit's printer server named by LPD at hand;
 // what the display received, word for word, and how the program ended.
-#include "gui/service/fake_display.h"
 #include "prt/client/fake_printer.h"
+#include "service/fake_display.h"
 #include "terminal/addrshow_run.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_input_state.h"
+#include "gui/pin_timeouts/layer_timeouts.h"
 #include "gui/widgets/manual_clock.h"
 
 #include <functional>

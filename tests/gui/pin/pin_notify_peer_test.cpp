@@ -1,9 +1,9 @@
 // The PIN notifications as a listener receives them: through the notification client to
 // notify_server.py, a server written apart from the library, on loopback.
-#include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_notify.h"
 #include "gui/pin/pin_pad_stub.h"
 #include "gui/pin/pin_training_state.h"
+#include "gui/pin_timeouts/layer_timeouts.h"
 #include "gui/widgets/timer.h"
 #include "ipc/notify.h"
 #include "pin_field_harness.h"

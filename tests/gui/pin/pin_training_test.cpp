@@ -1,6 +1,6 @@
-#include "gui/pin/layer_timeouts.h"
 #include "gui/pin/pin_notify.h"
 #include "gui/pin/pin_training_state.h"
+#include "gui/pin_timeouts/layer_timeouts.h"
 #include "gui/widgets/manual_clock.h"
 #include "gui/widgets/timer.h"
 #include "ipc/json.h"

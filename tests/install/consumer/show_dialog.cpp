@@ -1,7 +1,7 @@
 // show_dialog: shows one dialog through the GUI service of an installed qor tree, on the display
 // server that GUI_DISPLAY names, and prints the dialog's result; exit 0 when it is 0.
-#include "gui/service/dialog_entry_points.h"
-#include "gui/service/ui_remote.h"
+#include "service/dialog_entry_points.h"
+#include "service/ui_remote.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gui/service/test_seams.h"
 #include "ipc/json.h"
 #include "prt/client/lp_remote.h"
 #include "prt/client/printer_context.h"
 #include "prt/client/prt.h"
+#include "service/test_seams.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

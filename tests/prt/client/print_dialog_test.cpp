@@ -3,20 +3,20 @@
 // width through the printing hooks, and the test printer server receives the expanded receipt (and,
 // where the tree builds the print renderer, renders it). Both servers are processes of their own on
 // AF_UNIX paths.
-#include "common/script/jsproc.h"
-#include "common/template/script_handler.h"
-#include "gui/service/dialog_entry_points.h"
-#include "gui/service/display_properties.h"
-#include "gui/service/fake_display.h"
-#include "gui/service/hooks.h"
-#include "gui/service/property_ids.h"
-#include "gui/service/service_test_support.h"
-#include "gui/service/transport.h"
-#include "gui/service/ui_remote.h"
 #include "ipc/json.h"
 #include "prt/client/client_test_support.h"
 #include "prt/client/fake_printer.h"
 #include "prt/client/terminal_print_hooks.h"
+#include "script/jsproc.h"
+#include "service/dialog_entry_points.h"
+#include "service/display_properties.h"
+#include "service/fake_display.h"
+#include "service/hooks.h"
+#include "service/property_ids.h"
+#include "service/service_test_support.h"
+#include "service/transport.h"
+#include "service/ui_remote.h"
+#include "template/script_handler.h"
 
 #include <gtest/gtest.h>
 

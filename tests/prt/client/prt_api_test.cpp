@@ -1,17 +1,17 @@
 // The print library of the terminal build: start-up, settings, jobs as the printer server receives
 // them, asynchronous completion and the receipt HTML. Each case runs in a process of its own: the
 // start-up and the process-wide settings happen once per process.
-#include "common/template/ext_context.h"
-#include "common/template/script_handler.h"
-#include "gui/service/test_seams.h"
 #include "ipc/json.h"
 #include "prt/client/client_test_support.h"
 #include "prt/client/fake_printer.h"
 #include "prt/client/lp_remote.h"
 #include "prt/client/printer_context.h"
 #include "prt/client/prt.h"
+#include "service/test_seams.h"
 #include "support/log_capture.h"
 #include "support/loopback_socket.h"
+#include "template/ext_context.h"
+#include "template/script_handler.h"
 
 #include <gtest/gtest.h>
 

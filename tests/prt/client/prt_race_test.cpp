@@ -1,13 +1,13 @@
 // Jobs, queries, asynchronous completions, waits, settings, template runs and a dialog's printing
 // hooks from several threads at once (run under ThreadSanitizer too): every call ends with one of
 // its codes, every callback runs once, and the printer is free at the end.
-#include "gui/service/display_properties.h"
-#include "gui/service/hooks.h"
-#include "gui/service/properties.h"
 #include "prt/client/client_test_support.h"
 #include "prt/client/fake_printer.h"
 #include "prt/client/prt.h"
 #include "prt/client/terminal_print_hooks.h"
+#include "service/display_properties.h"
+#include "service/hooks.h"
+#include "service/properties.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // after each call. Each case runs in a process of its own.
 #include "prt/client/terminal_print_hooks.h"
 
-#include "gui/service/display_properties.h"
-#include "gui/service/hooks.h"
-#include "gui/service/properties.h"
 #include "ipc/json.h"
 #include "prt/client/client_test_support.h"
 #include "prt/client/fake_printer.h"
 #include "prt/client/printer_context.h"
 #include "prt/client/prt.h"
+#include "service/display_properties.h"
+#include "service/hooks.h"
+#include "service/properties.h"
 
 #include <gtest/gtest.h>
 

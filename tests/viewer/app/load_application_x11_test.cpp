@@ -1,7 +1,7 @@
 #include "common/base/ini_file.h"
 #include "common/fs/path.h"
-#include "gui/service/fake_display.h"
 #include "ipc/json.h"
+#include "service/fake_display.h"
 #include "support/gui/gui_test_support.h"
 #include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"

@@ -2,16 +2,16 @@
 // address of its own at port 5900, plays the terminal. The layout on connecting, dialogs mirrored
 // with the viewer's settings, the terminal's answers reaching the region on the main thread (through
 // the toolkit's wake-up queue), the dialog shown there again, and a silent terminal.
-#include "common/script/jsproc.h"
-#include "common/template/script_handler.h"
-#include "gui/service/fake_display.h"
-#include "gui/service/test_seams.h"
-#include "gui/service/ui_adapt.h"
-#include "gui/service/waits.h"
 #include "gui/widgets/manual_clock.h"
 #include "ipc/json.h"
+#include "script/jsproc.h"
+#include "service/fake_display.h"
+#include "service/test_seams.h"
+#include "service/ui_adapt.h"
+#include "service/waits.h"
 #include "support/gui/gui_test_support.h"
 #include "support/log_capture.h"
+#include "template/script_handler.h"
 #include "viewer/app/button_images.h"
 #include "viewer/app/config_file.h"
 #include "viewer/app/device_window.h"

@@ -1,8 +1,8 @@
 #include "viewer_x11_support.h"
 
 #include "common/image/png_io.h"
-#include "gui/service/transport.h"
-#include "gui/service/ui_adapt.h"
+#include "service/transport.h"
+#include "service/ui_adapt.h"
 #include "support/fresh_process.h"
 #include "support/gui/gui_test_support.h"
 #include "viewer/app/main_window.h"

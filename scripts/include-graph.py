@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""The include graph of the tree: no upward include and no circle between files.
+
+Reads the include lines of every C and C++ file of the checkout (build trees and hidden folders
+left out) and reports
+  - every include of a header of a layer written above the including file's own layer in the
+    layer table cmake/QorLayers.cmake (the rows go bottom up; a file's layer is the row whose
+    folder or file entry holds it, the longest entry winning, as for scripts/check-layering.sh);
+  - every circle of files that include each other, a header and the source file of the same name
+    beside it counted as one (a.cpp including b.h and b.cpp including a.h is a circle).
+Files that no row holds (tests, benchmarks, fuzz targets) may include any layer, but join the
+circle check. The circles still to be broken are listed in scripts/include-circles.txt, one a line
+(the files of the circle, without their suffixes): those are passed over, any other circle fails,
+and so does a listed one that is gone (delete its line). Exit status 0 when there is neither, 1 when
+there is one, 2 when the table cannot be read.
+
+    scripts/include-graph.py [checkout]
+    scripts/include-graph.py --circles [checkout]    # every circle, in the list's form
+"""
+import fnmatch
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def read_table(root):
+    """The rows of the layer table, bottom up: a list of (row, [entries])."""
+    path = os.path.join(root, "cmake", "QorLayers.cmake")
+    with open(path, encoding="utf-8") as f:
+        text = "\n".join(line.split("#", 1)[0] for line in f.read().splitlines())
+    rows = []
+    for call in re.finditer(r"\bqor_layer\s*\(([^)]*)\)", text):
+        words = call.group(1).split()
+        if not words:
+            continue
+        entries = []
+        taking = False
+        for word in words[1:]:
+            if word in ("IN", "USES", "ALSO", "OF"):
+                taking = word == "IN"
+            elif taking:
+                entries.append(word)
+        rows.append((words[0], entries))
+    if not rows:
+        raise ValueError(f"{path}: no qor_layer rows")
+    return rows
+
+
+def source_files(root):
+    """Every C and C++ file under root, as paths relative to it with '/' between folders."""
+    found = []
+    for top, dirs, files in os.walk(root):
+        # hidden folders and build trees (a CMakeCache.txt marks one) are not sources
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and
+                         not os.path.exists(os.path.join(top, d, "CMakeCache.txt")))
+        if top == root and "build" in dirs:
+            dirs.remove("build")
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                found.append(os.path.relpath(os.path.join(top, name), root).replace(os.sep, "/"))
+    return found
+
+
+def layer_of(files, rows, root):
+    """The index of each file's row in the table, for the files a row holds."""
+    entries = []
+    for index, (_, ins) in enumerate(rows):
+        for entry in ins:
+            entries.append((entry, index))
+    entries.sort(key=lambda item: -len(item[0]))
+    layers = {}
+    for path in files:
+        for entry, index in entries:
+            if "*" in entry:
+                folder, pattern = entry.rsplit("/", 1) if "/" in entry else ("", entry)
+                held = (path.rsplit("/", 1)[0] if "/" in path else "") == folder and \
+                    fnmatch.fnmatchcase(path.rsplit("/", 1)[-1], pattern)
+            elif os.path.isdir(os.path.join(root, entry)):
+                held = path.startswith(entry + "/")
+            else:
+                held = path == entry
+            if held:
+                layers[path] = index
+                break
+    return layers
+
+
+def resolve(path, quoted, header, known):
+    """The file of the tree an include names, or None for a header from outside: beside the file
+    (quoted only), then under src/, the top and tests/ (the include folders of the build)."""
+    places = []
+    if quoted:
+        places.append(os.path.join(os.path.dirname(path), header))
+    places += [os.path.join("src", header), header, os.path.join("tests", header)]
+    for place in places:
+        place = os.path.normpath(place).replace(os.sep, "/")
+        if place in known:
+            return place
+    return None
+
+
+def unit_of(path):
+    """A header and the source files of the same name beside it are one unit."""
+    return os.path.splitext(path)[0]
+
+
+def strongly_connected(graph):
+    """Tarjan's components of the graph (node -> set of nodes), iteratively; only those of more
+    than one node, each sorted."""
+    index = {}
+    low = {}
+    on_stack = set()
+    stack = []
+    components = []
+    counter = 0
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph[start])))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, edges = work[-1]
+            advanced = False
+            for nxt in edges:
+                if nxt not in index:
+                    index[nxt] = low[nxt] = counter
+                    counter += 1
+                    stack.append(nxt)
+                    on_stack.add(nxt)
+                    work.append((nxt, iter(sorted(graph.get(nxt, ())))))
+                    advanced = True
+                    break
+                if nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    top = stack.pop()
+                    on_stack.discard(top)
+                    component.append(top)
+                    if top == node:
+                        break
+                if len(component) > 1:
+                    components.append(sorted(component))
+    return sorted(components)
+
+
+def a_circle(graph, component):
+    """One circle through the first unit of a component: the shortest way back to it."""
+    members = set(component)
+    start = component[0]
+    previous = {start: None}
+    queue = [start]
+    while queue:
+        node = queue.pop(0)
+        for nxt in sorted(graph[node]):
+            if nxt == start:
+                way = [node]
+                while previous[way[-1]] is not None:
+                    way.append(previous[way[-1]])
+                return list(reversed(way)) + [start]
+            if nxt in members and nxt not in previous:
+                previous[nxt] = node
+                queue.append(nxt)
+    return component + [start]
+
+
+def known_circles(root):
+    """The circles of scripts/include-circles.txt: each a tuple of units, sorted."""
+    path = os.path.join(root, "scripts", "include-circles.txt")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        lines = [line.split("#", 1)[0].split() for line in f]
+    return [tuple(sorted(units)) for units in lines if units]
+
+
+def main():
+    args = sys.argv[1:]
+    list_circles = "--circles" in args
+    args = [arg for arg in args if arg != "--circles"]
+    root = os.path.abspath(args[0] if args else
+                           os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    try:
+        rows = read_table(root)
+    except (OSError, ValueError) as error:
+        print(f"include-graph: {error}", file=sys.stderr)
+        return 2
+    files = source_files(root)
+    known = set(files)
+    layers = layer_of(files, rows, root)
+
+    problems = []
+    graph = {}
+    why = {}
+    for path in files:
+        graph.setdefault(unit_of(path), set())
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        for number, line in enumerate(lines, 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            header = match.group(2).strip()
+            target = resolve(path, match.group(1) == '"', header, known)
+            if target is None:
+                continue
+            if path in layers and target in layers and layers[target] > layers[path]:
+                problems.append(f"{path}:{number}: {rows[layers[path]][0]} includes \"{header}\" of "
+                                f"{rows[layers[target]][0]}, a layer above it in cmake/QorLayers.cmake")
+            source, used = unit_of(path), unit_of(target)
+            if source != used:
+                graph[source].add(used)
+                why.setdefault((source, used), f"{path}:{number} includes \"{header}\"")
+
+    components = strongly_connected(graph)
+    if list_circles:
+        for component in components:
+            print(" ".join(component))
+        return 0
+    known = known_circles(root)
+    for units in known:
+        if list(units) not in components:
+            problems.append(f"scripts/include-circles.txt lists a circle that is gone: {' '.join(units)} "
+                            "(delete its line)")
+    for component in components:
+        if tuple(component) in known:
+            continue
+        circle = a_circle(graph, component)
+        steps = "; ".join(why[(a, b)] for a, b in zip(circle, circle[1:]))
+        problems.append(f"files include each other in a circle: {' -> '.join(circle)} ({steps})")
+
+    for problem in problems:
+        print(f"include-graph: {problem}", file=sys.stderr)
+    if problems:
+        print(f"include-graph: {len(problems)} upward includes or circles", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
