@@ -1,3 +1,4 @@
+// The band and clip stack that the print canvas draws within.
 #include "prt/band_clips.h"
 
 #include "common/image/mono_bitmap.h"
