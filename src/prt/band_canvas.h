@@ -2,6 +2,7 @@
 
 #include "common/base/matrix_def.h"
 #include "common/image/rgba.h"
+#include "prt/band_clips.h"
 #include "prt/band_rect.h"
 
 #include <cstddef>
@@ -24,7 +25,7 @@ class TextRenderer;
 // coordinates: lines and text in one ink for the whole call, grey fills through an 8 x 8 ordered
 // dither, pictures through Floyd-Steinberg error diffusion, rounded-border outlines, and the clip
 // and paint-mask stacks. Without a band every drawing call does nothing. One thread.
-class BandCanvas {
+class BandCanvas : public BandClips {
 public:
     BandCanvas() = default;
     // Drops the paint masks without restoring anything: the band may be gone by now.
@@ -35,9 +36,6 @@ public:
     // Draws into `band` from now on (null: nowhere). Every call starts a new band, also with the
     // same bitmap: paint masks saved from an earlier band never restore into a later one.
     void set_band(qorhtml::MonoBitmap* band);
-    qorhtml::MonoBitmap* band() const { return band_; }
-    // Counts set_band calls: the band a paint mask saved its dots from.
-    unsigned band_serial() const { return band_serial_; }
     // Ends drawing on the band: pops every paint mask (each restores its dots while the band
     // still lives) and every clip, then detaches the band.
     void drop_band();
@@ -49,22 +47,6 @@ public:
     // Current drawing colour 0xRRGGBBAA; opaque black at first.
     void set_color(uint32_t color) { color_ = color; }
     uint32_t color() const { return color_; }
-
-    // Clip stack: a push on an empty stack takes the rectangle ({0, 0, 0, 0} when w or h is 0 or
-    // less), a later push its overlap with the top, so a clip can only shrink.
-    void push_clip(int x, int y, int w, int h);
-    // Removes the top; nothing on an empty stack.
-    void pop_clip();
-    // False with an empty stack; else whether the rectangle misses the top clip.
-    bool is_clipped(int x, int y, int w, int h) const;
-    // The rectangle cut to the top clip; true when that changed any of the four values. With an
-    // empty stack the rectangle itself and false.
-    bool clip_box(int x, int y, int w, int h, int& cx, int& cy, int& cw, int& ch) const;
-    const std::vector<Rect>& clips() const { return clips_; }
-    // Where drawing can reach: the top clip, else the whole band; empty without a band.
-    Rect view() const;
-    // Pops clips until at most `depth` are left.
-    void truncate_clips(std::size_t depth);
 
     // A one-dot line in the ink of the current colour, cut to the top clip; the clip's right
     // and bottom edge lines, one dot outside it, are where a crossing line ends.
@@ -98,11 +80,8 @@ public:
     const PrtPaintMask* paint_mask(std::size_t i) const { return paint_masks_[i].get(); }
 
 private:
-    qorhtml::MonoBitmap* band_ = nullptr;
-    unsigned band_serial_ = 0;
     int printer_width_ = 0;
     uint32_t color_ = 0x000000FFu;
-    std::vector<Rect> clips_;
     std::vector<std::shared_ptr<PrtPaintMask>> paint_masks_;
 };
 

@@ -1,7 +1,7 @@
 #include "prt/prt_paint_mask.h"
 
 #include "common/image/mono_bitmap.h"
-#include "prt/band_canvas.h"
+#include "prt/band_clips.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +17,7 @@ std::size_t rowBytes(const Rect& r)
 
 } // namespace
 
-PrtPaintMask::PrtPaintMask(BandCanvas& owner, const qorhtml::RoundedBox::InnerShape& shape,
+PrtPaintMask::PrtPaintMask(BandClips& owner, const qorhtml::RoundedBox::InnerShape& shape,
                            const std::vector<qorhtml::RoundedBox::Rect>& spans)
     : owner_(owner), band_serial_(owner.band_serial()), clip_depth_(owner.clips().size())
 {

@@ -8,7 +8,7 @@
 
 namespace qorprt {
 
-class BandCanvas;
+class BandClips;
 
 // One level of the paint-mask stack: while it lives, drawing on the canvas keeps to the inner
 // shape of a rounded box. It clips to the shape's bounding box (cut to the current clip and the
@@ -18,7 +18,7 @@ class PrtPaintMask {
 public:
     // `shape`: the whole inner shape in brief; none clips everything away, one rectangle clips to
     // it. `spans`: its row runs, at least those of the rows the current clip lets through.
-    PrtPaintMask(BandCanvas& owner, const qorhtml::RoundedBox::InnerShape& shape,
+    PrtPaintMask(BandClips& owner, const qorhtml::RoundedBox::InnerShape& shape,
                  const std::vector<qorhtml::RoundedBox::Rect>& spans);
     ~PrtPaintMask();
     PrtPaintMask(const PrtPaintMask&) = delete;
@@ -37,7 +37,7 @@ private:
     Rect box_;
     std::vector<unsigned char> saved_; // each rectangle's rows, (w + 7) / 8 bytes a row, bit 7 first
     std::vector<Rect> outside_;
-    BandCanvas& owner_;
+    BandClips& owner_;
     unsigned band_serial_;
     std::size_t clip_depth_; // clips on the owner's stack before this level's push
 };

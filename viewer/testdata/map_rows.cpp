@@ -1,8 +1,12 @@
 #include "map_rows.h"
 
+#include "row_model_impl.h"
+
 #include <algorithm>
 
 namespace panelscope {
+
+template class RowModel<MapRow>;
 
 std::string MapRow::normalize(int, const std::string& text)
 {

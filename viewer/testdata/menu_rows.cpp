@@ -1,12 +1,15 @@
 #include "menu_rows.h"
 
 #include "leading_zeros.h"
+#include "row_model_impl.h"
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
 namespace panelscope {
+
+template class RowModel<MenuRow>;
 
 std::string MenuRow::normalize(int col, const std::string& text)
 {

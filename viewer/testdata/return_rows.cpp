@@ -2,10 +2,13 @@
 
 #include "common/base/string_helpers.h"
 #include "leading_zeros.h"
+#include "row_model_impl.h"
 
 #include <algorithm>
 
 namespace panelscope {
+
+template class RowModel<ReturnRow>;
 
 std::string ReturnRow::normalize(int col, const std::string& text)
 {

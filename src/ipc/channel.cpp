@@ -1,3 +1,5 @@
+// The framed channel declared in ipc.h: the private state of a channel (socket, read-ahead,
+// frame reader) and the operations of the base class IPC over it.
 #include "ipc/ipc.h"
 
 #include "ipc/ipc_private.h"

@@ -1,8 +1,7 @@
-#include "row_model.h"
+// The member definitions of RowModel, for the file of each row type, which instantiates it there.
+#pragma once
 
-#include "map_rows.h"
-#include "menu_rows.h"
-#include "return_rows.h"
+#include "row_model.h"
 #include "viewer/files/ask.h"
 
 #include <algorithm>
@@ -68,9 +67,5 @@ template <class Row> void RowModel<Row>::assign(std::vector<Row> entries)
     rows = std::move(entries);
     rows.emplace_back();
 }
-
-template class RowModel<ReturnRow>;
-template class RowModel<MapRow>;
-template class RowModel<MenuRow>;
 
 } // namespace panelscope
