@@ -19,6 +19,7 @@ namespace qorhtml {
 
 class CSSBox;
 class HtmlCore;
+struct HtmlCorePrivate;
 template <typename T> class matrix;
 
 // One element, or one run of text (TEXT). Inline layout cuts the text of a line into pieces (a word,
@@ -180,6 +181,7 @@ public:
 
 private:
     friend class HtmlCore;
+    friend struct HtmlCorePrivate; // the engine's working state places Blocks
 
     static const Offsets kNoOffsets;
     static const Objects kNoObjects;

@@ -20,6 +20,8 @@
 
 namespace qorhtml {
 
+struct HtmlCorePrivate; // the engine's working state (html_core_private.h)
+
 // The HTML document engine: owns one document (a tree of Blocks), its style sheet, the viewport and
 // a zoom factor; parses, styles, lays out and walks the tree. It never draws: every output device
 // operation is a virtual of HtmlBackend that a back end implements (the screen widget layer, the
@@ -43,8 +45,6 @@ public:
         Block* current;
         unsigned char at_start = 1;
     };
-
-    struct HtmlCorePrivate; // the engine's working state (html_core_private.h)
 
 private:
     // First, so that it exists while the tree is built and destroyed.

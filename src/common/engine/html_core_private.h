@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/css/css.h"
 #include "common/engine/block.h"
 #include "common/engine/draw/positioned_reach.h"
-#include "common/engine/html_core.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -18,6 +18,7 @@ namespace qorhtml {
 
 class CSSBox;
 class ChildIndex;
+class HtmlCore;
 class StylePool;
 class ZPasses;
 
@@ -37,7 +38,9 @@ void placePiece(float zoom, HtmlBackend::Block::LinePiece& piece, int x0, int y0
 
 // The engine's working state between and during its steps; none of it is part of the contract with
 // a back end, so it lives here and not in html_core.h. Only the engine's own sources include this.
-struct HtmlCore::HtmlCorePrivate {
+struct HtmlCorePrivate {
+    using Block = HtmlBackend::Block;
+
     // Nesting depth of the build: deeper block elements are built without a level of their own.
     static constexpr int kMaxBuildDepth = 200;
     // Nesting depth of the drawing walk: Blocks deeper than the build can nest them are not painted.

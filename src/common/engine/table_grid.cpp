@@ -1,8 +1,18 @@
 #include "common/engine/table_grid.h"
 
+#include "common/base/matrix_def.h"
+
 #include <algorithm>
+#include <cstdint>
 
 namespace qorhtml {
+
+namespace {
+
+// The most positions a matrix of a table's cells is built with (layout works on TableGrid).
+constexpr uint64_t kMaxGridPositions = uint64_t(1) << 20;
+
+} // namespace
 
 TableGrid buildTableGrid(const HtmlBackend::Block& table)
 {
@@ -43,6 +53,18 @@ TableGrid buildTableGrid(const HtmlBackend::Block& table)
         --rows_left;
     }
     return grid;
+}
+
+void HtmlBackend::Block::build_table_grid(matrix<Block*>& grid, const Block& table)
+{
+    grid.clear();
+    const TableGrid cells = buildTableGrid(table);
+    // the matrix holds every position, covered or not: past the limit it stays empty
+    if (uint64_t(cells.columns) * cells.rows > kMaxGridPositions)
+        return;
+    grid.resize(cells.columns, cells.rows, nullptr);
+    for (const TableGrid::Cell& cell : cells.cells)
+        grid.at(cell.column, cell.row) = cell.block;
 }
 
 } // namespace qorhtml

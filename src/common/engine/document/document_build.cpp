@@ -317,7 +317,7 @@ DocumentBuild::Flow DocumentBuild::startTag(Level& level, const HtmlToken& token
     Element element;
     // A cell directly in a table gets a row; the cell is read again inside it. Only where the row can be
     // built and open a level, or the same token would come back for ever.
-    bool can_open_level = core.work_->build_depth < HtmlCore::HtmlCorePrivate::kMaxBuildDepth;
+    bool can_open_level = core.work_->build_depth < HtmlCorePrivate::kMaxBuildDepth;
     if (parent_tag == "table" && cell && level.accepting && can_open_level) {
         level.tokenizer.unget(token);
         element.tag = "tr";
@@ -703,7 +703,7 @@ void DocumentBuild::buildInput(Level& level, Element& element)
 void DocumentBuild::buildBlock(Level& level, Element& element, int type)
 {
     HtmlCore& core = level.core;
-    if (core.work_->build_depth >= HtmlCore::HtmlCorePrivate::kMaxBuildDepth) {
+    if (core.work_->build_depth >= HtmlCorePrivate::kMaxBuildDepth) {
         // at the nesting cap the element gets no Block and no level: its content is built here
         if (!element.self_closing)
             level.flattened.push_back(element.tag);

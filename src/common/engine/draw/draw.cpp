@@ -510,7 +510,7 @@ void HtmlCore::draw_children(Block* e)
     }
 }
 
-void HtmlCore::HtmlCorePrivate::draw_through(HtmlCore& core, Block* b)
+void HtmlCorePrivate::draw_through(HtmlCore& core, Block* b)
 {
     // the caller counts b's level of the walk's depth
     if (!drawsChildren(*b) || !reach_shows(core, *b))
@@ -520,7 +520,7 @@ void HtmlCore::HtmlCorePrivate::draw_through(HtmlCore& core, Block* b)
     positioned_only = false; // in case a back end's draw_children did not take it
 }
 
-void HtmlCore::HtmlCorePrivate::draw_piece(HtmlCore& core, Block* text, size_t j)
+void HtmlCorePrivate::draw_piece(HtmlCore& core, Block* text, size_t j)
 {
     // draw_block's steps for a Block of the piece's type, one level below its parent
     DepthGuard depth(draw_depth);
@@ -542,7 +542,7 @@ void HtmlCore::HtmlCorePrivate::draw_piece(HtmlCore& core, Block* text, size_t j
     drawPiece(core, painted, painted.content_box(zoom), s);
 }
 
-void HtmlCore::HtmlCorePrivate::draw_marker(HtmlCore& core, const Block& list, const Block& item, int n)
+void HtmlCorePrivate::draw_marker(HtmlCore& core, const Block& list, const Block& item, int n)
 {
     const float zoom = core.zoom;
     FontStyle list_font = *list.font;

@@ -41,10 +41,10 @@ void placePiece(float z, Block::LinePiece& p, int x0, int y0)
     p.screen_h = nonNegative(subSat(addSat(y0, zoomed(z, int64_t(p.y) + p.height)), p.screen_y));
 }
 
-HtmlCore::HtmlCorePrivate::HtmlCorePrivate() = default;
-HtmlCore::HtmlCorePrivate::~HtmlCorePrivate() = default;
+HtmlCorePrivate::HtmlCorePrivate() = default;
+HtmlCorePrivate::~HtmlCorePrivate() = default;
 
-void HtmlCore::HtmlCorePrivate::note_layout()
+void HtmlCorePrivate::note_layout()
 {
     // drawing walks outside draw (a back end's own) may have asked before this layout
     positioned_reaches_valid = false;
@@ -57,7 +57,7 @@ void HtmlCore::HtmlCorePrivate::note_layout()
     object_blocks_valid = false;
 }
 
-const PositionedReach* HtmlCore::HtmlCorePrivate::positioned_reach(const HtmlCore& core, const Block& b)
+const PositionedReach* HtmlCorePrivate::positioned_reach(const HtmlCore& core, const Block& b)
 {
     if (!positioned_reaches_valid) {
         positioned_reaches = PositionedReach::of_tree(core.root);
@@ -69,7 +69,7 @@ const PositionedReach* HtmlCore::HtmlCorePrivate::positioned_reach(const HtmlCor
     return found == positioned_reaches.end() ? nullptr : &found->second;
 }
 
-bool HtmlCore::HtmlCorePrivate::reach_shows(HtmlCore& core, const Block& b)
+bool HtmlCorePrivate::reach_shows(HtmlCore& core, const Block& b)
 {
     const PositionedReach* reach = positioned_reach(core, b);
     if (!reach)
@@ -86,7 +86,7 @@ bool HtmlCore::HtmlCorePrivate::reach_shows(HtmlCore& core, const Block& b)
     return !core.is_clipped(x, y, clampToInt(right - x), clampToInt(bottom - y));
 }
 
-void HtmlCore::HtmlCorePrivate::sync_generation(HtmlCore& core)
+void HtmlCorePrivate::sync_generation(HtmlCore& core)
 {
     if (!layout_changed && core.zoom == placed_zoom)
         return;
@@ -107,8 +107,7 @@ void HtmlCore::HtmlCorePrivate::sync_generation(HtmlCore& core)
     placed_zoom = core.zoom;
 }
 
-std::optional<HtmlCore::HtmlCorePrivate::Origin>
-HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
+std::optional<HtmlCorePrivate::Origin> HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
 {
     // 1. text runs are drawn through their pieces; hidden elements have no place
     if (b->type == Block::TEXT || b->type == Block::HIDDEN)
@@ -174,7 +173,7 @@ HtmlCore::HtmlCorePrivate::place_one(HtmlCore& core, Block* b, int x0, int y0)
     return Origin{b->screen_x, b->screen_y};
 }
 
-void HtmlCore::HtmlCorePrivate::ensure_placed(HtmlCore& core, Block* b, int x0, int y0)
+void HtmlCorePrivate::ensure_placed(HtmlCore& core, Block* b, int x0, int y0)
 {
     if (b->type == Block::TEXT || b->type == Block::HIDDEN)
         return;
@@ -195,8 +194,7 @@ void HtmlCore::HtmlCorePrivate::ensure_placed(HtmlCore& core, Block* b, int x0, 
     }
 }
 
-std::optional<HtmlCore::HtmlCorePrivate::Origin>
-HtmlCore::HtmlCorePrivate::children_origin(const Block& element) const
+std::optional<HtmlCorePrivate::Origin> HtmlCorePrivate::children_origin(const Block& element) const
 {
     const Block::Placement& placed = element.placed_;
     // a layout or zoom since the last draw voids every placement, though the generation has not moved yet
@@ -206,7 +204,7 @@ HtmlCore::HtmlCorePrivate::children_origin(const Block& element) const
     return Origin{placed.child_x, placed.child_y};
 }
 
-void HtmlCore::HtmlCorePrivate::place_visible(HtmlCore& core, Block* b, int x0, int y0)
+void HtmlCorePrivate::place_visible(HtmlCore& core, Block* b, int x0, int y0)
 {
     ensure_placed(core, b, x0, y0);
     const std::optional<Origin> origin = children_origin(*b);
@@ -239,7 +237,7 @@ void HtmlCore::HtmlCorePrivate::place_visible(HtmlCore& core, Block* b, int x0, 
     }
 }
 
-void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
+void HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
 {
     if (!object_blocks_valid) {
         object_blocks.clear();
@@ -274,7 +272,7 @@ void HtmlCore::HtmlCorePrivate::place_objects(HtmlCore& core, int x, int y)
     }
 }
 
-const ChildIndex* HtmlCore::HtmlCorePrivate::index_of(const Block& element, float zoom)
+const ChildIndex* HtmlCorePrivate::index_of(const Block& element, float zoom)
 {
     if (!ChildIndex::worthIndexing(element))
         return nullptr;

@@ -1,4 +1,4 @@
-#include "common/engine/html_core.h"
+#include "common/engine/style/font_style.h"
 
 #include "common/base/string_helpers.h"
 #include "common/css/css_color.h"
@@ -8,14 +8,14 @@
 
 namespace qorhtml {
 
-HtmlCore::FontStyle::FontStyle(const std::string& family, int size, int flags, uint32_t color)
+HtmlBackend::FontStyle::FontStyle(const std::string& family, int size, int flags, uint32_t color)
     : family(family), size(size), flags(flags)
 {
     for (auto& c : this->color)
         c = color;
 }
 
-bool HtmlCore::FontStyle::operator==(const FontStyle& other) const
+bool HtmlBackend::FontStyle::operator==(const FontStyle& other) const
 {
     // a percentage line height is resolved in place per Block, so such a style equals nothing
     if (line_height.unit != 0 && line_height.unit != 1)
@@ -30,7 +30,7 @@ bool HtmlCore::FontStyle::operator==(const FontStyle& other) const
     return true;
 }
 
-void HtmlCore::FontStyle::parse(DeclarationTable table)
+void HtmlBackend::FontStyle::parse(DeclarationTable table)
 {
     for (int s = 0; s < CSS::kStateCount; ++s)
         if (const char* value = table[s][CSS::COLOR])
