@@ -9,13 +9,12 @@ left out) and reports
   - every circle of files that include each other, a header and the source file of the same name
     beside it counted as one (a.cpp including b.h and b.cpp including a.h is a circle).
 Files that no row holds (tests, benchmarks, fuzz targets) may include any layer, but join the
-circle check. The circles still to be broken are listed in scripts/include-circles.txt, one a line
-(the files of the circle, without their suffixes): those are passed over, any other circle fails,
-and so does a listed one that is gone (delete its line). Exit status 0 when there is neither, 1 when
-there is one, 2 when the table cannot be read.
+circle check. Exit status 0 when there is neither, 1 when there is one, 2 when the table cannot be
+read.
 
     scripts/include-graph.py [checkout]
-    scripts/include-graph.py --circles [checkout]    # every circle, in the list's form
+    scripts/include-graph.py --circles [checkout]    # every circle, one a line (the files without
+                                                     # their suffixes)
 """
 import fnmatch
 import os
@@ -176,16 +175,6 @@ def a_circle(graph, component):
     return component + [start]
 
 
-def known_circles(root):
-    """The circles of scripts/include-circles.txt: each a tuple of units, sorted."""
-    path = os.path.join(root, "scripts", "include-circles.txt")
-    if not os.path.exists(path):
-        return []
-    with open(path, encoding="utf-8") as f:
-        lines = [line.split("#", 1)[0].split() for line in f]
-    return [tuple(sorted(units)) for units in lines if units]
-
-
 def main():
     args = sys.argv[1:]
     list_circles = "--circles" in args
@@ -229,14 +218,7 @@ def main():
         for component in components:
             print(" ".join(component))
         return 0
-    known = known_circles(root)
-    for units in known:
-        if list(units) not in components:
-            problems.append(f"scripts/include-circles.txt lists a circle that is gone: {' '.join(units)} "
-                            "(delete its line)")
     for component in components:
-        if tuple(component) in known:
-            continue
         circle = a_circle(graph, component)
         steps = "; ".join(why[(a, b)] for a, b in zip(circle, circle[1:]))
         problems.append(f"files include each other in a circle: {' -> '.join(circle)} ({steps})")

@@ -1,12 +1,9 @@
 #include "gui/htmlwidget.h"
 
 #include "barcode/expand_barcodes.h"
-#include "common/base/checksum.h"
 #include "common/base/log.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
-#include "gui/html_signature.h"
-#include "gui/htmlwidget_scroll_area.h"
 #include "gui/widgets/paint_mask.h"
 #include "gui/widgets/timer.h"
 
@@ -17,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 namespace qorgui {
 
@@ -204,28 +200,6 @@ void HtmlWidget::focus_first_input()
     }
 }
 
-void HtmlWidget::check_values_changed(bool silent)
-{
-    if (!value_change_callback)
-        return;
-    unsigned crc = 0;
-    for (Input* input : inputs) {
-        if (input->name().empty())
-            continue;
-        // a radio's value is empty while it is not checked, so it adds nothing then
-        // a signature counts by whether it has points: its value may be a file written on reading
-        const std::optional<std::string> counted = signature_check_value(input);
-        const std::string value = counted ? *counted : input->value();
-        crc = qorhtml::crc32(value.data(), static_cast<int>(std::min<size_t>(value.size(), INT32_MAX)), crc);
-    }
-    if (crc == values_crc)
-        return;
-    // stored before the call-back, which may delete this widget or check again
-    values_crc = crc;
-    if (!silent)
-        value_change_callback(this, value_change_data);
-}
-
 std::string HtmlWidget::resolve_path(const std::string& ref)
 {
     if (starts_with(ref, kDataImagePrefix))
@@ -347,42 +321,6 @@ void HtmlWidget::scroll_by(int dx, int dy)
     }
 }
 
-void HtmlWidget::scroll_into_view(Fl_Widget* widget)
-{
-    if (!widget)
-        return;
-    int64_t wx = widget->x(), wy = widget->y();
-    const int64_t ww = widget->w(), wh = widget->h();
-    for (Fl_Widget* ancestor = widget->parent(); ancestor; ancestor = ancestor->parent()) {
-        if (auto* area = dynamic_cast<HtmlScrollArea*>(ancestor)) {
-            const int64_t ax = area->x(), ay = area->y();
-            const int64_t nx = std::max(ax + area->w() < wx + ww ? ax + area->w() - ww : wx, ax);
-            const int64_t ny = std::max(ay + area->h() < wy + wh ? ay + area->h() - wh : wy, ay);
-            const float old_x = area->scroll_x, old_y = area->scroll_y;
-            area->scroll_by(static_cast<int>(std::clamp<int64_t>(nx - wx, INT32_MIN, INT32_MAX)),
-                            static_cast<int>(std::clamp<int64_t>(ny - wy, INT32_MIN, INT32_MAX)));
-            if (nx != wx || ny != wy)
-                area->show_indicators();
-            // the widget moved with the area's content (the offsets are floats)
-            wx = static_cast<int64_t>(double(wx) - (double(area->scroll_x) - std::trunc(double(old_x))));
-            wy = static_cast<int64_t>(double(wy) - (double(area->scroll_y) - std::trunc(double(old_y))));
-            continue;
-        }
-        if (ancestor != this)
-            continue;
-        // sticking out on the right or bottom: aligned to that edge; else to the left or top
-        int64_t nx = int64_t(x()) + w() < wx + ww ? int64_t(x()) + w() - ww : wx;
-        int64_t ny = int64_t(y()) + h() < wy + wh ? int64_t(y()) + h() - wh : wy;
-        nx = std::max<int64_t>(nx, x());
-        ny = std::max<int64_t>(ny, y());
-        scroll_by(static_cast<int>(std::clamp<int64_t>(nx - wx, INT32_MIN, INT32_MAX)),
-                  static_cast<int>(std::clamp<int64_t>(ny - wy, INT32_MIN, INT32_MAX)));
-        if (nx != wx || ny != wy)
-            show_scroll_indicators();
-        return;
-    }
-}
-
 void HtmlWidget::show_scroll_indicators()
 {
     auto it = int_properties.find(kIndicatorTime);
@@ -415,23 +353,6 @@ void HtmlWidget::deferred_scroll(void* data)
         widget->pending_scroll = nullptr;
         widget->scroll_into_view(pending);
     }
-}
-
-HtmlWidget::ScrollArea* HtmlWidget::create_scroll_area(Block* block, int mode, const std::string& name)
-{
-    // the group becomes the toolkit's current one: the box's widgets join it until end()
-    auto* area = new HtmlScrollArea(this, mode);
-    area->box = block;
-    scroll_areas[name] = area;
-    return area;
-}
-
-void HtmlWidget::delete_scroll_area(ScrollArea* area)
-{
-    // no name may lead to a deleted area
-    for (auto it = scroll_areas.begin(); it != scroll_areas.end();)
-        it = static_cast<ScrollArea*>(it->second) == area ? scroll_areas.erase(it) : std::next(it);
-    delete area;
 }
 
 void HtmlWidget::delete_input(Input* input)

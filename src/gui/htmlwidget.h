@@ -123,7 +123,7 @@ public:
 
     // The element classes as events, commands and the application tell them apart (a radio is
     // reported only while checked); Other for every input of no such class
-    // (htmlwidget_elements.cpp).
+    // (htmlwidget_element_kinds.cpp).
     enum class ElementKind { Other, Button, Accesskey, Checkbox, Radio, TextInput, Menu, Choice, Pin };
     virtual ElementKind element_kind(const Input* input) const;
 

@@ -8,7 +8,7 @@ namespace qorgui {
 
 // What the dialog's commands ask of the element classes, one function per operation. Each is called
 // only for an input that HtmlWidget::element_kind names as that class, or for an object found in the
-// dialog's name maps; the class's own file defines it beside the class (htmlwidget_elements.cpp
+// dialog's name maps; the class's own file defines it beside the class (htmlwidget_element_kinds.cpp
 // holds those whose class has none yet, and they find nothing to do).
 
 // Check boxes and radio buttons (toolkit buttons): the checked state.

@@ -2,13 +2,18 @@
 // following the pointer, with the movement after a fling.
 #include "gui/htmlwidget.h"
 
+#include "common/base/checksum.h"
 #include "common/base/saturate.h"
+#include "gui/html_signature.h"
 #include "gui/widgets/digit_run.h"
 #include "gui/widgets/timer.h"
 
 #include <FL/Fl.H>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace qorgui {
 
@@ -158,6 +163,28 @@ void HtmlWidget::kinetic_timer(void* data)
     widget->redraw();
     if (t < 1.0)
         repeat_timeout(KineticCurve::kStepSeconds, kinetic_timer, data);
+}
+
+void HtmlWidget::check_values_changed(bool silent)
+{
+    if (!value_change_callback)
+        return;
+    unsigned crc = 0;
+    for (Input* input : inputs) {
+        if (input->name().empty())
+            continue;
+        // a radio's value is empty while it is not checked, so it adds nothing then
+        // a signature counts by whether it has points: its value may be a file written on reading
+        const std::optional<std::string> counted = signature_check_value(input);
+        const std::string value = counted ? *counted : input->value();
+        crc = qorhtml::crc32(value.data(), static_cast<int>(std::min<size_t>(value.size(), INT32_MAX)), crc);
+    }
+    if (crc == values_crc)
+        return;
+    // stored before the call-back, which may delete this widget or check again
+    values_crc = crc;
+    if (!silent)
+        value_change_callback(this, value_change_data);
 }
 
 } // namespace qorgui

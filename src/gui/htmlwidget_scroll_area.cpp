@@ -1,5 +1,6 @@
 // Boxes with an overflow value on screen: dragging, flings, page snapping, tickers and marquees,
-// painting through the engine at the area's own offsets, and the indicators.
+// painting through the engine at the area's own offsets, and the indicators; the dialog making
+// and dropping its areas, and scrolling a widget into view through them.
 #include "gui/htmlwidget_scroll_area.h"
 
 #include "common/base/saturate.h"
@@ -455,6 +456,59 @@ void scroll_area_command(HtmlWidget::HtmlScrollArea* area, const std::string& me
         area->scroll_by(parse_size(argument, area->w()), 0);
     else
         area->scroll_by(qorhtml::saturate_int32(-int64_t(parse_size(argument, area->w()))), 0);
+}
+
+void HtmlWidget::scroll_into_view(Fl_Widget* widget)
+{
+    if (!widget)
+        return;
+    int64_t wx = widget->x(), wy = widget->y();
+    const int64_t ww = widget->w(), wh = widget->h();
+    for (Fl_Widget* ancestor = widget->parent(); ancestor; ancestor = ancestor->parent()) {
+        if (auto* area = dynamic_cast<HtmlScrollArea*>(ancestor)) {
+            const int64_t ax = area->x(), ay = area->y();
+            const int64_t nx = std::max(ax + area->w() < wx + ww ? ax + area->w() - ww : wx, ax);
+            const int64_t ny = std::max(ay + area->h() < wy + wh ? ay + area->h() - wh : wy, ay);
+            const float old_x = area->scroll_x, old_y = area->scroll_y;
+            area->scroll_by(static_cast<int>(std::clamp<int64_t>(nx - wx, INT32_MIN, INT32_MAX)),
+                            static_cast<int>(std::clamp<int64_t>(ny - wy, INT32_MIN, INT32_MAX)));
+            if (nx != wx || ny != wy)
+                area->show_indicators();
+            // the widget moved with the area's content (the offsets are floats)
+            wx = static_cast<int64_t>(double(wx) - (double(area->scroll_x) - std::trunc(double(old_x))));
+            wy = static_cast<int64_t>(double(wy) - (double(area->scroll_y) - std::trunc(double(old_y))));
+            continue;
+        }
+        if (ancestor != this)
+            continue;
+        // sticking out on the right or bottom: aligned to that edge; else to the left or top
+        int64_t nx = int64_t(x()) + w() < wx + ww ? int64_t(x()) + w() - ww : wx;
+        int64_t ny = int64_t(y()) + h() < wy + wh ? int64_t(y()) + h() - wh : wy;
+        nx = std::max<int64_t>(nx, x());
+        ny = std::max<int64_t>(ny, y());
+        scroll_by(static_cast<int>(std::clamp<int64_t>(nx - wx, INT32_MIN, INT32_MAX)),
+                  static_cast<int>(std::clamp<int64_t>(ny - wy, INT32_MIN, INT32_MAX)));
+        if (nx != wx || ny != wy)
+            show_scroll_indicators();
+        return;
+    }
+}
+
+HtmlWidget::ScrollArea* HtmlWidget::create_scroll_area(Block* block, int mode, const std::string& name)
+{
+    // the group becomes the toolkit's current one: the box's widgets join it until end()
+    auto* area = new HtmlScrollArea(this, mode);
+    area->box = block;
+    scroll_areas[name] = area;
+    return area;
+}
+
+void HtmlWidget::delete_scroll_area(ScrollArea* area)
+{
+    // no name may lead to a deleted area
+    for (auto it = scroll_areas.begin(); it != scroll_areas.end();)
+        it = static_cast<ScrollArea*>(it->second) == area ? scroll_areas.erase(it) : std::next(it);
+    delete area;
 }
 
 } // namespace qorgui

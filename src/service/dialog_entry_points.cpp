@@ -10,6 +10,7 @@
 #include "service/page_files.h"
 #include "service/properties.h"
 #include "service/result_codes.h"
+#include "service/test_seams.h"
 #include "service/thread_context.h"
 #include "service/transport.h"
 #include "service/waits.h"
@@ -19,6 +20,7 @@ namespace qorgui {
 namespace {
 
 const char* const kLogSource = "src/gui/service/dialog_entry_points";
+constexpr int kNotFoundPauseMs = 5000;
 
 bool validDisplay(int display)
 {
@@ -151,6 +153,55 @@ int uiDisplay(int display, int region, const std::string& text)
         return kResultBadDisplay;
     std::map<std::string, std::string> values;
     return uiInvoke(display, region, values, text, nullptr, nullptr);
+}
+
+int uiInvoke(int display, int region, std::map<std::string, std::string>& values, const std::string& text,
+             UIPoll poll, void* userData)
+{
+    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
+    if (display < 0 || display >= uiDisplayCount())
+        return kResultBadDisplay;
+    const int txnId = uiInvokeAsync(display, region, values, text, nullptr, nullptr);
+    if (txnId < 0)
+        return txnId;
+    if (!poll) {
+        qoripc::JSObject reply;
+        return waitSynchronous(txnId, reply, values);
+    }
+    return waitPolled(txnId, values, [&] { return poll(userData); });
+}
+
+bool loadTemplate(int display, int region, const std::shared_ptr<UIProperties>& properties, std::string& page,
+                  const std::string& name, std::string& basedir, const std::string& insertText,
+                  const UIMenuEntry* menu, int count, int selected)
+{
+    page.clear();
+    const std::string file = name + ".tmpl";
+    const auto [first, second] = candidatePaths(*properties, file);
+    basedir = first;
+    if (!permittedPath(*properties, first)) {
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "No permission to load URL %s",
+                        first.c_str());
+        return false;
+    }
+    const std::string* read = &first;
+    if (!readFile(first, page)) {
+        read = &second;
+        if (!readFile(second, page)) {
+            qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "Template not found: %s;%s\n",
+                            first.c_str(), second.c_str());
+            showNotFound(display, region, notFoundMessage(*properties, file));
+            return false;
+        }
+    }
+    basedir = qorhtml::dirName(*read);
+    return expandInserts(page, insertText, menu, count, selected);
+}
+
+void showNotFound(int display, int region, const std::string& message)
+{
+    uiDisplay(display, region, message);
+    seams::sleepMs(kNotFoundPauseMs);
 }
 
 } // namespace qorgui

@@ -5,13 +5,11 @@
 #include "common/fs/path.h"
 #include "common/fs/read_file.h"
 #include "common/html/html_split.h"
-#include "service/dialog_entry_points.h"
 #include "service/display_properties.h"
 #include "service/format_string.h"
 #include "service/hooks.h"
 #include "service/properties.h"
 #include "service/result_codes.h"
-#include "service/test_seams.h"
 #include "service/thread_context.h"
 
 #include <cstring>
@@ -26,7 +24,6 @@ constexpr char kInsertOpen[] = "<?insert ";
 constexpr size_t kInsertOpenLength = sizeof kInsertOpen - 1;
 constexpr char kFileScheme[] = "file://";
 constexpr size_t kFileSchemeLength = sizeof kFileScheme - 1;
-constexpr int kNotFoundPauseMs = 5000;
 
 void appendMenu(std::string& out, const UIMenuEntry* menu, int count, int selected)
 {
@@ -148,43 +145,10 @@ std::string notFoundMessage(const UIProperties& properties, const std::string& n
     return formatString("%S not found in %S", file.c_str(), properties.resource_path.c_str());
 }
 
-bool loadTemplate(int display, int region, const std::shared_ptr<UIProperties>& properties, std::string& page,
-                  const std::string& name, std::string& basedir, const std::string& insertText,
-                  const UIMenuEntry* menu, int count, int selected)
-{
-    page.clear();
-    const std::string file = name + ".tmpl";
-    const auto [first, second] = candidatePaths(*properties, file);
-    basedir = first;
-    if (!permittedPath(*properties, first)) {
-        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "No permission to load URL %s",
-                        first.c_str());
-        return false;
-    }
-    const std::string* read = &first;
-    if (!readFile(first, page)) {
-        read = &second;
-        if (!readFile(second, page)) {
-            qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "Template not found: %s;%s\n",
-                            first.c_str(), second.c_str());
-            showNotFound(display, region, notFoundMessage(*properties, file));
-            return false;
-        }
-    }
-    basedir = qorhtml::dirName(*read);
-    return expandInserts(page, insertText, menu, count, selected);
-}
-
 bool permittedPath(const UIProperties& properties, const std::string& path)
 {
     const std::string& restricted = properties.restrict2dir;
     return restricted.empty() || path.compare(0, restricted.size(), restricted) == 0;
-}
-
-void showNotFound(int display, int region, const std::string& message)
-{
-    uiDisplay(display, region, message);
-    seams::sleepMs(kNotFoundPauseMs);
 }
 
 int uiURL2HTML(int display, const std::map<std::string, std::string>& values, const std::string& url,

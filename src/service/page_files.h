@@ -47,19 +47,8 @@ int readPage(const UIProperties& properties, const std::string& name, std::strin
 // with " in <resource directory>" unless the prefix is absolute; the names HTML-escaped.
 std::string notFoundMessage(const UIProperties& properties, const std::string& name);
 
-// Reads the template name + ".tmpl" (resource directory first) into page with its inserts
-// expanded, and its directory into basedir. False when the first candidate lies outside the
-// restricted directory, or when neither candidate can be read: then, after the not-found message
-// has been shown in the region and its dialog ended, the calling thread pauses 5 seconds.
-bool loadTemplate(int display, int region, const std::shared_ptr<UIProperties>& properties, std::string& page,
-                  const std::string& name, std::string& basedir, const std::string& insertText,
-                  const UIMenuEntry* menu, int count, int selected);
-
 // Whether the restricted directory, when one is set, permits a path: the path begins with it.
 bool permittedPath(const UIProperties& properties, const std::string& path);
-
-// Shows a not-found message as a dialog in the region, waits for it to end, then pauses 5 s.
-void showNotFound(int display, int region, const std::string& message);
 
 // A page turned into its final HTML without showing it: read (an absolute URL as it is, else
 // from the resource, then the default directory), its head dropped, its body run through the

@@ -6,7 +6,6 @@
 #include "common/fs/path.h"
 #include "ipc/json.h"
 #include "service/property_ids.h"
-#include "service/request_builders.h"
 #include "service/resource_dirs.h"
 #include "service/transport.h"
 
@@ -163,11 +162,6 @@ UIProperties::UIProperties(int display)
     const std::vector<std::string>& words = regionWords();
     if (display >= 0 && size_t(display) < words.size())
         region_path = words[size_t(display)];
-}
-
-std::shared_ptr<const PropertyMembers> UIProperties::requestMembers() const
-{
-    return requestMembers_.get([this] { return propertyMembers(*this); });
 }
 
 int UIProperties::setInt(int id, int value)

@@ -27,15 +27,6 @@ void recvMessage(int32_t messageId, const std::string& text);
 // False when no frame was refused.
 bool refuseOversizeReply(qoripc::IPC& link);
 
-// A reply a dialog's own script produced: a new transaction, with nothing sent, to which the reply
-// is applied on the task-queue worker. Its id.
-int shortcutReply(int display, int region, const std::shared_ptr<UIProperties>& properties,
-                  const std::map<std::string, std::string>& values, const qoripc::JSObject& request,
-                  const qoripc::JSObject& reply, UICB callback, void* userData);
-// The same for the next page of a listed transaction (called with its mutex held): txnId, or -12
-// when it is no longer listed, or -14 when the reply cannot be queued.
-int shortcutReplyOn(int32_t txnId, const qoripc::JSObject& request, const qoripc::JSObject& reply);
-
 // The task-queue job of a page that was not found: shows the message in the region, pauses 5 s,
 // then ends the transaction with the reply's result unless it has moved on to another message id.
 void showErrorThenComplete(int display, int region, const std::string& message, int32_t txnId,

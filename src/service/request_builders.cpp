@@ -154,6 +154,11 @@ std::shared_ptr<const PropertyMembers> propertyMembers(const UIProperties& prope
     return out;
 }
 
+std::shared_ptr<const PropertyMembers> UIProperties::requestMembers() const
+{
+    return requestMembers_.get([this] { return propertyMembers(*this); });
+}
+
 void UIProperties::addToRequest(Request& request, const std::string& basedir) const
 {
     request.own("basedir") = basedir;

@@ -2,7 +2,6 @@
 
 #include "common/base/log.h"
 #include "ipc/json.h"
-#include "service/dialog_requests.h"
 #include "service/result_codes.h"
 
 #include <mutex>
@@ -21,12 +20,6 @@ std::shared_ptr<Transport>& installed()
 }
 
 } // namespace
-
-int Transport::terminalInfo(int display, qoripc::JSObject& info)
-{
-    // asked anew on every call
-    return requestAction(display, info, "info");
-}
 
 void setTransport(std::shared_ptr<Transport> transport)
 {

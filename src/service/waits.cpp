@@ -2,7 +2,6 @@
 
 #include "common/base/log.h"
 #include "ipc/json.h"
-#include "service/dialog_requests.h"
 #include "service/request_builders.h"
 #include "service/result_codes.h"
 #include "service/test_seams.h"
@@ -91,22 +90,6 @@ int waitSynchronous(int32_t txnId, qoripc::JSObject& reply, std::map<std::string
 int setSyncWaitLimit(int ms)
 {
     return gSyncWaitLimit.exchange(ms < 0 ? -1 : ms);
-}
-
-int uiInvoke(int display, int region, std::map<std::string, std::string>& values, const std::string& text,
-             UIPoll poll, void* userData)
-{
-    qorhtml::ScopedLogChannel channel(qorhtml::kLogChannelGuiClient);
-    if (display < 0 || display >= uiDisplayCount())
-        return kResultBadDisplay;
-    const int txnId = uiInvokeAsync(display, region, values, text, nullptr, nullptr);
-    if (txnId < 0)
-        return txnId;
-    if (!poll) {
-        qoripc::JSObject reply;
-        return waitSynchronous(txnId, reply, values);
-    }
-    return waitPolled(txnId, values, [&] { return poll(userData); });
 }
 
 int waitPolled(int32_t txnId, std::map<std::string, std::string>& values, const std::function<bool()>& goOn)

@@ -11,9 +11,6 @@ class JSObject;
 
 namespace qorgui {
 
-// A caller's poll while uiInvoke waits: true to go on waiting.
-using UIPoll = bool (*)(void* userData);
-
 // Waits for a transaction without callback (ms < 0: without limit, 0: only tests, else at most ms):
 // its result, with its reply and values (both emptied first). -12 for no listed transaction or one
 // with a callback, -13 when not done in time (it stays listed). The calling thread's context then
@@ -35,12 +32,6 @@ int setSyncWaitLimit(int ms);
 // Waits for a transaction in 200 ms steps, asking goOn after every step that timed out; when it
 // says stop, cancels the dialog (uiInvokeCancel) and returns what that returns.
 int waitPolled(int32_t txnId, std::map<std::string, std::string>& values, const std::function<bool()>& goOn);
-
-// Shows a dialog and waits for its result; values go in and receive the dialog's. With a poll,
-// waits in 200 ms steps and cancels the dialog when the poll says stop. -21 for a display out of
-// range.
-int uiInvoke(int display, int region, std::map<std::string, std::string>& values, const std::string& text,
-             UIPoll poll, void* userData);
 
 // Asks the display to end a pending dialog and waits up to 10 s for its end: the dialog's result
 // (0 for a transaction with a callback, -13 when it did not end), the send's code when the cancel

@@ -6,7 +6,7 @@
 #include "service/dialog_fixture.h"
 #include "service/display_properties.h"
 #include "service/properties.h"
-#include "service/replies.h"
+#include "service/shortcut_replies.h"
 #include "service/thread_context.h"
 #include "service/transaction.h"
 #include "service/waits.h"

@@ -2,6 +2,7 @@
 // candidates with the restricted directory, and the not-found dialog.
 #include "service/page_files.h"
 
+#include "service/dialog_entry_points.h"
 #include "service/dialog_fixture.h"
 #include "service/display_properties.h"
 #include "service/properties.h"

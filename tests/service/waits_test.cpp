@@ -1,6 +1,7 @@
 // Waiting for a dialog, the synchronous dialog with its poll, and cancelling.
 #include "service/waits.h"
 
+#include "service/dialog_entry_points.h"
 #include "service/dialog_fixture.h"
 #include "service/dialog_requests.h"
 #include "service/display_properties.h"

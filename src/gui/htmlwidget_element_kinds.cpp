@@ -1,3 +1,5 @@
+// The dialog's element classes told apart: HtmlWidget::element_kind, and the element operations
+// of the classes that have no file of their own.
 #include "gui/htmlwidget_elements.h"
 
 #include "gui/html_buttons.h"
