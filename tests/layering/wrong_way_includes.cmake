@@ -4,10 +4,10 @@
 #        file                                 added line                        the check says
 set(cases
   "src/common/base/log.cpp"           "#include \"common/css/css.h\""           "qorbase includes \"common/css/css.h\" of qorstyle"
-  "src/common/engine/block.cpp"       "#include \"template/ext_context.h\"" "qorengine includes \"template/ext_context.h\" of qortemplate"
+  "src/common/engine/block.cpp"       "#include \"template/ext_context.h\""   "qorengine includes \"template/ext_context.h\" of qortemplate"
   "src/common/engine/html_core.cpp"   "#include \"ipc/json.h\""                 "qorengine includes \"ipc/json.h\" of qoripc"
-  "src/service/hooks.cpp"         "#include <FL/Enumerations.H>"            "qorgui includes <FL/Enumerations.H> of FLTK"
-  "src/template/ext_context.h" "#include \"gui/htmlwidget.h\""           "qortemplate includes \"gui/htmlwidget.h\" of qorhtmlwidget"
+  "src/service/hooks.cpp"             "#include <FL/Enumerations.H>"            "qorgui includes <FL/Enumerations.H> of FLTK"
+  "src/template/ext_context.h"        "#include \"gui/htmlwidget.h\""           "qortemplate includes \"gui/htmlwidget.h\" of qorhtmlwidget"
   "src/common/base/log.cpp"           "#include \"common/html/entities.h\""     "qorbase includes \"common/html/entities.h\" of html")
 
 # the copy: the check, its table and every top folder the table names
@@ -62,6 +62,26 @@ foreach(i RANGE 0 ${last} 3)
     math(EXPR failed "${failed} + 1")
   endif()
 endforeach()
+
+# Two files that include each other (a header and its source counted as one) fail too, the circle
+# and the include that closes it named: string_helpers.cpp including log.h, whose log.cpp includes
+# string_helpers.h.
+set(file src/common/base/string_helpers.cpp)
+file(READ ${SCRATCH}/${file} text)
+string(REGEX MATCHALL "\n" breaks "${text}")
+list(LENGTH breaks number)
+math(EXPR number "${number} + 2")
+file(APPEND ${SCRATCH}/${file} "\n#include \"common/base/log.h\"\n")
+check(out status)
+file(COPY_FILE ${SOURCE}/${file} ${SCRATCH}/${file})
+foreach(want "include-graph: files include each other in a circle: src/common/base/log -> "
+             "${file}:${number} includes \"common/base/log.h\"")
+  string(FIND "${out}" "${want}" at)
+  if(status EQUAL 0 OR at EQUAL -1)
+    message(NOTICE "circle case: want exit status not 0 and \"${want}\"; got ${status}:\n${out}")
+    math(EXPR failed "${failed} + 1")
+  endif()
+endforeach()
 if(failed)
-  message(FATAL_ERROR "${failed} wrong-way includes passed the check or were not named")
+  message(FATAL_ERROR "${failed} wrong-way includes or circles passed the check or were not named")
 endif()
