@@ -76,11 +76,8 @@ class DialogRoadTest : public ViewerWindowTest {
 protected:
     void SetUp() override
     {
-        ViewerWindowTest::SetUp();
-        if (IsSkipped())
+        if (!setUpOnTheSampleTerminal())
             return;
-        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region(viewer);
         qorhtml::register_script_handler("exit", exitHandler, nullptr);
         qorhtml::register_script_handler("fail", failHandler, nullptr);
     }

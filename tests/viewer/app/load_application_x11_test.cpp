@@ -44,11 +44,8 @@ class LoadApplicationTest : public qortest::ViewerWindowTest {
 protected:
     void SetUp() override
     {
-        ViewerWindowTest::SetUp();
-        if (IsSkipped())
+        if (!setUpOnTheSampleTerminal())
             return;
-        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region(viewer);
         read_config_file(viewer, dir.write("conf/gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));
         title = viewer.main_window->label();
         apps = qorhtml::joinPath(dir.path(), "apps");

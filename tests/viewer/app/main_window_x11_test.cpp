@@ -44,14 +44,7 @@ using qortest::ViewerWindowTest;
 // A window on the sample terminal with its region 0; dialogs show as groups in region groups.
 class MainWindowTest : public ViewerWindowTest {
 protected:
-    void SetUp() override
-    {
-        ViewerWindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region(viewer);
-    }
+    void SetUp() override { setUpOnTheSampleTerminal(); }
     // The dialog group shown in a region (each show replaces the one before), null when none.
     Fl_Widget* dialogOf(int index)
     {

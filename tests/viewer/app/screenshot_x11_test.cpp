@@ -41,11 +41,8 @@ class ScreenshotTest : public ViewerWindowTest {
 protected:
     void SetUp() override
     {
-        ViewerWindowTest::SetUp();
-        if (IsSkipped())
+        if (!setUpOnTheSampleTerminal())
             return;
-        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region(viewer);
         Fl_Group* group = viewer.regions[0].group;
         group->begin();
         auto* top = new Fl_Box(FL_FLAT_BOX, group->x(), group->y(), group->w(), 100, "top");

@@ -56,11 +56,8 @@ class TerminalTest : public qortest::ViewerWindowTest {
 protected:
     void SetUp() override
     {
-        ViewerWindowTest::SetUp();
-        if (IsSkipped())
+        if (!setUpOnTheSampleTerminal())
             return;
-        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region(viewer);
         install_terminal_transport(viewer);
         qorgui::seams::setConnectTimeoutMs(2000);
     }

@@ -53,11 +53,8 @@ class ViewerHooksTest : public qortest::ViewerWindowTest {
 protected:
     void SetUp() override
     {
-        ViewerWindowTest::SetUp();
-        if (IsSkipped())
+        if (!setUpOnTheSampleTerminal())
             return;
-        read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
-        install_default_region(viewer);
         viewer.config_path = dir.write("conf/gui.ini", "[layout]\n0=0 0 -1 -1\n");
         conf = qorhtml::dirName(viewer.config_path);
         dir.write("conf/de.ctlg", "hello=Hallo\n");

@@ -5,6 +5,9 @@
 #include "service/ui_adapt.h"
 #include "support/fresh_process.h"
 #include "support/gui/gui_test_support.h"
+#include "support/test_support.h"
+#include "viewer/app/config_file.h"
+#include "viewer/app/device_window.h"
 #include "viewer/app/main_window.h"
 #include "viewer/app/viewer.h"
 #include "viewer/files/region_view.h"
@@ -86,6 +89,16 @@ void ViewerWindowTest::SetUp()
     fl_register_images();
     build_main_window(viewer);
     ASSERT_TRUE(show_and_wait(*viewer.main_window));
+}
+
+bool ViewerWindowTest::setUpOnTheSampleTerminal()
+{
+    ViewerWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return false;
+    read_device_file(viewer, qortest::sourcePath("viewer/data/k480_shape.def"));
+    install_default_region(viewer);
+    return true;
 }
 
 void ViewerWindowTest::TearDown()

@@ -27,6 +27,9 @@ class ViewerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // SetUp, then the sample terminal (viewer/data/k480_shape.def) with its default region in the
+    // window; false when the case was skipped here (it ran in a process of its own).
+    bool setUpOnTheSampleTerminal();
 
     AskRecorder ask;
     TempDir dir;
