@@ -1,14 +1,18 @@
-# Each wrong-way include, added alone to a scratch copy of the tree, fails scripts/check-layering.sh
-# with a line that names the file, the header and both rows; the copy without it passes.
+# Each wrong-way include, and an include that closes a circle of files, added alone to a scratch
+# copy of the tree, fails scripts/check-layering.sh with lines that name the file and line (@AT@),
+# the header and both rows or the circle (each text between "|" must be said); the copy without it
+# passes.
 #   cmake -DSOURCE=<checkout> -DSCRATCH=<scratch folder> -P wrong_way_includes.cmake
-#        file                                 added line                        the check says
+#        file                                 added line                          the check says
 set(cases
-  "src/common/base/log.cpp"           "#include \"common/css/css.h\""           "qorbase includes \"common/css/css.h\" of qorstyle"
-  "src/common/engine/block.cpp"       "#include \"template/ext_context.h\""   "qorengine includes \"template/ext_context.h\" of qortemplate"
-  "src/common/engine/html_core.cpp"   "#include \"ipc/json.h\""                 "qorengine includes \"ipc/json.h\" of qoripc"
-  "src/service/hooks.cpp"             "#include <FL/Enumerations.H>"            "qorgui includes <FL/Enumerations.H> of FLTK"
-  "src/template/ext_context.h"        "#include \"gui/htmlwidget.h\""           "qortemplate includes \"gui/htmlwidget.h\" of qorhtmlwidget"
-  "src/common/base/log.cpp"           "#include \"common/html/entities.h\""     "qorbase includes \"common/html/entities.h\" of html")
+  "src/common/base/log.cpp"           "#include \"common/css/css.h\""           "check-layering: @AT@: qorbase includes \"common/css/css.h\" of qorstyle, which "
+  "src/common/engine/block.cpp"       "#include \"template/ext_context.h\""   "check-layering: @AT@: qorengine includes \"template/ext_context.h\" of qortemplate, which "
+  "src/common/engine/html_core.cpp"   "#include \"ipc/json.h\""                 "check-layering: @AT@: qorengine includes \"ipc/json.h\" of qoripc, which "
+  "src/service/hooks.cpp"             "#include <FL/Enumerations.H>"            "check-layering: @AT@: qorgui includes <FL/Enumerations.H> of FLTK, which "
+  "src/template/ext_context.h"        "#include \"gui/htmlwidget.h\""           "check-layering: @AT@: qortemplate includes \"gui/htmlwidget.h\" of qorhtmlwidget, which "
+  "src/common/base/log.cpp"           "#include \"common/html/entities.h\""     "check-layering: @AT@: qorbase includes \"common/html/entities.h\" of html, which "
+  # log.cpp includes string_helpers.h: a header and its source count as one file
+  "src/common/base/string_helpers.cpp" "#include \"common/base/log.h\""          "include-graph: files include each other in a circle: src/common/base/log -> src/common/base/string_helpers -> src/common/base/log|@AT@ includes \"common/base/log.h\")")
 
 # the copy: the check, its table and every top folder the table names
 include(${SOURCE}/cmake/QorLayering.cmake)
@@ -55,32 +59,15 @@ foreach(i RANGE 0 ${last} 3)
   file(APPEND ${SCRATCH}/${file} "\n${line}\n")
   check(out status)
   file(COPY_FILE ${SOURCE}/${file} ${SCRATCH}/${file})
-  set(want "check-layering: ${file}:${number}: ${says}, which ")
-  string(FIND "${out}" "${want}" at)
-  if(status EQUAL 0 OR at EQUAL -1)
-    message(NOTICE "case ${file} + ${line}: want exit status not 0 and \"${want}\"; got ${status}:\n${out}")
-    math(EXPR failed "${failed} + 1")
-  endif()
-endforeach()
-
-# Two files that include each other (a header and its source counted as one) fail too, the circle
-# and the include that closes it named: string_helpers.cpp including log.h, whose log.cpp includes
-# string_helpers.h.
-set(file src/common/base/string_helpers.cpp)
-file(READ ${SCRATCH}/${file} text)
-string(REGEX MATCHALL "\n" breaks "${text}")
-list(LENGTH breaks number)
-math(EXPR number "${number} + 2")
-file(APPEND ${SCRATCH}/${file} "\n#include \"common/base/log.h\"\n")
-check(out status)
-file(COPY_FILE ${SOURCE}/${file} ${SCRATCH}/${file})
-foreach(want "include-graph: files include each other in a circle: src/common/base/log -> "
-             "${file}:${number} includes \"common/base/log.h\"")
-  string(FIND "${out}" "${want}" at)
-  if(status EQUAL 0 OR at EQUAL -1)
-    message(NOTICE "circle case: want exit status not 0 and \"${want}\"; got ${status}:\n${out}")
-    math(EXPR failed "${failed} + 1")
-  endif()
+  string(REPLACE "@AT@" "${file}:${number}" says "${says}")
+  string(REPLACE "|" ";" wants "${says}")
+  foreach(want ${wants})
+    string(FIND "${out}" "${want}" at)
+    if(status EQUAL 0 OR at EQUAL -1)
+      message(NOTICE "case ${file} + ${line}: want exit status not 0 and \"${want}\"; got ${status}:\n${out}")
+      math(EXPR failed "${failed} + 1")
+    endif()
+  endforeach()
 endforeach()
 if(failed)
   message(FATAL_ERROR "${failed} wrong-way includes or circles passed the check or were not named")
