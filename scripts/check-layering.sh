@@ -3,9 +3,9 @@
 # of the table's folders includes only headers of its own row, of the rows it may use and of the
 # outside libraries (FLTK, FreeType, ...) it may use. The link checks of the build read the same
 # table; these catch an include that points the wrong way, which needs no call to do harm. Lists
-# every offending line, with the two rows it joins. Then the include graph of the whole tree
-# (scripts/include-graph.py): no include of a layer above the file's own and no circle of files
-# that include each other. Runs both, fails if either fails.
+# every offending line, with the two rows it joins; as a row may use only rows below it, no include
+# points up. Then the include graph of the whole tree (scripts/include-graph.py): no circle of
+# files that include each other. Runs both, fails if either fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0

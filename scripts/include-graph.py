@@ -1,51 +1,24 @@
 #!/usr/bin/env python3
-"""The include graph of the tree: no upward include and no circle between files.
+"""The include graph of the tree: no circle between files.
 
 Reads the include lines of every C and C++ file of the checkout (build trees and hidden folders
-left out) and reports
-  - every include of a header of a layer written above the including file's own layer in the
-    layer table cmake/QorLayers.cmake (the rows go bottom up; a file's layer is the row whose
-    folder or file entry holds it, the longest entry winning, as for scripts/check-layering.sh);
-  - every circle of files that include each other, a header and the source file of the same name
-    beside it counted as one (a.cpp including b.h and b.cpp including a.h is a circle).
-Files that no row holds (tests, benchmarks, fuzz targets) may include any layer, but join the
-circle check. Exit status 0 when there is neither, 1 when there is one, 2 when the table cannot be
-read.
+left out), tests, benchmarks and fuzz targets included, and reports every circle of files that
+include each other, a header and the source file of the same name beside it counted as one
+(a.cpp including b.h and b.cpp including a.h is a circle). Upward includes between the layers are
+the other half of scripts/check-layering.sh (cmake/QorLayering.cmake: an include of a row that the
+including file's row may not use, and a row may use only rows below it). Exit status 0 when there
+is no circle, 1 when there is one.
 
     scripts/include-graph.py [checkout]
     scripts/include-graph.py --circles [checkout]    # every circle, one a line (the files without
                                                      # their suffixes)
 """
-import fnmatch
 import os
 import re
 import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-
-
-def read_table(root):
-    """The rows of the layer table, bottom up: a list of (row, [entries])."""
-    path = os.path.join(root, "cmake", "QorLayers.cmake")
-    with open(path, encoding="utf-8") as f:
-        text = "\n".join(line.split("#", 1)[0] for line in f.read().splitlines())
-    rows = []
-    for call in re.finditer(r"\bqor_layer\s*\(([^)]*)\)", text):
-        words = call.group(1).split()
-        if not words:
-            continue
-        entries = []
-        taking = False
-        for word in words[1:]:
-            if word in ("IN", "USES", "ALSO", "OF"):
-                taking = word == "IN"
-            elif taking:
-                entries.append(word)
-        rows.append((words[0], entries))
-    if not rows:
-        raise ValueError(f"{path}: no qor_layer rows")
-    return rows
 
 
 def source_files(root):
@@ -61,30 +34,6 @@ def source_files(root):
             if name.endswith(SOURCE_SUFFIXES):
                 found.append(os.path.relpath(os.path.join(top, name), root).replace(os.sep, "/"))
     return found
-
-
-def layer_of(files, rows, root):
-    """The index of each file's row in the table, for the files a row holds."""
-    entries = []
-    for index, (_, ins) in enumerate(rows):
-        for entry in ins:
-            entries.append((entry, index))
-    entries.sort(key=lambda item: -len(item[0]))
-    layers = {}
-    for path in files:
-        for entry, index in entries:
-            if "*" in entry:
-                folder, pattern = entry.rsplit("/", 1) if "/" in entry else ("", entry)
-                held = (path.rsplit("/", 1)[0] if "/" in path else "") == folder and \
-                    fnmatch.fnmatchcase(path.rsplit("/", 1)[-1], pattern)
-            elif os.path.isdir(os.path.join(root, entry)):
-                held = path.startswith(entry + "/")
-            else:
-                held = path == entry
-            if held:
-                layers[path] = index
-                break
-    return layers
 
 
 def resolve(path, quoted, header, known):
@@ -181,14 +130,8 @@ def main():
     args = [arg for arg in args if arg != "--circles"]
     root = os.path.abspath(args[0] if args else
                            os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    try:
-        rows = read_table(root)
-    except (OSError, ValueError) as error:
-        print(f"include-graph: {error}", file=sys.stderr)
-        return 2
     files = source_files(root)
     known = set(files)
-    layers = layer_of(files, rows, root)
 
     problems = []
     graph = {}
@@ -205,9 +148,6 @@ def main():
             target = resolve(path, match.group(1) == '"', header, known)
             if target is None:
                 continue
-            if path in layers and target in layers and layers[target] > layers[path]:
-                problems.append(f"{path}:{number}: {rows[layers[path]][0]} includes \"{header}\" of "
-                                f"{rows[layers[target]][0]}, a layer above it in cmake/QorLayers.cmake")
             source, used = unit_of(path), unit_of(target)
             if source != used:
                 graph[source].add(used)
@@ -226,7 +166,7 @@ def main():
     for problem in problems:
         print(f"include-graph: {problem}", file=sys.stderr)
     if problems:
-        print(f"include-graph: {len(problems)} upward includes or circles", file=sys.stderr)
+        print(f"include-graph: {len(problems)} circle(s)", file=sys.stderr)
         return 1
     return 0
 
