@@ -74,6 +74,21 @@ configure() {
   cmake --build "$dir" -j"$jobs"
 }
 
+# A run from a clean checkout writes about 5 GB of trees under build/ (the ASan tree 4 GB), and the
+# compilers' temporary files go to ${TMPDIR:-/tmp}. Say so at the start when the disk has less room
+# than that, rather than leave a full disk to show as a compiler or linker crash in the middle.
+room() {
+  local dir avail
+  for dir in "$PWD" "${TMPDIR:-/tmp}"; do
+    avail=$(df -Pk "$dir" 2>/dev/null | awk 'NR == 2 { print $4 }') || continue
+    if [ "${avail:-0}" -lt $((6 * 1024 * 1024)) ]; then
+      echo "warning: only $((${avail:-0} / 1024)) MB free under $dir; a run from a clean checkout" \
+        "writes about 5 GB" >&2
+    fi
+  done
+}
+
+room
 stage setup scripts/setup.sh
 stage checks checks
 
