@@ -1,9 +1,10 @@
 # qor_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [THREADS] [X11] [E2E] [HOST_ONLY])
 #   A GoogleTest program registered with ctest. THREADS marks suites that start
-#   threads. X11 marks suites that need an X display: label x11, one test at a time
-#   (scripts/with-xvfb.sh runs them). E2E marks the end-to-end suites: label e2e, one test at a
-#   time, run in the same pass as the x11 suites (on the private Xvfb) and, where cross-built,
-#   under qemu-arm in the armhf tree. The ThreadSanitizer tree builds the THREADS, X11 and E2E
+#   threads. X11 marks suites that need an X display: label x11 (scripts/with-xvfb.sh runs
+#   them). E2E marks the end-to-end suites: label e2e, run on the same private Xvfb and, where
+#   cross-built, under qemu-arm in the armhf tree. The x11 and e2e tests hold the lock `display`:
+#   one of them at a time, while the other suites run beside it; they are scheduled first, being
+#   the longest chain of a run. The ThreadSanitizer tree builds the THREADS, X11 and E2E
 #   suites only: the screen layer, the viewer and the roads reach threads of their own (the
 #   console fed from script threads, the transport's callbacks, the toolkit's wake-up).
 #   HOST_ONLY marks a suite of shared code that the cross-built (armhf) tree leaves out: one whose
@@ -21,21 +22,22 @@ function(qor_test)
   target_precompile_headers(${T_NAME} REUSE_FROM qorgtestpch)
   # One label only: gtest_discover_tests flattens a list of labels.
   set(labels unit)
-  set(serial FALSE)
+  set(display_lock)
   if(T_THREADS)
     set(labels threads)
   endif()
   if(T_X11)
     set(labels x11)
-    set(serial TRUE)
   endif()
   if(T_E2E)
     set(labels e2e)
-    set(serial TRUE)
+  endif()
+  if(T_X11 OR T_E2E)
+    set(display_lock RESOURCE_LOCK display COST 1000)
   endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial} ENVIRONMENT "QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES LABELS "${labels}" ${display_lock} ENVIRONMENT "QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

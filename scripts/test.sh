@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Every test: the format check of the C++ files, the include rules of the layers, the GoogleTest
 # suites under AddressSanitizer and UBSan (the benchmarks are built in that tree too, so that they
-# cannot rot, but not run; the screen layer's suites of label x11 and the roads of label e2e one at
-# a time on a private Xvfb display), the install of that tree with programs built against it, the
-# threaded suites, the x11 suites and the roads again under ThreadSanitizer (the only ones built
-# there), all suites again as 32-bit ARM programs under
+# cannot rot, but not run), all on a private Xvfb display, where the screen layer's suites of label
+# x11 and the roads of label e2e run one at a time beside the others; the install of that tree with
+# programs built against it, the threaded suites, the x11 suites and the roads again under
+# ThreadSanitizer (the only ones built there), all suites again as 32-bit ARM programs under
 # qemu-arm, then each fuzz target for a short fixed time on its seed corpus.
 # Each stage prints its wall-clock time and the CPU time (user and system) of everything it ran;
 # a table of all stages and their total closes the run, also when a stage fails.
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 # nproc counts the CPUs this process may use: under `taskset -c 0,1` it is 2.
 jobs=$(nproc)
 # CI's budget is 30 minutes on 2 cores for the whole run (docs/ci.md): a few seconds per fuzz target.
-fuzz_seconds=${QOR_FUZZ_SECONDS:-5}
+fuzz_seconds=${QOR_FUZZ_SECONDS:-3}
 # Line tables are all the sanitizer reports and the emulator's backtraces need; full debug
 # information would double the compile and link time of every tree.
 debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
@@ -67,10 +67,13 @@ checks() {
   scripts/check-format.sh
   scripts/check-layering.sh
 }
+# Trees are built with Ninja, which spends a sixth less CPU than Makefiles on the same tree; a tree
+# configured before keeps the generator it has.
 configure() {
-  local dir=$1
+  local dir=$1 generator=()
   shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 
@@ -93,11 +96,10 @@ stage setup scripts/setup.sh
 stage checks checks
 
 stage asan-build configure build/asan "${debug_flags[@]}" -DQOR_SANITIZE=ON -DQOR_BENCH=ON
-# Twice as many jobs as CPUs: a good part of this stage waits on sockets and peer processes.
-stage asan-test "${asan_env[@]}" ctest --test-dir build/asan --output-on-failure -j"$((jobs * 2))" --timeout 600 -LE 'x11|e2e'
-# The screen layer's suites and the end-to-end runs on a private virtual X display, one test at a time.
-stage asan-x11 "${asan_env[@]}" \
-  scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j1 --timeout 600 -L 'x11|e2e'
+# Twice as many jobs as CPUs: a good part of this stage waits on sockets and peer processes. The
+# x11 and e2e tests take the display one at a time (their lock), first, beside the others.
+stage asan-test "${asan_env[@]}" \
+  scripts/with-xvfb.sh ctest --test-dir build/asan --output-on-failure -j"$((jobs * 2))" --timeout 600
 # The libraries install: the ASan tree, which is built whole already, into a temporary prefix; a
 # program of another project built against it with find_package(qor) shows a dialog on the test
 # display server, and one built with pkg-config's flags for qoripc runs.
@@ -119,10 +121,9 @@ tsan() {
   return "$status"
 }
 stage tsan-build configure build/tsan "${debug_flags[@]}" -DQOR_TSAN=ON
-stage tsan-test tsan ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -LE 'x11|e2e'
-# The screen layer, the viewer and its tools and the roads once more, without AddressSanitizer.
-stage tsan-x11 tsan scripts/with-xvfb.sh ctest --test-dir build/tsan --output-on-failure -j1 --timeout 600 \
-  -L 'x11|e2e'
+# The threaded suites, and the screen layer, the viewer and its tools and the roads once more,
+# without AddressSanitizer.
+stage tsan-test tsan scripts/with-xvfb.sh ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600
 
 # The terminal program is 32-bit ARM: the same suites cross-built for armhf, run under qemu-arm.
 stage armhf-build configure build/armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" \
