@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git lld
+  build-essential cmake pkg-config git lld
   clang libclang-rt-14-dev clang-format clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libfribidi-dev libfribidi-bin zlib1g-dev libpng-dev libjpeg62-turbo-dev

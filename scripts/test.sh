@@ -67,13 +67,10 @@ checks() {
   scripts/check-format.sh
   scripts/check-layering.sh
 }
-# Trees are built with Ninja, which spends a sixth less CPU than Makefiles on the same tree; a tree
-# configured before keeps the generator it has.
 configure() {
-  local dir=$1 generator=()
+  local dir=$1
   shift
-  [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
-  cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
+  cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 

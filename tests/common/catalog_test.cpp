@@ -182,7 +182,8 @@ TEST_F(CatalogTest, CopiesAndAssignmentsCountEveryHandle)
         EXPECT_EQ(a.data()->refs, 1);
         EXPECT_EQ(b.data()->refs, 2);
         EXPECT_STREQ(copy.get("k"), "de");
-        copy = copy; // self-assignment changes nothing
+        Catalog& same = copy;
+        copy = same; // self-assignment changes nothing
         EXPECT_EQ(b.data()->refs, 2);
         Catalog other(b);
         copy = other; // same record on both sides
@@ -230,7 +231,8 @@ TEST_F(CatalogTest, ThreadsLoadCopyAssignAndRelease)
                 if (std::string(fromShared.get("id")) != "0")
                     ++wrong;
                 copy = other;
-                copy = copy;
+                Catalog& same = copy;
+                copy = same;
                 if (i % 5 == 0)
                     mine.release();
                 if (i % 7 == 0)

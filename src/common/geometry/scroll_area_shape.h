@@ -4,7 +4,7 @@
 
 namespace qorhtml {
 
-struct CSSBox;
+class CSSBox;
 
 // The rounded border shape of a scrolled box, for every back end that paints one: the box's
 // border widths and radii at a zoom over the border box (x, y, w, h), percentage radii taken of

@@ -22,7 +22,6 @@ constexpr int kFirstMethod = HttpProto::kOptions;
 constexpr int kLastMethod = HttpProto::kConnect;
 // A chunk-size line holds a few hex digits and perhaps an extension.
 constexpr size_t kMaxChunkLine = 1024;
-constexpr int kBodyStep = 65536;
 
 struct StatusText {
     int status;
