@@ -92,7 +92,9 @@ room
 stage setup scripts/setup.sh
 stage checks checks
 
-stage asan-build configure build/asan "${debug_flags[@]}" -DQOR_SANITIZE=ON -DQOR_BENCH=ON
+# clang: it compiles this tree in about 60 % of GCC's CPU time (a tree configured before keeps its
+# compilers).
+CC=clang CXX=clang++ stage asan-build configure build/asan "${debug_flags[@]}" -DQOR_SANITIZE=ON -DQOR_BENCH=ON
 # Twice as many jobs as CPUs: a good part of this stage waits on sockets and peer processes. The
 # x11 and e2e tests take the display one at a time (their lock), first, beside the others.
 stage asan-test "${asan_env[@]}" \
