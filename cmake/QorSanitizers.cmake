@@ -14,12 +14,12 @@ if(QOR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QOR_FUZZ needs clang (CXX=clang++)")
   endif()
-  # Undefined behaviour ends a fuzz run as a crash does. Pointer overflow alone stays recoverable, so
-  # that fuzz/ubsan.supp can name Duktape's null-plus-zero reports; the run's options halt on the rest.
+  # Undefined behaviour ends a fuzz run as a crash does (Duktape's own source is built without the
+  # pointer-overflow check, src/script/CMakeLists.txt).
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fsanitize-recover=pointer-overflow -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  set(QOR_FUZZ_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1:suppressions=${PROJECT_SOURCE_DIR}/fuzz/ubsan.supp")
+  set(QOR_FUZZ_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1")
 endif()
 
 # qor_toolkit_leak_suppressions(<target> <PRIVATE|INTERFACE>)

@@ -1,6 +1,6 @@
 // Not a parser: the proof that a fuzz run fails on undefined behaviour. Every input forms a pointer
 // from a null pointer plus an offset, which the fuzz tree's sanitizer options must turn into a
-// failed run (its report is not one that fuzz/ubsan.supp lets pass).
+// failed run.
 #include <cstddef>
 #include <cstdint>
 

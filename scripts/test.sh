@@ -134,5 +134,5 @@ CC=clang CXX=clang++ stage fuzz-build configure build/fuzz -DCMAKE_BUILD_TYPE=Re
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DQOR_TESTS=OFF -DQOR_FUZZ_SECONDS="$fuzz_seconds"
-# Each fuzz test halts on a UBSan report (its UBSAN_OPTIONS, with fuzz/ubsan.supp, come with it).
+# Each fuzz test halts on a UBSan report (its UBSAN_OPTIONS come with it).
 stage fuzz-run ctest --test-dir build/fuzz --output-on-failure -j"$jobs" -L fuzz
