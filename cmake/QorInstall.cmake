@@ -4,11 +4,14 @@
 #   and the terminal's stand-in libraries with their SONAMEs, exported as the CMake package `qor`
 #   (lib/cmake/qor: find_package(qor CONFIG), targets qor::<name>); a consumer gets the include
 #   folder, the link order and the outside libraries (found again by qorConfig.cmake) from them;
+#   each library is also a component of the package (find_package(qor CONFIG COMPONENTS qoripc)):
+#   a consumer that names its components needs only their outside libraries;
 # - every header of an installed library's rows under include/qor/, at the path the code includes
 #   it by (src/ left off: "common/base/log.h", "aztec/src/encode_aztec.h"), and the headers the
 #   build tree makes for a library (Duktape's);
 # - the programs of the table under bin/, finding their shared libraries in ../lib;
-# - lib/pkgconfig/qoripc.pc for libqoripc.so.1.
+# - lib/pkgconfig/qoripc.pc for libqoripc.so.1;
+# - the viewer's sample terminal, gui.ini and dialog under share/qor (viewer/CMakeLists.txt).
 # A tree built with sanitizers installs libraries that need the sanitizers' runtimes: their package
 # and qoripc.pc carry the sanitizer link flags. The ThreadSanitizer, armhf and fuzz trees leave
 # libraries out of `all`: build the target qor_installed before installing from them.
@@ -37,6 +40,49 @@ set(QOR_FIND_Freetype::Freetype "find_dependency(Freetype)")
 set(QOR_FIND_X11::X11 "find_dependency(X11)")
 set(QOR_FIND_PkgConfig::FRIBIDI "find_dependency(PkgConfig)\npkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)")
 set(QOR_FIND_PkgConfig::QRENCODE "find_dependency(PkgConfig)\npkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)")
+
+# The outside libraries each installed library needs with everything it links, for the components
+# of the package: sets QOR_COMPONENT_NEEDS (the lists, as qorConfig.cmake code) in the caller. Read
+# before the install rewrites the link interfaces.
+function(_qor_component_needs installed)
+  foreach(target ${installed})
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    set(outside_${target})
+    set(uses_${target})
+    foreach(item ${links})
+      string(REGEX MATCHALL "[A-Za-z0-9_]+::[A-Za-z0-9_]+" names "${item}")
+      list(APPEND outside_${target} ${names})
+      string(REGEX REPLACE "[A-Za-z0-9_]+::[A-Za-z0-9_]+" "" rest "${item}")
+      string(REGEX MATCHALL "[A-Za-z0-9_]+" words "${rest}")
+      foreach(word ${words})
+        if(word IN_LIST installed)
+          list(APPEND uses_${target} ${word})
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(code "")
+  foreach(target ${installed})
+    set(reached ${target})
+    set(todo ${target})
+    set(needs)
+    while(todo)
+      list(POP_FRONT todo current)
+      list(APPEND needs ${outside_${current}})
+      foreach(used ${uses_${current}})
+        if(NOT used IN_LIST reached)
+          list(APPEND reached ${used})
+          list(APPEND todo ${used})
+        endif()
+      endforeach()
+    endwhile()
+    list(REMOVE_DUPLICATES needs)
+    list(SORT needs)
+    list(JOIN needs " " needs)
+    string(APPEND code "set(_qor_needs_${target} ${needs})\n")
+  endforeach()
+  set(QOR_COMPONENT_NEEDS "${code}" PARENT_SCOPE)
+endfunction()
 
 # A path of the source or build tree: usable in the build tree only.
 function(_qor_in_tree path out)
@@ -134,6 +180,7 @@ function(qor_install_rules)
     endif()
   endforeach()
 
+  _qor_component_needs("${libraries}")
   set(outside)
   foreach(target ${libraries})
     _qor_install_interface(${target} "${libraries}" outside)
@@ -169,14 +216,20 @@ function(qor_install_rules)
     install(FILES ${headers_${key}} DESTINATION ${QOR_INSTALL_INCLUDEDIR}/${folder})
   endforeach()
 
-  # the package: the outside libraries found again, then the targets
+  # the package: its components with the outside libraries each needs, those of the components
+  # asked for found again, then the targets
   list(REMOVE_DUPLICATES outside)
+  list(SORT outside)
+  set(QOR_COMPONENTS ${libraries})
+  list(SORT QOR_COMPONENTS)
+  list(JOIN QOR_COMPONENTS " " QOR_COMPONENTS)
   set(QOR_FIND_DEPENDENCIES "")
   foreach(name ${outside})
     if(NOT DEFINED QOR_FIND_${name})
       message(FATAL_ERROR "cmake/QorInstall.cmake: an installed library links ${name}; say how qorConfig.cmake finds it (QOR_FIND_${name})")
     endif()
-    string(APPEND QOR_FIND_DEPENDENCIES "${QOR_FIND_${name}}\n")
+    string(REPLACE "\n" "\n  " find "${QOR_FIND_${name}}")
+    string(APPEND QOR_FIND_DEPENDENCIES "if(\"${name}\" IN_LIST _qor_needs)\n  ${find}\nendif()\n")
   endforeach()
   install(EXPORT qorTargets NAMESPACE qor:: DESTINATION ${QOR_INSTALL_CMAKEDIR})
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qorConfig.cmake.in

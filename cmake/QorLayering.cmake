@@ -22,6 +22,13 @@ function(qor_outside name)
   set_property(GLOBAL PROPERTY QOR_OUTSIDE_${name}_LINKS ${O_LINKS})
 endfunction()
 
+# qor_system_headers(<group> <header or folder/>...)
+#   Headers of the compiler and the system that every row may include (the group names them in
+#   messages only).
+function(qor_system_headers group)
+  set_property(GLOBAL APPEND PROPERTY QOR_SYSTEM_HEADERS ${ARGN})
+endfunction()
+
 # qor_layer(<row> [OF <target>] [IN <folders and files>...] [USES <rows and outside libraries>...]
 #           [ALSO <targets>...])
 #   A row of the table (its head says what the words mean).
@@ -380,8 +387,8 @@ endfunction()
 
 # The include check of scripts/check-layering.sh, over the files of the table's folders under
 # `root`: each file is in a row, and every header it includes is of its own row, of a row it may
-# use or of an outside library it may use. Lists every file and include line that is not, and fails
-# if there is one.
+# use, of an outside library it may use or a system header of the table. Lists every file and
+# include line that is not, and fails if there is one.
 function(qor_check_includes root)
   qor_layer_table()
   qor_rows_of_files(${root} files folders)
@@ -399,6 +406,9 @@ function(qor_check_includes root)
     message(FATAL_ERROR "check-layering: grep failed in ${root}")
   endif()
   get_property(outside GLOBAL PROPERTY QOR_OUTSIDE)
+  get_property(system GLOBAL PROPERTY QOR_SYSTEM_HEADERS)
+  set(system_folders ${system})
+  list(FILTER system_folders INCLUDE REGEX "/$")
   string(REGEX REPLACE "[][;]" "_" lines "${lines}")
   string(REPLACE "\n" ";" lines "${lines}")
   foreach(line ${lines})
@@ -431,14 +441,36 @@ function(qor_check_includes root)
       endif()
     endforeach()
     if(NOT to)
+      # the outside libraries that bring the header: one the row may use lets it in; else the
+      # message names the one whose entry names it most closely (the longest)
+      set(longest 0)
       foreach(name ${outside})
         get_property(brought GLOBAL PROPERTY QOR_OUTSIDE_${name}_HEADERS)
         foreach(prefix ${brought})
           string(FIND "${header}" "${prefix}" at)
-          if(header STREQUAL prefix OR (prefix MATCHES "/$" AND at EQUAL 0))
+          string(LENGTH "${prefix}" length)
+          if((header STREQUAL prefix OR (prefix MATCHES "/$" AND at EQUAL 0)) AND
+             (name IN_LIST QOR_MAY_USE_${from} OR length GREATER longest))
             set(to ${name})
+            set(longest ${length})
+            if(name IN_LIST QOR_MAY_USE_${from})
+              set(longest 100000)
+            endif()
           endif()
         endforeach()
+      endforeach()
+    endif()
+    if(NOT to)
+      # none: a system header of the table, or a header the table does not know
+      set(to "unlisted")
+      if(header IN_LIST system)
+        continue()
+      endif()
+      foreach(prefix ${system_folders})
+        string(FIND "${header}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(to "")
+        endif()
       endforeach()
     endif()
     if(NOT to OR to STREQUAL from OR to IN_LIST QOR_MAY_USE_${from})
@@ -451,6 +483,8 @@ function(qor_check_includes root)
     endif()
     if(to STREQUAL "no row")
       list(APPEND problems "${file}:${number}: ${from} includes ${shown}, which is in no row of the layer table")
+    elseif(to STREQUAL "unlisted")
+      list(APPEND problems "${file}:${number}: ${from} includes ${shown}, which is neither the tree's, nor an outside library's of the layer table, nor a system header it lists")
     else()
       set(why "")
       if(from IN_LIST QOR_MAY_USE_${to})

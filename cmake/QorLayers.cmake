@@ -11,7 +11,8 @@
 #         the library, not the other way round; whoever may use the library may use the part
 #
 # The outside libraries: the headers they bring and the names a target links them by. Threads,
-# libm and linker flags are everyone's.
+# libm and linker flags are everyone's. Where a header is brought by two entries (FLTK's key codes
+# are FLTK's too), a row that may use either may include it.
 qor_outside(Boost     HEADERS boost/                LINKS Boost::boost)
 qor_outside(FriBidi   HEADERS fribidi.h             LINKS PkgConfig::FRIBIDI)
 qor_outside(zlib      HEADERS zlib.h                LINKS ZLIB::ZLIB)
@@ -24,7 +25,38 @@ qor_outside(Duktape   HEADERS duktape.h duk_config.h duk_config_shipped.h)
 qor_outside(FreeType  HEADERS ft2build.h freetype/  LINKS Freetype::Freetype)
 qor_outside(X11       HEADERS X11/                  LINKS X11::X11 X11 Xext SM ICE)
 qor_outside(FLTK      HEADERS FL/                   LINKS fltk fltk_images)
+# FLTK's key and event numbers alone: its header of constants, nothing to link
+qor_outside(FLTKKeys  HEADERS FL/Enumerations.H)
 qor_outside(dl        HEADERS dlfcn.h               LINKS dl)
+
+# The headers of the compiler and the system, which every row may include; an include of any other
+# header that is neither the tree's nor an outside library's fails the include check.
+qor_system_headers(C
+  assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h math.h
+  setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h stdlib.h
+  stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h)
+qor_system_headers(C++
+  algorithm any array atomic bitset cassert ccomplex cctype cerrno cfenv cfloat charconv chrono
+  cinttypes ciso646 climits clocale cmath codecvt complex condition_variable csetjmp csignal
+  cstdalign cstdarg cstdbool cstddef cstdint cstdio cstdlib cstring ctgmath ctime cuchar cwchar
+  cwctype deque exception execution filesystem forward_list fstream functional future
+  initializer_list iomanip ios iosfwd iostream istream iterator limits list locale map memory
+  memory_resource mutex new numeric optional ostream queue random ratio regex scoped_allocator set
+  shared_mutex sstream stack stdexcept streambuf string string_view strstream system_error thread
+  tuple type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector)
+# POSIX beyond C (dlfcn.h is the dl entry's above: only rows that may use dl include it)
+qor_system_headers(POSIX
+  aio.h arpa/inet.h cpio.h dirent.h fcntl.h fmtmsg.h fnmatch.h ftw.h glob.h grp.h iconv.h
+  langinfo.h libgen.h monetary.h mqueue.h ndbm.h net/if.h netdb.h netinet/in.h netinet/tcp.h
+  nl_types.h poll.h pthread.h pwd.h regex.h sched.h search.h semaphore.h spawn.h strings.h
+  stropts.h sys/ipc.h sys/mman.h sys/msg.h sys/resource.h sys/select.h sys/sem.h sys/shm.h
+  sys/socket.h sys/stat.h sys/statvfs.h sys/time.h sys/times.h sys/types.h sys/uio.h sys/un.h
+  sys/utsname.h sys/wait.h syslog.h tar.h termios.h trace.h ulimit.h unistd.h utime.h utmpx.h
+  wordexp.h)
+# Linux and its C library beyond POSIX: the kernel's interface headers (linux/: netlink, socket
+# diagnostics, ...), interface addresses, eventfd and flock
+qor_system_headers(Linux
+  linux/ ifaddrs.h sys/eventfd.h sys/file.h)
 
 #         row                 source folders and files             may use
 qor_layer(qorbase             IN src/common/base src/common/fs src/common/catalog.* src/common/version.*
@@ -50,16 +82,16 @@ qor_layer(qorgui_remote       IN src/service/ui_remote.*           USES qorgui)
 qor_layer(ui_adapt            IN src/service/ui_adapt.*            USES qorgui FLTK)
 qor_layer(qorprt              IN src/prt                           USES qorengine qorbarcode qorgif FreeType)
 qor_layer(qorprtclient        IN src/prt/client                    USES qorgui)
-# the display-free halves of the screen's widgets take FLTK's event and key numbers (its headers only)
-qor_layer(qortextinput        IN src/gui/textinput                 USES qorstyle FLTK)
-qor_layer(qorwidgets          IN src/gui/widgets                   USES qortextinput qorimage X11)
+# the display-free halves of the screen's widgets take FLTK's event and key numbers, nothing more
+qor_layer(qortextinput        IN src/gui/textinput                 USES qorstyle FLTKKeys)
+qor_layer(qorwidgets          IN src/gui/widgets                   USES qortextinput qorimage FLTK X11)
 qor_layer(qorscreenimages     IN src/gui/images                    USES qorwidgets qorgif)
-qor_layer(qorpin              IN src/gui/pin                       USES qoripc FLTK)
+qor_layer(qorpin              IN src/gui/pin                       USES qoripc FLTKKeys)
 # the pads define the functions qorpin declares (gui/pin/pin_pad.h) for the program that links one
 qor_layer(qorpinpadstub       IN src/gui/pin/pin_pad_stub.*        USES qorpin
                               ALSO qorpinpadstub_whole)
 qor_layer(qorpintimeouts      IN src/gui/pin_timeouts              USES qorpin qorwidgets)
-qor_layer(qorsignature        IN src/gui/signature                 USES qorimage qoripc TIFF FLTK)
+qor_layer(qorsignature        IN src/gui/signature                 USES qorimage qoripc TIFF FLTKKeys)
 qor_layer(qorinputplugins     IN src/gui/plugins                   USES qorbase dl)
 qor_layer(qorhtmlwidget       IN src/gui                           USES qorengine qorscreenimages qorbarcode qorpintimeouts
                                                                         qorsignature qorinputplugins)

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and builds programs of another project against it:
-# tests/install/consumer with find_package(qor CONFIG), run against the test display server
-# (tests/peers/fake_guisvc.py on an AF_UNIX path in the temporary folder) until the dialog it shows
-# has arrived there, and a five-line program compiled with `pkg-config --cflags --libs qoripc`
-# alone. A cross-built tree (build/armhf) builds both with its toolchain file and runs them under
-# its emulator (qemu-arm).
+# - tests/install/consumer with find_package(qor CONFIG), run against the test display server
+#   (tests/peers/fake_guisvc.py on an AF_UNIX path in the temporary folder) until the dialog it
+#   shows has arrived there;
+# - tests/install/ipc_component, which asks for the component qoripc alone and links qor::qoripc:
+#   it configures and builds while the outside libraries of other components cannot be found (a
+#   find module that fails stands in for each; the whole package's consumer fails with them);
+# - a five-line program compiled with pkg-config alone, by the README's commands: once with the
+#   package's libdir as its run path, once found through LD_LIBRARY_PATH;
+# - in a desktop tree, the viewer's sample data under share/qor, with which the installed
+#   panelscope starts on a private X display and writes a screenshot of the sample dialog.
+# A cross-built tree (build/armhf) builds the programs with its toolchain file and runs them under
+# its emulator (qemu-arm); it has no viewer.
 #   scripts/test-install.sh [BUILD_DIR]      (build/asan unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,12 +91,72 @@ kill "$peer"
 wait "$peer" 2>/dev/null || true
 peer=""
 
-# pkg-config alone: the flags of qoripc.pc, and the program finds the library beside the .pc file
-# the compiler the consumer's configure settled on (a toolchain file's is not in the cache)
+# The component qoripc alone: configure and build with a failing find module for each outside
+# library that only other components need; the consumer of the whole package must fail with them
+# (so they do stand in the way).
+refuse=$work/refuse
+mkdir -p "$refuse"
+for name in Freetype PNG JPEG GIF TIFF X11; do
+  echo "message(FATAL_ERROR \"the package looked for ${name}\")" >"$refuse/Find$name.cmake"
+done
+cmake -S tests/install/consumer -B "$work/refused" "${consumer[@]}" -DCMAKE_MODULE_PATH="$refuse" \
+  >"$work/refused.log" 2>&1 && fail "the whole package's consumer configures without its outside libraries"
+grep -q "the package looked for" "$work/refused.log" ||
+  { cat "$work/refused.log" >&2; fail "the whole package's consumer failed for another reason"; }
+cmake -S tests/install/ipc_component -B "$work/ipc_component" "${consumer[@]}" -DCMAKE_MODULE_PATH="$refuse" \
+  >"$work/ipc_component.log" 2>&1 ||
+  { cat "$work/ipc_component.log" >&2; fail "the consumer of COMPONENTS qoripc looks for other components' libraries"; }
+! grep -Eq '^(__pkg_config_checked_)?QRENCODE' "$work/ipc_component/CMakeCache.txt" ||
+  fail "the consumer of COMPONENTS qoripc looked for libqrencode"
+cmake --build "$work/ipc_component" -j"$jobs" >>"$work/ipc_component.log" 2>&1 ||
+  { cat "$work/ipc_component.log" >&2; fail "the consumer of COMPONENTS qoripc does not build"; }
+json=$("${emulator[@]}" "$work/ipc_component/ipc_json")
+[ "$json" = '{"a":"x","b":[1,2]}' ] || fail "ipc_json of COMPONENTS qoripc printed: $json"
+
+# pkg-config alone, as the README shows it (with the tree's compiler, which matches its sanitizer
+# flags; a toolchain file's is not in the cache, so the consumer's configure says which): the
+# package's libdir as the program's run path, or the loader's path
 cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$work"/consumer/CMakeFiles/*/CMakeCXXCompiler.cmake)
-flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs qoripc)
-# shellcheck disable=SC2086 # the flags are words
-"$cxx" -std=c++17 tests/install/consumer/ipc_json.cpp $flags -Wl,-rpath,"$libdir" -o "$work/ipc_json"
-json=$("${emulator[@]}" "$work/ipc_json")
-[ "$json" = '{"a":"x","b":[1,2]}' ] || fail "ipc_json printed: $json"
-echo "test-install: $tree installs; find_package(qor) and pkg-config qoripc build programs that run"
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+# shellcheck disable=SC2046 # the flags are words
+"$cxx" -std=c++17 tests/install/consumer/ipc_json.cpp $(pkg-config --cflags --libs qoripc) \
+  -Wl,-rpath,$(pkg-config --variable=libdir qoripc) -o "$work/ipc_json"
+json=$(env -u LD_LIBRARY_PATH "${emulator[@]}" "$work/ipc_json")
+[ "$json" = '{"a":"x","b":[1,2]}' ] || fail "ipc_json (run path) printed: $json"
+# shellcheck disable=SC2046
+"$cxx" -std=c++17 tests/install/consumer/ipc_json.cpp $(pkg-config --cflags --libs qoripc) -o "$work/ipc_json_path"
+env -u LD_LIBRARY_PATH "${emulator[@]}" "$work/ipc_json_path" >/dev/null 2>&1 &&
+  fail "ipc_json without a run path found libqoripc.so.1 without LD_LIBRARY_PATH"
+json=$(LD_LIBRARY_PATH=$(pkg-config --variable=libdir qoripc) "${emulator[@]}" "$work/ipc_json_path")
+[ "$json" = '{"a":"x","b":[1,2]}' ] || fail "ipc_json (LD_LIBRARY_PATH) printed: $json"
+unset PKG_CONFIG_PATH
+
+# The installed viewer with the installed sample data (desktop trees): it starts without an alert
+# (one would hold back the screenshot) and shows the sample dialog on the sample terminal.
+share=""
+if [ -x "$prefix/bin/panelscope" ]; then
+  share=$prefix/share/qor
+  for file in k480_shape.def k480_shape.png gui.ini menu.html; do
+    [ -s "$share/$file" ] || fail "share/qor/$file is not installed"
+  done
+  mkdir -p "$work/settings"
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  APPDATA=$work/settings QOR_COMMAND_PORT=$port scripts/with-xvfb.sh sh -c '
+    cd "$1" || exit 1
+    "$2/bin/panelscope" --device "$3/k480_shape.def" --config "$3/gui.ini" \
+      --screenshot "$1/viewer.png" "$3/menu.html" >"$1/viewer.log" 2>&1 &
+    viewer=$!
+    for i in $(seq 300); do [ -s "$1/viewer.png" ] && break; sleep 0.1; done
+    kill $viewer
+    wait $viewer 2>/dev/null || true
+    [ -s "$1/viewer.png" ]' sh "$work" "$prefix" "$share" ||
+    fail "the installed panelscope wrote no screenshot: $(cat "$work/viewer.log")"
+  # the sample terminal's display, with the sample dialog's header colour in it
+  size=$(identify -format '%w x %h' "$work/viewer.png")
+  colours=$(convert "$work/viewer.png" -format %c histogram:info:-)
+  if [ "$size" != "240 x 320" ] || ! grep -qi '#004080' <<<"$colours"; then
+    fail "the installed panelscope's screenshot is not the sample dialog ($size)"
+  fi
+fi
+echo "test-install: $tree installs; find_package(qor) with and without COMPONENTS and pkg-config qoripc" \
+  "build programs that run${share:+; the installed panelscope starts with share/qor}"

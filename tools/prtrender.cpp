@@ -129,8 +129,9 @@ bool readInput(const std::string& name, std::string& text)
     return ok;
 }
 
-// What stopped a receipt too long for the paper kept in memory: the limit, and the length reached.
-std::string paperLimit(const qorprt::PaperPrinter& printer)
+// What stopped a receipt too long for the paper kept in memory: the limit, the length reached, and
+// the option that sets the limit.
+std::string paperLimit(const qorprt::PaperPrinter& printer, int max_paper_mib)
 {
     const qorprt::PaperPrinter::Refusal& refused = printer.refusal();
     const long long row = printer.paper().bytesPerRow;
@@ -141,7 +142,8 @@ std::string paperLimit(const qorprt::PaperPrinter& printer)
                   "bytes)",
                   refused.held, refused.held * row, refused.asked, printer.max_rows(), printer.width(),
                   printer.max_rows() * row);
-    return text;
+    return text + ("; --max-paper " + std::to_string(max_paper_mib) + " sets it, up to " +
+                   std::to_string(kMaxPaperMiB) + " MiB");
 }
 
 } // namespace
@@ -175,7 +177,7 @@ int main(int argc, char** argv)
         renderer.load_css_file(o.css);
     const int result = renderer.print(&printer, html, base, true, o.landscape);
     if (result != 0 && printer.refusal().asked > 0)
-        return failed(paperLimit(printer));
+        return failed(paperLimit(printer, o.max_paper_mib));
     if (result != 0)
         return failed("printing failed with " + std::to_string(result));
 

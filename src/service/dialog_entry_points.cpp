@@ -19,7 +19,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/dialog_entry_points";
+const char* const kLogSource = "src/service/dialog_entry_points";
 constexpr int kNotFoundPauseMs = 5000;
 
 bool validDisplay(int display)

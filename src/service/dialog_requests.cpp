@@ -22,7 +22,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/dialog_requests";
+const char* const kLogSource = "src/service/dialog_requests";
 
 int scriptFailed(std::string& scriptError)
 {

@@ -15,7 +15,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/display_properties";
+const char* const kLogSource = "src/service/display_properties";
 
 using Slots = std::vector<std::shared_ptr<UIProperties>>;
 

@@ -22,7 +22,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/display_queries";
+const char* const kLogSource = "src/service/display_queries";
 
 bool validDisplay(int display)
 {

@@ -11,7 +11,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/gui_ini";
+const char* const kLogSource = "src/service/gui_ini";
 
 // How a gui.ini value becomes a field.
 enum class IniRule {

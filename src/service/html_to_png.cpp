@@ -20,7 +20,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/html_to_png";
+const char* const kLogSource = "src/service/html_to_png";
 
 // Pages that load the next by a "load" exit: a page that loads itself must end.
 constexpr int kMaxLoadDepth = 10;

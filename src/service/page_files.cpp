@@ -18,7 +18,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/page_files";
+const char* const kLogSource = "src/service/page_files";
 
 constexpr char kInsertOpen[] = "<?insert ";
 constexpr size_t kInsertOpenLength = sizeof kInsertOpen - 1;

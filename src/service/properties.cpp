@@ -16,7 +16,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/properties";
+const char* const kLogSource = "src/service/properties";
 
 // How an integer property takes its value.
 enum class IntRule { kVerbatim, kBool, kZoomMax, kScrollDisplay };

@@ -24,7 +24,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/replies";
+const char* const kLogSource = "src/service/replies";
 
 // The announcement of a page that was not found, then the end of its transaction.
 struct ErrorDisplayJob {

@@ -15,7 +15,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/shortcut_replies";
+const char* const kLogSource = "src/service/shortcut_replies";
 
 // A reply produced here, applied on the task-queue worker.
 struct ReplyJob {

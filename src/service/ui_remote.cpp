@@ -24,7 +24,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/ui_remote.cpp";
+const char* const kLogSource = "src/service/ui_remote.cpp";
 
 constexpr int kConnectAttempts = 30;
 constexpr int kRetryPauseMs = 1000;

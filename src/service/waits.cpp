@@ -16,7 +16,7 @@ namespace qorgui {
 
 namespace {
 
-const char* const kLogSource = "src/gui/service/waits";
+const char* const kLogSource = "src/service/waits";
 
 constexpr int kPollStepMs = 200;
 constexpr int kUnlimited = -1;

@@ -6,6 +6,7 @@ set(cases
   "upward"   "layering: qorbase links qorstyle: the layer table cmake/QorLayers.cmake does not let qorbase use qorstyle (qorstyle uses qorbase: the link would close a circle)"
   "sideways" "layering: ui_adapt links qorwidgets: the layer table cmake/QorLayers.cmake does not let ui_adapt use qorwidgets"
   "toolkit"  "layering: qorgui links /usr/lib/libfltk.so: the layer table cmake/QorLayers.cmake does not let qorgui use FLTK"
+  "keys_only" "layering: qorpin links /usr/lib/libfltk.so: the layer table cmake/QorLayers.cmake does not let qorpin use FLTK"
   "unknown"  "layering: qorstyle links nosuchlib, which is no target and no outside library of cmake/QorLayers.cmake"
   "no_row"   "layering: target qornew"
   "circle"   "cmake/QorLayers.cmake: the layers run in a circle: scratch_low -> scratch_high -> scratch_low")

@@ -283,7 +283,8 @@ TEST(Prtrender, AReceiptWithoutAFamilyPrintsDejaVuSansInEveryStyle)
 }
 
 // A receipt longer than the paper kept in memory (here 1 MiB: 21845 rows of 384 dots) stops at the
-// band that would pass it, and says so with the length reached and the limit.
+// band that would pass it, and says so with the length reached, the limit and the option that sets
+// it.
 TEST(Prtrender, AReceiptLongerThanThePaperSaysWhichLimitItReached)
 {
     TempDir dir;
@@ -295,7 +296,7 @@ TEST(Prtrender, AReceiptLongerThanThePaperSaysWhichLimitItReached)
     EXPECT_EQ(qortest::readFile(err),
               "prtrender: the receipt is too long for the paper kept in memory: it had reached 21504 rows "
               "(1032192 bytes) when 512 more were printed; the paper holds at most 21845 rows of 384 dots "
-              "(1048560 bytes)\n");
+              "(1048560 bytes); --max-paper 1 sets it, up to 4096 MiB\n");
 }
 
 } // namespace
