@@ -14,7 +14,6 @@ namespace qorgui {
 namespace {
 
 // Integer property: a click tone on every accepted press of a field.
-constexpr int kClickTone = 8;
 
 } // namespace
 
@@ -34,7 +33,8 @@ int HtmlWidget::HtmlTextInput::handle(int event)
     const int result =
         handle_with_focus_rule(*owner, *this, event, [&] { return RoundedInput::handle(event); });
     // a field that is gone took its dialog with it (an action that replaced the dialog)
-    if (event == FL_PUSH && result && self.exists() && owner->get_int_property(kClickTone, 0) != 0)
+    if (event == FL_PUSH && result && self.exists() &&
+        owner->get_int_property(dialog_property::kTouchBeep) != 0)
         error_beep(false);
     return result;
 }
