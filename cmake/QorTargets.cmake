@@ -47,6 +47,8 @@ endfunction()
 #   RSS_MB of memory (2048 unless given). STDERR_CLOSED: the code under test prints on standard
 #   error by design (libpng's default handlers); libFuzzer closes the target's standard error and
 #   keeps its own output and the sanitizers' reports on a copy.
+#   A second test, <name>_relative_corpus, runs it as a user would from a folder of their own with
+#   corpus folders given by relative paths (fuzz/relative_corpus.sh): it must read every seed there.
 function(qor_fuzzer)
   cmake_parse_arguments(F "STDERR_CLOSED" "NAME;RSS_MB" "SOURCES;LIBS" ${ARGN})
   if(NOT F_RSS_MB)
@@ -66,6 +68,12 @@ function(qor_fuzzer)
     COMMAND ${F_NAME} -max_total_time=${QOR_FUZZ_SECONDS} -rss_limit_mb=${F_RSS_MB} -timeout=10
             -print_final_stats=1 ${quiet} ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME})
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "UBSAN_OPTIONS=${QOR_FUZZ_UBSAN_OPTIONS}")
+  add_test(NAME ${F_NAME}_relative_corpus
+    COMMAND sh ${PROJECT_SOURCE_DIR}/fuzz/relative_corpus.sh $<TARGET_FILE:${F_NAME}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${F_NAME} ${CMAKE_CURRENT_BINARY_DIR}/relative/${F_NAME}
+            -rss_limit_mb=${F_RSS_MB} -timeout=10 ${quiet})
+  set_tests_properties(${F_NAME}_relative_corpus
+    PROPERTIES LABELS fuzz ENVIRONMENT "UBSAN_OPTIONS=${QOR_FUZZ_UBSAN_OPTIONS}")
 endfunction()
 
 # qor_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])

@@ -4,6 +4,7 @@
 #include "service/display_properties.h"
 #include "service/display_queries.h"
 #include "service/properties.h"
+#include "service/property_ids.h"
 #include "service/request.h"
 #include "service/transport.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-std::string gIni; // <temp>/www/K480/gui.ini
+std::string gIni; // <temp>/www/K480/gui.ini, an absolute path
 size_t gRegions = 0;
 bool gSent = false;
 
@@ -55,7 +56,7 @@ void setUp()
 {
     char pattern[] = "/tmp/fuzz_gui_ini.XXXXXX";
     const char* dir = mkdtemp(pattern);
-    if (!dir || chdir(dir) != 0)
+    if (!dir)
         std::abort();
     const std::string www = std::string(dir) + "/www";
     mkdir(www.c_str(), 0700);
@@ -63,6 +64,12 @@ void setUp()
     gIni = www + "/K480/gui.ini";
     std::atexit(removeTree);
     qorgui::setTransport(std::make_shared<LayoutTransport>());
+    // The display's directories name the temporary tree by absolute paths: the working folder stays
+    // where libFuzzer was started, so that it reads a corpus given by a relative path and writes new
+    // inputs there. The default directory holds no gui.ini.
+    if (qorgui::uiSetPropertyString(0, qorgui::UI_PROP_RESOURCE_PATH, www + "/K480") != 0 ||
+        qorgui::uiSetPropertyString(0, qorgui::UI_PROP_DEFAULT_PATH, www + "/default") != 0)
+        std::abort();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "quiet_log.h"
 #include "service/display_properties.h"
 #include "service/properties.h"
+#include "service/property_ids.h"
 #include "service/replies.h"
 #include "service/request.h"
 #include "service/task_queue.h"
@@ -28,7 +29,7 @@
 // next page is never read from outside the dialog's www tree.
 namespace {
 
-std::string gRoot; // the www tree below the temporary working directory
+std::string gRoot; // the www tree in the temporary folder, an absolute path
 
 void writeFile(const std::string& path, const std::string& text)
 {
@@ -116,7 +117,7 @@ void setUp()
 {
     char pattern[] = "/tmp/fuzz_gui_reply.XXXXXX";
     const char* dir = mkdtemp(pattern);
-    if (!dir || chdir(dir) != 0)
+    if (!dir)
         std::abort();
     gDir = dir;
     gRoot = gDir + "/www";
@@ -134,6 +135,12 @@ void setUp()
     auto transport = std::make_shared<AnsweringTransport>();
     gTransport = transport.get();
     qorgui::setTransport(transport);
+    // The display's directories name the temporary tree by absolute paths: the working folder stays
+    // where libFuzzer was started, so that it reads a corpus given by a relative path and writes new
+    // inputs there.
+    if (qorgui::uiSetPropertyString(0, qorgui::UI_PROP_RESOURCE_PATH, gRoot + "/K480") != 0 ||
+        qorgui::uiSetPropertyString(0, qorgui::UI_PROP_DEFAULT_PATH, gRoot + "/default") != 0)
+        std::abort();
 }
 
 void discardCallback(void*, qorgui::UICBType, qorgui::UICBData&) {}

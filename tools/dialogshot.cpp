@@ -2,16 +2,20 @@
 // input settings, the properties given, load_html, focus_first_input) in a double-buffered window,
 // waits for the first drawing, plays the events given (--events), and writes the window's pixels as
 // a PNG picture. With --print-action every action the dialog hands to the application prints one
-// JSON line {"action":..., "values":{...}} (the values as the viewer gathers them).
+// JSON line {"action":..., "values":{...}} (the values as the viewer gathers them). The page is read
+// as the viewer reads a dialog file: a whole document only when named *.html with a <body> start
+// tag, otherwise the body's content.
 //   dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...
 //              [--events "press X Y; drag X Y; release X Y; key NAME; text STRING; wait MS"]
 //              [--print-action] [--out OUT.png] [--fonts] FILE.html
 // Exit status: 0 written; 1 a file cannot be read or written; 2 usage; 3 no display (or the dialog
 // was never drawn on it).
 #include "command_line.h"
+#include "common/base/dialog_properties.h"
 #include "common/base/log.h"
 #include "common/fs/path.h"
 #include "common/fs/read_file.h"
+#include "common/html/html_split.h"
 #include "common/image/png_io.h"
 #include "gui/dialog_values.h"
 #include "gui/htmlwidget.h"
@@ -39,13 +43,15 @@
 
 namespace {
 
+namespace property = qorgui::dialog_property;
+
 constexpr size_t kMaxDialogBytes = 64u << 20;
 constexpr int kMaxSide = 16384;
 
 // The viewer's settings for a dialog when its configuration says nothing else.
 const char* const kDialogFont = "dejavu sans";
 constexpr int kDialogFontSize = 16;
-const char* const kKeyMap =
+const char* const kDefaultKeyMap =
     "1=qz.1QZ\n2=abc2ABC\n3=def3DEF\n4=ghi4GHI\n5=jkl5JKL\n6=mno6MNO\n7=prs7PRS\n8=tuv8TUV\n"
     "9=wxz9WXZ\n0=-%200";
 
@@ -67,6 +73,8 @@ const qortools::Usage kUsage = {
     "dialogshot",
     "usage: dialogshot [--width W] [--height H] [--zoom Z] [--css FILE] [--property ID=VALUE]...\n"
     "                  [--events SCRIPT] [--print-action] [--out OUT.png] [--fonts] FILE.html\n"
+    "  FILE.html is read as the viewer reads a dialog file: a whole document only when it is named\n"
+    "    *.html and has a <body> start tag, otherwise the body's content\n"
     "  --property sets an integer property (ids 0-12) or a string property (ids 2000-2004)\n"
     "  --events plays \"press X Y; drag X Y; release X Y; key NAME; text STRING; wait MS\" after the\n"
     "    first drawing (window coordinates; wait MS waits and moves the dialog's clock on by MS)\n"
@@ -74,6 +82,11 @@ const qortools::Usage kUsage = {
     "  --out defaults to the page's name with .screen.png in the current folder\n"
     "  --fonts prints the toolkit's font list (FILE.html may then be left out)\n"
     "exit status: 0 written, 1 unreadable input or unwritable output, 2 usage, 3 no display\n"};
+
+// the ranges of ids the usage names
+static_assert(property::kFirstIntId == 0 && property::kLastIntId == 12 && property::kFirstStringId == 2000 &&
+                  property::kLastStringId == 2004,
+              "the usage text names the property ids");
 
 // A whole decimal number, or one written 0x followed by hexadecimal digits, within int.
 bool read_int(const char* text, long min, long max, int& out)
@@ -103,15 +116,15 @@ bool read_property(const std::string& text, Options& options)
     if (equals == std::string::npos)
         return false;
     int id = 0;
-    if (!read_int(text.substr(0, equals).c_str(), 0, 2004, id))
+    if (!read_int(text.substr(0, equals).c_str(), property::kFirstIntId, property::kLastStringId, id))
         return false;
     const std::string value = text.substr(equals + 1);
-    if (id >= 2000 && id <= 2004) {
+    if (id >= property::kFirstStringId && id <= property::kLastStringId) {
         options.string_properties[id] = value;
         return true;
     }
     int number = 0;
-    if (id > 12 || !read_int(value.c_str(), INT32_MIN, INT32_MAX, number))
+    if (id > property::kLastIntId || !read_int(value.c_str(), INT32_MIN, INT32_MAX, number))
         return false;
     options.int_properties[id] = number;
     return true;
@@ -260,9 +273,9 @@ int main(int argc, char** argv)
     window.end();
     dialog->default_font = kDialogFont;
     dialog->default_font_size = kDialogFontSize;
-    dialog->set_property(2000, std::string(","));
-    dialog->set_property(2001, std::string("."));
-    dialog->set_property(2002, std::string(kKeyMap));
+    dialog->set_property(property::kDecimalSeparator, std::string(","));
+    dialog->set_property(property::kThousandsSeparator, std::string("."));
+    dialog->set_property(property::kKeyMap, std::string(kDefaultKeyMap));
     for (const auto& p : options.string_properties)
         dialog->set_property(p.first, p.second);
     for (const auto& p : options.int_properties)
@@ -271,7 +284,7 @@ int main(int argc, char** argv)
         dialog->callback(print_action);
     dialog->load_css_file(options.css);
     dialog->stamps.css = qorgui::realtime_now();
-    dialog->load_html(html, qorhtml::dirName(options.file), false);
+    dialog->load_html(html, qorhtml::dirName(options.file), !qorhtml::is_whole_document(options.file, html));
     window.show();
     dialog->focus_first_input();
 

@@ -1,18 +1,20 @@
 // htmldump: loads an HTML dialog into the device-less back end, lays it out for the viewport, places
 // it at the zoom and prints its Block tree with every Block's position and size; with --draw also the
-// drawing calls of one draw at (0, 0), with --png a picture of those calls.
+// drawing calls of one draw at (0, 0), with --png a picture of those calls. The page is read as the
+// viewer reads a dialog file: a whole document only when named *.html with a <body> start tag,
+// otherwise the body's content.
 //   htmldump [--width W] [--height H] [--css FILE] [--zoom Z] [--draw] [--png OUT.png] FILE.html
-// Exit status: 0 done; 1 the input cannot be read or an output written; 2 usage.
+// Exit status: 0 done; 1 the page or the style sheet cannot be read or an output written; 2 usage.
 #include "command_line.h"
 #include "common/base/log.h"
+#include "common/fs/read_file.h"
+#include "common/html/html_split.h"
 #include "common/stub/block_dump.h"
 #include "common/stub/draw_picture.h"
 #include "common/stub/stub_backend.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -20,8 +22,12 @@ namespace {
 const qortools::Usage kUsage = {
     "htmldump",
     "usage: htmldump [--width W] [--height H] [--css FILE] [--zoom Z] [--draw] [--png OUT.png] FILE.html\n"
+    "  FILE.html is read as the viewer reads a dialog file: a whole document only when it is named\n"
+    "    *.html and has a <body> start tag, otherwise the body's content\n"
     "exit status: 0 done, 1 unreadable input or unwritable output, 2 usage\n"};
 constexpr long kMaxSide = 100000;
+// The most a page or a style sheet may hold, as the viewer reads dialog files.
+constexpr size_t kMaxInputBytes = 64u << 20;
 
 struct Options {
     int width = 240;
@@ -99,11 +105,13 @@ int main(int argc, char** argv)
     if (const int status = parseOptions(argc, argv, o); status >= 0)
         return status;
 
-    std::ifstream in(o.file, std::ios::binary);
-    if (!in)
+    // a folder, a missing file or one too large is refused, as is a style sheet that cannot be read
+    std::string text;
+    if (!qorhtml::readWholeFile(o.file, text, kMaxInputBytes))
         return qortools::failed(kUsage, "cannot read " + o.file);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string css_text;
+    if (!o.css_file.empty() && !qorhtml::readWholeFile(o.css_file, css_text, kMaxInputBytes))
+        return qortools::failed(kUsage, "cannot read " + o.css_file);
     if (!o.png_file.empty() && !qortools::canWrite(o.png_file))
         return qortools::failed(kUsage, "cannot write " + o.png_file);
 
@@ -113,7 +121,7 @@ int main(int argc, char** argv)
     if (o.zoom_set)
         engine.set_zoom(o.zoom);
     engine.load_css_file(o.css_file);
-    engine.load(text.str(), directoryOf(o.file), false);
+    engine.load(text, directoryOf(o.file), !qorhtml::is_whole_document(o.file, text));
     // device rectangles at the zoom, as a back end's draw would place them
     engine.place_block(&engine.root, 0, 0);
     std::string dump = qorhtml::dumpBlockTree(engine);

@@ -23,8 +23,6 @@ namespace qorgui {
 
 namespace {
 
-constexpr int kIndicatorColor = 10;
-constexpr int kIndicatorTime = 11;
 // Velocities of a fling are measured over this much of the newest motion.
 constexpr int kFlingWindowMs = 200;
 
@@ -45,8 +43,8 @@ float clamp_offset(float offset, int64_t largest)
 
 HtmlWidget::HtmlMenu::HtmlMenu(HtmlWidget* owner, Block* block, int x, int y, int w, int h)
     : ToolkitDraw<RoundedWidget>(x, y, w, h), owner(owner), block(block),
-      indicator_color(owner->get_int_property(kIndicatorColor, -1)),
-      indicator_ms(owner->get_int_property(kIndicatorTime, -1))
+      indicator_color(owner->get_int_property(dialog_property::kScrollIndicatorColor)),
+      indicator_ms(owner->get_int_property(dialog_property::kScrollIndicatorTime))
 {
     zoom = 1.0f;
     rounded_box.set_border_widths(2, 2, 2, 2);

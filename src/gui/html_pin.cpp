@@ -193,19 +193,19 @@ qorhtml::HtmlCore::Input* create_pin_element(HtmlWidget& owner, qorhtml::HtmlCor
     settings.navigator = mode == "navigator";
     if (settings.navigator)
         plain_box(block);
-    settings.algorithm = owner.get_int_property(4, 10);
-    settings.mask_char = static_cast<uint16_t>(owner.get_int_property(0, 42));
-    settings.bypass = owner.get_int_property(3, 0);
-    settings.auto_enter = owner.get_int_property(1, 0) != 0;
-    settings.clear_all = owner.get_int_property(2, 0) != 0;
-    const int inactivity_delay_ms = owner.get_int_property(5, 0);
+    settings.algorithm = owner.get_int_property(dialog_property::kPinAlgorithm);
+    settings.mask_char = static_cast<uint16_t>(owner.get_int_property(dialog_property::kPasswordChar));
+    settings.bypass = owner.get_int_property(dialog_property::kPinBypassKey);
+    settings.auto_enter = owner.get_int_property(dialog_property::kPinAutoEnter) != 0;
+    settings.clear_all = owner.get_int_property(dialog_property::kPinClearAll) != 0;
+    const int inactivity_delay_ms = owner.get_int_property(dialog_property::kPinInactivityDelay);
     int size = number_or(attributes, "size", 0);
     if (size == 0)
         size = 10;
     auto* pin = new HtmlWidget::HtmlPin(&owner, block, settings, size, inactivity_delay_ms);
     pin->font = owner.font_for(font);
     pin->font_size = font.size;
-    pin->beep_on_error = owner.get_int_property(12, 0) != 0;
+    pin->beep_on_error = owner.get_int_property(dialog_property::kInputErrorBeep) != 0;
     pin->set_name(get_attribute(attributes, "name", nullptr));
     pin->set_action(get_attribute(attributes, "action", nullptr));
     const int align = alignment_of(table ? table[0][qorhtml::CSS::TEXT_ALIGN] : nullptr);

@@ -11,13 +11,6 @@
 
 namespace qorgui {
 
-namespace {
-
-// Integer property: a click tone on every accepted press of a field.
-constexpr int kClickTone = 8;
-
-} // namespace
-
 HtmlWidget::HtmlTextInput::HtmlTextInput(HtmlWidget* owner, Block* block, int size)
     : ToolkitDraw<RoundedInput>(0, 0, 10, 10), owner(owner), block(block), size(size)
 {
@@ -33,8 +26,10 @@ int HtmlWidget::HtmlTextInput::handle(int event)
     Fl_Widget_Tracker self(this);
     const int result =
         handle_with_focus_rule(*owner, *this, event, [&] { return RoundedInput::handle(event); });
-    // a field that is gone took its dialog with it (an action that replaced the dialog)
-    if (event == FL_PUSH && result && self.exists() && owner->get_int_property(kClickTone, 0) != 0)
+    // the touch beep on every accepted press of a field; a field that is gone took its dialog with
+    // it (an action that replaced the dialog)
+    if (event == FL_PUSH && result && self.exists() &&
+        owner->get_int_property(dialog_property::kTouchBeep) != 0)
         error_beep(false);
     return result;
 }

@@ -22,10 +22,6 @@ namespace {
 // The source name the dialog widget's log lines carry.
 constexpr const char* kLogSource = "../src/gui/htmlwidget";
 
-constexpr int kIndicatorColor = 10;
-constexpr int kIndicatorTime = 11;
-constexpr int kApplicationDirectory = 2004;
-constexpr int kRestrictedDirectory = 2003;
 constexpr char kAppDirPrefix[] = "$APPDIR/";
 constexpr char kDataImagePrefix[] = "data:image/";
 
@@ -59,8 +55,8 @@ HtmlWidget::HtmlWidget(int x, int y, int w, int h, const char* label)
 {
     end();
     stamps.start = stamps.css = stamps.html = realtime_now();
-    int_properties[kIndicatorColor] = 96;
-    int_properties[kIndicatorTime] = 1000;
+    set_property(dialog_property::kScrollIndicatorColor, dialog_property::kScrollIndicatorColorAtStart);
+    set_property(dialog_property::kScrollIndicatorTime, dialog_property::kScrollIndicatorTimeAtStart);
 }
 
 HtmlWidget::~HtmlWidget()
@@ -205,7 +201,7 @@ std::string HtmlWidget::resolve_path(const std::string& ref)
     if (starts_with(ref, kDataImagePrefix))
         return ref;
     if (starts_with(ref, kAppDirPrefix)) {
-        const std::string appdir = get_property(kApplicationDirectory, std::string());
+        const std::string appdir = get_property(dialog_property::kApplicationDirectory);
         if (appdir.empty()) {
             qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError, "File not found %s, $APPDIR not set\n",
                             ref.c_str());
@@ -222,7 +218,7 @@ std::string HtmlWidget::resolve_path(const std::string& ref)
         return path;
     }
     const std::string path = qorhtml::joinPath(base_dir, ref);
-    const std::string restricted = get_property(kRestrictedDirectory, std::string());
+    const std::string restricted = get_property(dialog_property::kRestrictedDirectory);
     if (restricted.empty())
         return path;
     if (!qorhtml::isWithinDirectory(path, restricted)) {
@@ -323,13 +319,8 @@ void HtmlWidget::scroll_by(int dx, int dy)
 
 void HtmlWidget::show_scroll_indicators()
 {
-    auto it = int_properties.find(kIndicatorTime);
-    if (it == int_properties.end()) {
-        indicators_visible = true;
-        remove_timeout(indicator_hide_timer, this);
-        return;
-    }
-    const int v = it->second;
+    // unset reads as negative: no time limit
+    const int v = get_int_property(dialog_property::kScrollIndicatorTime);
     if (v == 0)
         return;
     indicators_visible = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/base/dialog_properties.h"
 #include "common/base/timespec.h"
 #include "common/engine/html_core.h"
 #include "gui/widgets/kinetic_curve.h"
@@ -92,6 +93,20 @@ public:
     void set_property(int id, const std::string& value);
     std::string get_property(int id, const std::string& fallback) const;
     int get_int_property(int id, int fallback) const;
+    // The same for a property of the table (common/base/dialog_properties.h), unset as it says.
+    void set_property(dialog_property::Int property, int value) { set_property(property.id, value); }
+    void set_property(dialog_property::String property, const std::string& value)
+    {
+        set_property(property.id, value);
+    }
+    std::string get_property(dialog_property::String property) const
+    {
+        return get_property(property.id, property.unset);
+    }
+    int get_int_property(dialog_property::Int property) const
+    {
+        return get_int_property(property.id, property.unset);
+    }
 
     // Shows a document: barcodes expanded, built, laid out, child widgets added in z order.
     // `fragment` takes the whole text as the body's content.

@@ -24,7 +24,6 @@ namespace qorgui {
 namespace {
 
 constexpr const char* kLogSource = "../src/gui/htmlwidget";
-constexpr int kRestrictedDirectory = 2003;
 constexpr const char kDataImage[] = "data:image/";
 
 bool usable(const boost::shared_ptr<Fl_RGB_Image>& piece)
@@ -72,7 +71,7 @@ boost::shared_ptr<HtmlWidget::BorderImage> HtmlWidget::create_border_image(Block
     if (found != border_image_cache.end())
         return found->second;
 
-    const std::string restricted = get_property(kRestrictedDirectory, std::string());
+    const std::string restricted = get_property(dialog_property::kRestrictedDirectory);
     if (!restricted.empty() && ref->compare(0, sizeof(kDataImage) - 1, kDataImage) != 0) {
         const std::string joined = qorhtml::joinPath(base_dir, *ref);
         // whole path components, as resolve_path compares them: "/apps/a-other" is not in "/apps/a"

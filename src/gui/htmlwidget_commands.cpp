@@ -22,8 +22,6 @@ namespace qorgui {
 
 namespace {
 
-constexpr int kMenuWrap = 7;
-constexpr int kTouchBeep = 8;
 // How many further actions one command may go on with.
 constexpr int kCommandBudget = 100;
 
@@ -359,7 +357,7 @@ void CommandRun::move(Input* input, const Call& call)
 {
     const Kind kind = d_.element_kind(input);
     if (kind == Kind::Menu)
-        menu_navigate(input, call.method, call.argument, d_.get_int_property(kMenuWrap, 0));
+        menu_navigate(input, call.method, call.argument, d_.get_int_property(dialog_property::kMenuWrap));
     else if (kind == Kind::Choice)
         choice_step(input, call.method);
 }
@@ -397,7 +395,7 @@ void HtmlWidget::do_command(Input* input)
     // The click of a touch, and user activity; a timer sets the event number to 0 first, so that
     // timers do not beep or restart themselves.
     const int event = Fl::event();
-    if (get_int_property(kTouchBeep, 0) != 0)
+    if (get_int_property(dialog_property::kTouchBeep) != 0)
         touch_beep(event);
     if (event != 0)
         restart_timers();

@@ -20,10 +20,10 @@ namespace qorgui {
 
 namespace {
 
-constexpr int kIndicatorColor = 10;
-constexpr int kIndicatorTime = 11;
 constexpr uint32_t kOpaqueBlack = 0x000000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+static_assert(static_cast<uint32_t>(dialog_property::kScrollIndicatorColor.unset) == kWhite,
+              "an unset indicator colour is white");
 // The toolkit's coordinates are 16-bit on the wire.
 constexpr int64_t kToolkitMin = -32768;
 constexpr int64_t kToolkitMax = 32767;
@@ -102,15 +102,15 @@ void HtmlWidget::draw()
     }
 
     // the scroll indicators, whatever the damage
-    auto time = int_properties.find(kIndicatorTime);
+    // a time limit (unset reads as none) shows them while they are visible
     bool show = true;
-    if (time != int_properties.end() && time->second >= 0)
+    if (get_int_property(dialog_property::kScrollIndicatorTime) >= 0)
         show = indicators_visible;
     else
         indicators_visible = true;
     if (show) {
-        auto c = int_properties.find(kIndicatorColor);
-        const uint32_t color = c == int_properties.end() ? kWhite : static_cast<uint32_t>(c->second);
+        // unset: white
+        const auto color = static_cast<uint32_t>(get_int_property(dialog_property::kScrollIndicatorColor));
         const int total_w = zoomed_doc_width(), total_h = zoomed_doc_height();
         if ((scroll_flags & 2) && total_w > 0 && w() < total_w)
             draw_hscroll_indicator(x(), y(), w(), h(), scroll_x, total_w, color);

@@ -60,15 +60,6 @@ enum Kind : int {
     kRange = 18,
 };
 
-// Integer and string properties read here.
-constexpr int kPasswordChar = 0;
-constexpr int kRevealMs = 6;
-constexpr int kDigitLimit = 9;
-constexpr int kBeepOnError = 12;
-constexpr int kDecimalSeparator = 2000;
-constexpr int kThousandsSeparator = 2001;
-constexpr int kKeyMap = 2002;
-
 bool has(const Attributes& attributes, const char* name)
 {
     return attributes.count(name) != 0;
@@ -138,14 +129,14 @@ Input* make_text_input(HtmlWidget& dialog, Block* block, int kind, const HtmlWid
         size = 10;
     std::unique_ptr<HtmlWidget::HtmlTextInput> field(new HtmlWidget::HtmlTextInput(&dialog, block, size));
     const std::string placeholder = text_of(attributes, "placeholder");
-    const std::string keymap = dialog.get_property(kKeyMap, "");
+    const std::string keymap = dialog.get_property(dialog_property::kKeyMap);
     const int max_length = number_or(attributes, "maxlength", 255);
     if (kind == kNumber) {
         field->max_length = number_or(attributes, "maxlength", 10);
         field->precision = std::max(number_or(attributes, "precision", 2), 0);
         field->set_separators(
-            text_of(attributes, "tsep", dialog.get_property(kThousandsSeparator, "").c_str()),
-            text_of(attributes, "dsep", dialog.get_property(kDecimalSeparator, ".").c_str()));
+            text_of(attributes, "tsep", dialog.get_property(dialog_property::kThousandsSeparator).c_str()),
+            text_of(attributes, "dsep", dialog.get_property(dialog_property::kDecimalSeparator).c_str()));
         field->input_mode = RoundedInput::MODE_NUMBER;
         field->set_placeholder(placeholder);
         const std::string sepkey = text_of(attributes, "sepkey");
@@ -163,8 +154,9 @@ Input* make_text_input(HtmlWidget& dialog, Block* block, int kind, const HtmlWid
         // a number stays left to right whatever the page's direction
         field->rtl = style.direction == 2;
         if (kind == kPassword) {
-            field->reveal_ms = dialog.get_int_property(kRevealMs, 0);
-            field->password_char = static_cast<uint16_t>(dialog.get_int_property(kPasswordChar, 42));
+            field->reveal_ms = dialog.get_int_property(dialog_property::kPasswordRevealMs);
+            field->password_char =
+                static_cast<uint16_t>(dialog.get_int_property(dialog_property::kPasswordChar));
         }
     }
     field->when(FL_WHEN_ENTER_KEY_ALWAYS);
@@ -198,9 +190,9 @@ Input* make_text_input(HtmlWidget& dialog, Block* block, int kind, const HtmlWid
         field->right_fill = true;
     if (has(attributes, "noinsert"))
         field->append_only = true;
-    if (dialog.get_int_property(kDigitLimit, 0) != 0)
+    if (dialog.get_int_property(dialog_property::kDigitLimit) != 0)
         field->digit_limit = 1;
-    field->beep_on_error = dialog.get_int_property(kBeepOnError, 0) != 0;
+    field->beep_on_error = dialog.get_int_property(dialog_property::kInputErrorBeep) != 0;
     return field.release();
 }
 
@@ -269,7 +261,7 @@ Input* make_button(HtmlWidget& dialog, Block* block, const Attributes& attribute
         button->shortcut = key_code(key);
     button->callback(HtmlWidget::input_callback, &dialog);
     register_input(dialog, button.get(), attributes, true);
-    if (dialog.get_int_property(kDigitLimit, 0) != 0)
+    if (dialog.get_int_property(dialog_property::kDigitLimit) != 0)
         button->digit_limit = 1;
     const std::string pin_key = text_of(attributes, "pinkey");
     if (!pin_key.empty())

@@ -24,8 +24,6 @@ namespace qorgui {
 
 namespace {
 
-constexpr int kIndicatorColor = 10;
-constexpr int kIndicatorTime = 11;
 constexpr double kTickerStepSeconds = 0.05;
 constexpr int kVelocityWindowMs = 200;
 constexpr int kDefaultTickerSpeed = 50; // pixels a second
@@ -136,8 +134,8 @@ HtmlWidget::HtmlScrollArea::HtmlScrollArea(HtmlWidget* owner, int area_mode)
     // children follow the group when it moves; the engine gives them their sizes
     resizable(nullptr);
     mode = area_mode;
-    indicator_color = owner->get_int_property(kIndicatorColor, -1);
-    indicator_time = owner->get_int_property(kIndicatorTime, -1);
+    indicator_color = owner->get_int_property(dialog_property::kScrollIndicatorColor);
+    indicator_time = owner->get_int_property(dialog_property::kScrollIndicatorTime);
     indicators_visible = indicator_time < 0;
     if (is_ticker(mode)) {
         scroll_x = kNotStarted;

@@ -2,7 +2,7 @@
 // indicators, child-only redraws, the first-draw hook, rounded masks, coordinates beyond the
 // toolkit's range, the font-size limit, the deferred scroll to the autofocus element, a drag handed
 // from a button to the dialog through the toolkit's routing, and dialogshot's pictures of the sample
-// dialogs and of a long page after played events against their goldens.
+// dialogs and of a long page after played events against their goldens, and of a page without a body.
 #include "dialog_screen.h"
 
 #include "common/image/png_io.h"
@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -418,6 +419,47 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShot,
 } // namespace
 
 namespace {
+
+// dialogshot reads a page as the viewer reads a dialog file: a *.html file without a <body> start tag
+// is the body's content, drawn exactly as the same content in a whole document (not a blank picture).
+TEST(DialogShot, APageWithoutBodyIsTheBodysContent)
+{
+    const char* const contents[] = {
+        // one element of two literals
+        ("<div style='background-color:#336699;color:#ffffff;padding:8px'>Pay <b>12.00</b></div>"
+         "<button action='return 1'>OK</button>"),
+        "<p style='color:#c00000'>Just text with <i>markup</i></p><input type=text name=n value=v>",
+    };
+    qortest::TempDir dir;
+    const auto shot = [&](const std::string& name, const std::string& html, Picture& picture) {
+        const std::string page = dir.write(name + ".html", html);
+        const std::string out = dir.path() + "/" + name + ".png";
+        const qortest::ProcessResult r =
+            qortest::runCommand(qortest::shellQuote(QOR_DIALOGSHOT) + " --out " + qortest::shellQuote(out) +
+                                " " + qortest::shellQuote(page) + " 2>&1");
+        return r.status == 0 && qorhtml::readPNG(picture, out);
+    };
+    for (size_t i = 0; i < std::size(contents); ++i) {
+        Picture whole, content;
+        ASSERT_TRUE(shot(
+            "whole",
+            std::string("<html><head><title>t</title></head><body>") + contents[i] + "</body></html>", whole))
+            << "case " << i;
+        ASSERT_TRUE(shot("content", contents[i], content)) << "case " << i;
+        ASSERT_EQ(content.width(), whole.width()) << "case " << i;
+        ASSERT_EQ(content.height(), whole.height()) << "case " << i;
+        EXPECT_TRUE(std::equal(content.data(), content.data() + size_t(content.width()) * content.height(),
+                               whole.data()))
+            << "case " << i;
+        // something was drawn: the picture is not of one colour
+        const uint32_t first = qortest::rgb_at(content, 0, 0);
+        bool varied = false;
+        for (unsigned y = 0; y < content.height() && !varied; ++y)
+            for (unsigned x = 0; x < content.width() && !varied; ++x)
+                varied = qortest::rgb_at(content, int(x), int(y)) != first;
+        EXPECT_TRUE(varied) << "case " << i;
+    }
+}
 
 // dialogshot playing events on a page taller than its window: a drag scrolls the document by the
 // pointer's travel, a fling runs on to the end of the document; the pictures against goldens.

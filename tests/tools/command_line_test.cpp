@@ -1,10 +1,13 @@
 // htmldump, dialogshot and prtrender answer their command lines alike: --help prints the usage on
 // standard output (0); an unknown option or a bad value names itself on standard error (2); an
-// input that cannot be read, or an output that cannot be written, is named on standard error (1),
-// before any work (dialogshot before it opens a display); dialogshot without a display says so (3).
+// input that cannot be read (a folder given as the page, a style sheet that cannot be read), or an
+// output that cannot be written, is named on standard error (1), before any work (dialogshot before
+// it opens a display); dialogshot without a display says so (3).
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -22,6 +25,7 @@ struct Tool {
     std::string command; // the program, in the environment it runs in
     BadValue bad[2];     // options with values it refuses
     const char* output;  // the option that names an output file
+    const char* sheet;   // what it says before the name of a style sheet it cannot read
 };
 
 // One table: each tool by each case, with its exit status and the start of what each stream says.
@@ -30,6 +34,9 @@ TEST(ToolsCommandLine, AnswerAlike)
     qortest::TempDir dir;
     const std::string page = shellQuote(dir.write("page.html", "<div>x</div>"));
     const std::string missing = dir.path() + "/missing.html";
+    const std::string missing_sheet = dir.path() + "/missing.css";
+    const std::string folder = dir.path() + "/folder.html";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     const std::string unwritable = dir.path() + "/no/such/folder/out.png";
     // no display for dialogshot: every case is settled before it would open one
     const Tool tools[] = {
@@ -37,17 +44,20 @@ TEST(ToolsCommandLine, AnswerAlike)
          qortest::programCommand(QOR_HTMLDUMP),
          {{"--width abc", "htmldump: --width needs a whole number from 0 to 100000, not \"abc\"\n"},
           {"--zoom -1", "htmldump: --zoom needs a number from 0.01 to 100, not \"-1\"\n"}},
-         "--png"},
+         "--png",
+         "cannot read "},
         {"dialogshot",
          "env -u DISPLAY " + shellQuote(QOR_DIALOGSHOT),
          {{"--width abc", "dialogshot: --width needs a whole number from 1 to 16384, not \"abc\"\n"},
           {"--zoom -1", "dialogshot: --zoom needs a number from 0.1 to 16, not \"-1\"\n"}},
-         "--out"},
+         "--out",
+         "cannot read "},
         {"prtrender",
          qortest::programCommand(QOR_PRTRENDER),
          {{"--width abc", "prtrender: --width needs a whole number from 1 to 4096, not \"abc\"\n"},
           {"--size -1", "prtrender: --size needs a whole number from 1 to 4096, not \"-1\"\n"}},
-         "--png"},
+         "--png",
+         "cannot read the style sheet "},
     };
     struct Case {
         const char* what;
@@ -63,6 +73,11 @@ TEST(ToolsCommandLine, AnswerAlike)
             {"help", page + " --help", 0, usage, ""},
             {"no arguments", "", 2, "", name + ": no input file\n" + usage},
             {"missing file", shellQuote(missing), 1, "", name + ": cannot read " + missing + "\n"},
+            {"folder as the page", shellQuote(folder), 1, "", name + ": cannot read " + folder + "\n"},
+            {"missing style sheet", "--css " + shellQuote(missing_sheet) + " " + page, 1, "",
+             name + ": " + tool.sheet + missing_sheet + "\n"},
+            {"folder as the style sheet", "--css " + shellQuote(folder) + " " + page, 1, "",
+             name + ": " + tool.sheet + folder + "\n"},
             {"bad option", "--bogus " + page, 2, "", name + ": unknown option --bogus\n" + usage},
             {"bad value", std::string(tool.bad[0].args) + " " + page, 2, "", tool.bad[0].message + usage},
             {"bad value", std::string(tool.bad[1].args) + " " + page, 2, "", tool.bad[1].message + usage},
@@ -83,7 +98,7 @@ TEST(ToolsCommandLine, AnswerAlike)
         }
     }
     // nothing was left where the output could not go, nor a picture in the page's folder
-    EXPECT_EQ(qortest::runCommand("ls " + shellQuote(dir.path())).out, "err.txt\npage.html\n");
+    EXPECT_EQ(qortest::runCommand("ls " + shellQuote(dir.path())).out, "err.txt\nfolder.html\npage.html\n");
 }
 
 // What stands apart: a full standard output fails htmldump and prtrender (1); dialogshot without a

@@ -1,5 +1,6 @@
 #include "dialog_widget.h"
 
+#include "common/base/dialog_properties.h"
 #include "common/css/css.h"
 #include "common/fs/path.h"
 #include "gui/htmlwidget.h"
@@ -17,6 +18,8 @@ namespace panelscope {
 
 namespace {
 
+namespace property = qorgui::dialog_property;
+
 constexpr int kDialogWidth = 240;
 constexpr int kDialogHeight = 320;
 
@@ -32,7 +35,7 @@ std::string lowerCase(std::string text)
 void loadStyleSheet(const Viewer& viewer, qorgui::HtmlWidget& dialog)
 {
     if (viewer.app_mode) {
-        dialog.set_property(2003, qorhtml::dirName(viewer.app_resource_dir));
+        dialog.set_property(property::kRestrictedDirectory, qorhtml::dirName(viewer.app_resource_dir));
         dialog.load_css_file(qorhtml::joinPath(viewer.app_resource_dir, "app.css"));
     } else if (!viewer.config.stylesheet.empty()) {
         dialog.load_css_file(
@@ -60,17 +63,17 @@ Fl_Group* create_dialog_widget(Viewer& viewer, const std::string& text, const st
     const ViewerConfig& config = viewer.config;
     dialog->default_font = lowerCase(config.dialog_font_name);
     dialog->default_font_size = config.dialog_font_size;
-    dialog->set_property(2000, config.decimal_separator);
-    dialog->set_property(2001, config.thousands_separator);
-    dialog->set_property(2002, config.keymap);
-    dialog->set_property(2004, viewer.app_flash_dir);
+    dialog->set_property(property::kDecimalSeparator, config.decimal_separator);
+    dialog->set_property(property::kThousandsSeparator, config.thousands_separator);
+    dialog->set_property(property::kKeyMap, config.keymap);
+    dialog->set_property(property::kApplicationDirectory, viewer.app_flash_dir);
     if (index >= 0 && index < static_cast<int>(viewer.regions.size())) {
         const RegionView& region = viewer.regions[index];
-        dialog->set_property(0, region.password_char);
-        dialog->set_property(1, region.pin_auto_enter ? 1 : 0);
-        dialog->set_property(2, region.pin_clear_all ? 1 : 0);
-        dialog->set_property(3, region.pin_bypass_key);
-        dialog->set_property(4, region.pin_algorithm);
+        dialog->set_property(property::kPasswordChar, region.password_char);
+        dialog->set_property(property::kPinAutoEnter, region.pin_auto_enter ? 1 : 0);
+        dialog->set_property(property::kPinClearAll, region.pin_clear_all ? 1 : 0);
+        dialog->set_property(property::kPinBypassKey, region.pin_bypass_key);
+        dialog->set_property(property::kPinAlgorithm, region.pin_algorithm);
     }
     loadStyleSheet(viewer, *dialog);
     dialog->load_html(text, basedir, fragment);

@@ -3,6 +3,7 @@
 #include "barcode/expand_barcodes.h"
 #include "common/base/log.h"
 #include "common/fs/path.h"
+#include "common/html/html_split.h"
 #include "dialog_widget.h"
 #include "gui/dialog_values.h"
 #include "gui/htmlwidget.h"
@@ -93,7 +94,7 @@ void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& pa
     if (!(mode & kShowTerminal) || !viewer.terminal_connected)
         return;
     viewer.terminal_statistics = DialogStatistics();
-    const std::string sent = has_html_extension(path) ? bodyContent(text) : text;
+    const std::string sent = qorhtml::has_html_extension(path) ? bodyContent(text) : text;
     RegionView& region = viewer.regions[index];
     setTerminalProperties(viewer, region);
     // the terminal's replies are matched by the message id of this request
@@ -291,7 +292,7 @@ void show_region(Viewer& viewer, int index, int mode)
     viewer.pc_statistics = DialogStatistics();
     bool no_inputs = true;
     Fl_Group* dialog =
-        create_dialog_widget(viewer, text, region.basedir, index, !is_whole_document(path, text),
+        create_dialog_widget(viewer, text, region.basedir, index, !qorhtml::is_whole_document(path, text),
                              region.values, &no_inputs, dialog_action_cb);
     region.no_inputs = no_inputs;
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,

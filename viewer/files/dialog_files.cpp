@@ -1,9 +1,7 @@
 #include "dialog_files.h"
 
 #include "ask.h"
-#include "common/base/string_helpers.h"
 #include "common/fs/read_file.h"
-#include "common/html/html_tokenizer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,26 +69,6 @@ int64_t dialog_mtime(const std::string& path)
     const std::string data = (dot == std::string::npos ? path : path.substr(0, dot)) + ".dat";
     const int64_t test_data = modificationTime(data, exists);
     return dialog + (exists ? test_data : 0);
-}
-
-bool has_html_extension(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    return dot != std::string::npos && path.compare(dot + 1, std::string::npos, "html") == 0;
-}
-
-bool is_whole_document(const std::string& path, const std::string& text)
-{
-    if (!has_html_extension(path))
-        return false;
-    // the tag as the engine's document build meets it: a start tag named body in any case
-    qorhtml::HtmlTokenizer tokenizer(text.data(), text.data() + text.size());
-    qorhtml::HtmlToken token;
-    while (tokenizer.next(token)) {
-        if (token.kind == qorhtml::HtmlToken::kStartTag && qorhtml::equalsNoCase(token.text(), "body"))
-            return true;
-    }
-    return false;
 }
 
 } // namespace panelscope

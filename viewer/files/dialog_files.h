@@ -27,16 +27,6 @@ std::string read_failure_text(const std::string& path, size_t max_bytes);
 // Whether the file opens for reading.
 bool file_readable(const std::string& path);
 
-// Whether the path's extension (after its last '.') is exactly "html": such a dialog goes to the
-// terminal as the content of its body.
-bool has_html_extension(const std::string& path);
-
-// Whether a dialog is shown as a whole HTML document rather than as the content of a body: only a
-// file named "*.html" (exactly, case kept) whose text has a body start tag. Without one the engine
-// would drop every element of a whole document, while the terminal, which takes a text without a
-// body element whole as the body's content, shows it: such a file is shown as a fragment too.
-bool is_whole_document(const std::string& path, const std::string& text);
-
 // The change stamp of a dialog: 0 when the file does not exist, else its modification time plus
 // that of its test-data file (the path up to its last '.', or the whole path without one, and
 // ".dat"), the latter only when it exists. 64 bits: two current times overflow an int.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/base/dialog_properties.h"
 #include "common/catalog.h"
 #include "menu_entry.h"
 
@@ -26,11 +27,12 @@ struct RegionView {
     int64_t stamp = 0;           // dialog_mtime when the region last took up its dialog path
     std::string basedir;         // directory of the dialog: base of its references and of the next dialog
     std::string result = "None"; // the "Result:" text while the region is chosen
-    int password_char = 42;      // the dialog widget's integer properties 0 to 4
-    bool pin_auto_enter = false;
-    bool pin_clear_all = false;
-    int pin_bypass_key = 0;
-    int pin_algorithm = 10;
+    // the dialog widget's integer properties 0 to 4, unset as it reads them
+    int password_char = qorgui::dialog_property::kPasswordChar.unset;
+    bool pin_auto_enter = qorgui::dialog_property::kPinAutoEnter.unset != 0;
+    bool pin_clear_all = qorgui::dialog_property::kPinClearAll.unset != 0;
+    int pin_bypass_key = qorgui::dialog_property::kPinBypassKey.unset;
+    int pin_algorithm = qorgui::dialog_property::kPinAlgorithm.unset;
     std::map<int, std::string> returns;        // next dialog per return code, from the test data
     std::map<std::string, std::string> values; // the region's template values
     std::string text;                          // text template from the test data

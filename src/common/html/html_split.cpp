@@ -173,4 +173,24 @@ bool extract_element(const std::string& document, const std::string& tag, std::s
     return false;
 }
 
+bool has_html_extension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot != std::string::npos && path.compare(dot + 1, std::string::npos, "html") == 0;
+}
+
+bool is_whole_document(const std::string& path, const std::string& text)
+{
+    if (!has_html_extension(path))
+        return false;
+    // the tag as the engine's document build meets it: a start tag named body in any case
+    HtmlTokenizer tokenizer(text.data(), text.data() + text.size());
+    HtmlToken token;
+    while (tokenizer.next(token)) {
+        if (token.kind == HtmlToken::kStartTag && equalsNoCase(token.text(), "body"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace qorhtml

@@ -18,4 +18,15 @@ int split_html(const std::string& document, std::string& head, std::string& body
 bool extract_element(const std::string& document, const std::string& tag, std::string& content,
                      std::string& attributes);
 
+// Whether the path's extension (after its last '.') is exactly "html": a dialog file of that name
+// goes to a terminal as the content of its body.
+bool has_html_extension(const std::string& path);
+
+// Whether a dialog file is read as a whole HTML document rather than as the content of a body:
+// only a file named "*.html" (exactly, case kept) whose text has a body start tag. Without one the
+// engine would drop every element of a whole document, while a terminal, which takes a text
+// without a body element whole as the body's content, shows it: such a file is the body's content
+// too. The viewer and the tools that show a dialog file (htmldump, dialogshot) all read it so.
+bool is_whole_document(const std::string& path, const std::string& text);
+
 } // namespace qorhtml

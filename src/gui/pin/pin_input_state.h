@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/base/dialog_properties.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,14 +11,15 @@ class TimeoutSlot;
 
 // What the input factory hands a PIN field (element attributes and dialog properties).
 struct PinSettings {
-    int min_digits = 4;      // "minlength"
-    int max_digits = 12;     // "maxlength": its low 8 bits, at most 12, go to the pad
-    int algorithm = 10;      // dialog int property 4
-    uint16_t mask_char = 42; // dialog int property 0
-    int bypass = 0;          // dialog int property 3: code modulo 1000, above 1000 "before digits"
-    bool auto_enter = false; // dialog int property 1
-    bool clear_all = false;  // dialog int property 2
-    bool navigator = false;  // "mode" is "navigator"
+    int min_digits = 4;  // "minlength"
+    int max_digits = 12; // "maxlength": its low 8 bits, at most 12, go to the pad
+    int algorithm = dialog_property::kPinAlgorithm.unset;
+    uint16_t mask_char = static_cast<uint16_t>(dialog_property::kPasswordChar.unset);
+    // code modulo 1000, above 1000 "before digits"
+    int bypass = dialog_property::kPinBypassKey.unset;
+    bool auto_enter = dialog_property::kPinAutoEnter.unset != 0;
+    bool clear_all = dialog_property::kPinClearAll.unset != 0;
+    bool navigator = false; // "mode" is "navigator"
 };
 
 // What one poll asks of the widget, to be done in the order of the members.

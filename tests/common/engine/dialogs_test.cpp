@@ -1,6 +1,6 @@
 // Golden dumps and drawing logs of the sample dialogs and of the layout pages (inline styling, line
-// pieces, bidirectional text and random pages of many z levels), and the nesting cap through the
-// htmldump program.
+// pieces, bidirectional text and random pages of many z levels), and through the htmldump program
+// the nesting cap and a page without a body.
 #include "engine_test_support.h"
 #include "support/test_support.h"
 
@@ -218,6 +218,37 @@ TEST(Dialogs, HtmldumpDrawsTheMenu)
                                                    qortest::sourcePath("tests/data/dialogs/menu.html"));
     ASSERT_EQ(0, r.status);
     EXPECT_EQ(qortest::readFile(qortest::sourcePath("tests/data/dialogs/menu.draw.txt")), r.out);
+}
+
+// htmldump reads a page as the viewer reads a dialog file: a *.html file without a <body> start
+// tag is the body's content, so its dump and drawing equal those of the same content in a whole
+// document (and hold more than an empty body's).
+TEST(Dialogs, HtmldumpReadsAPageWithoutBodyAsTheBodysContent)
+{
+    const char* const contents[] = {
+        // one element of two literals
+        ("<div style='background-color:#336699;color:#ffffff;padding:8px'>Pay <b>12.00</b></div>"
+         "<button action='return 1'>OK</button>"),
+        "Just text with <i>markup</i>",
+        "<table><tr><td>a</td><td>b</td></tr></table><input type=text name=n value=v>",
+    };
+    qortest::TempDir dir;
+    const auto dump = [&](const std::string& name, const std::string& html) {
+        const std::string path = dir.write(name, html);
+        return qortest::runCommand(qortest::programCommand(QOR_HTMLDUMP) + " --draw " + path);
+    };
+    const qortest::ProcessResult empty = dump("empty.html", "<html><body></body></html>");
+    ASSERT_EQ(0, empty.status);
+    for (size_t i = 0; i < std::size(contents); ++i) {
+        const qortest::ProcessResult whole =
+            dump("whole.html",
+                 std::string("<html><head><title>t</title></head><body>") + contents[i] + "</body></html>");
+        const qortest::ProcessResult content = dump("content.html", contents[i]);
+        ASSERT_EQ(0, whole.status) << "case " << i;
+        ASSERT_EQ(0, content.status) << "case " << i;
+        EXPECT_EQ(whole.out, content.out) << "case " << i;
+        EXPECT_NE(empty.out, content.out) << "case " << i;
+    }
 }
 
 TEST(Dialogs, HtmldumpSurvivesTwentyThousandUnclosedDivs)

@@ -107,41 +107,4 @@ TEST(DialogFiles, DialogMtime)
     EXPECT_EQ(stamp, 17);
 }
 
-// A dialog is a whole document only when named "*.html" and holding a body start tag the engine
-// would meet; everything else is the body's content, as the terminal takes a text without a body.
-TEST(DialogFiles, WholeDocumentsNeedTheirBody)
-{
-    struct Case {
-        const char* path;
-        const char* text;
-        bool whole;
-    };
-    const Case cases[] = {
-        {"d.html", "<html><head><title>t</title></head><body>x</body></html>", true},
-        {"d.html", "<!DOCTYPE html>\n<BODY class=a>x", true},
-        {"d.html", "<head><style>p{}</style></head><Body>x</Body>", true},
-        {"d.html", "<div style='background-color:red'>x</div>", false},
-        {"d.html", "just text", false},
-        {"d.html", "", false},
-        {"d.html", "<html><head><style>p{}</style></head><p>x</p></html>", false},
-        // not a start tag: in a comment, an end tag, a longer name, an instruction
-        {"d.html", "<!-- <body> --><p>x</p>", false},
-        {"d.html", "<p>x</p></body>", false},
-        {"d.html", "<bodyx>x", false},
-        {"d.html", "<?var body?><p>x</p>", false},
-        // the extension decides first: exactly "html"
-        {"d.HTML", "<html><body>x</body></html>", false},
-        {"d.htm", "<html><body>x</body></html>", false},
-        {"dlg.html/page", "<html><body>x</body></html>", false},
-        {"page", "<html><body>x</body></html>", false},
-    };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        const Case& c = cases[i];
-        EXPECT_EQ(is_whole_document(c.path, c.text), c.whole) << "case " << i << ": " << c.text;
-    }
-    EXPECT_TRUE(has_html_extension("/a.b/d.html"));
-    EXPECT_FALSE(has_html_extension("/a.html/d"));
-    EXPECT_FALSE(has_html_extension("d.HTML"));
-}
-
 } // namespace
