@@ -1,5 +1,6 @@
 // Test-data files: the viewer's reader, then the data file editor's path through its tables and
-// the writer, whose file must read back to what the tables held.
+// the writer, whose file must read back to what the tables held (an options text as the reader
+// reads it: trimmed).
 #include "quiet_ask.h"
 #include "viewer/testdata/dat_file.h"
 #include "viewer/testdata/dat_file_contents.h"
@@ -8,6 +9,7 @@
 #include "viewer/testdata/return_rows.h"
 
 #include "common/base/ini_file.h"
+#include "common/base/string_helpers.h"
 #include "common/catalog.h"
 
 #include <unistd.h>
@@ -41,7 +43,8 @@ bool sameMenu(const std::vector<MenuRow>& a, const std::vector<MenuRow>& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].value != b[i].value || a[i].text != b[i].text || a[i].options != b[i].options)
+        if (a[i].value != b[i].value || a[i].text != b[i].text ||
+            qorhtml::trim(a[i].options) != qorhtml::trim(b[i].options))
             return false;
     return true;
 }

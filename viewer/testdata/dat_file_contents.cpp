@@ -138,8 +138,11 @@ bool write_dat_file(const std::string& path, const DatFileContents& contents, As
         if (row.value.empty())
             continue; // the table's empty row for new entries
         out.add("template_menu", row.value, row.text);
-        if (!row.options.empty())
-            out.add("template_menu", row.value + "_opt", row.options);
+        // the reader trims an options text: the table's own normalising (leading zeros of an
+        // invalid "0 1") can leave blanks at its start, which the file would not give back
+        const std::string options = qorhtml::trim(row.options);
+        if (!options.empty())
+            out.add("template_menu", row.value + "_opt", options);
     }
     if (!contents.selected.empty())
         out.add("template_menu", "selected", contents.selected);

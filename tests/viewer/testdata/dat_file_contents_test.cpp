@@ -97,6 +97,22 @@ TEST(DatFileContents, WriteThenReadBack)
     EXPECT_NE(catalog.data(), nullptr);
 }
 
+// The menu table strips leading zeros of an options text that is no number ("0\t1" gives "\t1");
+// the file holds it trimmed, as it reads back, and a blank-only one not at all.
+TEST(DatFileContents, AnOptionsTextIsWrittenAsItReadsBack)
+{
+    qortest::TempDir dir;
+    const std::string path = dir.path() + "/dlg.dat";
+    qortest::AskRecorder ask;
+    DatFileContents written;
+    written.menu = {{"1", "One", "\t1 "}, {"2", "Two", "\t"}};
+    ASSERT_TRUE(write_dat_file(path, written, ask));
+    EXPECT_EQ(qortest::readFile(path), "[template_menu]\n1=One\n1_opt=1\n2=Two\n\n");
+    DatFileContents read;
+    ASSERT_TRUE(open_dat_file(path, read, ask));
+    EXPECT_EQ(rowsText(read.menu), "1[One]1;2[Two];");
+}
+
 TEST(DatFileContents, EmptyFieldsWriteNoSections)
 {
     qortest::TempDir dir;
