@@ -171,6 +171,9 @@ void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& pa
     rearm.held = true;
     rearm.held_path = path;
     rearm.held_text = text;
+    // the terminal's further replies to the form it answered belong to no dialog shown here: each
+    // would bring yet another dialog with its template pass
+    viewer.regions[index].msg_id = -1;
     qorgui::remove_timeout(rearmCb, &rearm);
     qorgui::add_timeout(static_cast<double>(rearm.hold_ms) / 1000.0, rearmCb, &rearm);
 }

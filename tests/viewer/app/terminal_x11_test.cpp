@@ -372,10 +372,13 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
         // a viewer that floods the terminal is stopped after 20 sends
         while (sent.size() < 20) {
             const int out = sends();
+            const int request = viewer.regions[0].msg_id;
             Fl_Widget_Tracker local(viewer.regions[0].group->child(0));
             // the next dialog is here at once, whatever the terminal gets
             ASSERT_TRUE(replaced(local)) << c.name << ": after answer " << out;
             dialogs.push_back(shown());
+            // a later reply to the form that was answered belongs to no dialog shown here
+            EXPECT_EQ(find_terminal_region(viewer, request), std::nullopt) << c.name << ": " << out;
             while (sends() == out && now() - start <= kWindowMs)
                 clock.advance(10);
             if (now() - start > kWindowMs)
