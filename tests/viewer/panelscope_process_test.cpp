@@ -296,62 +296,86 @@ TEST(Panelscope, ScreenshotThroughThePort)
     }
 }
 
-// Starts whose device cannot be had: the alert names the file and the reason (also on standard
-// error, the start has a screenshot name), the start goes on once it is closed, closing the window
-// ends the viewer with 0, and a device that did not load is not remembered.
+// Starts whose device cannot be had. An interactive start shows the alert and goes on once it is
+// closed. A start with --screenshot may run without a person: it names the file and the reason on
+// standard error alone and writes its picture within seconds (1 x 1 when no device could be laid
+// out). Closing the window ends the viewer with 0, and a device that did not load is not
+// remembered.
 TEST(Panelscope, DeviceFileTable)
 {
     struct Case {
         std::string name;
-        std::string args;  // before " --screenshot shot.png"; %d: the start's folder
+        std::string args;  // %d: the start's folder
         std::string alert; // "" for none; %d: the start's folder
         std::string saved; // [Config] default_device afterwards, "-" for none
         std::string title; // of the main window: the toolkit's own ("FLTK") while no device named it
+        std::string size;  // of the screenshot
     };
     const std::string sample = qortest::sourcePath("viewer/data/k480_shape.def");
     const Case cases[] = {
         {"the default in an empty folder", "", "Failed to open k480_shape.def: No such file or directory",
-         "-", "FLTK"},
+         "-", "FLTK", "1 1"},
         {"a missing path", "--device missing.def", "Failed to open %d/missing.def: No such file or directory",
-         "-", "FLTK"},
+         "-", "FLTK", "1 1"},
         {"an unreadable file", "--device locked.def", "Failed to open %d/locked.def: Permission denied", "-",
-         "FLTK"},
-        {"a malformed file", "--device bad.def", "%d/bad.def: Syntax error in line 1", "-", "FLTK"},
-        {"the sample device", "--device " + shellQuote(sample), "", sample, "K480 sample terminal"},
+         "FLTK", "1 1"},
+        {"a malformed file", "--device bad.def", "%d/bad.def: Syntax error in line 1", "-", "FLTK", "1 1"},
+        {"the sample device", "--device " + shellQuote(sample), "", sample, "K480 sample terminal",
+         "240 320"},
+    };
+    const auto visibleWindows = [] {
+        return qortest::splitLines(qortest::runCommand("xdotool search --onlyvisible --class FLTK").out);
     };
     for (const Case& c : cases) {
-        ViewerUser user;
-        TempDir folder;
-        const auto at = [&](std::string text) {
-            for (size_t p = text.find("%d"); p != std::string::npos; p = text.find("%d"))
-                text.replace(p, 2, folder.path());
-            return text;
-        };
-        folder.write("bad.def", "[terminal\nname=x\n");
-        ::chmod(folder.write("locked.def", qortest::readFile(sample)).c_str(), 0);
-        // root reads any file: the start runs without the capabilities that let it
-        if (::getuid() == 0)
-            user.prefix = "setpriv --bounding-set -dac_override,-dac_read_search";
-        Instance start(user, at(c.args) + " --screenshot shot.png", folder.path());
-        const unsigned long main = start.window(c.title);
-        ASSERT_NE(main, 0u) << c.name << ": " << start.log();
-        if (!c.alert.empty()) {
-            ASSERT_TRUE(start.logged(at(c.alert) + "\n")) << c.name;
-            const unsigned long box = otherWindow(main);
-            ASSERT_NE(box, 0u) << c.name;
-            qortest::send_close_request(box);
+        for (const bool unattended : {false, true}) {
+            const std::string name = c.name + (unattended ? ", with --screenshot" : ", interactive");
+            ViewerUser user;
+            TempDir folder;
+            const auto at = [&](std::string text) {
+                for (size_t p = text.find("%d"); p != std::string::npos; p = text.find("%d"))
+                    text.replace(p, 2, folder.path());
+                return text;
+            };
+            folder.write("bad.def", "[terminal\nname=x\n");
+            ::chmod(folder.write("locked.def", qortest::readFile(sample)).c_str(), 0);
+            folder.write("page.html", "<p>page</p>");
+            // root reads any file: the start runs without the capabilities that let it
+            if (::getuid() == 0)
+                user.prefix = "setpriv --bounding-set -dac_override,-dac_read_search";
+            const std::string shot = folder.path() + "/shot.png";
+            Instance start(user, at(c.args) + (unattended ? " --screenshot shot.png" : "") + " page.html",
+                           folder.path());
+            const unsigned long main = start.window(c.title);
+            ASSERT_NE(main, 0u) << name << ": " << start.log();
+            if (unattended) {
+                // nobody closes anything: the picture comes within seconds, and no box ever opened
+                ASSERT_TRUE(waitFor(
+                    [&] {
+                        return qortest::runCommand("pngcheck -q " + shellQuote(shot) + " 2>&1").status == 0;
+                    },
+                    5000))
+                    << name << ": " << start.log();
+                EXPECT_EQ(qortest::runCommand("identify -format '%w %h' " + shellQuote(shot)).out, c.size)
+                    << name;
+                EXPECT_EQ(visibleWindows(), std::vector<std::string>{std::to_string(main)}) << name;
+                if (!c.alert.empty())
+                    EXPECT_TRUE(start.logged(at(c.alert) + "\n")) << name;
+            } else if (!c.alert.empty()) {
+                const unsigned long box = otherWindow(main);
+                ASSERT_NE(box, 0u) << name;
+                // the box holds the start: the dialog comes once it is closed
+                EXPECT_EQ(start.log().find("refresh dialog"), std::string::npos) << name;
+                qortest::send_close_request(box);
+            }
+            // the start went on to its dialog
+            EXPECT_TRUE(start.logged("refresh dialog")) << name;
+            // the device the start did not ask for (the remembered one) was read without a word
+            const std::string log = start.log();
+            EXPECT_EQ(log.find("Failed to open"), log.rfind("Failed to open")) << name << ": " << log;
+            qortest::send_close_request(main);
+            EXPECT_EQ(start.exitCode(), 0) << name;
+            EXPECT_EQ(IniFile(user.settingsFile()).get("Config", "default_device", "-"), c.saved) << name;
         }
-        // the start went on: the screenshot comes once the event loop runs
-        EXPECT_TRUE(waitFor([&] {
-            return qortest::runCommand("pngcheck -q " + shellQuote(folder.path() + "/shot.png") + " 2>&1")
-                       .status == 0;
-        })) << c.name;
-        // the device the start did not ask for (the remembered one) was read without a word
-        const std::string log = start.log();
-        EXPECT_EQ(log.find("Failed to open"), log.rfind("Failed to open")) << c.name << ": " << log;
-        qortest::send_close_request(main);
-        EXPECT_EQ(start.exitCode(), 0) << c.name;
-        EXPECT_EQ(IniFile(user.settingsFile()).get("Config", "default_device", "-"), c.saved) << c.name;
     }
 }
 

@@ -27,36 +27,45 @@ namespace {
 
 constexpr int kRow = 25;
 
-// The viewer's boxes, with every alert on standard error too when asked for; or nothing at all.
+// The viewer's boxes, standard error, both, or nothing at all.
 class DeviceAsk : public Ask {
 public:
-    DeviceAsk(DeviceAlerts alerts, bool on_stderr)
-        : silent_(alerts == DeviceAlerts::Silent), stderr_(on_stderr)
+    DeviceAsk(DeviceAlerts alerts, DeviceReports reports)
+        : silent_(alerts == DeviceAlerts::Silent), reports_(reports)
     {
     }
     void alert(const std::string& text) override
     {
         if (silent_)
             return;
-        if (stderr_) {
-            std::fprintf(stderr, "%s\n", text.c_str());
-            std::fflush(stderr);
-        }
-        viewer_ask().alert(text);
+        if (reports_ != DeviceReports::Boxes)
+            toStderr(text);
+        if (reports_ != DeviceReports::StderrOnly)
+            viewer_ask().alert(text);
     }
     void message(const std::string& text) override
     {
-        if (!silent_)
+        if (silent_)
+            return;
+        if (reports_ == DeviceReports::StderrOnly)
+            toStderr(text);
+        else
             viewer_ask().message(text);
     }
     int choice(const std::string& text, const std::vector<std::string>& buttons) override
     {
-        return silent_ ? -1 : viewer_ask().choice(text, buttons);
+        return silent_ || reports_ == DeviceReports::StderrOnly ? -1 : viewer_ask().choice(text, buttons);
     }
 
 private:
+    static void toStderr(const std::string& text)
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+
     bool silent_;
-    bool stderr_;
+    DeviceReports reports_;
 };
 
 // The shape box and the display group, made once and added after the controls.
@@ -123,7 +132,7 @@ void forget_device_picture(Viewer& viewer)
 bool read_device_file(Viewer& viewer, const std::string& path, DeviceAlerts alerts)
 {
     createShape(viewer);
-    DeviceAsk ask(alerts, viewer.device_alerts_on_stderr);
+    DeviceAsk ask(alerts, viewer.device_reports);
     DeviceDefinition device;
     if (!read_device_definition(path, device, ask))
         return false;

@@ -8,7 +8,7 @@ struct Viewer;
 
 // Reads a device definition file and rebuilds the main window from it: title, model, shape
 // picture, window geometry, display group and key buttons. Problems are shown through
-// viewer_ask(), and on standard error too while viewer.device_alerts_on_stderr is set. False when
+// viewer_ask(), on standard error, or both, as viewer.device_reports says. False when
 // the device was not laid out: a file that cannot be read ("Failed to open %s: %s") or has a
 // syntax error changes nothing, one whose picture cannot be had at all keeps the window as it was.
 // Silent: no box at all (a device the user is not asking for).

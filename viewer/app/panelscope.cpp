@@ -86,7 +86,9 @@ int runInstance(Viewer& viewer, int argc, char** argv, const CommandLine& line,
         window_built(viewer.main_window);
     viewer.main_window->show(argc, argv);
 
-    viewer.device_alerts_on_stderr = line.screenshot.has_value();
+    // a start that writes a screenshot may run unattended: a box about its device would hold the
+    // start, and the screenshot, until a person closed it
+    viewer.device_reports = line.screenshot ? DeviceReports::StderrOnly : DeviceReports::Boxes;
     viewer.device_path = viewer_settings().get("Config", "default_device", "k480_shape.def");
     // a device named on the command line comes next: only its own problems are told
     read_device_file(viewer, viewer.device_path, line.device ? DeviceAlerts::Silent : DeviceAlerts::Shown);
@@ -99,6 +101,9 @@ int runInstance(Viewer& viewer, int argc, char** argv, const CommandLine& line,
         read_config_file(viewer, viewer.config_path);
 
     open_request(viewer, pointer(line.device), pointer(line.config), pointer(line.region), pointer(line.url));
+    // a device asked for later (File/Select Device, the command port) has its boxes again
+    if (line.screenshot)
+        viewer.device_reports = DeviceReports::BoxesAndStderr;
 
     if (listen_ok)
         Fl::add_fd(port.getFD(), FL_READ, command_port_cb, &server);

@@ -87,12 +87,9 @@ void setTerminalProperties(const Viewer& viewer, const RegionView& region)
     uiSetPropertyString(0, UI_PROP_CSS, terminalStyleSheet(viewer));
 }
 
-// With mode bit 2 while connected, shows the region's dialog on the terminal too; its replies come
-// through the transport.
-void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& path, const std::string& text)
+// Sends the region's processed dialog to the terminal; its replies come through the transport.
+void sendToTerminal(Viewer& viewer, int index, const std::string& path, const std::string& text)
 {
-    if (!(mode & kShowTerminal) || !viewer.terminal_connected)
-        return;
     viewer.terminal_statistics = DialogStatistics();
     const std::string sent = qorhtml::has_html_extension(path) ? bodyContent(text) : text;
     RegionView& region = viewer.regions[index];
@@ -101,6 +98,85 @@ void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& pa
     region.txn =
         qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr, &region.msg_id);
     terminal_dialog_sent(viewer, region.id);
+}
+
+// The sends of a region's dialog that wait, by region id: a pending timeout names the record.
+TerminalRearm& rearmOf(Viewer& viewer, int region_id)
+{
+    TerminalRearm& rearm = viewer.rearms[region_id];
+    rearm.viewer = &viewer;
+    rearm.region_id = region_id;
+    return rearm;
+}
+
+void rearmCb(void* data);
+
+// Drops a pending send of the region's dialog.
+void dropPendingSend(TerminalRearm& rearm)
+{
+    qorgui::remove_timeout(rearmCb, &rearm);
+    rearm.held = false;
+    rearm.held_path.clear();
+    rearm.held_text.clear();
+}
+
+void rearmCb(void* data)
+{
+    TerminalRearm& rearm = *static_cast<TerminalRearm*>(data);
+    Viewer& viewer = *rearm.viewer;
+    const bool held = rearm.held;
+    const std::string path = std::move(rearm.held_path);
+    const std::string text = std::move(rearm.held_text);
+    dropPendingSend(rearm);
+    const int index = find_region_index(viewer.regions, rearm.region_id);
+    if (index < 0 || !viewer.terminal_connected)
+        return;
+    if (!held)
+        show_region(viewer, index, kShowTerminal);
+    else if (viewer.regions[index].url == path) // the region still shows the dialog held back
+        sendToTerminal(viewer, index, path, text);
+}
+
+// Sends to the terminal wait `pause_ms` while the record is held (a terminal's answer that came at
+// once is handled); the previous value comes back at the end of the scope.
+class HeldSends {
+public:
+    HeldSends(TerminalRearm& rearm, int64_t pause_ms) : rearm_(rearm), previous_(rearm.hold_ms)
+    {
+        rearm_.hold_ms = pause_ms;
+    }
+    ~HeldSends() { rearm_.hold_ms = previous_; }
+    HeldSends(const HeldSends&) = delete;
+    HeldSends& operator=(const HeldSends&) = delete;
+
+private:
+    TerminalRearm& rearm_;
+    int64_t previous_;
+};
+
+// With mode bit 2 while connected, shows the region's dialog on the terminal too: at once, or,
+// while a terminal's answer that came at once is handled, after its pause with the text processed
+// now.
+void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& path, const std::string& text)
+{
+    if (!(mode & kShowTerminal) || !viewer.terminal_connected)
+        return;
+    TerminalRearm& rearm = rearmOf(viewer, viewer.regions[index].id);
+    if (rearm.hold_ms == 0) {
+        sendToTerminal(viewer, index, path, text);
+        return;
+    }
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
+                    "terminal answered at once: region %d goes to the terminal in %d ms\n", rearm.region_id,
+                    static_cast<int>(rearm.hold_ms));
+    rearm.held = true;
+    rearm.held_path = path;
+    rearm.held_text = text;
+    // the terminal's further replies to the form it answered belong to no dialog shown here: each
+    // would bring yet another dialog with its template pass
+    viewer.regions[index].msg_id = -1;
+    qorgui::remove_timeout(rearmCb, &rearm);
+    qorgui::add_timeout(static_cast<double>(rearm.hold_ms) / 1000.0, rearmCb, &rearm);
 }
 
 // The test data beside the dialog (outside application mode): return map, text, menu, selected
@@ -209,22 +285,11 @@ std::string nextDialog(const Viewer& viewer, RegionView& region, const qoripc::J
     return dialog;
 }
 
-// The re-sends of a region's dialog, by region id: a pending timeout names the record.
-TerminalRearm& rearmOf(Viewer& viewer, int region_id)
+// The pause before a terminal gets the next dialog or the same one again after its answer: none
+// after a local result or a terminal's answer that took its time.
+int64_t pauseAfter(TerminalRearm& rearm, ResultSource source)
 {
-    TerminalRearm& rearm = viewer.rearms[region_id];
-    rearm.viewer = &viewer;
-    rearm.region_id = region_id;
-    return rearm;
-}
-
-void rearmCb(void* data)
-{
-    const TerminalRearm& rearm = *static_cast<TerminalRearm*>(data);
-    Viewer& viewer = *rearm.viewer;
-    const int index = find_region_index(viewer.regions, rearm.region_id);
-    if (index >= 0 && viewer.terminal_connected)
-        show_region(viewer, index, kShowTerminal);
+    return source == ResultSource::Terminal ? rearm.pacing.pause_after_answer(qorgui::monotonic_ms()) : 0;
 }
 
 // The same dialog to the terminal again: at once after a local result or a terminal's answer that
@@ -232,8 +297,7 @@ void rearmCb(void* data)
 void rearmTerminal(Viewer& viewer, int index, ResultSource source)
 {
     TerminalRearm& rearm = rearmOf(viewer, viewer.regions[index].id);
-    const int64_t pause =
-        source == ResultSource::Terminal ? rearm.pacing.pause_after_answer(qorgui::monotonic_ms()) : 0;
+    const int64_t pause = pauseAfter(rearm, source);
     if (pause == 0) {
         show_region(viewer, index, kShowTerminal);
         return;
@@ -241,8 +305,24 @@ void rearmTerminal(Viewer& viewer, int index, ResultSource source)
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
                     "terminal answered at once: region %d sent again in %d ms\n", rearm.region_id,
                     static_cast<int>(pause));
-    qorgui::remove_timeout(rearmCb, &rearm);
+    dropPendingSend(rearm);
     qorgui::add_timeout(static_cast<double>(pause) / 1000.0, rearmCb, &rearm);
+}
+
+// The next dialog of a result, shown here at once. A terminal's answer that came at once brings it
+// to the terminal only after the same pause as the dialog sent again (the pauses go on doubling):
+// dialogs whose return maps lead to each other, or to themselves, cannot flood the terminal
+// either. What a script of the dialog brings at once during its template pass waits as well.
+void showNextDialog(Viewer& viewer, int index, ResultSource source)
+{
+    TerminalRearm& rearm = rearmOf(viewer, viewer.regions[index].id);
+    const int64_t pause = viewer.terminal_connected ? pauseAfter(rearm, source) : 0;
+    if (pause == 0) {
+        show_region(viewer, index, kShowLocal | kShowTerminal);
+        return;
+    }
+    HeldSends held(rearm, pause);
+    show_region(viewer, index, kShowLocal | kShowTerminal);
 }
 
 } // namespace
@@ -310,15 +390,17 @@ void show_region(Viewer& viewer, int index, int mode)
 void terminal_dialog_sent(Viewer& viewer, int region_id)
 {
     TerminalRearm& rearm = rearmOf(viewer, region_id);
-    qorgui::remove_timeout(rearmCb, &rearm);
+    dropPendingSend(rearm);
     rearm.pacing.sent(qorgui::monotonic_ms());
 }
 
 void region_dialog_shown(Viewer& viewer, int region_id)
 {
     TerminalRearm& rearm = rearmOf(viewer, region_id);
-    qorgui::remove_timeout(rearmCb, &rearm);
-    rearm.pacing.restart();
+    dropPendingSend(rearm);
+    // a dialog that a terminal's answer brought at once keeps the pauses going
+    if (rearm.hold_ms == 0)
+        rearm.pacing.restart();
 }
 
 void handle_result(Viewer& viewer, int region_id, const qoripc::JSObject& result, ResultSource source)
@@ -347,7 +429,7 @@ void handle_result(Viewer& viewer, int region_id, const qoripc::JSObject& result
         region.url = qorhtml::joinPath(region.basedir, next);
         region.stamp = dialog_mtime(region.url);
         region.basedir = qorhtml::dirName(region.url);
-        show_region(viewer, index, kShowLocal | kShowTerminal);
+        showNextDialog(viewer, index, source);
     } else if (code >= -299 && viewer.terminal_connected) {
         rearmTerminal(viewer, index, source);
     }

@@ -7,6 +7,7 @@
 #include "viewer/results/rearm_pacing.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -36,11 +37,27 @@ struct KeyButtonRecord {
     int code = 0;
 };
 
-// The re-sends of one region's dialog to the terminal; a pending one is a timeout naming the record.
+// The sends of one region's dialog to the terminal that wait for a pause; a pending one is a
+// timeout naming the record.
 struct TerminalRearm {
     Viewer* viewer = nullptr;
     int region_id = 0;
     RearmPacing pacing;
+    // While a terminal's answer that came at once is handled: the pause that the dialogs it brings
+    // wait before they go to the terminal (0 otherwise).
+    int64_t hold_ms = 0;
+    // A dialog shown here already that goes to the terminal when the pause ends: its path and its
+    // processed text (held is false when the pending send is the same dialog again).
+    bool held = false;
+    std::string held_path;
+    std::string held_text;
+};
+
+// How the problems of a device file reach the user.
+enum class DeviceReports {
+    Boxes,          // the toolkit's boxes
+    BoxesAndStderr, // the boxes, and each alert on standard error too
+    StderrOnly,     // standard error alone: nobody may be there to close a box
 };
 
 // The viewer's state, in one place: made once by the program (panelscope_main; a test makes its
@@ -93,9 +110,10 @@ struct Viewer {
     std::array<KeyButtonRecord, kDeviceKeyCount> key_records;
     // The shape picture in use, owned here (released when replaced); null before the first.
     Fl_Image* device_picture = nullptr;
-    // Started to write a screenshot, the viewer may run unattended: what keeps a device from loading
-    // goes to standard error as well.
-    bool device_alerts_on_stderr = false;
+    // Started to write a screenshot, the viewer may run unattended: while it starts, what keeps a
+    // device from loading goes to standard error alone, so that the screenshot follows without a
+    // person; afterwards alerts go to standard error as well as into their boxes.
+    DeviceReports device_reports = DeviceReports::Boxes;
     // The terminal-address dialog while it is open, else null.
     Fl_Window* address_dialog = nullptr;
 

@@ -42,7 +42,8 @@ struct RegionView {
     std::string language;                      // two-letter language code
     std::string root; // directory of the dialog the user last opened here: a terminal loads only below it
     int txn = -1;     // transaction of the last dialog sent to the terminal (-1: none)
-    // message id of that dialog's request (-1: nothing went out): the terminal's replies carry it
+    // message id of that dialog's request (-1: nothing went out, or the dialog shown here waits to go
+    // out): the terminal's replies carry it
     int msg_id = -1;
     bool no_inputs = true; // the local dialog has no input element
 };

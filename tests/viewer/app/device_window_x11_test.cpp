@@ -16,6 +16,7 @@
 #include <FL/x.H>
 
 #include <string>
+#include <vector>
 
 using namespace panelscope;
 
@@ -209,6 +210,48 @@ TEST_F(DeviceWindowTest, FailuresKeepTheWindow)
               (std::vector<std::string>{"message: No shape defined yet. Using default shape instead.",
                                         "alert: Can't read default shape (k480_shape.png)."}));
     EXPECT_EQ(box(viewer.main_window) + box(viewer.display_group), before);
+}
+
+// Where a device's problems go: into the boxes; into the boxes with each alert on standard error
+// too; or, while a start that writes a screenshot runs, on standard error alone (a box would hold
+// the start until a person closed it).
+TEST_F(DeviceWindowTest, ReportsGoWhereTheStartWantsThem)
+{
+    struct Case {
+        DeviceReports reports;
+        std::vector<std::string> shown; // the boxes
+        std::string err;                // standard error
+    };
+    const std::string missing = dir.path() + "/missing.def";
+    // a device without a picture, before any picture was loaded: nothing to lay out
+    const std::string pictureless =
+        dir.write("nopicture.def", "[terminal]\nimage=\n" + std::string(kDisplay));
+    const std::string failed = "Failed to open " + missing + ": No such file or directory";
+    const std::string noKey = "image key is missing in [terminal] section of " + pictureless + "!";
+    const std::string noShape = "No shape defined yet. Using default shape instead.";
+    const std::string noDefault = "Can't read default shape (k480_shape.png).";
+    const Case cases[] = {
+        {DeviceReports::Boxes,
+         {"alert: " + failed, "alert: " + noKey, "message: " + noShape, "alert: " + noDefault},
+         ""},
+        {DeviceReports::BoxesAndStderr,
+         {"alert: " + failed, "alert: " + noKey, "message: " + noShape, "alert: " + noDefault},
+         failed + "\n" + noKey + "\n" + noDefault + "\n"},
+        {DeviceReports::StderrOnly, {}, failed + "\n" + noKey + "\n" + noShape + "\n" + noDefault + "\n"},
+    };
+    for (const Case& c : cases) {
+        ask.shown.clear();
+        viewer.device_reports = c.reports;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(read_device_file(viewer, missing));
+        EXPECT_FALSE(read_device_file(viewer, pictureless));
+        // a device nobody asked for says nothing anywhere
+        EXPECT_FALSE(read_device_file(viewer, missing, DeviceAlerts::Silent));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ask.shown, c.shown) << static_cast<int>(c.reports);
+        EXPECT_EQ(err, c.err) << static_cast<int>(c.reports);
+    }
+    viewer.device_reports = DeviceReports::Boxes;
 }
 
 } // namespace

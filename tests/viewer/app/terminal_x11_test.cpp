@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,130 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
     js::setLogAtCallback(nullptr, nullptr);
     js::setNotifyCallback(nullptr, nullptr);
     qorhtml::register_script_handler("js", nullptr, nullptr);
+}
+
+// Dialogs that lead to each other through a terminal's answers: a.htm's [return] entry names b.htm
+// and b.htm's names a.htm, a dialog names itself, the terminal "load"s the other dialog, or b.htm's
+// script loads a.htm again during its template pass. A terminal that answers every form at once
+// sees the next dialog shown here at once but gets it only after the pauses of the re-send (1, 2,
+// 4 s of the viewer's clock): 4 forms in 12 s, not thousands. A dialog that the user opens goes
+// out at once, and the pauses start again at 1 s.
+TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* scenario; // the terminal's answers, "" for {"result":0} to every form
+        const char* a_dat;    // the test data of a.htm and b.htm
+        const char* b_dat;
+        const char* b_page;
+        std::vector<std::string> shown; // the region's dialog after each answer
+    };
+    const char* plainB = "<p>dialog b</p><input name=\"amount\">";
+    const std::vector<Case> cases = {
+        {"a to b and back",
+         "",
+         "[return]\n0=b.htm\n",
+         "[return]\n0=a.htm\n",
+         plainB,
+         {"a", "b", "a", "b", "a"}},
+        {"a to itself", "", "[return]\n0=a.htm\n", "", plainB, {"a", "a", "a", "a", "a"}},
+        {"the terminal loads the other",
+         R"({"action":"form","text":"dialog a","steps":[{"reply":{"result":-200,"url":"b.htm"}}]}
+{"action":"form","text":"dialog b","steps":[{"reply":{"result":-200,"url":"a.htm"}}]})",
+         "",
+         "",
+         plainB,
+         {"a", "b", "a", "b", "a"}},
+        {"a to b, whose script loads a",
+         "",
+         "[return]\n0=b.htm\n",
+         "",
+         "<?exit load a.htm?>",
+         {"a", "a", "a", "a", "a"}},
+    };
+    // "<?exit TEXT?>" ends the dialog with TEXT during its template pass, as a script does
+    qorhtml::register_script_handler(
+        "exit",
+        [](void*, const std::string& args, std::map<std::string, std::string>&, std::string&, std::string&,
+           std::string& exitText, const qorhtml::ExtContext*) {
+            exitText = args;
+            return true;
+        },
+        nullptr);
+    const int64_t kWindowMs = 12000;
+    const std::string a = dir.write("a.htm", "<p>dialog a</p><input name=\"amount\">");
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    for (const Case& c : cases) {
+        dir.write("a.dat", c.a_dat);
+        dir.write("b.dat", c.b_dat);
+        dir.write("b.htm", c.b_page);
+        qorgui::ManualClock clock;
+        const auto now = [] {
+            const qorhtml::TimeSpec t = qorgui::monotonic_now();
+            return t.sec * 1000 + t.nsec / 1000000;
+        };
+        const auto shown = [&] {
+            const std::string& url = viewer.regions[0].url;
+            return url.substr(url.rfind('/') + 1, 1);
+        };
+        // every answer brings a dialog, which replaces the local one
+        const auto replaced = [](Fl_Widget_Tracker& local) {
+            return qortest::wait_until([&] { return local.deleted() != 0; });
+        };
+        std::string host;
+        const auto fake = FakeDisplay::onOwnLoopback(5900, c.scenario, host);
+        ASSERT_TRUE(fake) << c.name;
+        take_dialog_path(viewer, a);
+        const int sendsBefore = log.count("\"action\":\"form\"");
+        const auto sends = [&] { return log.count("\"action\":\"form\"") - sendsBefore; };
+        connect_to_terminal(viewer, host);
+        ASSERT_EQ(sends(), 1) << c.name;
+        const int64_t start = now();
+        std::vector<int64_t> sent = {0};
+        std::vector<std::string> dialogs = {shown()};
+        // a viewer that floods the terminal is stopped after 20 sends
+        while (sent.size() < 20) {
+            const int out = sends();
+            const int request = viewer.regions[0].msg_id;
+            Fl_Widget_Tracker local(viewer.regions[0].group->child(0));
+            // the next dialog is here at once, whatever the terminal gets
+            ASSERT_TRUE(replaced(local)) << c.name << ": after answer " << out;
+            dialogs.push_back(shown());
+            // a later reply to the form that was answered belongs to no dialog shown here
+            EXPECT_EQ(find_terminal_region(viewer, request), std::nullopt) << c.name << ": " << out;
+            while (sends() == out && now() - start <= kWindowMs)
+                clock.advance(10);
+            if (now() - start > kWindowMs)
+                break;
+            for (int k = out; k < sends(); ++k)
+                sent.push_back(now() - start);
+        }
+        EXPECT_EQ(sent, (std::vector<int64_t>{0, 1000, 3000, 7000})) << c.name;
+        EXPECT_EQ(dialogs, c.shown) << c.name;
+        int forms = 0;
+        for (const auto& record : fake->records())
+            forms += record.payload.find("\"action\":\"form\"") != std::string::npos;
+        EXPECT_EQ(forms, 4) << c.name << ": forms the terminal received in 12 s";
+
+        // the user opens a.htm: it goes out at once; the dialog its answer brings waits 1 s again
+        const int before = sends();
+        take_dialog_path(viewer, a);
+        ASSERT_EQ(sends(), before + 1) << c.name;
+        const int64_t at = now();
+        Fl_Widget_Tracker opened(viewer.regions[0].group->child(0));
+        ASSERT_TRUE(replaced(opened)) << c.name;
+        EXPECT_EQ(shown(), c.shown[1]) << c.name;
+        while (sends() == before + 1 && now() - at <= 9000)
+            clock.advance(10);
+        EXPECT_EQ(now() - at, 1000) << c.name;
+        EXPECT_EQ(sends(), before + 2) << c.name;
+        // its answer too, before the link goes: none is left for the next case
+        Fl_Widget_Tracker last(viewer.regions[0].group->child(0));
+        ASSERT_TRUE(replaced(last)) << c.name;
+        disconnect_from_terminal(viewer);
+    }
+    EXPECT_TRUE(ask.alerts().empty());
+    qorhtml::register_script_handler("exit", nullptr, nullptr);
 }
 
 // The terminal's final answer is handled as every result: it becomes the region's result, its
