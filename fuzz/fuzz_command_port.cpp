@@ -1,8 +1,8 @@
 // The command port: a byte stream into the frame reader in pieces the input chooses (and into the
 // timed reader with the times it chooses), the request parser on the payload, the reply, and the
-// kernel's socket table reader on the same bytes.
+// reader of the kernel's socket-owner answers on the same bytes.
 #include "viewer/port/command_port.h"
-#include "viewer/port/command_port_peer.h"
+#include "viewer/port/socket_owner.h"
 
 #include "ipc/json.h"
 
@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (timed.expired(timed.deadline_ms()) != reading || timed.expired(timed.deadline_ms() - 1))
         __builtin_trap();
     parse_command_port_request(stream);
-    peer_uid_from_tcp_table(stream, {0x0100007F, 40000}, {0x0100007F, 5898});
+    sock_diag_reply(stream, {0x0100007F, 40000}, {0x0100007F, 5898}, 1);
     return 0;
 }

@@ -41,6 +41,7 @@ benchmarks=(
   "bench_screen_backgrounds x"
   "bench_screen_scroll_area x"
   "bench_viewer x"
+  "bench_socket_owner -"
   "bench_viewer_printer x"
 )
 targets=()

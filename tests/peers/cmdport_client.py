@@ -2,7 +2,8 @@
 """A client of the viewer's command port that sends crafted frames (standard library only).
 
     cmdport_client.py [--port N] [--json TEXT | --oversize N] [--junk TEXT] [--type HEX] [--id N]
-                      [--timeout SECONDS] [--trickle SECONDS [--burst N]] [--idle N] [--elapsed]
+                      [--timeout SECONDS] [--trickle SECONDS [--burst N]] [--idle N] [--idle-after N]
+                      [--trickling N [--trickling-every SECONDS]] [--send-and-close] [--elapsed]
 
 Connects to 127.0.0.1 on the port (default: QOR_COMMAND_PORT, else 5898), writes the junk bytes
 (if any), then one frame: a 12-byte big-endian header (type, payload length + 4, id) and the
@@ -12,11 +13,17 @@ payload, and reads at most one reply frame. It prints one line and exits with 0:
     closed                   the viewer closed the connection without a reply
     timeout                  nothing came within the time-out
     refused                  nothing listens on the port
+    sent                     with --send-and-close: the frame was written and the connection closed
 
 With --trickle the bytes go out slowly: the first --burst bytes (default 1) at once, then one byte
 every SECONDS, until all are written or the viewer answers or closes. With --idle N the client
-first opens N more connections that send nothing and keeps them open until it ends. With --elapsed
-the line ends with the seconds from the first byte written to the outcome ("closed 10.02").
+first opens N more connections that send nothing and keeps them open until it ends; --idle-after N
+opens N such connections once the frame is written. With --trickling N it first opens N more
+connections (after the idle ones), each of which writes a frame that announces 4096 payload bytes,
+one byte every --trickling-every SECONDS (default 0.5); one that the viewer closes is replaced by a
+new connection, until the client ends. With --send-and-close the client writes its frame and closes the connection at once, without
+waiting for an answer. With --elapsed the line ends with the seconds from the first byte written to
+the outcome ("closed 10.02").
 """
 import argparse
 import os
@@ -24,6 +31,7 @@ import select
 import socket
 import struct
 import sys
+import threading
 import time
 
 HEADER = struct.Struct(">III")
@@ -82,6 +90,34 @@ def outcome(sock):
         return "closed"
 
 
+def trickle_on(port, connections, every, stop):
+    """Writes the next byte of a never-ending frame to each connection every `every` seconds; a
+    connection the viewer closed is replaced by a new one, which starts its frame anew."""
+    message = HEADER.pack(PNSC, 4096 + 4, 0) + b"x" * 4096
+    sent = {conn: 0 for conn in connections}
+    first = True
+    while not stop.wait(0 if first else every):
+        first = False
+        # the viewer never writes to these: a readable one has been closed
+        closed, _, _ = select.select(connections, [], [], 0)
+        for conn in closed:
+            conn.close()
+            connections.remove(conn)
+            del sent[conn]
+            try:
+                fresh = socket.create_connection(("127.0.0.1", port), timeout=10)
+            except OSError:
+                continue
+            connections.append(fresh)
+            sent[fresh] = 0
+        for conn in connections:
+            try:
+                conn.sendall(message[sent[conn]:sent[conn] + 1])
+                sent[conn] += 1
+            except OSError:
+                pass  # closed meanwhile: replaced at the next turn
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=int(os.environ.get("QOR_COMMAND_PORT", "5898")))
@@ -94,6 +130,10 @@ def main():
     parser.add_argument("--trickle", type=float, default=0.0, help="seconds between single bytes")
     parser.add_argument("--burst", type=int, default=1, help="bytes written at once before trickling")
     parser.add_argument("--idle", type=int, default=0, help="connections opened first that send nothing")
+    parser.add_argument("--idle-after", type=int, default=0, help="silent connections opened after the frame")
+    parser.add_argument("--trickling", type=int, default=0, help="connections that write a byte at a time, kept")
+    parser.add_argument("--trickling-every", type=float, default=0.5, help="seconds between their bytes")
+    parser.add_argument("--send-and-close", action="store_true", help="close at once after the frame")
     parser.add_argument("--elapsed", action="store_true", help="seconds from the first byte to the outcome")
     args = parser.parse_args()
 
@@ -104,22 +144,41 @@ def main():
     message = args.junk.encode("utf-8") + HEADER.pack(args.type, len(payload) + 4, args.id) + payload
 
     idle = []
+    trickling = []
+    stop = threading.Event()
+    trickler = threading.Thread(target=trickle_on, args=(args.port, trickling, args.trickling_every, stop),
+                                daemon=True)
     try:
         for _ in range(args.idle):
             idle.append(socket.create_connection(("127.0.0.1", args.port), timeout=args.timeout))
+        for _ in range(args.trickling):
+            trickling.append(socket.create_connection(("127.0.0.1", args.port), timeout=args.timeout))
+        if trickling:
+            trickler.start()
         sock = socket.create_connection(("127.0.0.1", args.port), timeout=args.timeout)
     except ConnectionRefusedError:
+        stop.set()
         print("refused")
         return 0
     try:
+        if args.send_and_close:
+            sock.sendall(message)
+            sock.close()
+            print("sent")
+            return 0
         first = send(sock, message, args.trickle, args.burst)
+        for _ in range(args.idle_after):
+            idle.append(socket.create_connection(("127.0.0.1", args.port), timeout=args.timeout))
         line = outcome(sock)
         if args.elapsed:
             line += " %.2f" % (time.monotonic() - first if first is not None else 0.0)
         print(line)
     finally:
+        stop.set()
+        if trickler.is_alive():
+            trickler.join()
         sock.close()
-        for other in idle:
+        for other in idle + trickling:
             other.close()
     return 0
 

@@ -141,6 +141,57 @@ class CmdportClientTest(unittest.TestCase):
         self.assertEqual((code, line), (0, "reply 0 504E5343"))
         self.assertEqual(received, [HEADER.pack(0x504E5343, 8, 0) + b"null", b"", b"", b""])
 
+    def test_idle_after_and_trickling_connections(self):
+        """Trickling connections first, then the request, then the idle ones opened after it; a
+        trickling connection that is closed comes again and starts its frame anew."""
+        seen = {}
+
+        def serve(sock):
+            trickling = sock.accept()[0]
+            trickling.settimeout(10)
+            arrivals = []
+            for _ in range(4):
+                arrivals.append((time.monotonic(), read_all(trickling, 1)))
+            seen["trickled"] = b"".join(byte for _, byte in arrivals)
+            # from the second byte on: the first may have waited for the accept
+            seen["gaps"] = [later - earlier for (earlier, _), (later, _) in zip(arrivals[1:], arrivals[2:])]
+            trickling.close()
+            request = sock.accept()[0]
+            request.settimeout(10)
+            seen["request"] = read_all(request, 12 + 4)
+            after = sock.accept()[0]
+            after.settimeout(10)
+            again = sock.accept()[0]
+            again.settimeout(10)
+            seen["again"] = read_all(again, 2)
+            request.sendall(HEADER.pack(0x504E5343, 4, 0))
+            seen["after"] = read_all(after, 1)  # its end, nothing before it
+            for conn in (request, after, again):
+                conn.close()
+
+        code, line = serve_and_run(serve, "--trickling", "1", "--trickling-every", "0.2", "--idle-after", "1",
+                                   backlog=8)
+        self.assertEqual((code, line), (0, "reply 0 504E5343"))
+        self.assertEqual(seen["request"], HEADER.pack(0x504E5343, 8, 0) + b"null")
+        header = HEADER.pack(0x504E5343, 4096 + 4, 0)
+        self.assertEqual(seen["trickled"], header[:4])
+        for gap in seen["gaps"]:
+            self.assertGreaterEqual(gap, 0.15, seen["gaps"])
+        self.assertEqual(seen["again"], header[:2])
+        self.assertEqual(seen["after"], b"")
+
+    def test_send_and_close(self):
+        received = []
+
+        def serve(sock):
+            conn, _ = sock.accept()
+            conn.settimeout(10)
+            received.append(read_all(conn, 100))  # the frame, then the end of the connection
+
+        code, line = serve_and_run(serve, "--json", "{}", "--send-and-close")
+        self.assertEqual((code, line), (0, "sent"))
+        self.assertEqual(received, [HEADER.pack(0x504E5343, 6, 0) + b"{}"])
+
     def test_refused(self):
         sock = socket.socket()
         sock.bind(("127.0.0.1", 0))

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -239,31 +241,188 @@ TEST(Panelscope, OneRequestAtATime)
               "reply 0 504E5343 {\"model\":\"none\"}\n");
 }
 
+// Another user of the machine (uid 65534), for the rule that the command port talks to the viewer's
+// own user only. That user may not read the checkout (a clone in a private folder): its programs
+// run as copies in a folder open to everyone.
+class OtherUser {
+public:
+    OtherUser()
+    {
+        if (::getuid() != 0) {
+            unavailable_ = "needs root to run a program under another uid";
+            return;
+        }
+        if (::chmod(shared.path().c_str(), 0755) != 0) {
+            unavailable_ = "cannot open " + shared.path() + " to others";
+            return;
+        }
+        const std::string probe = peer("cmdport_client.py");
+        if (qortest::runCommand(prefix + "test -r " + shellQuote(probe)).status != 0)
+            unavailable_ = "user 65534 cannot read " + probe + ": a folder above it is closed to others";
+    }
+    // Why the other user cannot be had here; empty when it can.
+    const std::string& unavailable() const { return unavailable_; }
+    // A copy of tests/peers/<name> that the other user can read.
+    std::string peer(const std::string& name)
+    {
+        const std::string copy =
+            shared.write(name, qortest::readFile(qortest::sourcePath("tests/peers/" + name)));
+        ::chmod(copy.c_str(), 0644);
+        return copy;
+    }
+
+    // The command that runs another as the other user, and the words a shell command of the other
+    // user runs behind.
+    const std::string setpriv = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const std::string prefix = "cd / && " + setpriv;
+    TempDir shared;
+
+private:
+    std::string unavailable_;
+};
+
+// tests/peers/cmdport_listener.py run by the other user on a port, stopped by its pid.
+class OtherListener {
+public:
+    OtherListener(OtherUser& other, int port, bool hold) : port_(port)
+    {
+        // the listener itself is the process started (exec): its pid is the one stopped and waited for
+        const std::string command = "cd / && exec " + other.setpriv + "/usr/bin/python3 " +
+                                    shellQuote(other.peer("cmdport_listener.py")) + " --port " +
+                                    std::to_string(port) + (hold ? " --hold" : "") + " >" +
+                                    shellQuote(out_.path() + "/out") + " 2>&1";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~OtherListener() { stop(); }
+    OtherListener(const OtherListener&) = delete;
+    OtherListener& operator=(const OtherListener&) = delete;
+
+    bool listening() const
+    {
+        return waitFor([&] { return !listeners(port_).empty(); });
+    }
+    // Ends the listener and returns its lines: "received N" for each connection, "connections K".
+    std::vector<std::string> stop()
+    {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGTERM);
+            int status = 0;
+            if (!waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 10000)) {
+                ::kill(-pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+            }
+            pid_ = -1;
+        }
+        return qortest::splitLines(qortest::readFile(out_.path() + "/out"));
+    }
+
+private:
+    int port_;
+    pid_t pid_ = -1;
+    TempDir out_;
+};
+
 // Only a peer of the viewer's own user is served: another user's connection is closed unread.
 TEST(Panelscope, OtherUsersAreNotServed)
 {
-    if (::getuid() != 0)
-        GTEST_SKIP() << "needs root to run a client under another uid";
-    // The other user (65534) may not read the checkout (a clone in a private folder): it runs a copy
-    // of the client from a folder open to everyone.
-    const std::string asOther = "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    TempDir shared;
-    ASSERT_EQ(::chmod(shared.path().c_str(), 0755), 0);
-    const std::string client = shared.write(
-        "cmdport_client.py", qortest::readFile(qortest::sourcePath("tests/peers/cmdport_client.py")));
-    ASSERT_EQ(::chmod(client.c_str(), 0644), 0);
-    if (qortest::runCommand(asOther + "test -r " + shellQuote(client)).status != 0)
-        GTEST_SKIP() << "user 65534 cannot read " << client << ": a folder above it is closed to others";
+    OtherUser other;
+    if (!other.unavailable().empty())
+        GTEST_SKIP() << other.unavailable();
+    const std::string client = other.peer("cmdport_client.py");
     ViewerUser user;
     Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Uid test")), user.work.path());
     ASSERT_TRUE(first.listening()) << first.log();
     const std::string request = "--json " + shellQuote("{\"check_terminal\":true}");
-    const ProcessResult other = cmdportClient(user.port, request, asOther, client);
-    EXPECT_EQ(other.out, "closed\n");
+    const ProcessResult theirs = cmdportClient(user.port, request, other.prefix, client);
+    EXPECT_EQ(theirs.out, "closed\n");
     EXPECT_TRUE(first.logged("command port: a connection of another user closed unread"));
     EXPECT_EQ(first.log().find("command port request"), std::string::npos);
     const ProcessResult own = cmdportClient(user.port, request);
     EXPECT_EQ(own.out, "reply 0 504E5343 {\"model\":\"none\"}\n");
+}
+
+// A request of another user that is sent, and its connection closed, before the viewer accepts it
+// leaves a socket that no process holds (the kernel lists it under uid 0): it counts for no user,
+// a viewer of root's included. The viewer is held still meanwhile, so the connection waits.
+TEST(Panelscope, OrphanedConnectionsAreNotServed)
+{
+    OtherUser other;
+    if (!other.unavailable().empty())
+        GTEST_SKIP() << other.unavailable();
+    const std::string client = other.peer("cmdport_client.py");
+    ViewerUser user;
+    Instance first(user, "--device " + shellQuote(titledDevice(user.work, "Orphan test")), user.work.path());
+    ASSERT_TRUE(first.listening()) << first.log();
+    const std::string shot = other.shared.path() + "/orphan.png";
+    const std::string request =
+        "--send-and-close --json " +
+        shellQuote("{\"terminal\":\"from another user\",\"screenshot\":\"" + shot + "\"}");
+    ASSERT_EQ(::kill(first.pid(), SIGSTOP), 0);
+    const ProcessResult sent = cmdportClient(user.port, request, other.prefix, client);
+    ASSERT_EQ(::kill(first.pid(), SIGCONT), 0);
+    EXPECT_EQ(sent.out, "sent\n");
+    ASSERT_TRUE(waitFor([&] {
+        const std::string log = first.log();
+        return log.find("command port: a connection") != std::string::npos ||
+               log.find("command port request") != std::string::npos;
+    })) << first.log();
+    EXPECT_NE(first.log().find("command port: a connection that no process holds closed unread"),
+              std::string::npos)
+        << first.log();
+    EXPECT_EQ(first.log().find("command port request"), std::string::npos);
+    // the viewer goes on serving its own user; nothing of the other's request was done
+    EXPECT_EQ(cmdportClient(user.port, "--json " + shellQuote("{\"check_terminal\":true}")).out,
+              "reply 0 504E5343 {\"model\":\"none\"}\n");
+    EXPECT_EQ(first.out(), "");
+    EXPECT_NE(::access(shot.c_str(), F_OK), 0);
+}
+
+// A program of another user listening on the port is no instance of ours, whether it has accepted
+// the connection or not: a second start tells it nothing, --check-terminal prints "none", and a
+// plain start becomes a first instance without a command port.
+TEST(Panelscope, AListenerOfAnotherUserReceivesNothing)
+{
+    OtherUser other;
+    if (!other.unavailable().empty())
+        GTEST_SKIP() << other.unavailable();
+    ViewerUser user;
+    TempDir folder;
+    folder.write("page.html", "<p>x</p>");
+    const std::string device = titledDevice(user.work, "Impostor test");
+    struct Case {
+        const char* name;
+        bool hold;  // the listener accepts nothing until it ends
+        bool plain; // a start with a device and a dialog, else --check-terminal
+    };
+    const Case cases[] = {
+        {"--check-terminal, the listener accepting", false, false},
+        {"--check-terminal, the listener not accepting", true, false},
+        {"a plain start", false, true},
+    };
+    for (const Case& c : cases) {
+        OtherListener listener(other, user.port, c.hold);
+        ASSERT_TRUE(listener.listening()) << c.name;
+        if (c.plain) {
+            Instance start(user, "--device " + shellQuote(device) + " page.html", folder.path());
+            EXPECT_NE(start.window("Impostor test"), 0u) << c.name;
+            EXPECT_TRUE(start.logged("refresh dialog")) << c.name;
+            EXPECT_TRUE(start.logged("command port: what listens on port " + std::to_string(user.port) +
+                                     " is no instance of this user (a connection of another user)"))
+                << c.name << ": " << start.log();
+        } else {
+            std::string err;
+            const ProcessResult check = user.run("--check-terminal", folder.path(), &err);
+            EXPECT_EQ(check.status, 0) << c.name;
+            EXPECT_EQ(check.out, "none\n") << c.name;
+            EXPECT_NE(err.find("is no instance of this user"), std::string::npos) << c.name << ": " << err;
+        }
+        EXPECT_EQ(listener.stop(), (std::vector<std::string>{"received 0", "connections 1"})) << c.name;
+    }
 }
 
 // A screenshot named through the port is written relative to the instance's working directory, as

@@ -15,8 +15,6 @@
 
 #include <FL/Fl.H>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,32 +47,10 @@ constexpr double kScreenshotDelay = 0.1;
 // The second start's wait for the first bytes of the answer.
 constexpr int kReplyWaitMs = 5000;
 // Connections open at once, arriving or waiting their turn: each holds a descriptor, which the
-// toolkit's select() takes only below FD_SETSIZE. Beyond it the connection nearest its limit goes.
-constexpr size_t kMaxConnections = 64;
+// toolkit's select() takes only below FD_SETSIZE. Beyond it a connection still arriving goes.
+constexpr size_t kMaxConnections = kCommandPortMaxConnections;
 // Accepted per turn of the event loop, so that a flood of connections cannot hold the window.
 constexpr int kAcceptsPerTurn = 16;
-
-std::optional<TcpEndpoint> endpointOf(int fd, bool peer)
-{
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
-                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    if (rc != 0 || address.sin_family != AF_INET)
-        return std::nullopt;
-    return TcpEndpoint{address.sin_addr.s_addr, ntohs(address.sin_port)};
-}
-
-// Only a peer running as this user may hand the viewer paths and file names.
-bool peerIsOurUser(int fd)
-{
-    const std::optional<TcpEndpoint> peer = endpointOf(fd, true);
-    const std::optional<TcpEndpoint> local = endpointOf(fd, false);
-    if (!peer || !local)
-        return false;
-    const std::optional<uint32_t> uid = peer_uid(*peer, *local);
-    return uid && *uid == ::getuid();
-}
 
 void limitCb(void* data);
 void inputCb(int fd, void* data);
@@ -135,6 +111,15 @@ void serve(Viewer& viewer, qoripc::IPC& link, const CommandPortFrameReader& fram
         write_screenshot_later(viewer, kScreenshotDelay, *request.screenshot);
 }
 
+void watchListener(CommandPortServer& server, bool on)
+{
+    if (on)
+        Fl::add_fd(server.listener.getFD(), FL_READ, command_port_cb, &server);
+    else
+        Fl::remove_fd(server.listener.getFD());
+    server.watching = on;
+}
+
 // One request at a time, in the order they became whole: a box that a request opens runs the event
 // loop, and a second request served inside it would change the window under the first one's feet.
 // Requests that become whole meanwhile wait; the outer call serves them when the first is done.
@@ -146,6 +131,11 @@ void serveWhole(CommandPortServer& server)
     while (!server.whole.empty()) {
         const std::unique_ptr<Connection> next = std::move(server.whole.front());
         server.whole.pop_front();
+        // a place came free: the connections waiting in the listening queue may come in again
+        if (server.paused) {
+            server.paused = false;
+            watchListener(server, true);
+        }
         serve(server.viewer, *next->link, next->request.frame());
     }
     server.serving = false;
@@ -163,71 +153,108 @@ void limitCb(void* data)
     refuse(connection, lateReason(connection->request));
 }
 
-void inputCb(int fd, void* data)
+enum class Progress { Arriving, Whole, Gone };
+
+// Reads what the connection's socket holds now, never waiting. A whole request moves to the ones
+// waiting their turn (not served here); a connection that fails is closed unanswered.
+Progress readWaiting(Connection* connection)
 {
-    auto* connection = static_cast<Connection*>(data);
     CommandPortRequestReader& request = connection->request;
     char buffer[kCommandPortMaxPayload];
-    const size_t want = std::min(request.frame().wanted(), sizeof buffer);
-    const ssize_t got = ::recv(fd, buffer, want, MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return; // nothing after all: the watch calls again when there is
-    if (got <= 0) {
-        refuse(connection, got == 0 ? "closed before the request was whole" : "read failed");
-        return;
-    }
-    const int64_t now = qorgui::monotonic_ms();
-    // a limit passed while the loop was busy elsewhere counts, whatever came since
-    if (request.expired(now)) {
-        refuse(connection, lateReason(request));
-        return;
-    }
-    const int64_t deadline = request.deadline_ms();
-    request.feed(buffer, static_cast<size_t>(got), now);
-    switch (request.frame().state()) {
-    case CommandPortFrameReader::State::Refused:
-        refuse(connection, "not a request frame");
-        return;
-    case CommandPortFrameReader::State::Complete: {
-        CommandPortServer& server = connection->server;
-        server.whole.push_back(takeArriving(connection));
-        serveWhole(server);
-        return;
-    }
-    case CommandPortFrameReader::State::Reading:
-        if (request.deadline_ms() != deadline)
-            armLimit(*connection);
-        return;
+    for (;;) {
+        const size_t want = std::min(request.frame().wanted(), sizeof buffer);
+        const ssize_t got = ::recv(connection->link->getFD(), buffer, want, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Progress::Arriving; // nothing more for now: the watch calls again when there is
+        if (got <= 0) {
+            refuse(connection, got == 0 ? "closed before the request was whole" : "read failed");
+            return Progress::Gone;
+        }
+        const int64_t now = qorgui::monotonic_ms();
+        // a limit passed while the loop was busy elsewhere counts, whatever came since
+        if (request.expired(now)) {
+            refuse(connection, lateReason(request));
+            return Progress::Gone;
+        }
+        const int64_t deadline = request.deadline_ms();
+        request.feed(buffer, static_cast<size_t>(got), now);
+        switch (request.frame().state()) {
+        case CommandPortFrameReader::State::Refused:
+            refuse(connection, "not a request frame");
+            return Progress::Gone;
+        case CommandPortFrameReader::State::Complete: {
+            CommandPortServer& server = connection->server;
+            server.whole.push_back(takeArriving(connection));
+            return Progress::Whole;
+        }
+        case CommandPortFrameReader::State::Reading:
+            if (request.deadline_ms() != deadline)
+                armLimit(*connection);
+            break;
+        }
     }
 }
 
-// Watches a new connection; at the bound the arriving connection nearest its limit makes room, or
-// when every connection is a whole request waiting its turn, the new one is closed at once.
+void inputCb(int, void* data)
+{
+    auto* connection = static_cast<Connection*>(data);
+    CommandPortServer& server = connection->server;
+    if (readWaiting(connection) == Progress::Whole)
+        serveWhole(server);
+}
+
+// Beyond the bound a connection still arriving goes: the one that has sent least, for longest.
+// What its socket already holds is read first, so that a request that has come whole, or comes on,
+// is never the one dropped. When every connection is a whole request, they all stay.
+void makeRoom(CommandPortServer& server)
+{
+    while (server.arriving.size() + server.whole.size() > kMaxConnections) {
+        std::vector<const CommandPortRequestReader*> readers;
+        for (const std::unique_ptr<Connection>& connection : server.arriving)
+            readers.push_back(&connection->request);
+        const std::optional<size_t> victim = command_port_victim(readers);
+        if (!victim)
+            return;
+        Connection* candidate = server.arriving[*victim].get();
+        const size_t before = candidate->request.received();
+        if (readWaiting(candidate) != Progress::Arriving || candidate->request.received() != before)
+            continue; // it moved on: choose again
+        refuse(candidate, "too many connections");
+    }
+}
+
+// Watches a new connection, takes what came with it, and makes room beyond the bound.
 void admit(CommandPortServer& server, std::unique_ptr<qoripc::IPC> link)
 {
-    if (server.arriving.size() + server.whole.size() >= kMaxConnections) {
-        if (server.arriving.empty()) {
-            qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning,
-                            "command port: request refused (too many connections)\n");
-            return;
-        }
-        const auto nearest = std::min_element(
-            server.arriving.begin(), server.arriving.end(),
-            [](const auto& a, const auto& b) { return a->request.deadline_ms() < b->request.deadline_ms(); });
-        refuse(nearest->get(), "too many connections");
-    }
     server.arriving.push_back(std::make_unique<Connection>(server, std::move(link), qorgui::monotonic_ms()));
-    Connection& connection = *server.arriving.back();
-    Fl::add_fd(connection.link->getFD(), FL_READ, inputCb, &connection);
-    armLimit(connection);
+    Connection* connection = server.arriving.back().get();
+    Fl::add_fd(connection->link->getFD(), FL_READ, inputCb, connection);
+    armLimit(*connection);
+    readWaiting(connection);
+    makeRoom(server);
 }
 
 } // namespace
 
 CommandPortServer::CommandPortServer(Viewer& v, qoripc::TCP& l) : viewer(v), listener(l) {}
 
+void CommandPortServer::start()
+{
+    watchListener(*this, true);
+}
+
+void CommandPortServer::stop()
+{
+    paused = false;
+    if (watching)
+        watchListener(*this, false);
+}
+
 CommandPortServer::~CommandPortServer()
 {
+    stop();
     for (const std::unique_ptr<Connection>& connection : arriving) {
         Fl::remove_fd(connection->link->getFD());
         qorgui::remove_timeout(limitCb, connection.get());
@@ -238,16 +265,37 @@ void command_port_cb(int, void* data)
 {
     auto& server = *static_cast<CommandPortServer*>(data);
     for (int i = 0; i < kAcceptsPerTurn; ++i) {
+        // every connection held is a whole request waiting its turn: the next ones wait in the
+        // listening queue, unread, until one has been served
+        if (server.arriving.empty() && server.whole.size() >= kMaxConnections) {
+            server.paused = true;
+            watchListener(server, false);
+            break;
+        }
         std::unique_ptr<qoripc::IPC> link(server.listener.accept(0));
         if (!link)
-            return;
-        if (!peerIsOurUser(link->getFD())) {
+            break;
+        const PeerVerdict verdict = command_port_peer(link->getFD());
+        if (verdict != PeerVerdict::Ours) {
             qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning,
-                            "command port: a connection of another user closed unread\n");
+                            "command port: a connection %s closed unread\n", peer_verdict_text(verdict));
             continue;
         }
         admit(server, std::move(link));
     }
+    serveWhole(server);
+}
+
+bool command_port_is_ours(qoripc::TCP& link)
+{
+    const PeerVerdict verdict = command_port_listener(link.getFD());
+    if (verdict == PeerVerdict::Ours)
+        return true;
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning,
+                    "command port: what listens on port %u is no instance of this user (a connection %s): "
+                    "nothing sent\n",
+                    static_cast<unsigned>(command_port_number()), peer_verdict_text(verdict));
+    return false;
 }
 
 int command_port_client(const CommandLine& line, qoripc::TCP& link)

@@ -28,23 +28,35 @@ struct CommandPortServer {
     CommandPortServer(const CommandPortServer&) = delete;
     CommandPortServer& operator=(const CommandPortServer&) = delete;
 
+    // Starts and stops watching the listening socket (command_port_cb).
+    void start();
+    void stop();
+
     Viewer& viewer;
     qoripc::TCP& listener;
     std::vector<std::unique_ptr<CommandPortConnection>> arriving;
     std::deque<std::unique_ptr<CommandPortConnection>> whole;
     bool serving = false;
+    bool watching = false; // the listening socket is watched
+    bool paused = false;   // not watched while every connection held is a whole request
 };
 
 // The running instance: a toolkit descriptor callback for the listening socket (data: the
-// CommandPortServer). Accepts the pending connections of peers of this user (other users'
-// connections are closed unread) and reads each one's request frame as its bytes come, never
-// waiting: a frame not whole within 5 s of the connection, then 10 s of its first byte, is refused.
-// Whole requests are applied and answered one at a time in the order they became whole; each
-// connection then closes.
+// CommandPortServer). Accepts up to 16 pending connections of peers of this user (a connection
+// of another user, or one that no process holds any more, is closed unread) and reads each one's
+// request frame as its bytes come, never waiting: a frame not whole within 5 s of the connection,
+// then 10 s of its first byte, is refused. At most 64 connections are held; beyond them one that
+// has not brought a whole request goes, the one that has sent least for longest, and a whole
+// request is never dropped. Whole requests are applied and answered one at a time in the order
+// they became whole; each connection then closes.
 void command_port_cb(int fd, void* data);
 
 // The second start, over a connected `link`: sends the request and prints the reply's "model".
 // Always 0.
 int command_port_client(const CommandLine& line, qoripc::TCP& link);
+
+// The second start: whether what listens at the far end of the connected `link` is a process of
+// this user (else nothing is sent, and no instance of this user counts as running).
+bool command_port_is_ours(qoripc::TCP& link);
 
 } // namespace panelscope

@@ -106,13 +106,12 @@ int runInstance(Viewer& viewer, int argc, char** argv, const CommandLine& line,
         viewer.device_reports = DeviceReports::BoxesAndStderr;
 
     if (listen_ok)
-        Fl::add_fd(port.getFD(), FL_READ, command_port_cb, &server);
+        server.start();
     qorgui::add_timeout(kReloadSeconds, reload_timer_cb, &viewer);
     if (line.screenshot)
         write_screenshot_later(viewer, kScreenshotDelay, *line.screenshot);
     const int result = Fl::run();
-    if (listen_ok)
-        Fl::remove_fd(port.getFD());
+    server.stop();
     return result;
 }
 
@@ -152,8 +151,10 @@ int panelscope_main(int argc, char** argv, void (*window_built)(Fl_Window*))
                     "**** Startup: PanelScope %d.%d.%d %s %s ****\n", 2, 20, 1, __DATE__, __TIME__);
 
     {
+        // a program of another user on the port is no instance of ours: it is told nothing, and
+        // this start goes on as the first (its own listen then fails)
         qoripc::TCP link;
-        if (link.connect("127.0.0.1", command_port_number(), -1))
+        if (link.connect("127.0.0.1", command_port_number(), -1) && command_port_is_ours(link))
             return command_port_client(line, link);
     }
     if (line.check_terminal)

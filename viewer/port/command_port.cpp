@@ -97,12 +97,36 @@ size_t CommandPortRequestReader::feed(const void* data, size_t size, int64_t now
         started_ = true;
         deadline_ = now_ms + kCommandPortFrameMs;
     }
-    return frame_.feed(data, size);
+    const size_t used = frame_.feed(data, size);
+    if (used > 0) {
+        received_ += used;
+        lastByte_ = now_ms;
+    }
+    return used;
 }
 
 bool CommandPortRequestReader::expired(int64_t now_ms) const
 {
     return frame_.state() == CommandPortFrameReader::State::Reading && now_ms >= deadline_;
+}
+
+std::optional<size_t> command_port_victim(const std::vector<const CommandPortRequestReader*>& held)
+{
+    std::optional<size_t> victim;
+    for (size_t i = 0; i < held.size(); ++i) {
+        const CommandPortRequestReader& candidate = *held[i];
+        if (candidate.frame().state() == CommandPortFrameReader::State::Complete)
+            continue;
+        if (!victim) {
+            victim = i;
+            continue;
+        }
+        const CommandPortRequestReader& chosen = *held[*victim];
+        if (candidate.received() < chosen.received() ||
+            (candidate.received() == chosen.received() && candidate.last_byte_ms() < chosen.last_byte_ms()))
+            victim = i;
+    }
+    return victim;
 }
 
 CommandPortRequest parse_command_port_request(const std::string& payload)

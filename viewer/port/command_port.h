@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qoripc {
 class JSObject;
@@ -58,7 +59,8 @@ constexpr int64_t kCommandPortFrameMs = 10000;
 // reader fed with the time each piece came (milliseconds of any monotonic clock).
 class CommandPortRequestReader {
 public:
-    explicit CommandPortRequestReader(int64_t accepted_ms) : deadline_(accepted_ms + kCommandPortFirstByteMs)
+    explicit CommandPortRequestReader(int64_t accepted_ms)
+        : deadline_(accepted_ms + kCommandPortFirstByteMs), lastByte_(accepted_ms)
     {
     }
 
@@ -69,13 +71,26 @@ public:
     bool expired(int64_t now_ms) const;
     // Whether a byte has come.
     bool started() const { return started_; }
+    // The bytes taken so far, and when the last of them came (the acceptance while none has).
+    size_t received() const { return received_; }
+    int64_t last_byte_ms() const { return lastByte_; }
     const CommandPortFrameReader& frame() const { return frame_; }
 
 private:
     CommandPortFrameReader frame_;
     int64_t deadline_;
+    int64_t lastByte_;
+    size_t received_ = 0;
     bool started_ = false;
 };
+
+// Connections the port holds at once, arriving or whole and waiting their turn.
+constexpr size_t kCommandPortMaxConnections = 64;
+
+// The connection that makes room when the port holds more than it may: of the requests still
+// arriving, the one that has sent least, and of those the one silent for longest. A whole request
+// is never chosen: nothing when every one is whole.
+std::optional<size_t> command_port_victim(const std::vector<const CommandPortRequestReader*>& held);
 
 // A request as the server reads it: every member through getString (so a region given as a number
 // arrives as its text), check_terminal through getBool. Empty texts count as missing.

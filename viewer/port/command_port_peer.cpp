@@ -1,83 +1,84 @@
 #include "command_port_peer.h"
 
-#include "common/base/string_helpers.h"
-#include "common/fs/read_file.h"
-
-#include <cstdint>
-#include <sstream>
-#include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace panelscope {
 
 namespace {
 
-// The socket table of a busy machine stays far below this.
-constexpr size_t kMaxTable = 64 * 1024 * 1024;
-
-// Hexadecimal digits only; nothing for any other byte.
-std::optional<uint32_t> hexNumber(const std::string& text, size_t from, size_t to)
+std::optional<TcpEndpoint> endpointOf(int fd, bool peer)
 {
-    uint32_t value = 0;
-    for (size_t i = from; i < to; ++i) {
-        const int digit = qorhtml::hexDigitValue(text[i]);
-        if (digit < 0)
-            return std::nullopt;
-        value = value << 4 | static_cast<uint32_t>(digit);
-    }
-    return value;
-}
-
-// "0100007F:170A": the address's 32-bit value and the port, both printed in hexadecimal.
-std::optional<TcpEndpoint> endpoint(const std::string& text)
-{
-    if (text.size() != 13 || text[8] != ':')
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    if (rc != 0 || address.sin_family != AF_INET)
         return std::nullopt;
-    const std::optional<uint32_t> address = hexNumber(text, 0, 8);
-    const std::optional<uint32_t> port = hexNumber(text, 9, 13);
-    if (!address || !port)
-        return std::nullopt;
-    return TcpEndpoint{*address, static_cast<uint16_t>(*port)};
-}
-
-bool same(const std::optional<TcpEndpoint>& a, const TcpEndpoint& b)
-{
-    return a && a->address == b.address && a->port == b.port;
+    return TcpEndpoint{address.sin_addr.s_addr, ntohs(address.sin_port)};
 }
 
 } // namespace
 
-std::optional<uint32_t> peer_uid_from_tcp_table(const std::string& table, const TcpEndpoint& peer,
-                                                const TcpEndpoint& local)
+PeerVerdict owner_verdict(const std::optional<TcpSocketOwner>& owner, uint32_t uid)
 {
-    std::istringstream lines(table);
-    std::string line;
-    std::getline(lines, line); // the heading
-    while (std::getline(lines, line)) {
-        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        std::string word;
-        while (words.size() < 8 && fields >> word)
-            words.push_back(word);
-        if (words.size() < 8 || !same(endpoint(words[1]), peer) || !same(endpoint(words[2]), local))
-            continue;
-        const std::string& uid = words[7];
-        if (uid.empty() || uid.size() > 10 || uid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const unsigned long long value = std::stoull(uid);
-        if (value > UINT32_MAX)
-            continue;
-        return static_cast<uint32_t>(value);
-    }
-    return std::nullopt;
+    if (!owner)
+        return PeerVerdict::Unknown;
+    // a socket without a file has no user: its uid field says root, or whoever it once was
+    if (owner->inode == 0)
+        return PeerVerdict::Unheld;
+    return owner->uid == uid ? PeerVerdict::Ours : PeerVerdict::OtherUser;
 }
 
-std::optional<uint32_t> peer_uid(const TcpEndpoint& peer, const TcpEndpoint& local)
+PeerVerdict listener_verdict(const std::optional<TcpSocketOwner>& far,
+                             const std::optional<TcpSocketOwner>& listener, uint32_t uid)
 {
-    std::string table;
-    if (!qorhtml::readWholeFile("/proc/net/tcp", table, kMaxTable))
-        return std::nullopt;
-    return peer_uid_from_tcp_table(table, peer, local);
+    if (far && far->inode != 0)
+        return owner_verdict(far, uid);
+    // not accepted yet: the connection waits in the queue of the socket listening at its address
+    if (!listener || listener->state != TCP_LISTEN)
+        return PeerVerdict::Unknown;
+    return owner_verdict(listener, uid);
+}
+
+PeerVerdict command_port_peer(int fd)
+{
+    const std::optional<TcpEndpoint> peer = endpointOf(fd, true);
+    const std::optional<TcpEndpoint> local = endpointOf(fd, false);
+    if (!peer || !local)
+        return PeerVerdict::Unknown;
+    return owner_verdict(tcp_socket_owner(*peer, *local).owner, ::getuid());
+}
+
+PeerVerdict command_port_listener(int fd)
+{
+    const std::optional<TcpEndpoint> server = endpointOf(fd, true);
+    const std::optional<TcpEndpoint> local = endpointOf(fd, false);
+    if (!server || !local)
+        return PeerVerdict::Unknown;
+    const std::optional<TcpSocketOwner> far = tcp_socket_owner(*server, *local).owner;
+    std::optional<TcpSocketOwner> listener;
+    if (!far || far->inode == 0)
+        listener = tcp_socket_owner(*server, TcpEndpoint{}).owner;
+    return listener_verdict(far, listener, ::getuid());
+}
+
+const char* peer_verdict_text(PeerVerdict verdict)
+{
+    switch (verdict) {
+    case PeerVerdict::Ours:
+        return "of this user";
+    case PeerVerdict::OtherUser:
+        return "of another user";
+    case PeerVerdict::Unheld:
+        return "that no process holds";
+    case PeerVerdict::Unknown:
+        break;
+    }
+    return "whose owner cannot be read";
 }
 
 } // namespace panelscope

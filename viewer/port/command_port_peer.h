@@ -1,26 +1,39 @@
 #pragma once
 
+#include "socket_owner.h"
+
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace panelscope {
 
-// The user of the other end of a loopback TCP connection, read from the kernel's socket table
-// (/proc/net/tcp): the command port serves only peers that run as the viewer's own user.
+// Whom the command port talks to: processes of the viewer's own user, at either end. The owner of
+// the far end of a loopback connection is asked of the kernel (socket_owner.h); a socket that no
+// process holds, or whose owner cannot be had, counts for no user.
 
-// An IPv4 endpoint: the address as struct in_addr's s_addr holds it, the port in host order.
-struct TcpEndpoint {
-    uint32_t address = 0;
-    uint16_t port = 0;
+enum class PeerVerdict {
+    Ours,      // a process of this user holds the far end
+    OtherUser, // a process of another user holds it
+    Unheld,    // no process holds it: closed before it was taken (orphaned), or a remnant
+    Unknown,   // the kernel could not be asked, or knows no such socket
 };
 
-// The uid of the socket whose local end is `peer` and whose remote end is `local` in a text laid
-// out as /proc/net/tcp; nothing when no line matches.
-std::optional<uint32_t> peer_uid_from_tcp_table(const std::string& table, const TcpEndpoint& peer,
-                                                const TcpEndpoint& local);
+// The verdict on a socket's record for user `uid`.
+PeerVerdict owner_verdict(const std::optional<TcpSocketOwner>& owner, uint32_t uid);
 
-// The same read from /proc/net/tcp.
-std::optional<uint32_t> peer_uid(const TcpEndpoint& peer, const TcpEndpoint& local);
+// The second start's verdict for user `uid`: on the far end of its connection (the socket the
+// listening process accepted) when a process holds it, else on the listening socket, which must
+// listen.
+PeerVerdict listener_verdict(const std::optional<TcpSocketOwner>& far,
+                             const std::optional<TcpSocketOwner>& listener, uint32_t uid);
+
+// The running instance: who holds the client's end of the accepted connection `fd`.
+PeerVerdict command_port_peer(int fd);
+
+// The second start: who listens at the far end of its connected `fd`.
+PeerVerdict command_port_listener(int fd);
+
+// The words that follow "a connection" in the log: "of another user", "that no process holds" ...
+const char* peer_verdict_text(PeerVerdict verdict);
 
 } // namespace panelscope

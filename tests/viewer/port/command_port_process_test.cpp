@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <string>
 
 // The command port of a running panelscope against clients of its own (tests/peers/cmdport_client.py,
@@ -34,6 +35,21 @@ size_t count(const std::string& text, const std::string& needle)
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
     return n;
+}
+
+// How many times each "command port: ..." line of the log occurs, one line each ("12 x ...").
+std::string portLines(const std::string& log)
+{
+    std::map<std::string, int> seen;
+    for (const std::string& line : qortest::splitLines(log)) {
+        const size_t at = line.find("command port: ");
+        if (at != std::string::npos)
+            ++seen[line.substr(at)];
+    }
+    std::string out;
+    for (const auto& [line, n] : seen)
+        out += std::to_string(n) + " x " + line + "\n";
+    return out;
 }
 
 std::future<ProcessResult> startClient(int port, const std::string& args)
@@ -113,6 +129,36 @@ TEST(CommandPort, IdleAndSlowPeersHoldNeitherTheWindowNorAValidRequest)
     EXPECT_LT(log.find("the next dialog", before), log.find(kLate)) << log.substr(before);
     EXPECT_EQ(count(log, kRefused), 51u) << log;
     EXPECT_EQ(count(log, "command port request:"), 1u) << log;
+}
+
+// Fifty connections that write a byte every 0.5 s (each one cut comes again), and ten valid
+// requests one after another, each followed at once by forty silent connections: far more than
+// the 64 the port holds. Every valid request has come whole when the bound bites, and none is
+// dropped. (The requests go one at a time: a client that has connected but not yet written counts
+// as silent, whoever it is.)
+TEST(CommandPort, AFloodDropsNoWholeRequest)
+{
+    ViewerUser user;
+    Instance viewer(user, "--device " + shellQuote(qortest::titledDevice(user.work, "Flood test")),
+                    user.work.path());
+    ASSERT_TRUE(viewer.listening()) << viewer.log();
+    // its own request trickles too: whole after 7.5 s, when the crowd ends
+    auto crowd = startClient(user.port, "--trickling 50 --trickling-every 0.5 --trickle 0.5 --timeout 30");
+    ASSERT_TRUE(qortest::waitFor([&] { return qortest::establishedTo(user.port) >= 51; }));
+    int answered = 0;
+    std::string outcomes;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string line =
+            cmdportClient(user.port, "--idle-after 40 --timeout 20 --id " + std::to_string(i) + " --json " +
+                                         shellQuote("{\"check_terminal\":true}"))
+                .out;
+        outcomes += line;
+        answered += line == "reply " + std::to_string(i) + " 504E5343 {\"model\":\"none\"}\n";
+    }
+    EXPECT_EQ(answered, 10) << outcomes << portLines(viewer.log());
+    EXPECT_NE(viewer.log().find("command port: request refused (too many connections)"), std::string::npos)
+        << "the bound was never reached";
+    crowd.get();
 }
 
 } // namespace

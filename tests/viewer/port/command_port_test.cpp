@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -126,6 +127,45 @@ TEST(CommandPortFrame, TimeLimits)
     EXPECT_FALSE(junk.expired(100000));
 }
 
+// Which connection makes room beyond the bound: of those not yet whole, the one that has sent
+// least, and of those the one silent for longest; a whole request never.
+TEST(CommandPortFrame, TheConnectionThatMakesRoom)
+{
+    const std::string frame = qortest::frame(kCommandPortType, 1, "null");
+    struct Held {
+        int64_t accepted;
+        std::vector<int64_t> arrivals; // one byte of the frame at each time (ms)
+    };
+    struct Case {
+        std::vector<Held> held;
+        std::optional<size_t> victim;
+    };
+    const std::vector<int64_t> whole(frame.size(), 50);
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{{0, {}}, {10, {}}}, 0},                  // two idle ones: the older goes
+        {{{10, {}}, {0, {}}}, 1},                  // whatever their order
+        {{{0, {100}}, {50, {}}}, 1},               // the idle one, though newer
+        {{{0, {100, 200}}, {0, {300}}}, 1},        // fewer bytes
+        {{{0, {100, 900}}, {0, {200, 300}}}, 1},   // as many bytes: silent for longer
+        {{{0, whole}, {500, {}}}, 1},              // a whole request stays, an idle one goes
+        {{{0, whole}, {0, {1, 2, 3, 4, 5}}}, 1},   // ... or a trickling one
+        {{{0, whole}, {10, whole}}, std::nullopt}, // only whole ones: none goes
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        std::vector<CommandPortRequestReader> readers;
+        for (const Held& held : cases[i].held) {
+            readers.emplace_back(held.accepted);
+            for (size_t b = 0; b < held.arrivals.size(); ++b)
+                readers.back().feed(frame.data() + b, 1, held.arrivals[b]);
+        }
+        std::vector<const CommandPortRequestReader*> pointers;
+        for (const CommandPortRequestReader& reader : readers)
+            pointers.push_back(&reader);
+        EXPECT_EQ(command_port_victim(pointers), cases[i].victim) << "case " << i;
+    }
+}
+
 TEST(CommandPortRequest, MembersAsTheServerReadsThem)
 {
     struct Case {
@@ -198,25 +238,56 @@ TEST(CommandPortRequest, PortFromTheEnvironment)
         ::unsetenv("QOR_COMMAND_PORT");
 }
 
-TEST(CommandPortPeer, SocketTable)
+// What the owner record of the far end says, for user 1000: only a socket that a process holds
+// counts, whatever its uid field says (root for an orphaned socket or a time-wait remnant).
+TEST(CommandPortPeer, Verdicts)
 {
-    const std::string table =
-        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: 0100007F:170A 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0\n"
-        "   1: 0100007F:170A 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 2 1 0\n"
-        "   2: 0100007F:9C40 0100007F:170A 01 00000000:00000000 00:00000000 00000000  1001        0 3 1 0\n"
-        "   3: 0100007F:9C41 0100007F:170A 01 00000000:00000000 00:00000000 00000000   -12        0 4 1 0\n"
-        "   4: 0100007F:9C42 0100007F:170A\n";
-    const uint32_t loopback = htonl(INADDR_LOOPBACK);
-    const TcpEndpoint server{loopback, 5898};
-    EXPECT_EQ(peer_uid_from_tcp_table(table, {loopback, 40000}, server), std::optional<uint32_t>(1001));
-    EXPECT_EQ(peer_uid_from_tcp_table(table, {loopback, 40001}, server), std::nullopt); // not a uid
-    EXPECT_EQ(peer_uid_from_tcp_table(table, {loopback, 40002}, server), std::nullopt); // a short line
-    EXPECT_EQ(peer_uid_from_tcp_table(table, {loopback, 40003}, server), std::nullopt);
-    EXPECT_EQ(peer_uid_from_tcp_table("", {loopback, 40000}, server), std::nullopt);
+    using V = PeerVerdict;
+    const std::optional<TcpSocketOwner> none;
+    const TcpSocketOwner ours{1000, 77, TCP_ESTABLISHED};
+    const TcpSocketOwner other{1001, 78, TCP_ESTABLISHED};
+    const TcpSocketOwner orphan{0, 0, TCP_FIN_WAIT2};
+    const TcpSocketOwner queued{1000, 0, TCP_ESTABLISHED}; // accepted by nobody yet
+    const TcpSocketOwner listening{1000, 79, TCP_LISTEN};
+    const TcpSocketOwner otherListening{1001, 80, TCP_LISTEN};
+    const TcpSocketOwner notListening{1000, 81, TCP_ESTABLISHED};
+    struct Case {
+        std::optional<TcpSocketOwner> owner;
+        V want;
+    };
+    const Case peers[] = {{ours, V::Ours},
+                          {other, V::OtherUser},
+                          {orphan, V::Unheld},
+                          {queued, V::Unheld},
+                          {TcpSocketOwner{1000, 0, TCP_TIME_WAIT}, V::Unheld},
+                          {none, V::Unknown}};
+    for (size_t i = 0; i < sizeof peers / sizeof peers[0]; ++i)
+        EXPECT_EQ(owner_verdict(peers[i].owner, 1000), peers[i].want) << "case " << i;
+
+    // the second start: the accepted far end when a process holds it, else the listener
+    struct ListenerCase {
+        std::optional<TcpSocketOwner> far;
+        std::optional<TcpSocketOwner> listener;
+        V want;
+    };
+    const ListenerCase listeners[] = {
+        {ours, none, V::Ours},
+        {other, listening, V::OtherUser}, // the far end decides once it is held
+        {queued, listening, V::Ours},
+        {queued, otherListening, V::OtherUser},
+        {TcpSocketOwner{1001, 0, TCP_ESTABLISHED}, otherListening, V::OtherUser},
+        {queued, notListening, V::Unknown},
+        {queued, none, V::Unknown},
+        {none, listening, V::Ours},
+        {none, none, V::Unknown},
+    };
+    for (size_t i = 0; i < sizeof listeners / sizeof listeners[0]; ++i)
+        EXPECT_EQ(listener_verdict(listeners[i].far, listeners[i].listener, 1000), listeners[i].want)
+            << "case " << i;
 }
 
-// A real loopback connection: the kernel's table names this process's user for the client's end.
+// Real loopback connections of this process: the viewer's view of its client, and the second
+// start's view of the listener before and after the connection was accepted.
 TEST(CommandPortPeer, RealConnectionIsOurs)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -230,16 +301,18 @@ TEST(CommandPortPeer, RealConnectionIsOurs)
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    sockaddr_in peer{};
-    len = sizeof peer;
-    const int server = ::accept(listener, reinterpret_cast<sockaddr*>(&peer), &len);
+    EXPECT_EQ(command_port_listener(client), PeerVerdict::Ours); // still in the listening queue
+    const int server = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(server, 0);
-    const std::optional<uint32_t> uid =
-        peer_uid({peer.sin_addr.s_addr, ntohs(peer.sin_port)}, {addr.sin_addr.s_addr, ntohs(addr.sin_port)});
-    EXPECT_EQ(uid, std::optional<uint32_t>(::getuid()));
-    ::close(server);
+    EXPECT_EQ(command_port_peer(server), PeerVerdict::Ours);
+    EXPECT_EQ(command_port_listener(client), PeerVerdict::Ours);
     ::close(client);
+    // the client's end is gone: nobody holds it any more
+    EXPECT_EQ(command_port_peer(server), PeerVerdict::Unheld);
+    ::close(server);
     ::close(listener);
+    // not a connected socket
+    EXPECT_EQ(command_port_peer(listener), PeerVerdict::Unknown);
 }
 
 TEST(ScreenshotName, Proposed)
