@@ -544,6 +544,13 @@ void notifyFailThreadStarts(bool fail)
     failThreadStarts = fail;
 }
 
+int notifyCallbackThreads()
+{
+    CallbackPool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    return p.threads;
+}
+
 void notifyDispatch(const std::string& text)
 {
     JSObject msg;

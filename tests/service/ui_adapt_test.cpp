@@ -531,7 +531,7 @@ TEST_F(UiAdaptTest, SendsRaceDisconnectsAndReconnects)
     bool recorded = true;
     for (int i = 0; i < 10 && recorded; ++i) {
         setTerminalAddress(host);
-        recorded = fake->waitForRecords(fake->records().size() + 3);
+        recorded = fake->waitForRecords(fake->recordCount() + 3);
         setTerminalAddress("");
     }
     stop = true;
