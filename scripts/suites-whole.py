@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Runs every GoogleTest program of a build tree as a developer runs it: whole, then shuffled.
 
-    scripts/with-xvfb.sh scripts/suites-whole.py build/asan [-j N] [--filter REGEX]
+    scripts/with-xvfb.sh scripts/suites-whole.py build/asan [-j N] [--filter REGEX] [--runs RUNS]
 
 ctest runs each case in a process of its own; this runs each program with all its cases in one
-process, once in their order and once with --gtest_shuffle --gtest_repeat=2, so that a case that
-leans on state an earlier case left (a counter, a setting, a transport) shows. Each program gets the
-environment and working directory ctest gives its cases (`ctest --show-only=json-v1`). Programs
-with label x11 or e2e run one at a time on the caller's $DISPLAY (run the script through
-scripts/with-xvfb.sh); the others run N at a time (default: half the CPUs this process may use).
-ASAN_OPTIONS and UBSAN_OPTIONS default to those of scripts/test.sh. The output of a failed run goes
-to <tree>/suites-whole/<program>.<run>.log; the shuffled run's seed is in it. Exit status 1 when
-any run failed.
+process, once in their order ("whole") and once with --gtest_shuffle --gtest_repeat=2 ("shuffled"),
+so that a case that leans on state an earlier case left (a counter, a setting, a transport) shows.
+--runs whole (or shuffled) runs only that one. Each program gets the environment and working
+directory ctest gives its cases (`ctest --show-only=json-v1`). Programs with label x11 or e2e run
+one at a time on the caller's $DISPLAY (run the script through scripts/with-xvfb.sh), beside the
+others; N programs run at once in all (default: half the CPUs this process may use). ASAN_OPTIONS
+and UBSAN_OPTIONS default to those of scripts/test.sh. The output of a failed run goes to
+<tree>/suites-whole/<program>.<run>.log (the shuffled run's seed is in it), and its last lines are
+printed after the summary. Exit status 1 when any run failed.
 """
 import argparse
 import concurrent.futures
@@ -29,6 +30,8 @@ DEFAULT_OPTIONS = {
 }
 SERIAL_LABELS = {"x11", "e2e"}
 RUNS = (("whole", []), ("shuffled", ["--gtest_shuffle", "--gtest_repeat=2"]))
+# lines of a failed run's output printed after the summary
+TAIL_LINES = 60
 
 
 def programs(tree):
@@ -74,7 +77,10 @@ def main():
     parser.add_argument("-j", "--jobs", type=int, default=max(1, len(os.sched_getaffinity(0)) // 2))
     parser.add_argument("--filter", default="", help="only programs whose name this regex finds")
     parser.add_argument("--timeout", type=int, default=1800, help="seconds for one run of a program")
+    parser.add_argument("--runs", choices=("both", "whole", "shuffled"), default="both",
+                        help="the runs of each program (default: both)")
     options = parser.parse_args()
+    runs = [r for r in RUNS if options.runs in ("both", r[0])]
 
     found = {p: s for p, s in programs(options.tree).items()
              if re.search(options.filter, os.path.basename(p))}
@@ -91,8 +97,8 @@ def main():
     failed = []
     lock = threading.Lock()
 
-    def both(program):
-        for name, args in RUNS:
+    def run_program(program):
+        for name, args in runs:
             log = os.path.join(logs, "%s.%s.log" % (os.path.basename(program), name))
             if os.path.exists(log):
                 os.remove(log)
@@ -104,15 +110,32 @@ def main():
                 if status != 0:
                     with open(log, "wb") as f:
                         f.write(output)
-                    failed.append("%s %s: %s" % (os.path.basename(program), name, log))
+                    failed.append((os.path.basename(program), name, log))
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        list(pool.map(both, sorted(p for p in found if p not in serial)))
-    for program in serial:
-        both(program)
+    others = sorted(p for p in found if p not in serial)
+    # the display programs, one at a time, are the longest chain: they start at once on this thread
+    # while the others fill the remaining jobs (all of them when there is one job only, after which
+    # the display programs follow)
+    beside = options.jobs > 1 and bool(serial)
+    workers = options.jobs - 1 if beside else options.jobs
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        pending = [pool.submit(run_program, p) for p in others]
+        if beside:
+            for program in serial:
+                run_program(program)
+        for future in pending:
+            future.result()
+    if not beside:
+        for program in serial:
+            run_program(program)
     print("%d programs, %d runs failed" % (len(found), len(failed)))
-    for line in failed:
-        print("  " + line)
+    for program, name, log in failed:
+        print("  %s %s: %s" % (program, name, log))
+    for program, name, log in failed:
+        with open(log, "rb") as f:
+            lines = f.read().decode("utf-8", "replace").splitlines()
+        print("== %s %s, its last %d lines:" % (program, name, min(len(lines), TAIL_LINES)))
+        print("\n".join(lines[-TAIL_LINES:]))
     return 1 if failed else 0
 
 

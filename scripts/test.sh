@@ -4,8 +4,8 @@
 # cannot rot, but not run), all on a private Xvfb display, where the screen layer's suites of label
 # x11 and the roads of label e2e run one at a time beside the others; the install of that tree with
 # programs built against it, the threaded suites, the x11 suites and the roads again under
-# ThreadSanitizer (the only ones built there), all suites again as 32-bit ARM programs under
-# qemu-arm, then each fuzz target for a short fixed time on its seed corpus.
+# ThreadSanitizer (the only ones built there, each program run whole), all suites again as 32-bit
+# ARM programs under qemu-arm, then each fuzz target for a short fixed time on its seed corpus.
 # Each stage prints its wall-clock time and the CPU time (user and system) of everything it ran;
 # a table of all stages and their total closes the run, also when a stage fails.
 set -euo pipefail
@@ -111,7 +111,10 @@ tsan() {
   local status=0
   rm -rf "$tsan_reports"
   mkdir -p "$tsan_reports"
-  env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$tsan_reports/report" "$@" || status=$?
+  (
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$tsan_reports/report"
+    "$@"
+  ) || status=$?
   if compgen -G "$tsan_reports/report.*" >/dev/null; then
     echo "== ThreadSanitizer reports:" >&2
     cat "$tsan_reports"/report.* >&2
@@ -121,8 +124,17 @@ tsan() {
 }
 stage tsan-build configure build/tsan "${debug_flags[@]}" -DQOR_TSAN=ON
 # The threaded suites, and the screen layer, the viewer and its tools and the roads once more,
-# without AddressSanitizer.
-stage tsan-test tsan scripts/with-xvfb.sh ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600
+# without AddressSanitizer. Here each GoogleTest program runs whole, all its cases in one process as
+# a developer runs it, where the ASan pass ran every case alone: no program passes case by case yet
+# fails whole, and the pass costs less than a process a case. The tree's other tests go through
+# ctest.
+tsan_suites() {
+  local status=0
+  scripts/with-xvfb.sh scripts/suites-whole.py build/tsan -j"$jobs" --runs whole --timeout 600 || status=1
+  ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -LE '^(threads|x11|e2e)$' || status=1
+  return "$status"
+}
+stage tsan-test tsan tsan_suites
 
 # The terminal program is 32-bit ARM: the same suites cross-built for armhf, run under qemu-arm.
 stage armhf-build configure build/armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armhf-toolchain.cmake" \

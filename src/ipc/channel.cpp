@@ -587,6 +587,11 @@ bool IPC::IpcPrivate::readFrame(unsigned type, int& id, IpcBuffer& buffer, int m
                 unspill(buffer, taken, spilled);
                 spilled = taken;
                 if (n < 0) {
+                    // a length field below 4 counts not even the id: what the peer meant to follow
+                    // is unknown, so the frame is told as refused too, for its reader to end the link
+                    refused_ = true;
+                    refusedId_ = frameId;
+                    refusedLength_ = n;
                     consume(kHeaderSize);
                     ok = false;
                 } else if (n > max) {

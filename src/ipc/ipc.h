@@ -83,8 +83,10 @@ public:
     // The socket descriptor, -1 when none; for watching a listening channel from an
     // event loop (input of a connected channel may already be read ahead: ask hasData).
     int getFD() const;
-    // The last frame that read_msg refused for a payload above its max, told once: true with the
-    // frame's id and payload length, false when none was refused since the last call.
+    // The last frame that read_msg refused for its length field, told once: true with the frame's
+    // id and the payload length its header announced, false when none was refused since the last
+    // call. The length is above the reader's max, or below 0 for a length field below 4 (the field
+    // is the length + 4): after such a header the stream's frames cannot be found again for sure.
     bool takeRefusedFrame(int& id, long long& length);
 
 protected:

@@ -59,7 +59,7 @@ public:
     void dropAhead();
     // Sets the armed bit and wakes the select thread when the channel is registered.
     void rearm();
-    // The last frame refused for its length, once (IPC::takeRefusedFrame).
+    // The last frame refused for its length field, once (IPC::takeRefusedFrame).
     bool takeRefused(int& id, int64_t& length);
     // Takes a freshly connected socket into the channel.
     void attach(int fd, const std::string& peerText);
@@ -129,7 +129,7 @@ private:
     size_t aheadPos_ = 0;
     Clock::time_point frameStart_{}; // arrival of the first buffered byte
     int64_t skip_ = 0;               // payload bytes of a refused frame still to drop
-    bool refused_ = false;           // a frame was refused for its length and not told yet
+    bool refused_ = false;           // a frame was refused for its length field, not told yet
     int refusedId_ = 0;
     int64_t refusedLength_ = 0;
     bool closed_ = false;    // the peer closed; eof is set once the buffer is empty

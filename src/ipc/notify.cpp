@@ -349,10 +349,22 @@ void* notifyReceiver(void* arg)
         }
         if (channel->eof() || channel->error())
             break;
-        // A frame over the limit (its payload is skipped as it arrives) or with a length below its
-        // own id: the frame is dropped and the connection stays, so later notifications still come.
+        int refusedId = 0;
+        long long length = 0;
+        if (channel->takeRefusedFrame(refusedId, length) && length < 0) {
+            // a length field below 4 counts not even the id: where the next frame starts is
+            // unknown, so the connection ends as on a failed read, and the next send makes a new
+            // one and registers again
+            qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError,
+                            "notification frame with length field %lld refused: a length field is at least "
+                            "4; the connection is dropped\n",
+                            length + 4);
+            break;
+        }
+        // A frame over the limit: its payload is skipped as it arrives, so the frame is dropped and
+        // the connection stays, and later notifications still come.
         qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogWarning,
-                        "dropped a notification frame over %d bytes or with a bad length\n", kMaxMessage);
+                        "dropped a notification frame over %d bytes\n", kMaxMessage);
     }
     ClientState& st = state();
     std::lock_guard<std::mutex> lock(st.connMutex);
@@ -530,6 +542,13 @@ bool notifyConnect()
 void notifyFailThreadStarts(bool fail)
 {
     failThreadStarts = fail;
+}
+
+int notifyCallbackThreads()
+{
+    CallbackPool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    return p.threads;
 }
 
 void notifyDispatch(const std::string& text)

@@ -11,5 +11,7 @@ constexpr size_t kMaxPendingJobs = 1024;
 
 // For tests: makes every callback thread fail to start, as when the system has none left.
 void notifyFailThreadStarts(bool fail);
+// For tests: the callback threads there are now (a thread that found the queue empty has left).
+int notifyCallbackThreads();
 
 } // namespace qoripc

@@ -229,16 +229,22 @@ void UITransaction::sendPage(const std::string& head, const std::string& body)
         notify(UI_CB_LOAD);
 }
 
-bool refuseOversizeReply(qoripc::IPC& link)
+bool refuseReplyFrame(qoripc::IPC& link)
 {
     int messageId = 0;
     long long length = 0;
     if (!link.takeRefusedFrame(messageId, length))
         return false;
-    qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError,
-                    "reply of %lld bytes refused (req_id=%d): replies are read up to %d bytes; the link "
-                    "is dropped\n",
-                    length, messageId, kMaxReplyBytes);
+    if (length < 0)
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError,
+                        "reply with length field %lld refused (req_id=%d): a length field is at least 4; the "
+                        "link is dropped\n",
+                        length + 4, messageId);
+    else
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogError,
+                        "reply of %lld bytes refused (req_id=%d): replies are read up to %d bytes; the link "
+                        "is dropped\n",
+                        length, messageId, kMaxReplyBytes);
     return true;
 }
 

@@ -21,11 +21,12 @@ class UIProperties;
 void recvMessage(int32_t messageId, const std::string& text);
 
 // After a failed read of a reply frame on a transport's link: when the link refused the frame for
-// its size, logs that (an error, with the size and the limit) and returns true; the transport then
-// drops the link at once as broken, which ends every request waiting on it with -14, the one the
-// frame answers among them (the link is gone first, so that the next request makes a new one).
-// False when no frame was refused.
-bool refuseOversizeReply(qoripc::IPC& link);
+// its length field (a payload above the limit, or a field below 4), logs that (an error, with the
+// size and the limit, or the field) and returns true; the transport then drops the link at once as
+// broken, which ends every request waiting on it with -14, the one the frame answers among them
+// (the link is gone first, so that the next request makes a new one). False when no frame was
+// refused.
+bool refuseReplyFrame(qoripc::IPC& link);
 
 // The task-queue job of a page that was not found: shows the message in the region, pauses 5 s,
 // then ends the transaction with the reply's result unless it has moved on to another message id.

@@ -136,7 +136,7 @@ void ViewerTransport::receive(const std::shared_ptr<qoripc::IPC>& link)
     int id = 0;
     while (!link->eof() && !link->error()) {
         if (!link->read_msg(qoripc::kTypeGui, id, payload, kMaxReplyBytes, -1)) {
-            if (refuseOversizeReply(*link))
+            if (refuseReplyFrame(*link))
                 break; // out of step with the terminal, as for any framing fault
             continue;
         }

@@ -220,7 +220,7 @@ void RemoteTransport::receive(int display, const std::shared_ptr<qoripc::IPC>& l
     while (!link->eof() && !link->error()) {
         if (link->read_msg(qoripc::kTypeGui, id, payload, kMaxReplyBytes, -1))
             recvMessage(id, payload);
-        else if (refuseOversizeReply(*link))
+        else if (refuseReplyFrame(*link))
             break; // out of step with the display server, as for any framing fault
     }
     // The link is forgotten under the same hold of the list lock that collects the pending ids:

@@ -156,18 +156,24 @@ TEST_P(ChannelTest, RefusedFrames)
         bool ok;
         int id;
         std::string payload;
+        // what takeRefusedFrame tells then: the frame's id and the payload length its header
+        // announced; -1 and 0 when it tells nothing
+        int refusedId;
+        long long refusedLength;
     };
     std::string embedded = frame(kType, 66, "inner");
     const Case cases[] = {
-        {"junk" + frame(kType, 5, "after junk"), 100, true, 5, "after junk"},
-        {std::string("\x16GU\x16G", 5) + frame(kType, 6, "x"), 100, true, 6, "x"},
-        {frameHeader(kType, 0, 7), 100, false, 0, ""},
-        {frameHeader(kType, 3, 7), 100, false, 0, ""},
-        {frameHeader(kType, -5, 7), 100, false, 0, ""},
+        {"junk" + frame(kType, 5, "after junk"), 100, true, 5, "after junk", -1, 0},
+        {std::string("\x16GU\x16G", 5) + frame(kType, 6, "x"), 100, true, 6, "x", -1, 0},
+        // a length field below 4 is told with the length it announced, below 0
+        {frameHeader(kType, 0, 7), 100, false, 0, "", 7, -4},
+        {frameHeader(kType, 3, 7), 100, false, 0, "", 7, -1},
+        {frameHeader(kType, -1, 7), 100, false, 0, "", 7, -5},
+        {frameHeader(kType, -5, 7), 100, false, 0, "", 7, -9},
         // an oversized payload is consumed whole: the frame inside it is never seen
-        {frame(kType, 8, embedded + std::string(200, 'z')), 100, false, 0, ""},
-        {frame(kType, 9, "exactly"), 7, true, 9, "exactly"},
-        {frame(kType, 10, "one over"), 7, false, 0, ""},
+        {frame(kType, 8, embedded + std::string(200, 'z')), 100, false, 0, "", 8, 17 + 200},
+        {frame(kType, 9, "exactly"), 7, true, 9, "exactly", -1, 0},
+        {frame(kType, 10, "one over"), 7, false, 0, "", 10, 8},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -179,6 +185,12 @@ TEST_P(ChannelTest, RefusedFrames)
         if (c.ok) {
             EXPECT_EQ(id, c.id) << "case " << i;
         }
+        int refusedId = -1;
+        long long length = 0;
+        EXPECT_EQ(b->takeRefusedFrame(refusedId, length), c.refusedId >= 0) << "case " << i;
+        EXPECT_EQ(refusedId, c.refusedId) << "case " << i;
+        EXPECT_EQ(length, c.refusedLength) << "case " << i;
+        EXPECT_FALSE(b->takeRefusedFrame(refusedId, length)) << "case " << i; // told once
         EXPECT_TRUE(b->read_msg(kType, id, got, 100, 1000)) << "case " << i;
         EXPECT_EQ(id, 99) << "case " << i;
         EXPECT_EQ(got, "next") << "case " << i;

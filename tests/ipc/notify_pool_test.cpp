@@ -2,6 +2,7 @@
 #include "ipc/notify.h"
 #include "ipc/notify_private.h"
 #include "support/loopback_socket.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,13 @@ protected:
         ::setenv("NOTIFY_SERVER", ("127.0.0.1:" + std::to_string(refusing->port())).c_str(), 1);
     }
     static void TearDownTestSuite() { refusing.reset(); }
+    // No callback thread of an earlier case is left, as in a process of its own: one that has not
+    // ended yet would take the jobs a case means to find no thread.
+    void SetUp() override
+    {
+        ASSERT_TRUE(qortest::waitFor([] { return qoripc::notifyCallbackThreads() == 0; }))
+            << qoripc::notifyCallbackThreads() << " callback threads left";
+    }
 
     static std::unique_ptr<qortest::LoopbackSocket> refusing;
 };

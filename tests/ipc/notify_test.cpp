@@ -2,6 +2,7 @@
 #include "ipc/json.h"
 #include "ipc/notify.h"
 #include "support/fresh_process.h"
+#include "support/log_capture.h"
 #include "support/loopback_socket.h"
 #include "support/notify_server_process.h"
 #include "support/test_support.h"
@@ -439,8 +440,8 @@ TEST_F(NotifyTest, UnreachableServerReturnsWithinTheTimeLimit)
     EXPECT_EQ(qoripc::ipcNotify("*", "n", JSObject(), 0, "me"), 0);
 }
 
-// A frame the client refuses (over its limit, or with a length field below 4) is dropped: the
-// connection stays, and the notifications after it arrive.
+// A frame the client refuses for its size is dropped as it arrives: the connection stays, and the
+// notifications after it arrive.
 TEST_F(NotifyTest, RefusedFramesAreSkippedAndLaterNotificationsArrive)
 {
     ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "known", recordFull, kTagA, 0));
@@ -460,9 +461,6 @@ TEST_F(NotifyTest, RefusedFramesAreSkippedAndLaterNotificationsArrive)
     const Case cases[] = {
         {"a 1 MB frame", (1 << 20) + 4, 1 << 20},
         {"just over the limit", 0x80000 + 5, 0x80000 + 1},
-        {"length field 0", 0, 0},
-        {"length field 3", 3, 0},
-        {"length field -1", -1, 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         JSObject raw;
@@ -493,6 +491,59 @@ TEST_F(NotifyTest, RefusedFramesAreSkippedAndLaterNotificationsArrive)
     for (const JSObject& entry : log("log").elements)
         connects += entry("event").getString() == "connect";
     EXPECT_EQ(connects, 0) << log.dump();
+}
+
+// A frame header whose length field is below 4 counts not even its id: where the next frame starts
+// is unknown. The client ends the connection, with an error line naming the field, as on a failed
+// read; the next send connects again and registers anew, and notifications arrive again.
+TEST_F(NotifyTest, AShortLengthFieldEndsTheConnectionAndTheNextSendMakesANewOne)
+{
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    ASSERT_TRUE(qoripc::ipcRegisterNotificationCB("app", "known", recordFull, kTagA, 0));
+    // the server has read a message of this connection once it logged its text
+    auto sent = [](const std::string& mark) {
+        return server->waitTexts([&](const std::vector<std::string>& t) {
+            return std::any_of(t.begin(), t.end(),
+                               [&](const std::string& x) { return x.find(mark) != x.npos; });
+        });
+    };
+    const struct {
+        int length;
+        const char* shown;
+    } cases[] = {{0, "0"}, {3, "3"}, {-1, "-1"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string before = "before-short-header-" + std::to_string(i);
+        ASSERT_EQ(qoripc::ipcNotify("*", before.c_str(), JSObject(), 0, "me"), 0) << "case " << i;
+        ASSERT_TRUE(sent(before)) << "case " << i;
+        ASSERT_TRUE(server->command("clear"));
+        JSObject raw;
+        raw("cmd") = "send_raw";
+        raw("length") = cases[i].length;
+        raw("payload") = 0;
+        ASSERT_TRUE(server->call(raw.dump())("ok").getBool()) << "case " << i;
+        ASSERT_TRUE(waitUntil([] { return !qoripc::notifyConnected(); })) << "case " << i;
+        EXPECT_EQ(log.count(std::string(":error|notification frame with length field ") + cases[i].shown +
+                            " refused: a length field is at least 4; the connection is dropped\n"),
+                  1)
+            << log.text();
+
+        const std::string after = "after-short-header-" + std::to_string(i);
+        ASSERT_EQ(qoripc::ipcNotify("*", after.c_str(), JSObject(), 0, "me"), 0) << "case " << i;
+        ASSERT_TRUE(sent(after)) << "case " << i;
+        ASSERT_TRUE(
+            server->send(R"({"type":"notify","from":"s","to":"app","notification":"known","parameter":)" +
+                         std::to_string(i) + R"(,"flags":0})"));
+        EXPECT_TRUE(recorder().waitFor(1)) << "case " << i;
+        EXPECT_EQ(recorder().take(), std::vector<std::string>{"A s>app known " + std::to_string(i) + " 0"})
+            << "case " << i;
+        int connects = 0;
+        const JSObject events = server->call("{\"cmd\":\"log\"}");
+        for (const JSObject& entry : events("log").elements)
+            connects += entry("event").getString() == "connect";
+        EXPECT_EQ(connects, 1) << events.dump();
+    }
+    qoripc::ipcUnregisterNotificationCB("app", "known", recordFull, kTagA);
 }
 
 // Every delivery of one message reads the same parameter: a large parameter is held once, however

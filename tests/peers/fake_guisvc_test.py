@@ -154,6 +154,18 @@ class FakeServerCase(peer_test_case.PeerServerCase):
         with self.assertRaises(EOFError):
             self.recv_frame(conn)
 
+    def test_length_field_step_sends_a_header_alone(self):
+        self.start([{"action": "info", "steps": [{"length_field": 0}]},
+                    {"action": "layout", "times": 1, "steps": [{"length_field": 0xFFFFFFFF}, {"reply": 1}]}])
+        conn = self.connect()
+        conn.sendall(frame(3, '{"action":"layout"}'))
+        self.assertEqual(self.recv_exact(conn, 12), HEADER.pack(GUI, 0xFFFFFFFF, 3))
+        self.assertEqual(self.recv_frame(conn), (GUI, 3, b"1"))
+        conn.sendall(frame(4, '{"action":"info"}'))
+        self.assertEqual(self.recv_exact(conn, 12), HEADER.pack(GUI, 0, 4))
+        # nothing after it: the next frame on the link is the next request's reply
+        self.assertEqual(self.request(conn, 5, {"action": "layout"}), {"result": 0})
+
     def test_cancel_ends_the_open_dialog_of_its_region(self):
         self.start([{"action": "form", "reg_id": 3, "steps": [{"none": True}]},
                     {"action": "form", "reg_id": 9, "steps": [{"after_ms": 500, "reply": {"result": 4}}]},

@@ -155,6 +155,18 @@ class FakePrinterCase(peer_test_case.PeerServerCase):
         self.assertEqual(len(payload), 0x200001)
         self.assertEqual(json.loads(payload)["result"], 0)
 
+    def test_length_field_step_sends_a_header_alone(self):
+        self.start([{"action": "print", "text": "zero", "steps": [{"length_field": 0}]},
+                    {"action": "state", "steps": [{"length_field": 0xFFFFFFFF}]}])
+        for request, field in (('{"action":"print","text":"zero"}', 0), ('{"action":"state"}', 0xFFFFFFFF)):
+            conn = self.connect()
+            conn.sendall(frame(0, request))
+            self.assertEqual(self.recv_exact(conn, 12), HEADER.pack(LPD, field, 0))
+            # nothing after it: the link stays open and silent until the client closes it
+            conn.settimeout(0.1)
+            with self.assertRaises(socket.timeout):
+                conn.recv(1)
+
     def write_standin(self):
         path = os.path.join(self.dir, "render_standin.py")
         with open(path, "w") as f:

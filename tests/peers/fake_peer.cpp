@@ -2,6 +2,8 @@
 
 #include "ipc/json.h"
 
+#include <cstring>
+
 namespace qortest {
 
 namespace {
@@ -75,9 +77,23 @@ std::vector<FakePeer::Record> FakePeer::records() const
     return out;
 }
 
+size_t FakePeer::recordCount() const
+{
+    // one record a line; a line still being written has no line end yet
+    const std::string text = readFile(record_);
+    size_t count = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (const void* found = std::memchr(at, '\n', size_t(end - at))) {
+        ++count;
+        at = static_cast<const char*>(found) + 1;
+    }
+    return count;
+}
+
 bool FakePeer::waitForRecords(size_t n) const
 {
-    return waitFor([&] { return records().size() >= n; }, kReadyDeadlineMs);
+    return waitFor([&] { return recordCount() >= n; }, kReadyDeadlineMs);
 }
 
 std::string FakePeer::log() const

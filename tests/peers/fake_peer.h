@@ -32,8 +32,11 @@ public:
     int port() const;
     // The peer's temporary folder (record, scenario, log).
     const std::string& dir() const { return dir_.path(); }
-    // What the peer recorded so far, and a wait for at least n records.
+    // What the peer recorded so far, how many records that is, and a wait for at least n records.
+    // The count and the wait read the record's lines without parsing them: a test that floods the
+    // peer counts often, and parsing megabytes of records each time held it for minutes.
     std::vector<Record> records() const;
+    size_t recordCount() const;
     bool waitForRecords(size_t n) const;
     const std::string& recordPath() const { return record_; }
     // The peer's standard output and error so far.

@@ -178,6 +178,10 @@ class Link(threading.Thread):
                 self.send_raw(frame_id, step["raw"], dialog)
             elif step.get("junk"):
                 self.send_bytes(step["junk"].encode("utf-8"))
+            elif "length_field" in step:
+                # a reply header alone whose length field is as given (0xFFFFFFFF is -1 read as
+                # signed), and nothing after it
+                self.send_bytes(HEADER.pack(self.FRAME_TYPE, step["length_field"] & 0xFFFFFFFF, frame_id))
             elif step.get("oversize"):
                 # true, or the payload's size in bytes (a number; True is a number to Python too)
                 size = step["oversize"]

@@ -114,7 +114,11 @@ protected:
         seams::setSleep(recordPause);
         seams::setConnectTimeoutMs(2000);
     }
-    void TearDown() override { setTransport(nullptr); }
+    void TearDown() override
+    {
+        setTransport(nullptr);
+        setSyncWaitLimit(-1);
+    }
 
     // Installs the transport for these displays.
     static void use(const std::string& displays)
@@ -433,6 +437,47 @@ TEST_P(BothEndpoints, AnOversizeReplyEndsItsRequestAndTheLink)
     EXPECT_EQ(uiInvokeWait(start(0, 7), values, -1), 7); // on a new link
     // the second "info" is the one the display's properties ask for
     EXPECT_EQ(actions(*fake), "info,info,form,form,form");
+}
+
+// A reply header whose length field is below 4 (0, or 0xFFFFFFFF: -1 read as signed), and nothing
+// after it: neither the id it carries nor where the next frame starts can be trusted. As for an
+// oversize reply, every request waiting on the link ends with -14 at once, with an error line naming
+// the field, and the next request makes a new link.
+TEST_P(BothEndpoints, AReplyHeaderWithALengthFieldBelowFourEndsTheRequestsAndTheLink)
+{
+    // bounded, so that a request the transport never ends fails with -13 instead of hanging
+    setSyncWaitLimit(qortest::kThreadDeadlineMs);
+    for (const char* field : {"0", "4294967295"}) {
+        seams::forgetProperties(); // made anew, as in the first round: they ask for "info"
+        qortest::TempDir dir;
+        qortest::LogCapture log(dir.path() + "/log.txt");
+        const std::string header = std::string(R"("steps":[{"length_field":)") + field + "}]";
+        std::string display;
+        const auto fake = startFake(GetParam(),
+                                    R"({"action":"info","times":1,)" + header + "}\n" +
+                                        R"({"action":"form","reg_id":5,"times":1,)" + header + "}\n" +
+                                        R"({"action":"form","reg_id":6,"steps":[{"none":true}]})",
+                                    display);
+        ASSERT_TRUE(fake);
+        use(display);
+        qoripc::JSObject info;
+        ASSERT_EQ(uiGetTerminalInfo(0, info), -14) << field;
+        const std::string shown = field == std::string("0") ? "0" : "-1";
+        EXPECT_EQ(log.count("|GUICL:error|reply with length field " + shown +
+                            " refused (req_id=0): a length field is at least 4; the link is dropped\n"),
+                  1)
+            << log.text();
+
+        // a dialog waiting on the link, then one answered with the header: both end
+        const int waiting = start(0, 6);
+        const int answered = start(0, 5);
+        Values values;
+        EXPECT_EQ(uiInvokeWait(answered, values, qortest::kThreadDeadlineMs), -14) << field;
+        EXPECT_EQ(uiInvokeWait(waiting, values, qortest::kThreadDeadlineMs), -14) << field;
+        EXPECT_EQ(uiGetTerminalInfo(0, info), 0) << field; // on a new link
+        EXPECT_EQ(info("model").getString(), "K480");
+        EXPECT_EQ(actions(*fake), "info,info,form,form,info") << field;
+    }
 }
 
 TEST_F(RemoteTest, FourThreadsSendWhileTheDisplayClosesAfterSomeFrames)

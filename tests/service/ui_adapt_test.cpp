@@ -366,13 +366,47 @@ TEST_F(UiAdaptTest, AnOversizeReplyEndsItsRequestAndTheLink)
     ASSERT_TRUE(fake);
     qoripc::JSObject info;
     EXPECT_EQ(uiGetTerminalInfo(0, info), -14);
-    EXPECT_EQ(log.count("|GUICL:error|reply of 3145728 bytes refused (req_id=0): replies are read up to "
-                        "2097152 bytes; the link is dropped\n"),
+    EXPECT_EQ(log.count("|GUICL:error|reply of 3145728 bytes refused (req_id=" + idOf(0) +
+                        "): replies are read up to 2097152 bytes; the link is dropped\n"),
               1)
         << log.text();
     EXPECT_EQ(uiGetTerminalInfo(0, info), 0);
     EXPECT_EQ(info("model").getString(), "K480");
     EXPECT_EQ(actions(*fake), "0:info#0,1:info#1");
+}
+
+// A reply header whose length field is below 4 (0, or 0xFFFFFFFF: -1 read as signed), and nothing
+// after it, ends every request waiting on the link with -14 at once, with an error line naming the
+// field; the link is dropped and the next request makes a new one.
+TEST_F(UiAdaptTest, AReplyHeaderWithALengthFieldBelowFourEndsTheRequestsAndTheLink)
+{
+    // bounded, so that a request the transport never ends fails with -13 instead of hanging
+    setSyncWaitLimit(qortest::kThreadDeadlineMs);
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
+    auto fake = connect(R"({"action":"info","times":1,"steps":[{"length_field":0}]}
+{"action":"layout","times":1,"steps":[{"length_field":4294967295}]}
+{"action":"form","steps":[{"none":true}]})");
+    ASSERT_TRUE(fake);
+    qoripc::JSObject info;
+    ASSERT_EQ(uiGetTerminalInfo(0, info), -14);
+    EXPECT_EQ(log.count("|GUICL:error|reply with length field 0 refused (req_id=" + idOf(0) +
+                        "): a length field is at least 4; the link is dropped\n"),
+              1)
+        << log.text();
+    // a dialog waiting on the link ends with the layout the header answers
+    const int waiting = uiInvokeAsync(0, 1, {}, "<p>x</p>", nullptr, nullptr);
+    ASSERT_GE(waiting, 0);
+    EXPECT_EQ(uiLayout(oneRegion(), 1), -14);
+    EXPECT_EQ(log.count("|GUICL:error|reply with length field -1 refused (req_id=" + idOf(2) +
+                        "): a length field is at least 4; the link is dropped\n"),
+              1)
+        << log.text();
+    Values values;
+    EXPECT_EQ(uiInvokeWait(waiting, values, qortest::kThreadDeadlineMs), -14);
+    EXPECT_EQ(uiGetTerminalInfo(0, info), 0);
+    EXPECT_EQ(info("model").getString(), "K480");
+    EXPECT_EQ(actions(*fake), "0:info#0,1:form#1,1:layout#2,2:info#3");
 }
 
 TEST_F(UiAdaptTest, ADialogWhoseLinkEndedBeforeItsWaitStillGetsTheEnd)
@@ -497,7 +531,7 @@ TEST_F(UiAdaptTest, SendsRaceDisconnectsAndReconnects)
     bool recorded = true;
     for (int i = 0; i < 10 && recorded; ++i) {
         setTerminalAddress(host);
-        recorded = fake->waitForRecords(fake->records().size() + 3);
+        recorded = fake->waitForRecords(fake->recordCount() + 3);
         setTerminalAddress("");
     }
     stop = true;

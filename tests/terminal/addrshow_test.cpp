@@ -156,6 +156,39 @@ TEST(AddrShow, AnOversizeInfoReplyEndsTheRequestAndTheFormFollows)
         << run.log();
 }
 
+// The display answers "info" with a reply header whose length field is below 4 (0, or 0xFFFFFFFF: -1
+// read as signed) and then nothing: the request ends with -14 and an error line at once, and the
+// program goes on to its form on a new link instead of waiting for ever.
+TEST(AddrShow, AShortLengthFieldEndsTheInfoRequestAndTheFormFollows)
+{
+    const struct {
+        const char* field;
+        const char* shown;
+    } cases[] = {{"0", "0"}, {"4294967295", "-1"}};
+    std::vector<std::unique_ptr<FakeDisplay>> displays;
+    std::vector<std::unique_ptr<AddrShowRun>> runs;
+    for (const auto& c : cases) {
+        displays.push_back(FakeDisplay::onUnixPath(
+            std::string(R"({"action":"info","times":1,"steps":[{"length_field":)") + c.field + "}]}"));
+        ASSERT_TRUE(displays.back()->ready());
+        runs.push_back(
+            std::make_unique<AddrShowRun>(against(*displays.back(), {{"FAKE_IFADDRS", kInterfaces}})));
+        ASSERT_TRUE(runs.back()->started());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(onlyFormOfFinishedRun(*runs[i], *displays[i], 0),
+                  std::string(kHeading) + "IP address:<br>10.0.0.5")
+            << "case " << i;
+        EXPECT_EQ(qortest::recordedActions(*displays[i]), (std::vector<std::string>{"info", "form"}))
+            << "case " << i;
+        EXPECT_NE(
+            runs[i]->log().find(std::string("|GUICL:error|reply with length field ") + cases[i].shown +
+                                " refused (req_id=0): a length field is at least 4; the link is dropped\n"),
+            std::string::npos)
+            << runs[i]->log();
+    }
+}
+
 TEST(AddrShow, ARemoteDisplayGetsTheFormSelfContained)
 {
     // display 37 of a loopback address other than 127.0.0.1 (so remote), on a host number of its

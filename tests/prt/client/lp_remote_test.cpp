@@ -124,6 +124,8 @@ TEST_F(LpRemoteTest, QueryResultsAndValues)
 {"action":"head_voltage","times":1,"steps":[{"reply":{"status":0}}]}
 {"action":"head_voltage","times":1,"steps":[{"close":true}]}
 {"action":"head_temperature","times":1,"steps":[{"raw":"hot"}]}
+{"action":"head_temperature","times":1,"steps":[{"length_field":0}]}
+{"action":"head_temperature","times":1,"steps":[{"length_field":4294967295}]}
 )");
     ASSERT_TRUE(fake->ready());
     qortest::setPrinter(fake->lpd());
@@ -140,7 +142,8 @@ TEST_F(LpRemoteTest, QueryResultsAndValues)
         {2, -24, 77}, // no numeric result
         {2, -24, 77}, // the link ended before the reply
         {1, -24, 77}, // no JSON
-        {1, 0, 35},   {2, 0, 24},
+        {1, -24, 77}, // a reply header with a length field below 4 (0, then -1), and nothing after it
+        {1, -24, 77}, {1, 0, 35}, {2, 0, 24},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         int value = 77;
@@ -202,19 +205,22 @@ TEST_F(LpRemoteTest, TimedWaitLeavesTheJobPendingForTheNextWait)
 
 TEST_F(LpRemoteTest, ResultsOfPrintReplies)
 {
-    auto fake = FakePrinter::onUnixPath(R"({"action":"print","text":"case0","steps":[{"reply":{"result":5}}]}
-{"action":"print","text":"case1","steps":[{"reply":3}]}
-{"action":"print","text":"case2","steps":[{"reply":{"status":0}}]}
-{"action":"print","text":"case3","steps":[{"raw":"late"}]}
-{"action":"print","text":"case4","steps":[{"close":true}]}
-{"action":"print","text":"case5","steps":[{"oversize":true}]}
-{"action":"print","text":"case6","steps":[{"junk":"xyz"},{"reply":-8}]}
-{"action":"print","text":"case7","steps":[{"reply":{"result":-2.5}}]}
+    auto fake = FakePrinter::onUnixPath(R"({"action":"print","text":"case0<","steps":[{"reply":{"result":5}}]}
+{"action":"print","text":"case1<","steps":[{"reply":3}]}
+{"action":"print","text":"case2<","steps":[{"reply":{"status":0}}]}
+{"action":"print","text":"case3<","steps":[{"raw":"late"}]}
+{"action":"print","text":"case4<","steps":[{"close":true}]}
+{"action":"print","text":"case5<","steps":[{"oversize":true}]}
+{"action":"print","text":"case6<","steps":[{"junk":"xyz"},{"reply":-8}]}
+{"action":"print","text":"case7<","steps":[{"reply":{"result":-2.5}}]}
+{"action":"print","text":"case8<","steps":[{"length_field":0}]}
+{"action":"print","text":"case9<","steps":[{"length_field":4294967295}]}
 )");
     ASSERT_TRUE(fake->ready());
     qortest::setPrinter(fake->lpd());
-    // each job ends with its result and leaves the printer free for the next
-    const int want[] = {5, 3, -24, -24, -24, -24, -8, -2, 0};
+    // each job ends with its result and leaves the printer free for the next; a reply header with
+    // a length field below 4 and nothing after it (cases 8 and 9) ends its job at once
+    const int want[] = {5, 3, -24, -24, -24, -24, -8, -2, -24, -24, 0};
     for (size_t i = 0; i < std::size(want); ++i)
         EXPECT_EQ(qorprt::prtPrintHTML({}, "<p>case" + std::to_string(i) + "</p>", 0), want[i])
             << "case " << i;

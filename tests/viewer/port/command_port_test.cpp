@@ -56,6 +56,8 @@ TEST(CommandPortFrame, Reader)
         {qortest::frame(kCommandPortType, 1, body), State::Complete, body, 12 + 4096},
         // over 4096 bytes: refused after the header, nothing of the payload read
         {qortest::frame(kCommandPortType, 1, body + "y"), State::Refused, "", 12},
+        // a length field below 4 (0, 3, or 0xFFFFFFFF: -1 read as signed): refused at its header
+        {qortest::frameHeader(kCommandPortType, 0, 1), State::Refused, "", 12},
         {qortest::frameHeader(kCommandPortType, -1, 1), State::Refused, "", 12},
         {qortest::frameHeader(kCommandPortType, 3, 1), State::Refused, "", 12},
         // another frame type, or junk before the header: refused at the first wrong byte
