@@ -141,7 +141,8 @@ void BM_SocketTableRead(benchmark::State& state)
     const TcpEndpoint peer = endpointOf(t.server, true);
     const TcpEndpoint local = endpointOf(t.server, false);
     char line[32];
-    std::snprintf(line, sizeof line, "%08X:%04X %08X:%04X", peer.address, peer.port, local.address, local.port);
+    std::snprintf(line, sizeof line, "%08X:%04X %08X:%04X", peer.address, peer.port, local.address,
+                  local.port);
     size_t bytes = 0;
     for (auto _ : state) {
         std::string text;
@@ -154,7 +155,9 @@ void BM_SocketTableRead(benchmark::State& state)
 // Both ways at each table size, in that order.
 const int kRegistered = [] {
     for (int rows : {0, 1000, 14000}) {
-        benchmark::RegisterBenchmark("BM_OwnerLookup", BM_OwnerLookup)->Arg(rows)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_OwnerLookup", BM_OwnerLookup)
+            ->Arg(rows)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_SocketTableRead", BM_SocketTableRead)
             ->Arg(rows)
             ->Unit(benchmark::kMicrosecond);
