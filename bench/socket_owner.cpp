@@ -30,15 +30,10 @@ namespace {
 
 constexpr size_t kMaxTable = 64 * 1024 * 1024;
 
+// The endpoint of a socket the benchmark made itself, which always has one.
 TcpEndpoint endpointOf(int fd, bool peer)
 {
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    if (peer)
-        ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    else
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    return {address.sin_addr.s_addr, ntohs(address.sin_port)};
+    return tcp_endpoint_of(fd, peer).value_or(TcpEndpoint{});
 }
 
 int connectTo(const TcpEndpoint& to)

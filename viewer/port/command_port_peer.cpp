@@ -8,21 +8,6 @@
 
 namespace panelscope {
 
-namespace {
-
-std::optional<TcpEndpoint> endpointOf(int fd, bool peer)
-{
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
-                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    if (rc != 0 || address.sin_family != AF_INET)
-        return std::nullopt;
-    return TcpEndpoint{address.sin_addr.s_addr, ntohs(address.sin_port)};
-}
-
-} // namespace
-
 PeerVerdict owner_verdict(const std::optional<TcpSocketOwner>& owner, uint32_t uid)
 {
     if (!owner)
@@ -46,8 +31,8 @@ PeerVerdict listener_verdict(const std::optional<TcpSocketOwner>& far,
 
 PeerVerdict command_port_peer(int fd)
 {
-    const std::optional<TcpEndpoint> peer = endpointOf(fd, true);
-    const std::optional<TcpEndpoint> local = endpointOf(fd, false);
+    const std::optional<TcpEndpoint> peer = tcp_endpoint_of(fd, true);
+    const std::optional<TcpEndpoint> local = tcp_endpoint_of(fd, false);
     if (!peer || !local)
         return PeerVerdict::Unknown;
     return owner_verdict(tcp_socket_owner(*peer, *local).owner, ::getuid());
@@ -55,8 +40,8 @@ PeerVerdict command_port_peer(int fd)
 
 PeerVerdict command_port_listener(int fd)
 {
-    const std::optional<TcpEndpoint> server = endpointOf(fd, true);
-    const std::optional<TcpEndpoint> local = endpointOf(fd, false);
+    const std::optional<TcpEndpoint> server = tcp_endpoint_of(fd, true);
+    const std::optional<TcpEndpoint> local = tcp_endpoint_of(fd, false);
     if (!server || !local)
         return PeerVerdict::Unknown;
     const std::optional<TcpSocketOwner> far = tcp_socket_owner(*server, *local).owner;

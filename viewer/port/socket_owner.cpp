@@ -53,6 +53,17 @@ private:
 
 } // namespace
 
+std::optional<TcpEndpoint> tcp_endpoint_of(int fd, bool peer)
+{
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    if (rc != 0 || address.sin_family != AF_INET)
+        return std::nullopt;
+    return TcpEndpoint{address.sin_addr.s_addr, ntohs(address.sin_port)};
+}
+
 std::string sock_diag_request(const TcpEndpoint& local, const TcpEndpoint& remote, uint32_t seq)
 {
     Request request;

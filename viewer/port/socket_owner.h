@@ -34,6 +34,10 @@ struct TcpOwnerLookup {
     size_t bytes_read = 0;
 };
 
+// The IPv4 endpoint of socket `fd`: its far end when `peer`, else its own; nothing for a socket
+// that is not a connected (or bound) IPv4 one.
+std::optional<TcpEndpoint> tcp_endpoint_of(int fd, bool peer);
+
 // The socket whose own end is `local` and whose far end is `remote` (0.0.0.0:0 for a listener).
 TcpOwnerLookup tcp_socket_owner(const TcpEndpoint& local, const TcpEndpoint& remote);
 

@@ -79,16 +79,7 @@ struct Socket {
     Socket& operator=(const Socket&) = delete;
     TcpEndpoint local() const { return endpoint(false); }
     TcpEndpoint remote() const { return endpoint(true); }
-    TcpEndpoint endpoint(bool peer) const
-    {
-        sockaddr_in address{};
-        socklen_t size = sizeof address;
-        if (peer)
-            ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size);
-        else
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-        return {address.sin_addr.s_addr, ntohs(address.sin_port)};
-    }
+    TcpEndpoint endpoint(bool peer) const { return tcp_endpoint_of(fd, peer).value_or(TcpEndpoint{}); }
     int fd;
 };
 
