@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace qortools {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// The most a page or a style sheet that a tool reads may hold, as the viewer reads dialog files.
+constexpr size_t kMaxInputBytes = 64u << 20;
 
 // A tool's name and its usage text (lines starting "usage: <name>", ending in a line end).
 struct Usage {

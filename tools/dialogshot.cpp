@@ -45,7 +45,6 @@ namespace {
 
 namespace property = qorgui::dialog_property;
 
-constexpr size_t kMaxDialogBytes = 64u << 20;
 constexpr int kMaxSide = 16384;
 
 // The viewer's settings for a dialog when its configuration says nothing else.
@@ -235,10 +234,10 @@ int main(int argc, char** argv)
         return status;
 
     std::string html;
-    if (!options.file.empty() && !qorhtml::readWholeFile(options.file, html, kMaxDialogBytes))
+    if (!options.file.empty() && !qorhtml::readWholeFile(options.file, html, qortools::kMaxInputBytes))
         return qortools::failed(kUsage, "cannot read " + options.file);
     std::string css_text;
-    if (!options.css.empty() && !qorhtml::readWholeFile(options.css, css_text, kMaxDialogBytes))
+    if (!options.css.empty() && !qorhtml::readWholeFile(options.css, css_text, qortools::kMaxInputBytes))
         return qortools::failed(kUsage, "cannot read " + options.css);
     // the picture's file is tried before the display: a run never draws a page it cannot keep
     const std::string out = options.out.empty() ? default_out(options.file) : options.out;

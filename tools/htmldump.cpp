@@ -26,8 +26,6 @@ const qortools::Usage kUsage = {
     "    *.html and has a <body> start tag, otherwise the body's content\n"
     "exit status: 0 done, 1 unreadable input or unwritable output, 2 usage\n"};
 constexpr long kMaxSide = 100000;
-// The most a page or a style sheet may hold, as the viewer reads dialog files.
-constexpr size_t kMaxInputBytes = 64u << 20;
 
 struct Options {
     int width = 240;
@@ -107,10 +105,10 @@ int main(int argc, char** argv)
 
     // a folder, a missing file or one too large is refused, as is a style sheet that cannot be read
     std::string text;
-    if (!qorhtml::readWholeFile(o.file, text, kMaxInputBytes))
+    if (!qorhtml::readWholeFile(o.file, text, qortools::kMaxInputBytes))
         return qortools::failed(kUsage, "cannot read " + o.file);
     std::string css_text;
-    if (!o.css_file.empty() && !qorhtml::readWholeFile(o.css_file, css_text, kMaxInputBytes))
+    if (!o.css_file.empty() && !qorhtml::readWholeFile(o.css_file, css_text, qortools::kMaxInputBytes))
         return qortools::failed(kUsage, "cannot read " + o.css_file);
     if (!o.png_file.empty() && !qortools::canWrite(o.png_file))
         return qortools::failed(kUsage, "cannot write " + o.png_file);
