@@ -151,9 +151,10 @@ if [ -x "$prefix/bin/panelscope" ]; then
     wait $viewer 2>/dev/null || true
     [ -s "$1/viewer.png" ]' sh "$work" "$prefix" "$share" ||
     fail "the installed panelscope wrote no screenshot: $(cat "$work/viewer.log")"
-  # the sample terminal's display, with the sample dialog's header colour in it
-  size=$(identify -format '%w x %h' "$work/viewer.png")
-  colours=$(convert "$work/viewer.png" -format %c histogram:info:-)
+  # the sample terminal's display, with the sample dialog's header colour in it (ImageMagick by its
+  # full path: another convert may come first in PATH)
+  size=$(/usr/bin/identify -format '%w x %h' "$work/viewer.png")
+  colours=$(/usr/bin/convert "$work/viewer.png" -format %c histogram:info:-)
   if [ "$size" != "240 x 320" ] || ! grep -qi '#004080' <<<"$colours"; then
     fail "the installed panelscope's screenshot is not the sample dialog ($size)"
   fi
