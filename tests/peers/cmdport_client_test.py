@@ -180,6 +180,36 @@ class CmdportClientTest(unittest.TestCase):
         self.assertEqual(seen["again"], header[:2])
         self.assertEqual(seen["after"], b"")
 
+    def test_holding_connections_and_hold(self):
+        """A holding connection writes all of a 4096-byte frame but its last byte, at once; one that
+        is closed comes again and does the same; with --hold no frame of the client's own."""
+        seen = {}
+
+        def serve(sock):
+            first = sock.accept()[0]
+            first.settimeout(10)
+            seen["first"] = read_all(first, 12 + 4095)
+            first.close()
+            again = sock.accept()[0]
+            again.settimeout(10)
+            # the same bytes, then nothing more until the client ends
+            seen["again"] = read_all(again, 12 + 4096)
+            sock.settimeout(0.2)
+            try:
+                sock.accept()
+                seen["more"] = True
+            except socket.timeout:
+                seen["more"] = False
+
+        started = time.monotonic()
+        code, line = serve_and_run(serve, "--holding", "1", "--hold", "1.5", backlog=8)
+        self.assertEqual((code, line), (0, "held"))
+        self.assertGreaterEqual(time.monotonic() - started, 1.5)
+        part = HEADER.pack(0x504E5343, 4096 + 4, 0) + b"x" * 4095
+        self.assertEqual(seen["first"], part)
+        self.assertEqual(seen["again"], part)
+        self.assertFalse(seen["more"])
+
     def test_send_and_close(self):
         received = []
 

@@ -67,13 +67,18 @@ Instance::Instance(const ViewerUser& user, const std::string& args, const std::s
     const std::string command = "cd " + shellQuote(cwd) + " && exec env " + user.env() + " " + user.prefix +
                                 " " + shellQuote(PANELSCOPE) + " " + args + " >" + shellQuote(log_ + ".out") +
                                 " 2>" + shellQuote(log_);
+    process_ = std::make_unique<Background>(command);
+    port_ = user.port;
+}
+
+Background::Background(const std::string& command)
+{
     pid_ = ::fork();
     if (pid_ == 0) {
         ::setpgid(0, 0);
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    port_ = user.port;
 }
 
 bool Instance::listening() const
@@ -104,9 +109,9 @@ std::string Instance::out() const
 
 int Instance::exitCode()
 {
-    if (!status_)
-        waitFor([&] { return exited(); }, kDeadlineMs);
-    return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+    waitFor([&] { return exited(); }, kDeadlineMs);
+    const std::optional<int> status = process_->status();
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 unsigned long Instance::window(const std::string& title) const
@@ -122,7 +127,7 @@ unsigned long Instance::window(const std::string& title) const
     return id;
 }
 
-void Instance::stop()
+void Background::stop()
 {
     if (pid_ <= 0 || exited())
         return;
@@ -135,7 +140,7 @@ void Instance::stop()
     }
 }
 
-bool Instance::exited() const
+bool Background::exited() const
 {
     if (status_)
         return true;
@@ -174,12 +179,17 @@ int establishedTo(int port)
     return static_cast<int>(splitLines(ss.out).size());
 }
 
+std::string cmdportClientCommand(int port, const std::string& args, const std::string& prefix,
+                                 const std::string& client)
+{
+    const std::string script = client.empty() ? sourcePath("tests/peers/cmdport_client.py") : client;
+    return prefix + "/usr/bin/python3 " + shellQuote(script) + " --port " + std::to_string(port) + " " + args;
+}
+
 ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix,
                             const std::string& client)
 {
-    const std::string script = client.empty() ? sourcePath("tests/peers/cmdport_client.py") : client;
-    return runCommand(prefix + "/usr/bin/python3 " + shellQuote(script) + " --port " + std::to_string(port) +
-                      " " + args);
+    return runCommand(cmdportClientCommand(port, args, prefix, client));
 }
 
 } // namespace qortest

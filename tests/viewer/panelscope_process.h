@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,14 +47,30 @@ public:
     int port;
 };
 
-// A running instance, stopped by its pid (its process group: SIGTERM, then SIGKILL) when the
-// object goes.
+// A shell command run in a process group of its own, stopped by its pid (the group: SIGTERM, then
+// SIGKILL) when the object goes.
+class Background {
+public:
+    explicit Background(const std::string& command);
+    ~Background() { stop(); }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // Whether the process has ended, and its wait status once it has.
+    bool exited() const;
+    std::optional<int> status() const { return status_; }
+    pid_t pid() const { return pid_; }
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+    mutable std::optional<int> status_;
+};
+
+// A running instance, stopped by its pid when the object goes.
 class Instance {
 public:
     Instance(const ViewerUser& user, const std::string& args, const std::string& cwd);
-    ~Instance() { stop(); }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
 
     // Waits until the instance listens on its port.
     bool listening() const;
@@ -65,18 +82,17 @@ public:
     // The exit code once the process ended (waits up to the deadline), -1 when it did not end.
     int exitCode();
     // Whether the process has ended.
-    bool exited() const;
+    bool exited() const { return process_->exited(); }
     // The X window of the instance, found by its title; 0 when it does not come.
     unsigned long window(const std::string& title) const;
-    pid_t pid() const { return pid_; }
-    void stop();
+    pid_t pid() const { return process_->pid(); }
+    void stop() { process_->stop(); }
 
 private:
     static inline int count_ = 0;
-    pid_t pid_ = -1;
     int port_ = 0;
     std::string log_;
-    mutable std::optional<int> status_;
+    std::unique_ptr<Background> process_;
 };
 
 // A visible window of the toolkit other than `main` (a box or dialog it opened); 0 when none comes.
@@ -93,5 +109,10 @@ int establishedTo(int port);
 // `prefix` (a command).
 ProcessResult cmdportClient(int port, const std::string& args, const std::string& prefix = "",
                             const std::string& client = "");
+
+// The command line of such a client, for a crowd of connections run in the background
+// (`--hold SECONDS`): stopped by its pid, its connections end with it.
+std::string cmdportClientCommand(int port, const std::string& args, const std::string& prefix = "",
+                                 const std::string& client = "");
 
 } // namespace qortest
