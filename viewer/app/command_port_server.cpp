@@ -54,6 +54,7 @@ constexpr int kAcceptsPerTurn = 16;
 
 void limitCb(void* data);
 void inputCb(int fd, void* data);
+void resume(CommandPortServer& server);
 
 void armLimit(Connection& connection)
 {
@@ -78,12 +79,14 @@ std::unique_ptr<Connection> takeArriving(Connection* connection)
     return nullptr;
 }
 
-// Closes an arriving connection without an answer.
+// Closes an arriving connection without an answer: a place comes free.
 void refuse(Connection* connection, const char* why)
 {
+    CommandPortServer& server = connection->server;
     takeArriving(connection);
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogWarning, "command port: request refused (%s)\n",
                     why);
+    resume(server);
 }
 
 const std::string* pointer(const std::optional<std::string>& text)
@@ -120,6 +123,44 @@ void watchListener(CommandPortServer& server, bool on)
     server.watching = on;
 }
 
+std::vector<const CommandPortRequestReader*> arrivingRequests(const CommandPortServer& server)
+{
+    std::vector<const CommandPortRequestReader*> readers;
+    for (const std::unique_ptr<Connection>& connection : server.arriving)
+        readers.push_back(&connection->request);
+    return readers;
+}
+
+void resumeCb(void* data)
+{
+    resume(*static_cast<CommandPortServer*>(data));
+}
+
+// No room for one more yet: the connections to come wait in the listening queue, where a second
+// start writes its request all the same, until a place comes free (a request served, a connection
+// ended) or the first connection held passes its grace and may go.
+void pause(CommandPortServer& server)
+{
+    qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
+                    "command port: %zu connections held, none may go yet: the next wait in the queue\n",
+                    server.arriving.size() + server.whole.size());
+    server.paused = true;
+    watchListener(server, false);
+    if (const std::optional<int64_t> room = command_port_room_ms(arrivingRequests(server))) {
+        const int64_t left = std::max<int64_t>(0, *room - qorgui::monotonic_ms());
+        qorgui::add_timeout(static_cast<double>(left) / 1000.0, resumeCb, &server);
+    }
+}
+
+void resume(CommandPortServer& server)
+{
+    if (!server.paused)
+        return;
+    server.paused = false;
+    qorgui::remove_timeout(resumeCb, &server);
+    watchListener(server, true);
+}
+
 // One request at a time, in the order they became whole: a box that a request opens runs the event
 // loop, and a second request served inside it would change the window under the first one's feet.
 // Requests that become whole meanwhile wait; the outer call serves them when the first is done.
@@ -132,10 +173,7 @@ void serveWhole(CommandPortServer& server)
         const std::unique_ptr<Connection> next = std::move(server.whole.front());
         server.whole.pop_front();
         // a place came free: the connections waiting in the listening queue may come in again
-        if (server.paused) {
-            server.paused = false;
-            watchListener(server, true);
-        }
+        resume(server);
         serve(server.viewer, *next->link, next->request.frame());
     }
     server.serving = false;
@@ -205,27 +243,36 @@ void inputCb(int, void* data)
         serveWhole(server);
 }
 
-// Beyond the bound a connection still arriving goes: the one that has sent least, for longest.
-// What its socket already holds is read first, so that a request that has come whole, or comes on,
-// is never the one dropped. When every connection is a whole request, they all stay.
-void makeRoom(CommandPortServer& server)
+size_t held(const CommandPortServer& server)
 {
-    while (server.arriving.size() + server.whole.size() > kMaxConnections) {
-        std::vector<const CommandPortRequestReader*> readers;
-        for (const std::unique_ptr<Connection>& connection : server.arriving)
-            readers.push_back(&connection->request);
-        const std::optional<size_t> victim = command_port_victim(readers);
+    return server.arriving.size() + server.whole.size();
+}
+
+// What taking one more connection costs: nothing below the bound; at it, the arriving connection
+// that goes for it, held longest and past its grace. What its socket holds is read first, so that a
+// request that has come whole meanwhile is never the one dropped (the choice is made again). Not
+// possible while every connection held is a whole request or has only just come in.
+struct Room {
+    bool possible;
+    Connection* victim; // null when there is room already
+};
+
+Room roomForOne(CommandPortServer& server)
+{
+    for (;;) {
+        if (held(server) < kMaxConnections)
+            return {true, nullptr};
+        const std::optional<size_t> victim =
+            command_port_victim(arrivingRequests(server), qorgui::monotonic_ms());
         if (!victim)
-            return;
+            return {false, nullptr};
         Connection* candidate = server.arriving[*victim].get();
-        const size_t before = candidate->request.received();
-        if (readWaiting(candidate) != Progress::Arriving || candidate->request.received() != before)
-            continue; // it moved on: choose again
-        refuse(candidate, "too many connections");
+        if (readWaiting(candidate) == Progress::Arriving)
+            return {true, candidate};
     }
 }
 
-// Watches a new connection, takes what came with it, and makes room beyond the bound.
+// Watches a new connection and takes what came with it.
 void admit(CommandPortServer& server, std::unique_ptr<qoripc::IPC> link)
 {
     server.arriving.push_back(std::make_unique<Connection>(server, std::move(link), qorgui::monotonic_ms()));
@@ -233,7 +280,6 @@ void admit(CommandPortServer& server, std::unique_ptr<qoripc::IPC> link)
     Fl::add_fd(connection->link->getFD(), FL_READ, inputCb, connection);
     armLimit(*connection);
     readWaiting(connection);
-    makeRoom(server);
 }
 
 } // namespace
@@ -248,6 +294,7 @@ void CommandPortServer::start()
 void CommandPortServer::stop()
 {
     paused = false;
+    qorgui::remove_timeout(resumeCb, this);
     if (watching)
         watchListener(*this, false);
 }
@@ -265,11 +312,9 @@ void command_port_cb(int, void* data)
 {
     auto& server = *static_cast<CommandPortServer*>(data);
     for (int i = 0; i < kAcceptsPerTurn; ++i) {
-        // every connection held is a whole request waiting its turn: the next ones wait in the
-        // listening queue, unread, until one has been served
-        if (server.arriving.empty() && server.whole.size() >= kMaxConnections) {
-            server.paused = true;
-            watchListener(server, false);
+        const Room room = roomForOne(server);
+        if (!room.possible) {
+            pause(server);
             break;
         }
         std::unique_ptr<qoripc::IPC> link(server.listener.accept(0));
@@ -282,6 +327,9 @@ void command_port_cb(int, void* data)
             continue;
         }
         admit(server, std::move(link));
+        // the one chosen goes for the newcomer, unless that has ended at once
+        if (held(server) > kMaxConnections && room.victim)
+            refuse(room.victim, "too many connections");
     }
     serveWhole(server);
 }

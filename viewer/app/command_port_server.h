@@ -38,17 +38,18 @@ struct CommandPortServer {
     std::deque<std::unique_ptr<CommandPortConnection>> whole;
     bool serving = false;
     bool watching = false; // the listening socket is watched
-    bool paused = false;   // not watched while every connection held is a whole request
+    bool paused = false;   // not watched while no connection held may make room for another
 };
 
 // The running instance: a toolkit descriptor callback for the listening socket (data: the
 // CommandPortServer). Accepts up to 16 pending connections of peers of this user (a connection
 // of another user, or one that no process holds any more, is closed unread) and reads each one's
 // request frame as its bytes come, never waiting: a frame not whole within 5 s of the connection,
-// then 10 s of its first byte, is refused. At most 64 connections are held; beyond them one that
-// has not brought a whole request goes, the one that has sent least for longest, and a whole
-// request is never dropped. Whole requests are applied and answered one at a time in the order
-// they became whole; each connection then closes.
+// then 10 s of its first byte, is refused. At most 64 connections are held; at the bound a newcomer
+// takes the place of the one that has held an unfinished request longest, once that one has had a
+// second to write: a whole request is never dropped, nor one that has only just connected. While
+// none may go, newcomers wait in the listening queue. Whole requests are applied and answered one
+// at a time in the order they became whole; each connection then closes.
 void command_port_cb(int fd, void* data);
 
 // The second start, over a connected `link`: sends the request and prints the reply's "model".

@@ -110,23 +110,40 @@ bool CommandPortRequestReader::expired(int64_t now_ms) const
     return frame_.state() == CommandPortFrameReader::State::Reading && now_ms >= deadline_;
 }
 
-std::optional<size_t> command_port_victim(const std::vector<const CommandPortRequestReader*>& held)
+std::optional<size_t> command_port_victim(const std::vector<const CommandPortRequestReader*>& held,
+                                          int64_t now_ms)
 {
     std::optional<size_t> victim;
     for (size_t i = 0; i < held.size(); ++i) {
         const CommandPortRequestReader& candidate = *held[i];
-        if (candidate.frame().state() == CommandPortFrameReader::State::Complete)
+        // a whole request is never dropped; a new connection has had no time to write
+        if (candidate.frame().state() == CommandPortFrameReader::State::Complete ||
+            now_ms - candidate.accepted_ms() < kCommandPortGraceMs)
             continue;
         if (!victim) {
             victim = i;
             continue;
         }
         const CommandPortRequestReader& chosen = *held[*victim];
-        if (candidate.received() < chosen.received() ||
-            (candidate.received() == chosen.received() && candidate.last_byte_ms() < chosen.last_byte_ms()))
+        if (candidate.accepted_ms() < chosen.accepted_ms() ||
+            (candidate.accepted_ms() == chosen.accepted_ms() &&
+             candidate.last_byte_ms() < chosen.last_byte_ms()))
             victim = i;
     }
     return victim;
+}
+
+std::optional<int64_t> command_port_room_ms(const std::vector<const CommandPortRequestReader*>& held)
+{
+    std::optional<int64_t> first;
+    for (const CommandPortRequestReader* request : held) {
+        if (request->frame().state() == CommandPortFrameReader::State::Complete)
+            continue;
+        const int64_t at = request->accepted_ms() + kCommandPortGraceMs;
+        if (!first || at < *first)
+            first = at;
+    }
+    return first;
 }
 
 CommandPortRequest parse_command_port_request(const std::string& payload)

@@ -60,7 +60,7 @@ constexpr int64_t kCommandPortFrameMs = 10000;
 class CommandPortRequestReader {
 public:
     explicit CommandPortRequestReader(int64_t accepted_ms)
-        : deadline_(accepted_ms + kCommandPortFirstByteMs), lastByte_(accepted_ms)
+        : accepted_(accepted_ms), deadline_(accepted_ms + kCommandPortFirstByteMs), lastByte_(accepted_ms)
     {
     }
 
@@ -71,6 +71,7 @@ public:
     bool expired(int64_t now_ms) const;
     // Whether a byte has come.
     bool started() const { return started_; }
+    int64_t accepted_ms() const { return accepted_; }
     // The bytes taken so far, and when the last of them came (the acceptance while none has).
     size_t received() const { return received_; }
     int64_t last_byte_ms() const { return lastByte_; }
@@ -78,6 +79,7 @@ public:
 
 private:
     CommandPortFrameReader frame_;
+    int64_t accepted_;
     int64_t deadline_;
     int64_t lastByte_;
     size_t received_ = 0;
@@ -87,10 +89,20 @@ private:
 // Connections the port holds at once, arriving or whole and waiting their turn.
 constexpr size_t kCommandPortMaxConnections = 64;
 
-// The connection that makes room when the port holds more than it may: of the requests still
-// arriving, the one that has sent least, and of those the one silent for longest. A whole request
-// is never chosen: nothing when every one is whole.
-std::optional<size_t> command_port_victim(const std::vector<const CommandPortRequestReader*>& held);
+// How long a connection is held before it may make room for another: time for a client that has
+// just connected to write its request (a second start asks who listens first).
+constexpr int64_t kCommandPortGraceMs = 1000;
+
+// The connection that makes room at `now_ms` when the port holds as many as it may: of the requests
+// still arriving that are past their grace, the one held longest (of those accepted together, the
+// one silent for longest). A whole request is never chosen, nor one within its grace: nothing when
+// every one is whole or new.
+std::optional<size_t> command_port_victim(const std::vector<const CommandPortRequestReader*>& held,
+                                          int64_t now_ms);
+
+// When a connection held may first make room: the end of the earliest grace among the requests
+// still arriving; nothing when every one is whole (room then comes only when one is served).
+std::optional<int64_t> command_port_room_ms(const std::vector<const CommandPortRequestReader*>& held);
 
 // A request as the server reads it: every member through getString (so a region given as a number
 // arrives as its text), check_terminal through getBool. Empty texts count as missing.

@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <string>
+#include <vector>
 
 // The command port of a running panelscope against clients of its own (tests/peers/cmdport_client.py,
 // each a process): peers that send slowly or not at all hold neither the window nor a valid peer,
@@ -60,6 +61,8 @@ std::future<ProcessResult> startClient(int port, const std::string& args)
 const char* const kLate = "command port: request refused (no whole request in time)";
 const char* const kSilent = "command port: request refused (nothing came in time)";
 const char* const kRefused = "command port: request refused (";
+const char* const kTooMany = "command port: request refused (too many connections)";
+const char* const kQueued = "none may go yet: the next wait in the queue";
 
 // A header byte every 3 s, or the header and then a payload byte every 3 s: each connection is cut
 // 10 s after its first byte, whatever keeps coming; a connection that sends nothing, 5 s after it
@@ -132,33 +135,64 @@ TEST(CommandPort, IdleAndSlowPeersHoldNeitherTheWindowNorAValidRequest)
 }
 
 // Fifty connections that write a byte every 0.5 s (each one cut comes again), and ten valid
-// requests one after another, each followed at once by forty silent connections: far more than
-// the 64 the port holds. Every valid request has come whole when the bound bites, and none is
-// dropped. (The requests go one at a time: a client that has connected but not yet written counts
-// as silent, whoever it is.)
+// requests sent all at once, each followed at once by forty silent connections: far more than the
+// 64 the port holds. Each request is written 50 ms after its connect, as a second start writes once
+// it knows who listens. None is dropped, whether it has come whole when the bound bites or has
+// only just connected.
 TEST(CommandPort, AFloodDropsNoWholeRequest)
 {
     ViewerUser user;
     Instance viewer(user, "--device " + shellQuote(qortest::titledDevice(user.work, "Flood test")),
                     user.work.path());
     ASSERT_TRUE(viewer.listening()) << viewer.log();
-    // its own request trickles too: whole after 7.5 s, when the crowd ends
-    auto crowd = startClient(user.port, "--trickling 50 --trickling-every 0.5 --trickle 0.5 --timeout 30");
-    ASSERT_TRUE(qortest::waitFor([&] { return qortest::establishedTo(user.port) >= 51; }));
+    qortest::Background crowd(
+        qortest::cmdportClientCommand(user.port, "--trickling 50 --trickling-every 0.5 --hold 120") +
+        " >/dev/null");
+    ASSERT_TRUE(qortest::waitFor([&] { return qortest::establishedTo(user.port) >= 50; }));
+    std::vector<std::future<ProcessResult>> requests;
+    for (int i = 1; i <= 10; ++i)
+        requests.push_back(startClient(user.port, "--write-after 0.05 --idle-after 40 --timeout 20 --id " +
+                                                      std::to_string(i) + " --json " +
+                                                      shellQuote("{\"check_terminal\":true}")));
+    int answered = 0;
+    std::string outcomes;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const std::string line = requests[i].get().out;
+        outcomes += line;
+        answered += line == "reply " + std::to_string(i + 1) + " 504E5343 {\"model\":\"none\"}\n";
+    }
+    EXPECT_EQ(answered, 10) << outcomes << portLines(viewer.log());
+    // the port was full: connections made room, or the next ones waited in the queue
+    EXPECT_TRUE(viewer.log().find(kTooMany) != std::string::npos ||
+                viewer.log().find(kQueued) != std::string::npos)
+        << "the bound was never reached";
+}
+
+// Sixty-four connections of the viewer's own user that have each written all of a frame but its
+// last byte hold every place the port has, and each one the viewer closes comes again at once. Ten
+// second starts one after another (--check-terminal) are each answered: one that has only just
+// connected, and has had no time to write, stays, and one of those that have held an unfinished
+// frame longest goes. (A start that is dropped prints nothing and returns 0 all the same.)
+TEST(CommandPort, SecondStartsAreAnsweredWhileConnectionsHoldThePort)
+{
+    ViewerUser user;
+    Instance viewer(user, "--device " + shellQuote(qortest::titledDevice(user.work, "Hold test")),
+                    user.work.path());
+    ASSERT_TRUE(viewer.listening()) << viewer.log();
+    qortest::Background holders(qortest::cmdportClientCommand(user.port, "--holding 64 --hold 120") +
+                                " >/dev/null");
+    ASSERT_TRUE(qortest::waitFor([&] { return qortest::establishedTo(user.port) >= 64; }));
     int answered = 0;
     std::string outcomes;
     for (int i = 1; i <= 10; ++i) {
-        const std::string line =
-            cmdportClient(user.port, "--idle-after 40 --timeout 20 --id " + std::to_string(i) + " --json " +
-                                         shellQuote("{\"check_terminal\":true}"))
-                .out;
-        outcomes += line;
-        answered += line == "reply " + std::to_string(i) + " 504E5343 {\"model\":\"none\"}\n";
+        const ProcessResult start = user.run("--check-terminal", user.work.path());
+        outcomes +=
+            std::to_string(i) + ": status " + std::to_string(start.status) + " \"" + start.out + "\"\n";
+        answered += start.status == 0 && start.out == "none\n";
     }
     EXPECT_EQ(answered, 10) << outcomes << portLines(viewer.log());
-    EXPECT_NE(viewer.log().find("command port: request refused (too many connections)"), std::string::npos)
-        << "the bound was never reached";
-    crowd.get();
+    // the holders were past their grace: each start took the place of one
+    EXPECT_GE(count(viewer.log(), kTooMany), 10u) << portLines(viewer.log());
 }
 
 } // namespace

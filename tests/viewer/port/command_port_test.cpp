@@ -129,8 +129,9 @@ TEST(CommandPortFrame, TimeLimits)
     EXPECT_FALSE(junk.expired(100000));
 }
 
-// Which connection makes room beyond the bound: of those not yet whole, the one that has sent
-// least, and of those the one silent for longest; a whole request never.
+// Which connection makes room at the bound: of those not yet whole and past their second of grace,
+// the one held longest; a whole request never, nor one that has only just connected. And when one
+// first may.
 TEST(CommandPortFrame, TheConnectionThatMakesRoom)
 {
     const std::string frame = qortest::frame(kCommandPortType, 1, "null");
@@ -140,19 +141,28 @@ TEST(CommandPortFrame, TheConnectionThatMakesRoom)
     };
     struct Case {
         std::vector<Held> held;
+        int64_t now;
         std::optional<size_t> victim;
+        std::optional<int64_t> room; // when one may first go
     };
     const std::vector<int64_t> whole(frame.size(), 50);
+    const std::vector<int64_t> allButOne(frame.size() - 1, 50);
+    static_assert(kCommandPortGraceMs == 1000, "the rows count a second of grace");
     const Case cases[] = {
-        {{}, std::nullopt},
-        {{{0, {}}, {10, {}}}, 0},                  // two idle ones: the older goes
-        {{{10, {}}, {0, {}}}, 1},                  // whatever their order
-        {{{0, {100}}, {50, {}}}, 1},               // the idle one, though newer
-        {{{0, {100, 200}}, {0, {300}}}, 1},        // fewer bytes
-        {{{0, {100, 900}}, {0, {200, 300}}}, 1},   // as many bytes: silent for longer
-        {{{0, whole}, {500, {}}}, 1},              // a whole request stays, an idle one goes
-        {{{0, whole}, {0, {1, 2, 3, 4, 5}}}, 1},   // ... or a trickling one
-        {{{0, whole}, {10, whole}}, std::nullopt}, // only whole ones: none goes
+        {{}, 5000, std::nullopt, std::nullopt},
+        {{{0, {}}, {10, {}}}, 2000, 0, 1000},                // two idle ones: the older goes
+        {{{10, {}}, {0, {}}}, 2000, 1, 1000},                // whatever their order
+        {{{0, {100, 200, 300}}, {50, {}}}, 2000, 0, 1000},   // held longer, though it has sent more
+        {{{0, allButOne}, {1500, {}}}, 1600, 0, 1000},       // a newcomer stays, the holder goes
+        {{{0, allButOne}, {1500, {1501}}}, 1600, 0, 1000},   // ... also once it has begun
+        {{{500, {}}, {600, {}}}, 1000, std::nullopt, 1500},  // only new ones: none yet
+        {{{0, {}}}, 999, std::nullopt, 1000},                // the grace runs a second
+        {{{0, {}}}, 1000, 0, 1000},                          // ... and no longer
+        {{{0, {100, 900}}, {0, {200, 300}}}, 2000, 1, 1000}, // accepted together: silent for longer
+        {{{0, whole}, {500, {}}}, 1200, std::nullopt, 1500}, // a whole request stays; the other is new
+        {{{0, whole}, {500, {}}}, 1500, 1, 1500},            // ... until its grace has passed
+        {{{0, whole}, {0, {1, 2, 3, 4, 5}}}, 2000, 1, 1000}, // a whole one stays, a trickling one goes
+        {{{0, whole}, {10, whole}}, 5000, std::nullopt, std::nullopt}, // only whole ones: none goes
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         std::vector<CommandPortRequestReader> readers;
@@ -164,7 +174,8 @@ TEST(CommandPortFrame, TheConnectionThatMakesRoom)
         std::vector<const CommandPortRequestReader*> pointers;
         for (const CommandPortRequestReader& reader : readers)
             pointers.push_back(&reader);
-        EXPECT_EQ(command_port_victim(pointers), cases[i].victim) << "case " << i;
+        EXPECT_EQ(command_port_victim(pointers, cases[i].now), cases[i].victim) << "case " << i;
+        EXPECT_EQ(command_port_room_ms(pointers), cases[i].room) << "case " << i;
     }
 }
 
