@@ -210,6 +210,24 @@ class CmdportClientTest(unittest.TestCase):
         self.assertEqual(seen["again"], part)
         self.assertFalse(seen["more"])
 
+    def test_write_after(self):
+        """The frame goes out the given time after the connect, not before."""
+        seen = {}
+
+        def serve(sock):
+            conn, _ = sock.accept()
+            accepted = time.monotonic()
+            conn.settimeout(10)
+            seen["frame"] = read_all(conn, 12 + 4)
+            seen["waited"] = time.monotonic() - accepted
+            conn.sendall(HEADER.pack(0x504E5343, 4, 0))
+            conn.close()
+
+        code, line = serve_and_run(serve, "--write-after", "0.4")
+        self.assertEqual((code, line), (0, "reply 0 504E5343"))
+        self.assertEqual(seen["frame"], HEADER.pack(0x504E5343, 8, 0) + b"null")
+        self.assertGreaterEqual(seen["waited"], 0.3)
+
     def test_send_and_close(self):
         received = []
 
