@@ -123,6 +123,11 @@ void watchListener(CommandPortServer& server, bool on)
     server.watching = on;
 }
 
+size_t held(const CommandPortServer& server)
+{
+    return server.arriving.size() + server.whole.size();
+}
+
 std::vector<const CommandPortRequestReader*> arrivingRequests(const CommandPortServer& server)
 {
     std::vector<const CommandPortRequestReader*> readers;
@@ -143,9 +148,10 @@ void pause(CommandPortServer& server)
 {
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
                     "command port: %zu connections held, none may go yet: the next wait in the queue\n",
-                    server.arriving.size() + server.whole.size());
+                    held(server));
     server.paused = true;
     watchListener(server, false);
+    qorgui::remove_timeout(resumeCb, &server);
     if (const std::optional<int64_t> room = command_port_room_ms(arrivingRequests(server))) {
         const int64_t left = std::max<int64_t>(0, *room - qorgui::monotonic_ms());
         qorgui::add_timeout(static_cast<double>(left) / 1000.0, resumeCb, &server);
@@ -241,11 +247,6 @@ void inputCb(int, void* data)
     CommandPortServer& server = connection->server;
     if (readWaiting(connection) == Progress::Whole)
         serveWhole(server);
-}
-
-size_t held(const CommandPortServer& server)
-{
-    return server.arriving.size() + server.whole.size();
 }
 
 // What taking one more connection costs: nothing below the bound; at it, the arriving connection
