@@ -89,6 +89,10 @@ std::shared_ptr<UITransaction> UITransaction::find(int32_t id)
 
 std::shared_ptr<UITransaction> UITransaction::findByMessage(int32_t messageId)
 {
+    // no request goes out under a negative id: -1 is what a transaction that sent nothing holds, and
+    // a reply under it (0xFFFFFFFF on the wire) answers none of them
+    if (messageId < 0)
+        return nullptr;
     TransactionList& list = transactionList();
     std::lock_guard<std::mutex> lock(list.lock);
     for (const auto& transaction : list.items)

@@ -42,7 +42,8 @@ public:
                                                  const std::shared_ptr<UIProperties>& properties,
                                                  const Values& values, const std::string& basedir,
                                                  UICB callback, void* userData);
-    // The first listed transaction with that id (or latest message id), or null.
+    // The first listed transaction with that id (or latest message id), or null; a negative message
+    // id finds none, since it is what a transaction holds that never sent a request.
     static std::shared_ptr<UITransaction> find(int32_t id);
     static std::shared_ptr<UITransaction> findByMessage(int32_t messageId);
     // Takes the first listed transaction with that id off the list; other holders keep it alive.
@@ -93,7 +94,8 @@ public:
     std::mutex mutex;             // guards the fields below while a reply is applied or a waiter looks
     std::condition_variable cond; // signalled when done becomes true (waits use steady_clock)
     int32_t id = -1;
-    // The latest request's message id; written under the list lock, read by any thread.
+    // The latest request's message id (-1 while none was sent: ids are never negative, so no reply
+    // matches it); written under the list lock, read by any thread.
     std::atomic<int32_t> messageId{-1};
     int32_t display = 0;
     int32_t region = -1;

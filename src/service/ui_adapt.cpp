@@ -140,8 +140,9 @@ void ViewerTransport::receive(const std::shared_ptr<qoripc::IPC>& link)
                 break; // out of step with the terminal, as for any framing fault
             continue;
         }
-        // only the last direct request is recognised; every other frame answers a mirrored dialog
-        if (id == lastDirectId_.load()) {
+        // only the last direct request is recognised; every other frame answers a mirrored dialog.
+        // A negative id is none of them: -1 stands for "no direct request yet".
+        if (id >= 0 && id == lastDirectId_.load()) {
             recvMessage(id, payload);
             continue;
         }
@@ -219,7 +220,13 @@ void ViewerTransport::deliver(const RegionReply& reply)
         regions = regions_;
     }
     const std::optional<int> region = regions.findRegion ? regions.findRegion(reply.messageId) : std::nullopt;
-    if (region && regions.handleResult)
+    if (!region) {
+        // an answer to a form already answered, or under an id no form went out with
+        qorhtml::dbgLog(kLogSource, __LINE__, qorhtml::kLogInfo,
+                        "reply to request %d dropped: no region's dialog waits for it\n", reply.messageId);
+        return;
+    }
+    if (regions.handleResult)
         regions.handleResult(*region, reply.reply);
 }
 

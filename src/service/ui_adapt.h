@@ -72,7 +72,7 @@ private:
 
     IdCounter messageIds_;
 
-    std::atomic<int> lastDirectId_{-1}; // the last request that was not a "form"
+    std::atomic<int> lastDirectId_{-1}; // the last request that was not a "form" (-1: none yet)
 };
 
 // The transport the viewer installs with setTransport (one per process).

@@ -166,6 +166,16 @@ class FakeServerCase(peer_test_case.PeerServerCase):
         # nothing after it: the next frame on the link is the next request's reply
         self.assertEqual(self.request(conn, 5, {"action": "layout"}), {"result": 0})
 
+    def test_a_step_with_an_id_of_its_own_answers_no_request(self):
+        self.start([{"action": "form", "steps": [{"reply": 0}, {"id": 0xFFFFFFFF, "reply": {"result": 0}},
+                                                 {"id": 7, "raw": "x"}, {"reply": 1}]}])
+        conn = self.connect()
+        conn.sendall(frame(3, '{"action":"form","reg_id":1}'))
+        # after the dialog's end its own replies stop, the others still go out
+        self.assertEqual([self.recv_frame(conn) for _ in range(3)],
+                         [(GUI, 3, b"0"), (GUI, 0xFFFFFFFF, b'{"result":0}'), (GUI, 7, b"x")])
+        self.assertEqual(self.request(conn, 4, {"action": "layout"}), {"result": 0})
+
     def test_cancel_ends_the_open_dialog_of_its_region(self):
         self.start([{"action": "form", "reg_id": 3, "steps": [{"none": True}]},
                     {"action": "form", "reg_id": 9, "steps": [{"after_ms": 500, "reply": {"result": 4}}]},

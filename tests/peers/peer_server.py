@@ -172,21 +172,26 @@ class Link(threading.Thread):
             if not isinstance(step, dict):
                 continue
             self.pause(step)
+            target, owner = frame_id, dialog
+            if "id" in step:
+                # a frame under an id of its own answers no request: it neither ends the request's
+                # dialog nor waits for it (0xFFFFFFFF is -1 read as signed)
+                target, owner = step["id"] & 0xFFFFFFFF, None
             if "reply" in step:
-                self.send_reply(frame_id, step["reply"], dialog)
+                self.send_reply(target, step["reply"], owner)
             elif "raw" in step:
-                self.send_raw(frame_id, step["raw"], dialog)
+                self.send_raw(target, step["raw"], owner)
             elif step.get("junk"):
                 self.send_bytes(step["junk"].encode("utf-8"))
             elif "length_field" in step:
                 # a reply header alone whose length field is as given (0xFFFFFFFF is -1 read as
                 # signed), and nothing after it
-                self.send_bytes(HEADER.pack(self.FRAME_TYPE, step["length_field"] & 0xFFFFFFFF, frame_id))
+                self.send_bytes(HEADER.pack(self.FRAME_TYPE, step["length_field"] & 0xFFFFFFFF, target))
             elif step.get("oversize"):
                 # true, or the payload's size in bytes (a number; True is a number to Python too)
                 size = step["oversize"]
                 sized = isinstance(size, int) and not isinstance(size, bool)
-                self.send_frame(frame_id, oversize_payload(size if sized else OVERSIZE))
+                self.send_frame(target, oversize_payload(size if sized else OVERSIZE))
             elif step.get("close"):
                 self.close()
                 return

@@ -93,6 +93,27 @@ TEST_F(Replies, EachReplyEndsOrKeepsItsDialog)
     }
 }
 
+// No request goes out under a negative id; -1 (0xFFFFFFFF on the wire) is what a transaction holds
+// that sent nothing, as one whose page ended itself. A reply under such an id is logged and reaches
+// no transaction: the one answered here keeps its result, the one that was sent keeps waiting.
+TEST_F(Replies, AReplyUnderAnIdNeverSentChangesNothing)
+{
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt");
+    const int answeredHere = uiInvokeAsync(0, 1, {{"in", "1"}}, "<?exit return 2?>", nullptr, nullptr);
+    ASSERT_GE(answeredHere, 0);
+    ASSERT_TRUE(qortest::drainTaskQueue());
+    ASSERT_EQ(messageOf(answeredHere), -1); // listed until a wait takes it
+    const int sent = start();
+    qortest::RecordingTransport::deliver(-1, "{\"result\":7,\"value\":{\"in\":\"x\"}}");
+    EXPECT_EQ(log.count("recv message (req_id=-1): "), 1) << log.text();
+    qoripc::JSObject got;
+    Values values;
+    EXPECT_EQ(waitResult(answeredHere, got, values, 0), 2);
+    EXPECT_EQ(dump(values), "in=1;");
+    EXPECT_EQ(waitResult(sent, got, values, 0), -13);
+}
+
 TEST_F(Replies, UpdatesKeepTheDialogOpenAndIgnoredRepliesChangeNothing)
 {
     CallbackLog events;

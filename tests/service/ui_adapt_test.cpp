@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -101,18 +102,19 @@ std::string freshHost()
     return FakeDisplay::ownLoopbackHost();
 }
 
-// The viewer's side in a test: regions as (message id of the last mirrored dialog, region id,
-// no_inputs), and the replies handleResult got, as "region:result". Both hooks must run on the
-// thread that runs the queued jobs (the test's, as the viewer's main thread), never on the
-// receive thread.
+// The viewer's side in a test: regions as (region id, no_inputs, message id of the last mirrored
+// dialog: none until one went out), and the replies handleResult got, as "region:result". Both
+// hooks must run on the thread that runs the queued jobs (the test's, as the viewer's main thread),
+// never on the receive thread.
 struct FakeViewer {
     std::mutex mutex;
     const std::thread::id mainThread = std::this_thread::get_id();
     std::atomic<bool> offMainThread{false};
     struct Region {
+        Region(int id, bool noInputs) : id(id), noInputs(noInputs) {}
         int id;
-        int msgId;
         bool noInputs;
+        std::optional<int> msgId;
     };
     std::vector<Region> regions;
     std::vector<std::string> results;
@@ -144,7 +146,10 @@ struct FakeViewer {
                void* user = nullptr)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return uiInvokeAsync(0, regions[index].id, {}, text, callback, user, &regions[index].msgId);
+        int messageId = -1;
+        const int txn = uiInvokeAsync(0, regions[index].id, {}, text, callback, user, &messageId);
+        regions[index].msgId = messageId >= 0 ? std::optional<int>(messageId) : std::nullopt;
+        return txn;
     }
     std::vector<std::string> got()
     {
@@ -285,8 +290,8 @@ TEST_F(UiAdaptTest, MirroredDialogRepliesGoToTheirRegionOnTheMainThread)
     ASSERT_TRUE(fake);
     // regions 2 to 5 get replies that never reach the main thread; 7 has no inputs and the last
     // record's id is -1: theirs reach it and are dropped there
-    viewer.regions = {{1, -1, false}, {2, -1, false}, {3, -1, false}, {4, -1, false},
-                      {5, -1, false}, {6, -1, false}, {7, -1, true},  {-1, -1, false}};
+    viewer.regions = {{1, false}, {2, false}, {3, false}, {4, false},
+                      {5, false}, {6, false}, {7, true},  {-1, false}};
     setTerminalAddress(host);
     CallbackLog events;
     ASSERT_GE(viewer.mirror(0, "<p>x</p>", CallbackLog::callback, &events), 0);
@@ -316,10 +321,10 @@ TEST_F(UiAdaptTest, TheRightRegionAfterTheCountersParted)
 {"action":"form","reg_id":1,"steps":[{"reply":{"result":6}}]})",
                                 host);
     ASSERT_TRUE(fake);
-    viewer.regions = {{1, -1, false}, {2, -1, false}};
+    viewer.regions = {{1, false}, {2, false}};
     setTerminalAddress(freshHost()); // a failed send: a transaction id used, no message id
     EXPECT_EQ(viewer.mirror(0), -14);
-    EXPECT_EQ(viewer.regions[0].msgId, -1);
+    EXPECT_EQ(viewer.regions[0].msgId, std::nullopt);
     setTerminalAddress(host);
     int none = 0;
     const int ended = uiInvokeAsync(0, 1, {}, "<?exit return 3?>", nullptr, nullptr, &none);
@@ -471,20 +476,43 @@ TEST_F(UiAdaptTest, AReceiveThreadThatCannotStartLeavesNoLinkAndUsesNoId)
     EXPECT_EQ(actions(*fake), "1:layout#0"); // the link before was closed unused: no record
 }
 
+// Before any direct request, "none" is -1 too: a frame under 0xFFFFFFFF is no direct reply and
+// ends no transaction that sent nothing (a page that ended itself); on the main thread it finds no
+// region and is dropped with a line.
+TEST_F(UiAdaptTest, AReplyUnderAnIdNeverSentReachesNoTransactionAndNoRegion)
+{
+    qortest::TempDir dir;
+    qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
+    const auto fake = connect(
+        R"({"action":"form","steps":[{"id":4294967295,"reply":{"result":7}},{"reply":{"result":1}}]})");
+    ASSERT_TRUE(fake);
+    viewer.regions = {{1, false}, {2, false}};
+    const int answeredHere = uiInvokeAsync(0, 1, {}, "<?exit return 3?>", nullptr, nullptr);
+    ASSERT_GE(answeredHere, 0);
+    ASSERT_TRUE(qortest::drainTaskQueue());
+    ASSERT_GE(viewer.mirror(1), 0);
+    ASSERT_TRUE(runJobs(2));
+    EXPECT_EQ(viewer.got(), (std::vector<std::string>{"2:1"}));
+    EXPECT_EQ(log.count("reply to request -1 dropped: no region's dialog waits for it\n"), 1) << log.text();
+    Values values;
+    EXPECT_EQ(uiInvokeWait(answeredHere, values, 0), 3);
+    EXPECT_EQ(actions(*fake), "0:form#0");
+}
+
 TEST_F(UiAdaptTest, AFullWakeUpQueueDropsTheReplyWithALine)
 {
     qortest::TempDir dir;
     qortest::LogCapture log(dir.path() + "/log.txt", qorhtml::kLogChannelGuiClient);
     const auto fake = connect(R"({"action":"form","steps":[{"reply":{"result":1}}]})");
     ASSERT_TRUE(fake);
-    viewer.regions = {{1, -1, false}};
+    viewer.regions = {{1, false}};
     {
         std::lock_guard<std::mutex> lock(jobQueue().mutex);
         jobQueue().full = true;
     }
     ASSERT_GE(viewer.mirror(0), 0);
     EXPECT_EQ(uiLayout(oneRegion(), 1), 0); // the form's reply was read before the layout's
-    EXPECT_EQ(log.count("reply to request " + std::to_string(viewer.regions[0].msgId) +
+    EXPECT_EQ(log.count("reply to request " + std::to_string(viewer.regions[0].msgId.value_or(-1)) +
                         " dropped: the main thread's queue is full\n"),
               1)
         << log.text();

@@ -94,9 +94,12 @@ void sendToTerminal(Viewer& viewer, int index, const std::string& path, const st
     const std::string sent = qorhtml::has_html_extension(path) ? bodyContent(text) : text;
     RegionView& region = viewer.regions[index];
     setTerminalProperties(viewer, region);
-    // the terminal's replies are matched by the message id of this request
+    // the terminal's replies are matched by the message id of this request; a send that failed, or a
+    // page that ended itself, leaves none
+    int message_id = -1;
     region.txn =
-        qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr, &region.msg_id);
+        qorgui::uiInvokeAsync(0, region.id, region.values, sent, async_display_cb, nullptr, &message_id);
+    region.msg_id = message_id >= 0 ? std::optional<int>(message_id) : std::nullopt;
     terminal_dialog_sent(viewer, region.id);
 }
 
@@ -174,7 +177,7 @@ void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& pa
     rearm.held_text = text;
     // the terminal's further replies to the form it answered belong to no dialog shown here: each
     // would bring yet another dialog with its template pass
-    viewer.regions[index].msg_id = -1;
+    viewer.regions[index].msg_id.reset();
     qorgui::remove_timeout(rearmCb, &rearm);
     qorgui::add_timeout(static_cast<double>(rearm.hold_ms) / 1000.0, rearmCb, &rearm);
 }

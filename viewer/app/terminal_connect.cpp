@@ -179,6 +179,7 @@ void install_terminal_transport(Viewer& viewer)
 std::optional<int> find_terminal_region(const Viewer& viewer, int message_id)
 {
     for (const RegionView& region : viewer.regions) {
+        // an empty msg_id equals no id, -1 (0xFFFFFFFF on the wire) included
         if (region.msg_id != message_id)
             continue;
         // only a region whose local dialog takes input follows the terminal's answers

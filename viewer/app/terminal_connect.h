@@ -50,7 +50,8 @@ bool send_layout_or_drop(Viewer& viewer);
 // thread, where the two functions below look the region up and handle the reply.
 void install_terminal_transport(Viewer& viewer);
 // The id of the first region whose last mirrored dialog went out with that message id, unless that
-// record's id is -1 or its local dialog has no input.
+// record's id is -1 or its local dialog has no input. A region holding no message id (nothing sent,
+// or its next dialog waits to go out) matches no id at all.
 std::optional<int> find_terminal_region(const Viewer& viewer, int message_id);
 // The terminal's reply for the region with that id, handled as every result is (handle_result:
 // recorded unless -304, the next dialog, or the dialog shown on the terminal again).

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ struct RegionView {
     std::string language;                      // two-letter language code
     std::string root; // directory of the dialog the user last opened here: a terminal loads only below it
     int txn = -1;     // transaction of the last dialog sent to the terminal (-1: none)
-    // message id of that dialog's request (-1: nothing went out, or the dialog shown here waits to go
-    // out): the terminal's replies carry it
-    int msg_id = -1;
+    // message id of that dialog's request, which the terminal's replies carry; none while nothing went
+    // out or the dialog shown here waits to go out (no frame's id, not even -1, can match "none")
+    std::optional<int> msg_id;
     bool no_inputs = true; // the local dialog has no input element
 };
 

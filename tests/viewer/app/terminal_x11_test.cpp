@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,7 @@ TEST_F(TerminalTest, ConnectingSendsTheLayoutAndMirrorsTheShownDialog)
     EXPECT_EQ(form("css").getString(), dir.path() + "/dialogs.css");
     EXPECT_NE(form("cssdata").getString().find("#123456"), std::string::npos) << form.dump();
     EXPECT_EQ(form("reg_id").getInt(), 0);
-    EXPECT_EQ(viewer.regions[0].msg_id, 2);
+    EXPECT_EQ(viewer.regions[0].msg_id, std::optional<int>(2));
     EXPECT_GE(viewer.regions[0].txn, 0);
 }
 
@@ -295,7 +296,8 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
 // script loads a.htm again during its template pass. A terminal that answers every form at once
 // sees the next dialog shown here at once but gets it only after the pauses of the re-send (1, 2,
 // 4 s of the viewer's clock): 4 forms in 12 s, not thousands. A dialog that the user opens goes
-// out at once, and the pauses start again at 1 s.
+// out at once, and the pauses start again at 1 s. Replies under an id no form went out with reach
+// no region: neither the one whose next dialog waits nor one whose dialog never went out.
 TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtOnce)
 {
     struct Case {
@@ -305,6 +307,13 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
         const char* b_dat;
         const char* b_page;
         std::vector<std::string> shown; // the region's dialog after each answer
+        // Replies {"result":0} under id 0xFFFFFFFF (-1 read as signed) that the terminal sends after
+        // each answer {"result":0}, while the next dialog waits. No form went out under that id:
+        // the run is the same as that of the row named `like`, which has none.
+        int strays = 0;
+        const char* like = "";
+        // Region 1, listed before the dialogs' region 0, shows a dialog that never went out.
+        bool unsent_region = false;
     };
     const char* plainB = "<p>dialog b</p><input name=\"amount\">";
     const std::vector<Case> cases = {
@@ -328,6 +337,23 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
          "",
          "<?exit load a.htm?>",
          {"a", "a", "a", "a", "a"}},
+        {"a to b and back, with replies under an id never sent",
+         "",
+         "[return]\n0=b.htm\n",
+         "[return]\n0=a.htm\n",
+         plainB,
+         {"a", "b", "a", "b", "a"},
+         20,
+         "a to b and back"},
+        {"the same beside a region never sent",
+         "",
+         "[return]\n0=b.htm\n",
+         "[return]\n0=a.htm\n",
+         plainB,
+         {"a", "b", "a", "b", "a"},
+         20,
+         "a to b and back",
+         true},
     };
     // "<?exit TEXT?>" ends the dialog with TEXT during its template pass, as a script does
     qorhtml::register_script_handler(
@@ -340,45 +366,81 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
         nullptr);
     const int64_t kWindowMs = 12000;
     const std::string a = dir.write("a.htm", "<p>dialog a</p><input name=\"amount\">");
+    const std::string unsentPage = dir.write("c.htm", "<p>dialog c</p><input name=\"amount\">");
     qortest::LogCapture log(dir.path() + "/log.txt");
+    struct Run {
+        std::vector<int64_t> sent;
+        int forms;
+    };
+    std::map<std::string, Run> runs;
     for (const Case& c : cases) {
         dir.write("a.dat", c.a_dat);
         dir.write("b.dat", c.b_dat);
         dir.write("b.htm", c.b_page);
+        std::string scenario = c.scenario;
+        if (c.strays > 0) {
+            scenario = R"({"action":"form","steps":[{"reply":{"result":0}})";
+            for (int k = 0; k < c.strays; ++k)
+                scenario += R"(,{"id":4294967295,"reply":{"result":0}})";
+            scenario += "]}";
+        }
+        int loop = 0; // the index of the dialogs' region
+        if (c.unsent_region) {
+            read_config_file(viewer, dir.write("gui.ini", "[layout]\n1=0 0 -1 39\n0=0 40 -1 -1\n"));
+            loop = find_region_index(viewer.regions, 0);
+            viewer.current_region = loop;
+        }
         qorgui::ManualClock clock;
         const auto now = [] {
             const qorhtml::TimeSpec t = qorgui::monotonic_now();
             return t.sec * 1000 + t.nsec / 1000000;
         };
         const auto shown = [&] {
-            const std::string& url = viewer.regions[0].url;
+            const std::string& url = viewer.regions[loop].url;
             return url.substr(url.rfind('/') + 1, 1);
+        };
+        // the replies under 0xFFFFFFFF that reached the main thread and went nowhere
+        const int droppedBefore = log.count("reply to request -1 dropped");
+        const auto strays = [&](int answers) {
+            return qortest::wait_until([&] {
+                return log.count("reply to request -1 dropped") - droppedBefore >= c.strays * answers;
+            });
         };
         // every answer brings a dialog, which replaces the local one
         const auto replaced = [](Fl_Widget_Tracker& local) {
             return qortest::wait_until([&] { return local.deleted() != 0; });
         };
         std::string host;
-        const auto fake = FakeDisplay::onOwnLoopback(5900, c.scenario, host);
+        const auto fake = FakeDisplay::onOwnLoopback(5900, scenario, host);
         ASSERT_TRUE(fake) << c.name;
         take_dialog_path(viewer, a);
         const int sendsBefore = log.count("\"action\":\"form\"");
         const auto sends = [&] { return log.count("\"action\":\"form\"") - sendsBefore; };
         connect_to_terminal(viewer, host);
         ASSERT_EQ(sends(), 1) << c.name;
+        const int unsent = find_region_index(viewer.regions, 1);
+        if (c.unsent_region) {
+            // shown here only: no form of it went out
+            viewer.regions[unsent].url = unsentPage;
+            viewer.regions[unsent].basedir = dir.path();
+            show_region(viewer, unsent, kShowLocal);
+            ASSERT_FALSE(viewer.regions[unsent].no_inputs) << c.name;
+        }
         const int64_t start = now();
         std::vector<int64_t> sent = {0};
         std::vector<std::string> dialogs = {shown()};
         // a viewer that floods the terminal is stopped after 20 sends
         while (sent.size() < 20) {
             const int out = sends();
-            const int request = viewer.regions[0].msg_id;
-            Fl_Widget_Tracker local(viewer.regions[0].group->child(0));
+            const std::optional<int> request = viewer.regions[loop].msg_id;
+            ASSERT_TRUE(request) << c.name << ": " << out;
+            Fl_Widget_Tracker local(viewer.regions[loop].group->child(0));
             // the next dialog is here at once, whatever the terminal gets
             ASSERT_TRUE(replaced(local)) << c.name << ": after answer " << out;
             dialogs.push_back(shown());
+            ASSERT_TRUE(strays(out)) << c.name << ": after answer " << out;
             // a later reply to the form that was answered belongs to no dialog shown here
-            EXPECT_EQ(find_terminal_region(viewer, request), std::nullopt) << c.name << ": " << out;
+            EXPECT_EQ(find_terminal_region(viewer, *request), std::nullopt) << c.name << ": " << out;
             while (sends() == out && now() - start <= kWindowMs)
                 clock.advance(10);
             if (now() - start > kWindowMs)
@@ -392,13 +454,23 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
         for (const auto& record : fake->records())
             forms += record.payload.find("\"action\":\"form\"") != std::string::npos;
         EXPECT_EQ(forms, 4) << c.name << ": forms the terminal received in 12 s";
+        runs[c.name] = {sent, forms};
+        if (*c.like) {
+            EXPECT_EQ(sent, runs.at(c.like).sent) << c.name;
+            EXPECT_EQ(forms, runs.at(c.like).forms) << c.name;
+        }
+        if (c.unsent_region) {
+            EXPECT_EQ(viewer.regions[unsent].result, "None") << c.name;
+            for (const auto& record : fake->records())
+                EXPECT_EQ(record.payload.find("\"reg_id\":1"), std::string::npos) << c.name;
+        }
 
         // the user opens a.htm: it goes out at once; the dialog its answer brings waits 1 s again
         const int before = sends();
         take_dialog_path(viewer, a);
         ASSERT_EQ(sends(), before + 1) << c.name;
         const int64_t at = now();
-        Fl_Widget_Tracker opened(viewer.regions[0].group->child(0));
+        Fl_Widget_Tracker opened(viewer.regions[loop].group->child(0));
         ASSERT_TRUE(replaced(opened)) << c.name;
         EXPECT_EQ(shown(), c.shown[1]) << c.name;
         while (sends() == before + 1 && now() - at <= 9000)
@@ -406,8 +478,9 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
         EXPECT_EQ(now() - at, 1000) << c.name;
         EXPECT_EQ(sends(), before + 2) << c.name;
         // its answer too, before the link goes: none is left for the next case
-        Fl_Widget_Tracker last(viewer.regions[0].group->child(0));
+        Fl_Widget_Tracker last(viewer.regions[loop].group->child(0));
         ASSERT_TRUE(replaced(last)) << c.name;
+        ASSERT_TRUE(strays(sends())) << c.name;
         disconnect_from_terminal(viewer);
     }
     EXPECT_TRUE(ask.alerts().empty());
