@@ -6,6 +6,8 @@
 # - tests/install/ipc_component, which asks for the component qoripc alone and links qor::qoripc:
 #   it configures and builds while the outside libraries of other components cannot be found (a
 #   find module that fails stands in for each; the whole package's consumer fails with them);
+# - a project that asks for a component the package does not have: find_package fails, naming it
+#   and the package's components;
 # - a five-line program compiled with pkg-config alone, by the README's commands: once with the
 #   package's libdir as its run path, once found through LD_LIBRARY_PATH;
 # - in a desktop tree, the viewer's sample data under share/qor, with which the installed
@@ -112,6 +114,22 @@ cmake --build "$work/ipc_component" -j"$jobs" >>"$work/ipc_component.log" 2>&1 |
   { cat "$work/ipc_component.log" >&2; fail "the consumer of COMPONENTS qoripc does not build"; }
 json=$("${emulator[@]}" "$work/ipc_component/ipc_json")
 [ "$json" = '{"a":"x","b":[1,2]}' ] || fail "ipc_json of COMPONENTS qoripc printed: $json"
+
+# A component the package does not have fails find_package, with a message that names it and the
+# package's components, before any outside library is looked for (the failing find modules again).
+mkdir -p "$work/unknown_component"
+cat >"$work/unknown_component/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(qor_unknown_component LANGUAGES NONE)
+find_package(qor CONFIG REQUIRED COMPONENTS qoripc qornosuch)
+CMAKE
+cmake -S "$work/unknown_component" -B "$work/unknown_component/build" "${consumer[@]}" \
+  -DCMAKE_MODULE_PATH="$refuse" >"$work/unknown_component.log" 2>&1 &&
+  fail "find_package(qor) with the component qornosuch configures"
+# CMake wraps the message's lines: read it as one
+said=$(tr -s ' \n' ' ' <"$work/unknown_component.log")
+grep -q "qor has no component qornosuch; its components are: .*qoripc qoripc_choice qoripc_shared" <<<"$said" ||
+  { cat "$work/unknown_component.log" >&2; fail "find_package(qor) does not name the unknown component and the package's"; }
 
 # pkg-config alone, as the README shows it (with the tree's compiler, which matches its sanitizer
 # flags; a toolchain file's is not in the cache, so the consumer's configure says which): the

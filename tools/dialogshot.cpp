@@ -281,7 +281,9 @@ int main(int argc, char** argv)
         dialog->set_property(p.first, p.second);
     if (options.print_action)
         dialog->callback(print_action);
-    dialog->load_css_file(options.css);
+    // the style sheet as it was read above: the file is not read a second time
+    if (!options.css.empty())
+        dialog->load_css_text(css_text, options.css);
     dialog->stamps.css = qorgui::realtime_now();
     dialog->load_html(html, qorhtml::dirName(options.file), !qorhtml::is_whole_document(options.file, html));
     window.show();

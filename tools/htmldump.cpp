@@ -118,7 +118,9 @@ int main(int argc, char** argv)
     qorhtml::StubBackend engine(o.width, o.height);
     if (o.zoom_set)
         engine.set_zoom(o.zoom);
-    engine.load_css_file(o.css_file);
+    // the style sheet as it was read above: the file is not read a second time
+    if (!o.css_file.empty())
+        engine.load_css_text(css_text, o.css_file);
     engine.load(text, directoryOf(o.file), !qorhtml::is_whole_document(o.file, text));
     // device rectangles at the zoom, as a back end's draw would place them
     engine.place_block(&engine.root, 0, 0);

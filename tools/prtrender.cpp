@@ -113,17 +113,22 @@ int parseOptions(int argc, char** argv, Options& o)
     return -1;
 }
 
-// The whole input; false when it cannot be opened or a read fails (a folder, say).
+// The whole input ("-": standard input, which may be a pipe); false when it cannot be opened, a read
+// fails (a folder, say) or it holds more than a page may (an endless device such as /dev/zero).
 bool readInput(const std::string& name, std::string& text)
 {
     std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
     if (!f)
         return false;
     char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    const bool ok = !std::ferror(f);
+    std::size_t n = 0;
+    bool ok = true;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        ok = text.size() + n <= qortools::kMaxInputBytes;
+        if (ok)
+            text.append(buffer, n);
+    }
+    ok = ok && !std::ferror(f);
     if (f != stdin)
         std::fclose(f);
     return ok;
@@ -173,8 +178,9 @@ int main(int argc, char** argv)
     qorprt::HtmlPrint renderer;
     renderer.default_font = qorhtml::toLower(o.font);
     renderer.default_font_size = o.size;
+    // the style sheet as it was read above ("-" standard input): the file is not read a second time
     if (!o.css.empty())
-        renderer.load_css_file(o.css);
+        renderer.load_css_text(sheet, o.css);
     const int result = renderer.print(&printer, html, base, true, o.landscape);
     if (result != 0 && printer.refusal().asked > 0)
         return failed(paperLimit(printer, o.max_paper_mib));

@@ -78,10 +78,9 @@ boost::shared_ptr<CSS> load_css_cached(const std::string& path)
     std::string text;
     if (!CSS::read_text(path, text))
         return boost::shared_ptr<CSS>();
-    bool complete = false;
-    boost::shared_ptr<CSS> sheet = cached_file_sheet(text, dirName(path), complete);
-    if (!complete)
-        return boost::shared_ptr<CSS>();
+    boost::shared_ptr<CSS> sheet = css_file_sheet(text, path);
+    if (!sheet)
+        return sheet;
 
     // A file replaced while it was read may pair new stamps with old text: hand that sheet out
     // but do not keep it, or the stale text would be served until the file changes again.
@@ -94,6 +93,13 @@ boost::shared_ptr<CSS> load_css_cached(const std::string& path)
     entry.mtime = mtime;
     entry.sheet = sheet;
     return sheet;
+}
+
+boost::shared_ptr<CSS> css_file_sheet(const std::string& text, const std::string& path)
+{
+    bool complete = false;
+    boost::shared_ptr<CSS> sheet = cached_file_sheet(text, dirName(path), complete);
+    return complete ? sheet : boost::shared_ptr<CSS>();
 }
 
 } // namespace qorhtml

@@ -13,4 +13,8 @@ namespace qorhtml {
 // parse to its end. The returned sheet is shared and read-only. Safe to call from several threads.
 boost::shared_ptr<CSS> load_css_cached(const std::string& path);
 
+// The sheet of a CSS file's text, read from `path` by the caller (url()s resolve against the file's
+// folder), as load_css_cached makes it; empty when the text does not parse to its end.
+boost::shared_ptr<CSS> css_file_sheet(const std::string& text, const std::string& path);
+
 } // namespace qorhtml

@@ -461,6 +461,25 @@ TEST(DialogShot, APageWithoutBodyIsTheBodysContent)
     }
 }
 
+// dialogshot reads its style sheet once: the file is opened once, and the text it read is the sheet
+// the page is drawn with.
+TEST(DialogShot, AStyleSheetIsReadOnce)
+{
+    qortest::TempDir dir;
+    const std::string page = dir.write("page.html", "<div style='height:40px'>x</div>");
+    const std::string sheet = dir.write("sheet.css", "div { background-color: #336699 }");
+    const std::string out = dir.path() + "/page.png";
+    qortest::FileOpens opens(sheet);
+    const qortest::ProcessResult r =
+        qortest::runCommand(qortest::shellQuote(QOR_DIALOGSHOT) + " --css " + qortest::shellQuote(sheet) +
+                            " --out " + qortest::shellQuote(out) + " " + qortest::shellQuote(page) + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(opens.count(), 1);
+    Picture picture;
+    ASSERT_TRUE(qorhtml::readPNG(picture, out));
+    EXPECT_EQ(qortest::rgb_at(picture, 200, 20), 0x336699u) << "the sheet's background";
+}
+
 // dialogshot playing events on a page taller than its window: a drag scrolls the document by the
 // pointer's travel, a fling runs on to the end of the document; the pictures against goldens.
 TEST(DialogShotEvents, DraggedAndFlungPagesMatchGoldens)

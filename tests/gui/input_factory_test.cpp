@@ -258,6 +258,24 @@ TEST(InputFactory, AccessAndHotKeys)
         << "a hot key leaves the registry with its page";
 }
 
+// The dialog's digit-run limit (property 9) is on for any value but 0 (text fields: the x11 suite).
+TEST(InputFactory, AnyNonZeroDigitLimitSwitchesItOn)
+{
+    struct Case {
+        int property;
+        int limit;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {-1, 1}, {0x10000, 1}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Region r;
+        r.dialog->set_property(9, cases[i].property);
+        r.load("", "<button>B</button>");
+        auto* button = r.input<HtmlWidget::HtmlButton>(0);
+        ASSERT_NE(button, nullptr) << "case " << i;
+        EXPECT_EQ(button->digit_limit, cases[i].limit) << "case " << i;
+    }
+}
+
 TEST(InputFactory, ButtonAttributes)
 {
     Region r;

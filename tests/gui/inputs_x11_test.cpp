@@ -785,7 +785,7 @@ TEST(TextInputAdapter, FactorySettingsPerKind)
     InputScreen s;
     s.dialog->set_property(0, '#');
     s.dialog->set_property(6, 1000);
-    s.dialog->set_property(9, 1);
+    s.dialog->set_property(9, -1); // the digit-run limit: any value but 0 switches it on
     s.dialog->set_property(12, 1);
     s.dialog->set_property(2000, ",");
     s.dialog->set_property(2001, ".");

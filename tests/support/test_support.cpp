@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -111,6 +113,41 @@ ProcessResult runCommand(const std::string& command, const std::string& input)
         result.status = WEXITSTATUS(rc);
     result.out = readFile(out);
     return result;
+}
+
+FileOpens::FileOpens(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    // the closes too: the kernel merges an event into the one before it when the two are alike, so
+    // open, open would count once, where open, close, open, close counts twice
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+FileOpens::~FileOpens()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int FileOpens::count()
+{
+    if (fd_ < 0)
+        return -1;
+    // the events of a program that has ended are all queued: read until none is left
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            if (event.mask & IN_OPEN)
+                ++opens_;
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+    }
+    return opens_;
 }
 
 ProcessResult runPython(const std::string& script, const std::string& input, const std::string& args)

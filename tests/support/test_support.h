@@ -87,6 +87,23 @@ template <typename Condition> bool waitFor(Condition condition, int deadlineMs =
 // came within the deadline.
 std::string waitForFile(const std::string& path, int deadlineMs = 20000);
 
+// Counts the opens of one file while it lives (the kernel's inotify events): how often a program that
+// a test runs reads the file. Linux only; -1 from count() when the file cannot be watched.
+class FileOpens {
+public:
+    explicit FileOpens(const std::string& path);
+    ~FileOpens();
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    // The opens since the watch began: call it after the program has ended.
+    int count();
+
+private:
+    int fd_;
+    int opens_ = 0;
+};
+
 // The kernel's id of the calling thread.
 long threadId();
 // Whether thread `tid` of this process is asleep in the kernel (state S or D): blocked in a

@@ -1,8 +1,9 @@
 // htmldump, dialogshot and prtrender answer their command lines alike: --help prints the usage on
 // standard output (0); an unknown option or a bad value names itself on standard error (2); an
-// input that cannot be read (a folder given as the page, a style sheet that cannot be read), or an
-// output that cannot be written, is named on standard error (1), before any work (dialogshot before
-// it opens a display); dialogshot without a display says so (3).
+// input that cannot be read (a folder given as the page, a style sheet that cannot be read, an
+// endless device), or an output that cannot be written, is named on standard error (1), before any
+// work (dialogshot before it opens a display); dialogshot without a display says so (3). A style
+// sheet is read once: the text a tool checked is the text it uses.
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,10 @@ TEST(ToolsCommandLine, AnswerAlike)
              name + ": " + tool.sheet + missing_sheet + "\n"},
             {"folder as the style sheet", "--css " + shellQuote(folder) + " " + page, 1, "",
              name + ": " + tool.sheet + folder + "\n"},
+            // no end to it: refused after as many bytes as a page may hold, or at once
+            {"endless page", "/dev/zero", 1, "", name + ": cannot read /dev/zero\n"},
+            {"endless style sheet", "--css /dev/zero " + page, 1, "",
+             name + ": " + tool.sheet + "/dev/zero\n"},
             {"bad option", "--bogus " + page, 2, "", name + ": unknown option --bogus\n" + usage},
             {"bad value", std::string(tool.bad[0].args) + " " + page, 2, "", tool.bad[0].message + usage},
             {"bad value", std::string(tool.bad[1].args) + " " + page, 2, "", tool.bad[1].message + usage},
@@ -128,6 +133,40 @@ TEST(ToolsCommandLine, FullStandardOutputAndNoDisplay)
         EXPECT_EQ(qortest::readFile(err), cases[i].err) << "case " << i;
     }
     EXPECT_EQ(qortest::runCommand("ls " + shellQuote(dir.path())).out, "err.txt\npage.html\n");
+}
+
+// The style sheet is opened once, and its text as read is the sheet: htmldump's dump shows its rule,
+// and a sheet that can be read only once (prtrender's from a pipe) prints as the same sheet from a
+// file does, not as no sheet at all. (dialogshot: the x11 suite of the dialog widget.)
+TEST(ToolsCommandLine, AStyleSheetIsReadOnce)
+{
+    qortest::TempDir dir;
+    const std::string page = shellQuote(dir.write("page.html", "<div style='height:20px'>x</div>"));
+    const std::string sheet = dir.write("sheet.css", "div { background-color: #000000 }");
+    const std::string htmldump = qortest::programCommand(QOR_HTMLDUMP);
+    const std::string prtrender = qortest::programCommand(QOR_PRTRENDER);
+    struct Case {
+        std::string command;
+        std::string shows; // what standard output holds
+    };
+    const Case cases[] = {
+        {htmldump + " --css " + shellQuote(sheet) + " " + page, "bg=#000000ff"},
+        {prtrender + " --css " + shellQuote(sheet) + " --pbm - " + page, "P4\n384 "},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        qortest::FileOpens opens(sheet);
+        const qortest::ProcessResult r = qortest::runCommand(cases[i].command + " 2>&1");
+        EXPECT_EQ(r.status, 0) << "case " << i << "\n" << r.out;
+        EXPECT_NE(r.out.find(cases[i].shows), std::string::npos) << "case " << i << "\n" << r.out;
+        EXPECT_EQ(opens.count(), 1) << "case " << i;
+    }
+
+    const std::string from_file = qortest::runCommand(cases[1].command).out;
+    const qortest::ProcessResult piped =
+        qortest::runCommand("cat " + shellQuote(sheet) + " | " + prtrender + " --css /dev/stdin " + page);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_TRUE(piped.out == from_file) << "the sheet from a pipe prints as from a file";
+    EXPECT_FALSE(piped.out == qortest::runCommand(prtrender + " " + page).out) << "the sheet prints";
 }
 
 } // namespace

@@ -29,7 +29,8 @@ constexpr Int kPasswordRevealMs{6, 0};   // ms a password input shows the last t
 constexpr Int kMenuWrap{7, 0};           // menus wrap around (bool)
 // Touch beep (bool): a beep when a pointer press fires an action or presses a text input.
 constexpr Int kTouchBeep{8, 0};
-constexpr Int kDigitLimit{9, 0}; // digit-run limit of text inputs and buttons (bool)
+// Digit-run limit of text inputs and buttons: any value but 0 switches it on.
+constexpr Int kDigitLimit{9, 0};
 // Scroll indicator colour (RGBA); unset: white (0xFFFFFFFF, the int of the same bits).
 constexpr Int kScrollIndicatorColor{10, -1};
 // Scroll indicator display time in ms: hidden that long after the last scroll; 0: never shown;

@@ -90,7 +90,16 @@ void HtmlCore::load_css_file(const std::string& path)
 {
     if (path.empty())
         return;
-    boost::shared_ptr<CSS> sheet = load_css_cached(path);
+    use_css_file_sheet(load_css_cached(path), path);
+}
+
+void HtmlCore::load_css_text(const std::string& text, const std::string& path)
+{
+    use_css_file_sheet(css_file_sheet(text, path), path);
+}
+
+void HtmlCore::use_css_file_sheet(boost::shared_ptr<CSS> sheet, const std::string& path)
+{
     if (!sheet) {
         dbgLog("src/common/engine/html_core", __LINE__, kLogError, "cannot find or load CSS file %s\n",
                path.c_str());

@@ -72,6 +72,9 @@ public:
     void release_backend_objects();
     // Makes the sheet of a CSS file the document (and base) style sheet; an empty path changes nothing.
     void load_css_file(const std::string& path);
+    // The same for the text of a CSS file that the caller has read from `path` (url()s resolve
+    // against its folder): the sheet is made of that text, and the file is not read again.
+    void load_css_text(const std::string& text, const std::string& path);
     // Appends the rules of a CSS text to the document style sheet without changing the old sheet object.
     void build_style_sheet(const std::string& text, const std::string& name);
     // Intrinsic width of a Block subtree: index 0 narrowest, 1 unwrapped.
@@ -124,6 +127,10 @@ public:
 private:
     friend class HtmlBackend::Block;
     friend class DocumentBuild;
+
+    // Makes a style file's sheet (empty: the file could not be read or parsed) the document and
+    // base style sheet.
+    void use_css_file_sheet(boost::shared_ptr<CSS> sheet, const std::string& path);
 };
 
 } // namespace qorhtml

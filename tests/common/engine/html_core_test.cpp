@@ -202,6 +202,16 @@ TEST(HtmlCore, LoadCssFile)
     EXPECT_EQ(0x00FF00FFu, engine.root.children[0]->font->color[0]);
     engine.load_css_file(dir.path() + "/missing.css");
     EXPECT_TRUE(engine.css && engine.css->rules.empty());
+
+    // a file's text that the caller has read: the same sheet, with url()s from the file's folder; a
+    // text that does not parse to its end gives no rules, as such a file does
+    engine.load_css_text("p { color: #0000ff }", dir.path() + "/read.css");
+    ASSERT_EQ(1u, engine.css->rules.size());
+    EXPECT_EQ(dir.path(), engine.css->base_dir);
+    engine.load("<body><p>x</p></body>", ".", true);
+    EXPECT_EQ(0x0000FFFFu, engine.root.children[0]->font->color[0]);
+    engine.load_css_text("p { color: red } } { @", path);
+    EXPECT_TRUE(engine.css && engine.css->rules.empty());
 }
 
 TEST(HtmlCore, ClearDropsTreeNamesAndObjects)
