@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped())
+        if (!IsSkipped() && !HasFatalFailure())
             disconnect_from_terminal(viewer);
         ViewerWindowTest::TearDown();
     }
