@@ -30,6 +30,7 @@
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Output.H>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -473,8 +474,8 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
         ASSERT_EQ(sends(), before + 1) << c.name;
         const Road again = follow(2000);
         EXPECT_EQ(again.sent, c.reopened) << c.name;
-        EXPECT_EQ(again.dialogs,
-                  std::vector<std::string>(c.shown.begin(), c.shown.begin() + again.dialogs.size()))
+        const size_t reshown = std::min(again.dialogs.size(), c.shown.size());
+        EXPECT_EQ(again.dialogs, std::vector<std::string>(c.shown.begin(), c.shown.begin() + reshown))
             << c.name;
         disconnect_from_terminal(viewer);
     }
