@@ -140,25 +140,33 @@ void rearmCb(void* data)
         sendToTerminal(viewer, index, path, text);
 }
 
-// Sends to the terminal wait `pause_ms` while the record is held (a terminal's answer that came at
-// once is handled); the previous value comes back at the end of the scope.
-class HeldSends {
+// While the record is held, a terminal's answer is handled: the dialogs it brings keep the run of
+// quick answers going, and their sends to the terminal wait `pause_ms`; the previous values come
+// back at the end of the scope.
+class AnswerHandled {
 public:
-    HeldSends(TerminalRearm& rearm, int64_t pause_ms) : rearm_(rearm), previous_(rearm.hold_ms)
+    AnswerHandled(TerminalRearm& rearm, int64_t pause_ms)
+        : rearm_(rearm), answering_(rearm.answering), hold_ms_(rearm.hold_ms)
     {
+        rearm_.answering = true;
         rearm_.hold_ms = pause_ms;
     }
-    ~HeldSends() { rearm_.hold_ms = previous_; }
-    HeldSends(const HeldSends&) = delete;
-    HeldSends& operator=(const HeldSends&) = delete;
+    ~AnswerHandled()
+    {
+        rearm_.answering = answering_;
+        rearm_.hold_ms = hold_ms_;
+    }
+    AnswerHandled(const AnswerHandled&) = delete;
+    AnswerHandled& operator=(const AnswerHandled&) = delete;
 
 private:
     TerminalRearm& rearm_;
-    int64_t previous_;
+    bool answering_;
+    int64_t hold_ms_;
 };
 
 // With mode bit 2 while connected, shows the region's dialog on the terminal too: at once, or,
-// while a terminal's answer that came at once is handled, after its pause with the text processed
+// while a run of a terminal's quick answers is handled, after its pause with the text processed
 // now.
 void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& path, const std::string& text)
 {
@@ -170,8 +178,8 @@ void mirrorOnTerminal(Viewer& viewer, int index, int mode, const std::string& pa
         return;
     }
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
-                    "terminal answered at once: region %d goes to the terminal in %d ms\n", rearm.region_id,
-                    static_cast<int>(rearm.hold_ms));
+                    "terminal answered at once again: region %d goes to the terminal in %d ms\n",
+                    rearm.region_id, static_cast<int>(rearm.hold_ms));
     rearm.held = true;
     rearm.held_path = path;
     rearm.held_text = text;
@@ -289,14 +297,14 @@ std::string nextDialog(const Viewer& viewer, RegionView& region, const qoripc::J
 }
 
 // The pause before a terminal gets the next dialog or the same one again after its answer: none
-// after a local result or a terminal's answer that took its time.
+// after a local result, a terminal's answer that took its time or the first of a run of quick ones.
 int64_t pauseAfter(TerminalRearm& rearm, ResultSource source)
 {
     return source == ResultSource::Terminal ? rearm.pacing.pause_after_answer(qorgui::monotonic_ms()) : 0;
 }
 
-// The same dialog to the terminal again: at once after a local result or a terminal's answer that
-// took its time, after a pause when the terminal answered at once.
+// The same dialog to the terminal again: at once after a local result, a terminal's answer that
+// took its time or the first of a run that came at once, after a pause from the second on.
 void rearmTerminal(Viewer& viewer, int index, ResultSource source)
 {
     TerminalRearm& rearm = rearmOf(viewer, viewer.regions[index].id);
@@ -306,25 +314,25 @@ void rearmTerminal(Viewer& viewer, int index, ResultSource source)
         return;
     }
     qorhtml::dbgLog("panelscope", __LINE__, qorhtml::kLogInfo,
-                    "terminal answered at once: region %d sent again in %d ms\n", rearm.region_id,
+                    "terminal answered at once again: region %d sent again in %d ms\n", rearm.region_id,
                     static_cast<int>(pause));
     dropPendingSend(rearm);
     qorgui::add_timeout(static_cast<double>(pause) / 1000.0, rearmCb, &rearm);
 }
 
-// The next dialog of a result, shown here at once. A terminal's answer that came at once brings it
-// to the terminal only after the same pause as the dialog sent again (the pauses go on doubling):
-// dialogs whose return maps lead to each other, or to themselves, cannot flood the terminal
-// either. What a script of the dialog brings at once during its template pass waits as well.
+// The next dialog of a result, shown here at once. On the terminal it follows the same pauses as
+// the dialog sent again: at once after a single answer that came at once (a card already in the
+// reader), after the pause from the second such answer in a row on (the pauses go on doubling), so
+// dialogs whose return maps lead to each other, or to themselves, cannot flood the terminal either.
+// What a script of the dialog brings at once during its template pass follows the same pause.
 void showNextDialog(Viewer& viewer, int index, ResultSource source)
 {
-    TerminalRearm& rearm = rearmOf(viewer, viewer.regions[index].id);
-    const int64_t pause = viewer.terminal_connected ? pauseAfter(rearm, source) : 0;
-    if (pause == 0) {
+    if (source != ResultSource::Terminal || !viewer.terminal_connected) {
         show_region(viewer, index, kShowLocal | kShowTerminal);
         return;
     }
-    HeldSends held(rearm, pause);
+    TerminalRearm& rearm = rearmOf(viewer, viewer.regions[index].id);
+    AnswerHandled answer(rearm, pauseAfter(rearm, source));
     show_region(viewer, index, kShowLocal | kShowTerminal);
 }
 
@@ -401,8 +409,8 @@ void region_dialog_shown(Viewer& viewer, int region_id)
 {
     TerminalRearm& rearm = rearmOf(viewer, region_id);
     dropPendingSend(rearm);
-    // a dialog that a terminal's answer brought at once keeps the pauses going
-    if (rearm.hold_ms == 0)
+    // a dialog that a terminal's answer brought keeps the run of quick answers going
+    if (!rearm.answering)
         rearm.pacing.restart();
 }
 

@@ -27,16 +27,16 @@ void async_display_cb(void* user, qorgui::UICBType type, qorgui::UICBData& data)
 // Processes one result of the dialog of the region with that id (not an index): records it, merges
 // its values into the region's values and shows the next dialog (a "load" URL or the test data's
 // return map entry for the code); without one, codes from -299 up send the dialog to a connected
-// terminal again. After a terminal's answer that came at once, the dialog goes to the terminal
-// (again, or the next one, which is shown here at once) only after a pause (RearmPacing). A
-// terminal may only load dialogs below the region's dialog root.
+// terminal again. From the second of a run of a terminal's answers that came at once, the dialog
+// goes to the terminal (again, or the next one, which is shown here at once) only after a pause
+// (RearmPacing). A terminal may only load dialogs below the region's dialog root.
 void handle_result(Viewer& viewer, int region_id, const qoripc::JSObject& result, ResultSource source);
 
 // The region's dialog went to the terminal: the time its answer is measured from; a pending
 // send is dropped, the terminal has the dialog.
 void terminal_dialog_sent(Viewer& viewer, int region_id);
-// The region shows a dialog anew: a pending send is dropped and the pauses start anew, unless a
-// terminal's answer that came at once brought the dialog.
+// The region shows a dialog anew: a pending send is dropped and the run of quick answers ends,
+// unless a terminal's answer brought the dialog.
 void region_dialog_shown(Viewer& viewer, int region_id);
 
 // The action callback of every local dialog widget (user data: the region index): "return N",

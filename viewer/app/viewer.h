@@ -43,8 +43,9 @@ struct TerminalRearm {
     Viewer* viewer = nullptr;
     int region_id = 0;
     RearmPacing pacing;
-    // While a terminal's answer that came at once is handled: the pause that the dialogs it brings
-    // wait before they go to the terminal (0 otherwise).
+    // While a terminal's answer is handled: the dialogs it brings keep the run of quick answers
+    // going, and wait hold_ms before they go to the terminal (0: they go at once).
+    bool answering = false;
     int64_t hold_ms = 0;
     // A dialog shown here already that goes to the terminal when the pause ends: its path and its
     // processed text (held is false when the pending send is the same dialog again).

@@ -32,12 +32,12 @@ using qortest::waitFor;
 const char* const kTitle = "E2E terminal";
 
 // The terminal answers the dialog that waits for the card twice: values updated (-303), then the
-// final result 5, after 300 ms as a terminal whose user answers (an answer within 250 ms would send
-// the next dialog to the terminal only after a pause); every other dialog stays open on the terminal
-// (no reply), so that nothing is re-armed in a loop.
+// final result 5 after 200 ms, as a terminal with a card already in the reader (a single answer
+// within 250 ms: the next dialog reaches the terminal at once); every other dialog stays open on
+// the terminal (no reply), so that nothing is re-armed in a loop.
 const char* const kScenario = "{\"action\":\"form\",\"text\":\"Wait for card\",\"times\":1,\"steps\":["
                               "{\"reply\":{\"result\":-303,\"value\":{\"status\":\"card\"}}},"
-                              "{\"after_ms\":300,\"reply\":{\"result\":5,\"value\":{\"auth\":\"A1B2\"}}}]}\n"
+                              "{\"after_ms\":200,\"reply\":{\"result\":5,\"value\":{\"auth\":\"A1B2\"}}}]}\n"
                               "{\"action\":\"form\",\"steps\":[]}\n";
 
 // The fixture tree copied into a folder of the test's own, with a device file whose picture is the

@@ -30,6 +30,7 @@
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Output.H>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -65,7 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped())
+        if (!IsSkipped() && !HasFatalFailure())
             disconnect_from_terminal(viewer);
         ViewerWindowTest::TearDown();
     }
@@ -192,9 +193,10 @@ TEST_F(TerminalTest, TheTerminalsAnswersReachTheRegion)
     EXPECT_EQ(viewer.regions[0].result, R"({"result":-299})");
 }
 
-// A terminal that answers every dialog at once (with 0, then with -1) gets the dialog again after
-// 1, 2 and 4 s of the viewer's clock, not as fast as the link carries it, and the dialog's script
-// prints once for each time it goes out; one whose answers take 2 s gets it again at each answer.
+// A terminal that answers every dialog at once (with 0, then with -1) gets the dialog again at once
+// after its first answer, then after 1, 2 and 4 s of the viewer's clock, not as fast as the link
+// carries it, and the dialog's script prints once for each time it goes out; one whose answers take
+// 2 s gets it again at each answer.
 TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
 {
     struct Case {
@@ -203,8 +205,8 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
         std::vector<int64_t> sends; // when the dialog went out within 10 s (ms after the first)
     };
     const std::vector<Case> cases = {
-        {"", 0, {0, 1000, 3000, 7000}}, // the display's own answer {"result":0}
-        {R"({"action":"form","steps":[{"reply":{"result":-1}}]})", 0, {0, 1000, 3000, 7000}},
+        {"", 0, {0, 0, 1000, 3000, 7000}}, // the display's own answer {"result":0}
+        {R"({"action":"form","steps":[{"reply":{"result":-1}}]})", 0, {0, 0, 1000, 3000, 7000}},
         // the answer comes half a second later in real time too: never in the same turn of the loop as
         // the send it answers, so the viewer's clock has moved on by then
         {R"({"action":"form","steps":[{"after_ms":500,"reply":{"result":0}}]})",
@@ -267,20 +269,24 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
             << "case " << i << ": one print for each time it went out";
         if (c.answer_ms == 0) {
             // the region shows a dialog anew while a pause runs: it goes out at once, the pending
-            // send is dropped and the pauses start again at 1 s
+            // send is dropped and the run of quick answers starts anew: again at once, then 1 s
             const int shown = sends();
             take_dialog_path(viewer, page);
             ASSERT_EQ(sends(), shown + 1) << "case " << i;
             const int64_t at = now();
-            ASSERT_TRUE(
-                qortest::wait_until([&] { return log.count("handle result: ") - answersBefore > shown; }));
-            while (sends() == shown + 1 && now() - at <= 9000)
-                clock.advance(10);
-            EXPECT_EQ(now() - at, 1000) << "case " << i;
-            EXPECT_EQ(sends(), shown + 2) << "case " << i;
+            std::vector<int64_t> again;
+            for (int k = 1; k <= 2; ++k) {
+                ASSERT_TRUE(qortest::wait_until(
+                    [&] { return log.count("handle result: ") - answersBefore >= shown + k; }));
+                while (sends() == shown + k && now() - at <= 9000)
+                    clock.advance(10);
+                again.push_back(now() - at);
+            }
+            EXPECT_EQ(again, (std::vector<int64_t>{0, 1000})) << "case " << i;
+            EXPECT_EQ(sends(), shown + 3) << "case " << i;
             // its answer too, before the link goes: none is left for the next case
             ASSERT_TRUE(qortest::wait_until(
-                [&] { return log.count("handle result: ") - answersBefore > shown + 1; }));
+                [&] { return log.count("handle result: ") - answersBefore >= shown + 3; }));
         }
         disconnect_from_terminal(viewer);
     }
@@ -293,11 +299,13 @@ TEST_F(TerminalTest, ATerminalThatAnswersAtOnceIsNotFlooded)
 
 // Dialogs that lead to each other through a terminal's answers: a.htm's [return] entry names b.htm
 // and b.htm's names a.htm, a dialog names itself, the terminal "load"s the other dialog, or b.htm's
-// script loads a.htm again during its template pass. A terminal that answers every form at once
-// sees the next dialog shown here at once but gets it only after the pauses of the re-send (1, 2,
-// 4 s of the viewer's clock): 4 forms in 12 s, not thousands. A dialog that the user opens goes
-// out at once, and the pauses start again at 1 s. Replies under an id no form went out with reach
-// no region: neither the one whose next dialog waits nor one whose dialog never went out.
+// script loads a.htm again during its template pass. The next dialog is shown here at once. A
+// terminal that answers every form at once gets the dialog its first answer brings at once too, as
+// one whose card dialog ends at once (a card already in the reader), and the next ones only after
+// the pauses of the re-send (1, 2, 4 s of the viewer's clock): 5 forms in 12 s, not thousands. A
+// dialog that the user opens goes out at once and the run starts anew. Replies under an id no form
+// went out with reach no region: neither the one whose next dialog waits nor one whose dialog never
+// went out.
 TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtOnce)
 {
     struct Case {
@@ -306,51 +314,83 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
         const char* a_dat;    // the test data of a.htm and b.htm
         const char* b_dat;
         const char* b_page;
-        std::vector<std::string> shown; // the region's dialog after each answer
+        const char* kept_open;          // the dialog whose form the terminal never answers, "" for none
+        std::vector<std::string> shown; // the region's dialog at the start and after each answer
+        std::vector<int64_t> sent;      // when the forms went out in 12 s (ms after the first)
+        std::vector<int64_t> reopened;  // the same, in 2 s after the user opened a.htm
         // Replies {"result":0} under id 0xFFFFFFFF (-1 read as signed) that the terminal sends after
-        // each answer {"result":0}, while the next dialog waits. No form went out under that id:
-        // the run is the same as that of the row named `like`, which has none.
+        // each answer {"result":0}. No form went out under that id: the run is the same as that of
+        // the row named `like`, which has none.
         int strays = 0;
         const char* like = "";
         // Region 1, listed before the dialogs' region 0, shows a dialog that never went out.
         bool unsent_region = false;
     };
     const char* plainB = "<p>dialog b</p><input name=\"amount\">";
+    const std::vector<int64_t> paced = {0, 0, 1000, 3000, 7000};
+    const std::vector<int64_t> pacedAgain = {0, 0, 1000};
+    const std::vector<std::string> aToB = {"a", "b", "a", "b", "a", "b"};
     const std::vector<Case> cases = {
-        {"a to b and back",
+        {"a to b and back", "", "[return]\n0=b.htm\n", "[return]\n0=a.htm\n", plainB, "", aToB, paced, pacedAgain},
+        {"a to itself",
          "",
-         "[return]\n0=b.htm\n",
          "[return]\n0=a.htm\n",
+         "",
          plainB,
-         {"a", "b", "a", "b", "a"}},
-        {"a to itself", "", "[return]\n0=a.htm\n", "", plainB, {"a", "a", "a", "a", "a"}},
+         "",
+         {"a", "a", "a", "a", "a", "a"},
+         paced,
+         pacedAgain},
         {"the terminal loads the other",
          R"({"action":"form","text":"dialog a","steps":[{"reply":{"result":-200,"url":"b.htm"}}]}
 {"action":"form","text":"dialog b","steps":[{"reply":{"result":-200,"url":"a.htm"}}]})",
          "",
          "",
          plainB,
-         {"a", "b", "a", "b", "a"}},
+         "",
+         aToB,
+         paced,
+         pacedAgain},
         {"a to b, whose script loads a",
          "",
          "[return]\n0=b.htm\n",
          "",
          "<?exit load a.htm?>",
-         {"a", "a", "a", "a", "a"}},
+         "",
+         {"a", "a", "a", "a", "a", "a"},
+         paced,
+         pacedAgain},
+        // one quick answer: the dialog it brings reaches the terminal at once, which keeps it open
+        {"a to b, which the terminal keeps open",
+         R"({"action":"form","text":"dialog b","steps":[]})",
+         "[return]\n0=b.htm\n",
+         "",
+         plainB,
+         "b",
+         {"a", "b"},
+         {0, 0},
+         {0, 0}},
         {"a to b and back, with replies under an id never sent",
          "",
          "[return]\n0=b.htm\n",
          "[return]\n0=a.htm\n",
          plainB,
-         {"a", "b", "a", "b", "a"},
+         "",
+         aToB,
+         paced,
+         pacedAgain,
          20,
          "a to b and back"},
+        // last: it changes the layout
         {"the same beside a region never sent",
          "",
          "[return]\n0=b.htm\n",
          "[return]\n0=a.htm\n",
          plainB,
-         {"a", "b", "a", "b", "a"},
+         "",
+         aToB,
+         paced,
+         pacedAgain,
          20,
          "a to b and back",
          true},
@@ -364,13 +404,12 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
             return true;
         },
         nullptr);
-    const int64_t kWindowMs = 12000;
     const std::string a = dir.write("a.htm", "<p>dialog a</p><input name=\"amount\">");
     const std::string unsentPage = dir.write("c.htm", "<p>dialog c</p><input name=\"amount\">");
     qortest::LogCapture log(dir.path() + "/log.txt");
     struct Run {
         std::vector<int64_t> sent;
-        int forms;
+        size_t forms;
     };
     std::map<std::string, Run> runs;
     for (const Case& c : cases) {
@@ -399,6 +438,14 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
             const std::string& url = viewer.regions[loop].url;
             return url.substr(url.rfind('/') + 1, 1);
         };
+        // the dialogs built here, in order: "a" or "b"
+        const auto built = [&] {
+            std::vector<std::string> out;
+            for (const std::string& line : qortest::splitLines(log.text()))
+                if (line.find("refresh dialog: ") != std::string::npos)
+                    out.push_back(line.find("dialog b") != std::string::npos ? "b" : "a");
+            return out;
+        };
         // the replies under 0xFFFFFFFF that reached the main thread and went nowhere
         const int droppedBefore = log.count("reply to request -1 dropped");
         const auto strays = [&](int answers) {
@@ -406,16 +453,69 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
                 return log.count("reply to request -1 dropped") - droppedBefore >= c.strays * answers;
             });
         };
-        // every answer brings a dialog, which replaces the local one
-        const auto replaced = [](Fl_Widget_Tracker& local) {
-            return qortest::wait_until([&] { return local.deleted() != 0; });
-        };
         std::string host;
         const auto fake = FakeDisplay::onOwnLoopback(5900, scenario, host);
         ASSERT_TRUE(fake) << c.name;
-        take_dialog_path(viewer, a);
+        // the message ids of the forms the terminal received, in order
+        const auto forms = [&] {
+            std::vector<long long> ids;
+            for (const auto& record : fake->records())
+                if (record.payload.find("\"action\":\"form\"") != std::string::npos)
+                    ids.push_back(record.id);
+            return ids;
+        };
         const int sendsBefore = log.count("\"action\":\"form\"");
         const auto sends = [&] { return log.count("\"action\":\"form\"") - sendsBefore; };
+        // From a form that went out just now: the terminal's answers for `window_ms` of the viewer's
+        // clock, when each form went out (the first at 0) and the dialogs built here from the one
+        // of that form on. A viewer that floods the terminal is stopped after 20 sends. Answers are
+        // counted by the dialogs they bring, built here at once: an answer to a form that went out
+        // at once may come in the same turn of the loop as the one before.
+        struct Road {
+            std::vector<int64_t> sent = {0};
+            std::vector<std::string> dialogs;
+        };
+        int answers = 0; // of this case, for the replies under 0xFFFFFFFF that follow each
+        const auto follow = [&](int64_t window_ms) {
+            const int64_t from = now();
+            const int first = sends() - 1;
+            const size_t builtBefore = built().size();
+            const auto answered = [&] { return static_cast<int>(built().size() - builtBefore); };
+            Road road;
+            while (road.sent.size() < 20) {
+                const int out = sends() - first;
+                // no answer comes to the form of the dialog the terminal keeps open
+                bool ok = qortest::wait_until([&] { return answered() >= out - 1; });
+                if (ok && shown() != c.kept_open)
+                    ok = qortest::wait_until([&] { return answered() >= out; });
+                if (!ok) {
+                    ADD_FAILURE() << c.name << ": no answer to form " << out;
+                    break;
+                }
+                EXPECT_TRUE(strays(answers + answered())) << c.name << ": after answer " << out;
+                if (sends() - first == out) {
+                    // nothing went out at once: a later reply to the last form belongs to no dialog
+                    // shown here once it was answered, and to the region while the terminal keeps it
+                    EXPECT_TRUE(qortest::wait_until(
+                        [&] { return forms().size() >= static_cast<size_t>(first + out); }));
+                    const std::optional<int> region =
+                        find_terminal_region(viewer, static_cast<int>(forms().at(first + out - 1)));
+                    EXPECT_EQ(region, answered() >= out ? std::nullopt : std::optional<int>(0))
+                        << c.name << ": form " << out;
+                }
+                while (sends() - first == out && now() - from <= window_ms)
+                    clock.advance(10);
+                for (int k = out; k < sends() - first; ++k)
+                    road.sent.push_back(now() - from);
+                if (now() - from > window_ms)
+                    break;
+            }
+            answers += answered();
+            const std::vector<std::string> all = built();
+            road.dialogs.assign(all.begin() + builtBefore - 1, all.end());
+            return road;
+        };
+        take_dialog_path(viewer, a);
         connect_to_terminal(viewer, host);
         ASSERT_EQ(sends(), 1) << c.name;
         const int unsent = find_region_index(viewer.regions, 1);
@@ -426,38 +526,15 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
             show_region(viewer, unsent, kShowLocal);
             ASSERT_FALSE(viewer.regions[unsent].no_inputs) << c.name;
         }
-        const int64_t start = now();
-        std::vector<int64_t> sent = {0};
-        std::vector<std::string> dialogs = {shown()};
-        // a viewer that floods the terminal is stopped after 20 sends
-        while (sent.size() < 20) {
-            const int out = sends();
-            const std::optional<int> request = viewer.regions[loop].msg_id;
-            ASSERT_TRUE(request) << c.name << ": " << out;
-            Fl_Widget_Tracker local(viewer.regions[loop].group->child(0));
-            // the next dialog is here at once, whatever the terminal gets
-            ASSERT_TRUE(replaced(local)) << c.name << ": after answer " << out;
-            dialogs.push_back(shown());
-            ASSERT_TRUE(strays(out)) << c.name << ": after answer " << out;
-            // a later reply to the form that was answered belongs to no dialog shown here
-            EXPECT_EQ(find_terminal_region(viewer, *request), std::nullopt) << c.name << ": " << out;
-            while (sends() == out && now() - start <= kWindowMs)
-                clock.advance(10);
-            if (now() - start > kWindowMs)
-                break;
-            for (int k = out; k < sends(); ++k)
-                sent.push_back(now() - start);
-        }
-        EXPECT_EQ(sent, (std::vector<int64_t>{0, 1000, 3000, 7000})) << c.name;
-        EXPECT_EQ(dialogs, c.shown) << c.name;
-        int forms = 0;
-        for (const auto& record : fake->records())
-            forms += record.payload.find("\"action\":\"form\"") != std::string::npos;
-        EXPECT_EQ(forms, 4) << c.name << ": forms the terminal received in 12 s";
-        runs[c.name] = {sent, forms};
+        const Road road = follow(12000);
+        EXPECT_EQ(road.sent, c.sent) << c.name;
+        EXPECT_EQ(road.dialogs, c.shown) << c.name;
+        EXPECT_TRUE(qortest::wait_until([&] { return forms().size() >= c.sent.size(); })) << c.name;
+        EXPECT_EQ(forms().size(), c.sent.size()) << c.name << ": forms the terminal received in 12 s";
+        runs[c.name] = {road.sent, forms().size()};
         if (*c.like) {
-            EXPECT_EQ(sent, runs.at(c.like).sent) << c.name;
-            EXPECT_EQ(forms, runs.at(c.like).forms) << c.name;
+            EXPECT_EQ(road.sent, runs.at(c.like).sent) << c.name;
+            EXPECT_EQ(forms().size(), runs.at(c.like).forms) << c.name;
         }
         if (c.unsent_region) {
             EXPECT_EQ(viewer.regions[unsent].result, "None") << c.name;
@@ -465,22 +542,15 @@ TEST_F(TerminalTest, DialogsThatLeadToEachOtherDoNotFloodATerminalThatAnswersAtO
                 EXPECT_EQ(record.payload.find("\"reg_id\":1"), std::string::npos) << c.name;
         }
 
-        // the user opens a.htm: it goes out at once; the dialog its answer brings waits 1 s again
+        // the user opens a.htm: it goes out at once, and the run of quick answers starts anew
         const int before = sends();
         take_dialog_path(viewer, a);
         ASSERT_EQ(sends(), before + 1) << c.name;
-        const int64_t at = now();
-        Fl_Widget_Tracker opened(viewer.regions[loop].group->child(0));
-        ASSERT_TRUE(replaced(opened)) << c.name;
-        EXPECT_EQ(shown(), c.shown[1]) << c.name;
-        while (sends() == before + 1 && now() - at <= 9000)
-            clock.advance(10);
-        EXPECT_EQ(now() - at, 1000) << c.name;
-        EXPECT_EQ(sends(), before + 2) << c.name;
-        // its answer too, before the link goes: none is left for the next case
-        Fl_Widget_Tracker last(viewer.regions[loop].group->child(0));
-        ASSERT_TRUE(replaced(last)) << c.name;
-        ASSERT_TRUE(strays(sends())) << c.name;
+        const Road again = follow(2000);
+        EXPECT_EQ(again.sent, c.reopened) << c.name;
+        const size_t reshown = std::min(again.dialogs.size(), c.shown.size());
+        EXPECT_EQ(again.dialogs, std::vector<std::string>(c.shown.begin(), c.shown.begin() + reshown))
+            << c.name;
         disconnect_from_terminal(viewer);
     }
     EXPECT_TRUE(ask.alerts().empty());

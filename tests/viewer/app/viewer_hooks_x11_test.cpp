@@ -89,8 +89,12 @@ TEST_F(ViewerHooksTest, DialogScriptThatPrintsOpensPrinterOutput)
     PrinterWindow* printer = printer_output_window(viewer);
     ASSERT_NE(printer, nullptr);
     ASSERT_TRUE(qortest::show_and_wait(*printer->window));
+    // one of them: the process that ran the cases before this one may still show its own
     const qortest::ProcessResult found = runCommand("xdotool search --name '^Printer Output$'");
-    EXPECT_EQ(std::strtoul(found.out.c_str(), nullptr, 10), fl_xid(printer->window)) << found.out;
+    bool ours = false;
+    for (const std::string& line : qortest::splitLines(found.out))
+        ours = ours || std::strtoul(line.c_str(), nullptr, 10) == fl_xid(printer->window);
+    EXPECT_TRUE(ours) << found.out;
     EXPECT_EQ(printer->widget->paper().width(), 384u);
     EXPECT_GT(printer->widget->paper().height(), 30u);
     EXPECT_EQ(printer->widget->basedir(), conf);

@@ -76,8 +76,12 @@ void ViewerWindowTest::SetUp()
     // The main window, the settings, the regions and the tool windows are the process's, and a
     // case expects them as a process starts: one that is not the first case of its process runs
     // again in a process of its own, whose result is its own.
-    if (!freshProcess())
+    if (!freshProcess()) {
+        // a failed run there fails here: neither the fixture nor the case goes on without a window
+        if (HasFailure())
+            GTEST_FAIL() << "failed in a process of its own";
         GTEST_SKIP() << "ran in a process of its own";
+    }
     built_ = true;
     // The settings of the test process live in a folder of its own, never in the user's file nor
     // in one that another test process saves at the same time.
