@@ -6,10 +6,14 @@
 #include "command_line.h"
 #include "common/base/string_helpers.h"
 #include "common/fs/path.h"
+#include "common/fs/read_file.h"
 #include "common/image/pbm_writer.h"
 #include "common/image/png_io.h"
 #include "prt/htmlprint.h"
 #include "prt/paper_printer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -117,20 +121,12 @@ int parseOptions(int argc, char** argv, Options& o)
 // fails (a folder, say) or it holds more than a page may (an endless device such as /dev/zero).
 bool readInput(const std::string& name, std::string& text)
 {
-    std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-    if (!f)
+    const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    char buffer[65536];
-    std::size_t n = 0;
-    bool ok = true;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        ok = text.size() + n <= qortools::kMaxInputBytes;
-        if (ok)
-            text.append(buffer, n);
-    }
-    ok = ok && !std::ferror(f);
-    if (f != stdin)
-        std::fclose(f);
+    const bool ok = qorhtml::readToEnd(fd, text, qortools::kMaxInputBytes);
+    if (fd != STDIN_FILENO)
+        ::close(fd);
     return ok;
 }
 
