@@ -22,6 +22,7 @@
 // settings, screenshots through the port (helpers in panelscope_process.h).
 namespace {
 
+using qortest::Background;
 using qortest::cmdportClient;
 using qortest::Instance;
 using qortest::listeners;
@@ -284,23 +285,14 @@ private:
 // tests/peers/cmdport_listener.py run by the other user on a port, stopped by its pid.
 class OtherListener {
 public:
-    OtherListener(OtherUser& other, int port, bool hold) : port_(port)
-    {
+    OtherListener(OtherUser& other, int port, bool hold)
         // the listener itself is the process started (exec): its pid is the one stopped and waited for
-        const std::string command = "cd / && exec " + other.setpriv + "/usr/bin/python3 " +
-                                    shellQuote(other.peer("cmdport_listener.py")) + " --port " +
-                                    std::to_string(port) + (hold ? " --hold" : "") + " >" +
-                                    shellQuote(out_.path() + "/out") + " 2>&1";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setpgid(0, 0);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        : port_(port),
+          process_("cd / && exec " + other.setpriv + "/usr/bin/python3 " +
+                   shellQuote(other.peer("cmdport_listener.py")) + " --port " + std::to_string(port) +
+                   (hold ? " --hold" : "") + " >" + shellQuote(out_.path() + "/out") + " 2>&1")
+    {
     }
-    ~OtherListener() { stop(); }
-    OtherListener(const OtherListener&) = delete;
-    OtherListener& operator=(const OtherListener&) = delete;
 
     bool listening() const
     {
@@ -309,22 +301,14 @@ public:
     // Ends the listener and returns its lines: "received N" for each connection, "connections K".
     std::vector<std::string> stop()
     {
-        if (pid_ > 0) {
-            ::kill(-pid_, SIGTERM);
-            int status = 0;
-            if (!waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 10000)) {
-                ::kill(-pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-            }
-            pid_ = -1;
-        }
+        process_.stop();
         return qortest::splitLines(qortest::readFile(out_.path() + "/out"));
     }
 
 private:
     int port_;
-    pid_t pid_ = -1;
     TempDir out_;
+    Background process_;
 };
 
 // Only a peer of the viewer's own user is served: another user's connection is closed unread.
